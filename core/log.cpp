@@ -7,13 +7,15 @@ namespace tavimo {
 
 namespace {
 std::atomic<int> verbosity{0};
+LogSink sink;
 }
 
 // Interim line writer: goes to standard error until the log file layer lands.
 void log_submit(const char* type, std::span<const Value> parts) {
-  std::string line = std::string("[") + type + "] ";
-  for (auto& p : parts) line += display(p);
-  fprintf(stderr, "%s\n", line.c_str());
+  std::string msg;
+  for (auto& p : parts) msg += display(p);
+  if (sink) sink(type, msg);
+  fprintf(stderr, "[%s] %s\n", type, msg.c_str());
 }
 
 void log_debug_parts(const Value& msg, int level, std::span<const Value> rest) {
@@ -25,4 +27,8 @@ void log_debug_parts(const Value& msg, int level, std::span<const Value> rest) {
 
 void log_verbose(int level) { verbosity = level; }
 
+}  // namespace tavimo
+
+namespace tavimo {
+void log_set_sink(LogSink s) { sink = std::move(s); }
 }  // namespace tavimo

@@ -2,6 +2,7 @@
 // display form, appended to log/log_<start time>.txt of the system directory.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -41,5 +42,10 @@ void log_debug(const Value& msg, int level, A&&... parts) {
   log_debug_parts(msg, level, std::span<const Value>(v + 1, sizeof...(A)));
 }
 void log_verbose(int level);
+
+// Tests can watch the log: every line written (or that would be written) is also handed to the
+// sink as its type and its message text. An empty function removes the sink.
+using LogSink = std::function<void(const std::string& type, const std::string& message)>;
+void log_set_sink(LogSink sink);
 
 }  // namespace tavimo
