@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         DirectiveCase{k20120101_120000, "%V", "53"},
         DirectiveCase{k20121231_120000, "%V", "53"},
         DirectiveCase{k20120102_120000, "%V", "01"},
+        DirectiveCase{1262343600, "%a %V", "Fri 53"},  // 2010-01-01
+        DirectiveCase{1420110000, "%a %V", "Thu 01"},  // 2015-01-01
         // %s reads the daylight-saving flag from the fields
         DirectiveCase{k20150701_120000, "%H %s", "12 1435744800"},
         // the Stardate
@@ -233,6 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"2015 q", "%Y %q", kFailure},
         ParseCase{"-2015", "%Y", kFailure},
         ParseCase{"69 02", "%y %m", kFailure},  // 1969, before the epoch
+        ParseCase{"1912 06", "%C%y %m", kFailure},  // 1912: %y keeps the century %C set
         ParseCase{"2038-01-20", "%Y-%m-%d", kFailure},
         ParseCase{"08:07:06", "%T", kFailure}));  // 1900
 
