@@ -21,8 +21,8 @@ mpz_class power_of_two(size_t bits) {
 Value u8vector_to_uXX(std::span<const uint8_t> v, size_t n, size_t start) {
   if (n == 0) return Value(0);
   if (start > v.size() || n > v.size() - start)
-    raise("u8vector->uXX: " + std::to_string(n) + " bytes from " + std::to_string(start) +
-          " lie beyond the end of " + std::to_string(v.size()) + " bytes");
+    raise("u8vector->uXX: " + std::to_string(n) + " bytes from " + std::to_string(start) + " lie beyond the end of " +
+          std::to_string(v.size()) + " bytes");
   if (n <= 7) {
     int64_t u = 0;
     for (size_t i = 0; i < n; i++) u = (u << 8) | v[start + i];

@@ -41,7 +41,8 @@ double nearest_double(const mpq_class& q) {
       double up = std::nextafter(d, HUGE_VAL);
       mpq_class lo(d), hi(up);
       int c = cmp(a - lo, hi - a);
-      if (c > 0) d = up;
+      if (c > 0)
+        d = up;
       else if (c == 0) {
         // A tie: the neighbour with an even last bit of the significand.
         uint64_t bits;
@@ -75,8 +76,8 @@ int count_arg(const char* proc, const Value& n) {
 // The fixed-point text of d with the given decimals, laid into the area.
 struct Area {
   const char* s;
-  size_t len;      // characters in the area
-  size_t intlen;   // sign and integer digits of a finite number's text; 0 for inf and nan
+  size_t len;     // characters in the area
+  size_t intlen;  // sign and integer digits of a finite number's text; 0 for inf and nan
 };
 
 Area fill(double d, int decimals) {
@@ -122,14 +123,18 @@ Value fix(const Value& x) {
 
 Value flo(const Value& x) {
   switch (x.kind()) {
-    case Kind::Fixnum: return Value(static_cast<double>(x.as_fixnum()));
-    case Kind::Flonum: return x;
+    case Kind::Fixnum:
+      return Value(static_cast<double>(x.as_fixnum()));
+    case Kind::Flonum:
+      return x;
     case Kind::Bignum:
-    case Kind::Ratnum: return Value(nearest_double(x.as_mpq()));
+    case Kind::Ratnum:
+      return Value(nearest_double(x.as_mpq()));
     case Kind::Cpxnum:
       if (!x.is_exact()) return x;
       return Value::complex(flo(x.complex_re()), flo(x.complex_im()));
-    default: not_a_number("flo", 1, x);
+    default:
+      not_a_number("flo", 1, x);
   }
 }
 

@@ -62,17 +62,22 @@ Text join_words(const std::vector<Text>& words, size_t from, size_t to) {
 Value mapconcat(const Value& lst, const Value& sep, const std::function<Value(const Value&)>& f) {
   if (!sep.is_string()) raise("string-mapconcat: (Argument 2) STRING expected: " + write(sep));
   std::vector<Value> elems;
-  if (lst.is_null() || lst.is_pair()) elems = list_to_vector(lst);
-  else if (lst.is_vector()) elems = lst.vec();
+  if (lst.is_null() || lst.is_pair())
+    elems = list_to_vector(lst);
+  else if (lst.is_vector())
+    elems = lst.vec();
   else if (lst.is_string())
     for (char32_t c : lst.str()) elems.push_back(Value::character(c));
   Text out;
   for (size_t i = 0; i < elems.size(); i++) {
     if (i > 0) out += sep.str();
     Value v = f(elems[i]);
-    if (v.is_string()) out += v.str();
-    else if (v.is_char()) out.push_back(v.as_char());
-    else out += utf8_decode(write(v));
+    if (v.is_string())
+      out += v.str();
+    else if (v.is_char())
+      out.push_back(v.as_char());
+    else
+      out += utf8_decode(write(v));
   }
   return str(std::move(out));
 }

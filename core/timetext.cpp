@@ -18,8 +18,7 @@ const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursd
 const char* const kDaysShort[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
-const char* const kMonthsShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonthsShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Result areas: one for the cached instant formatter, one for durations. Each thread has its
 // own, so formatting needs no lock and allocates nothing but the returned string.
@@ -149,22 +148,54 @@ void expand(Out& o, std::string_view f, const std::tm& t) {
       case 'B':
         if (t.tm_mon >= 0 && t.tm_mon <= 11) o.puts(kMonths[t.tm_mon]);
         break;
-      case 'c': locale_text(o, "%c", t); break;
-      case 'C': o.num(year / 100, 2, '0'); break;
-      case 'd': o.num(t.tm_mday, 2, '0'); break;
-      case 'D': expand(o, "%m/%d/%y", t); break;
-      case 'e': o.num(t.tm_mday, 2, ' '); break;
-      case 'H': o.num(t.tm_hour, 2, '0'); break;
-      case 'I': o.num(hour12(t.tm_hour), 2, '0'); break;
-      case 'j': o.num(t.tm_yday + 1, 3, '0'); break;
-      case 'k': o.num(t.tm_hour, 2, ' '); break;
-      case 'l': o.num(hour12(t.tm_hour), 2, ' '); break;
-      case 'm': o.num(t.tm_mon + 1, 2, '0'); break;
-      case 'M': o.num(t.tm_min, 2, '0'); break;
-      case 'n': o.put('\n'); break;
-      case 'p': o.puts(t.tm_hour < 12 ? "AM" : "PM"); break;
-      case 'r': expand(o, "%I:%M:%S %p", t); break;
-      case 'R': expand(o, "%H:%M", t); break;
+      case 'c':
+        locale_text(o, "%c", t);
+        break;
+      case 'C':
+        o.num(year / 100, 2, '0');
+        break;
+      case 'd':
+        o.num(t.tm_mday, 2, '0');
+        break;
+      case 'D':
+        expand(o, "%m/%d/%y", t);
+        break;
+      case 'e':
+        o.num(t.tm_mday, 2, ' ');
+        break;
+      case 'H':
+        o.num(t.tm_hour, 2, '0');
+        break;
+      case 'I':
+        o.num(hour12(t.tm_hour), 2, '0');
+        break;
+      case 'j':
+        o.num(t.tm_yday + 1, 3, '0');
+        break;
+      case 'k':
+        o.num(t.tm_hour, 2, ' ');
+        break;
+      case 'l':
+        o.num(hour12(t.tm_hour), 2, ' ');
+        break;
+      case 'm':
+        o.num(t.tm_mon + 1, 2, '0');
+        break;
+      case 'M':
+        o.num(t.tm_min, 2, '0');
+        break;
+      case 'n':
+        o.put('\n');
+        break;
+      case 'p':
+        o.puts(t.tm_hour < 12 ? "AM" : "PM");
+        break;
+      case 'r':
+        expand(o, "%I:%M:%S %p", t);
+        break;
+      case 'R':
+        expand(o, "%H:%M", t);
+        break;
       case 's': {
         // All fields back through the local-time conversion, daylight-saving flag included;
         // 0 and failures give no text.
@@ -177,11 +208,21 @@ void expand(Out& o, std::string_view f, const std::tm& t) {
         }
         break;
       }
-      case 'S': o.num(t.tm_sec, 2, '0'); break;
-      case 't': o.put('\t'); break;
-      case 'T': expand(o, "%H:%M:%S", t); break;
-      case 'u': o.num(t.tm_wday == 0 ? 7 : t.tm_wday, 1, '0'); break;
-      case 'U': o.num((t.tm_yday + 7 - t.tm_wday) / 7, 2, '0'); break;
+      case 'S':
+        o.num(t.tm_sec, 2, '0');
+        break;
+      case 't':
+        o.put('\t');
+        break;
+      case 'T':
+        expand(o, "%H:%M:%S", t);
+        break;
+      case 'u':
+        o.num(t.tm_wday == 0 ? 7 : t.tm_wday, 1, '0');
+        break;
+      case 'U':
+        o.num((t.tm_yday + 7 - t.tm_wday) / 7, 2, '0');
+        break;
       case 'V': {
         // ISO-style week inside the year; days before week 1 and late-December days of the
         // next year's week 1 are week 53.
@@ -190,13 +231,27 @@ void expand(Out& o, std::string_view f, const std::tm& t) {
         o.num(week == 0 ? 53 : week, 2, '0');
         break;
       }
-      case 'w': o.num(t.tm_wday, 1, '0'); break;
-      case 'W': o.num((t.tm_yday + 7 - days_since_monday(t.tm_wday)) / 7, 2, '0'); break;
-      case 'x': locale_text(o, "%x", t); break;
-      case 'X': locale_text(o, "%X", t); break;
-      case 'y': o.num(year % 100, 2, '0'); break;
-      case 'Y': o.num(year, 4, '0'); break;
-      default: o.put(c); break;  // also %% and %q
+      case 'w':
+        o.num(t.tm_wday, 1, '0');
+        break;
+      case 'W':
+        o.num((t.tm_yday + 7 - days_since_monday(t.tm_wday)) / 7, 2, '0');
+        break;
+      case 'x':
+        locale_text(o, "%x", t);
+        break;
+      case 'X':
+        locale_text(o, "%X", t);
+        break;
+      case 'y':
+        o.num(year % 100, 2, '0');
+        break;
+      case 'Y':
+        o.num(year, 4, '0');
+        break;
+      default:
+        o.put(c);
+        break;  // also %% and %q
     }
   }
 }
@@ -220,8 +275,10 @@ std::string format_instant(const char* proc, const Value& seconds, std::string_v
   Out o(instant_area);
   std::tm t{};
   if (calendar(s, utc, t)) {
-    if (format.substr(0, 2) == "%Q") stardate(o, t);
-    else expand(o, format, t);
+    if (format.substr(0, 2) == "%Q")
+      stardate(o, t);
+    else
+      expand(o, format, t);
   }
   c.valid = true;
   c.seconds = s;
@@ -362,15 +419,18 @@ class Parser {
           break;
         case 'y':
           if (!allows(true, true) || !number(0, 99, v)) return false;
-          if (year_set) t_.tm_year = ((t_.tm_year + 1900) / 100 * 100 + v) - 1900;
-          else t_.tm_year = (v <= 68 ? 2000 + v : 1900 + v) - 1900;
+          if (year_set)
+            t_.tm_year = ((t_.tm_year + 1900) / 100 * 100 + v) - 1900;
+          else
+            t_.tm_year = (v <= 68 ? 2000 + v : 1900 + v) - 1900;
           year_set = true;
           break;
         case 'Y':
           if (!allows(true, false) || !number(0, 9999, v)) return false;
           t_.tm_year = v - 1900;
           break;
-        default: return false;
+        default:
+          return false;
       }
     }
     return true;

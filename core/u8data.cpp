@@ -73,7 +73,9 @@ void say(const std::string& text) {
 
 std::string num(int64_t v) { return std::to_string(v); }
 
-Value window(int64_t start, int64_t end) { return Value::cons(Value(static_cast<long long>(start)), Value(static_cast<long long>(end))); }
+Value window(int64_t start, int64_t end) {
+  return Value::cons(Value(static_cast<long long>(start)), Value(static_cast<long long>(end)));
+}
 
 // The absolute position of relative position i when it lies inside the window and the usable
 // buffer; -1 otherwise.

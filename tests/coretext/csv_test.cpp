@@ -170,8 +170,19 @@ TEST_F(CsvFiles, Failures) {
 }
 
 TEST(CsvFuzz, SeedsAndRandomInputs) {
-  const std::string seeds[] = {"", ",", "\"", "\"\"", "\"\"\"", "a,b\r\nc", "\"a\nb\"", "x,\"y", "\r\r\n\n",
-                               "\"a\"b\"c\",d", ",,,", "\xff\xfe,\xc3", "\"\r\",\"\n\""};
+  const std::string seeds[] = {"",
+                               ",",
+                               "\"",
+                               "\"\"",
+                               "\"\"\"",
+                               "a,b\r\nc",
+                               "\"a\nb\"",
+                               "x,\"y",
+                               "\r\r\n\n",
+                               "\"a\"b\"c\",d",
+                               ",,,",
+                               "\xff\xfe,\xc3",
+                               "\"\r\",\"\n\""};
   for (const auto& s : seeds) EXPECT_EQ(csv_fuzz_one(reinterpret_cast<const uint8_t*>(s.data()), s.size()), 0);
   // Inputs over the characters that matter to the reader.
   const char alphabet[] = {'a', 'b', ',', '"', '\r', '\n', ' ', '\xc3', '\xa9'};

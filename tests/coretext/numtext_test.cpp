@@ -105,20 +105,19 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{float_to_autostring, "float->autostring", kInf, 2, "inf"},
                       TextCase{float_to_autostring, "float->autostring", kNan, 0, "nan"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    FloatToCcstring, NumberText,
-    ::testing::Values(TextCase{float_to_ccstring, "float->ccstring", 3.14159, 4, "3.14"},
-                      TextCase{float_to_ccstring, "float->ccstring", 3.14159, 2, "3"},
-                      TextCase{float_to_ccstring, "float->ccstring", 123.456, 4, "123"},
-                      TextCase{float_to_ccstring, "float->ccstring", 0.25, 15, "0.250000"},
-                      TextCase{float_to_ccstring, "float->ccstring", -7.5, 3, "-7"},
-                      // the whole integer part stays, whatever the count
-                      TextCase{float_to_ccstring, "float->ccstring", 12345.6, 4, "12345"},
-                      TextCase{float_to_ccstring, "float->ccstring", 1e15, 15, "1000000000000000"},
-                      TextCase{float_to_ccstring, "float->ccstring", 42.0, 0, "42"},
-                      TextCase{float_to_ccstring, "float->ccstring", kInf, 8, "inf"},
-                      TextCase{float_to_ccstring, "float->ccstring", kInf, 2, "in"},
-                      TextCase{float_to_ccstring, "float->ccstring", kNan, 15, "nan"}));
+INSTANTIATE_TEST_SUITE_P(FloatToCcstring, NumberText,
+                         ::testing::Values(TextCase{float_to_ccstring, "float->ccstring", 3.14159, 4, "3.14"},
+                                           TextCase{float_to_ccstring, "float->ccstring", 3.14159, 2, "3"},
+                                           TextCase{float_to_ccstring, "float->ccstring", 123.456, 4, "123"},
+                                           TextCase{float_to_ccstring, "float->ccstring", 0.25, 15, "0.250000"},
+                                           TextCase{float_to_ccstring, "float->ccstring", -7.5, 3, "-7"},
+                                           // the whole integer part stays, whatever the count
+                                           TextCase{float_to_ccstring, "float->ccstring", 12345.6, 4, "12345"},
+                                           TextCase{float_to_ccstring, "float->ccstring", 1e15, 15, "1000000000000000"},
+                                           TextCase{float_to_ccstring, "float->ccstring", 42.0, 0, "42"},
+                                           TextCase{float_to_ccstring, "float->ccstring", kInf, 8, "inf"},
+                                           TextCase{float_to_ccstring, "float->ccstring", kInf, 2, "in"},
+                                           TextCase{float_to_ccstring, "float->ccstring", kNan, 15, "nan"}));
 
 INSTANTIATE_TEST_SUITE_P(
     FloatToSdstring, NumberText,

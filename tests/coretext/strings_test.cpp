@@ -71,9 +71,15 @@ TEST(StringSplit, Pieces) {
     const char* text;
     Texts pieces;
   };
-  const Case cases[] = {{"a:b:c", {"a", "b", "c"}}, {"a:b:c:", {"a", "b", "c"}}, {":a", {"", "a"}},
-                        {"a::b", {"a", "", "b"}},   {":", {""}},                 {"::", {"", ""}},
-                        {"a::", {"a", ""}},         {"abc", {"abc"}},            {"a:", {"a"}},
+  const Case cases[] = {{"a:b:c", {"a", "b", "c"}},
+                        {"a:b:c:", {"a", "b", "c"}},
+                        {":a", {"", "a"}},
+                        {"a::b", {"a", "", "b"}},
+                        {":", {""}},
+                        {"::", {"", ""}},
+                        {"a::", {"a", ""}},
+                        {"abc", {"abc"}},
+                        {"a:", {"a"}},
                         {"", {}}};
   for (const auto& c : cases) EXPECT_EQ(texts(string_split(s(c.text), ':')), c.pieces) << c.text;
   EXPECT_TRUE(string_split(Value(12), ':').is_false());
@@ -122,9 +128,8 @@ TEST(StringJoin, Mapconcat) {
   EXPECT_EQ(string_mapconcat(Value::vector({s("a"), s("b")}), s(",")).utf8(), "a,b");
   EXPECT_EQ(string_mapconcat(s("abc"), s("-")).utf8(), "a-b-c");
   EXPECT_EQ(string_mapconcat(Value(42), s("-")).utf8(), "");
-  Value to_text = Value::procedure("number->string", 1, 1, [](std::span<const Value> a) {
-    return Value(number_to_string(a[0]));
-  });
+  Value to_text =
+      Value::procedure("number->string", 1, 1, [](std::span<const Value> a) { return Value(number_to_string(a[0])); });
   EXPECT_EQ(string_mapconcat(list({Value(10), Value(0), Value(0), Value(1)}), s("."), to_text).utf8(), "10.0.0.1");
   EXPECT_THROW(string_mapconcat(list({s("a")}), chr(',')), Error);
   Value failing = Value::procedure("failing", 1, 1, [](std::span<const Value>) -> Value { raise("no"); });
@@ -209,9 +214,17 @@ TEST(StringCase, Capitalize) {
     const char* text;
     const char* result;
   };
-  const Case cases[] = {{"hello  world", "Hello  World"}, {"HELLO wORLD", "Hello World"}, {"a-b c_d", "A-B C_D"},
-                        {"1abc", "1Abc"},                 {"o'neil", "O'Neil"},          {"Zz9zZ", "Zz9Zz"},
-                        {"\xc3\xa9" "a", "\xc3\xa9" "A"}, {"", ""}};
+  const Case cases[] = {{"hello  world", "Hello  World"},
+                        {"HELLO wORLD", "Hello World"},
+                        {"a-b c_d", "A-B C_D"},
+                        {"1abc", "1Abc"},
+                        {"o'neil", "O'Neil"},
+                        {"Zz9zZ", "Zz9Zz"},
+                        {"\xc3\xa9"
+                         "a",
+                         "\xc3\xa9"
+                         "A"},
+                        {"", ""}};
   for (const auto& c : cases) {
     Value text = s(c.text);
     EXPECT_EQ(string_capitalize(text).utf8(), c.result);

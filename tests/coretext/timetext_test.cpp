@@ -69,32 +69,27 @@ INSTANTIATE_TEST_SUITE_P(
         DirectiveCase{k20150309_080706, "%C|%d|%D|%e|%H|%I|%j", "20|09|03/09/15| 9|08|08|068"},
         DirectiveCase{k20150309_080706, "%k|%l|%m|%M|%p|%r|%R|%S", " 8| 8|03|07|AM|08:07:06 AM|08:07|06"},
         DirectiveCase{k20150309_080706, "%T|%u|%U|%V|%w|%W|%y|%Y", "08:07:06|1|10|11|1|10|15|2015"},
-        DirectiveCase{k20150309_080706, "%n%t", "\n\t"},
-        DirectiveCase{k20150309_080706, "%s", "1425884826"},
+        DirectiveCase{k20150309_080706, "%n%t", "\n\t"}, DirectiveCase{k20150309_080706, "%s", "1425884826"},
         // locale texts of the C locale
         DirectiveCase{k20150309_080706, "%x|%X|%c", "03/09/15|08:07:06|Mon Mar  9 08:07:06 2015"},
         // unknown directives, modifiers and a lone % at the end
         DirectiveCase{k20150309_080706, "%q|%%|%Ey|%Od|%EQ", "q|%|15|09|Q"},
-        DirectiveCase{k20150309_080706, "100%", "100%"},
-        DirectiveCase{k20150309_080706, "x%E", "xE"},
+        DirectiveCase{k20150309_080706, "100%", "100%"}, DirectiveCase{k20150309_080706, "x%E", "xE"},
         DirectiveCase{k20150309_080706, "x%O", "xO"},
         // midnight on a Sunday: numbers of 0 are all fill
         DirectiveCase{k20150308_000000, "[%k][%H][%l][%I][%p]", "[  ][00][12][12][AM]"},
         DirectiveCase{k20150308_000000, "%u|%w|%a", "7|0|Sun"},
         DirectiveCase{k20150309_120000, "[%l][%I][%p]", "[12][12][PM]"},
         // week numbers at the ends of a year
-        DirectiveCase{k20120101_120000, "%V", "53"},
-        DirectiveCase{k20121231_120000, "%V", "53"},
-        DirectiveCase{k20120102_120000, "%V", "01"},
-        DirectiveCase{1262343600, "%a %V", "Fri 53"},  // 2010-01-01
-        DirectiveCase{1420110000, "%a %V", "Thu 01"},  // 2015-01-01
+        DirectiveCase{k20120101_120000, "%V", "53"}, DirectiveCase{k20121231_120000, "%V", "53"},
+        DirectiveCase{k20120102_120000, "%V", "01"}, DirectiveCase{1262343600, "%a %V", "Fri 53"},  // 2010-01-01
+        DirectiveCase{1420110000, "%a %V", "Thu 01"},                                               // 2015-01-01
         // %s reads the daylight-saving flag from the fields
         DirectiveCase{k20150701_120000, "%H %s", "12 1435744800"},
         // the Stardate
         DirectiveCase{k20150309_080706, "%Q", "Stardate 69186.3"},
         DirectiveCase{k20150309_080706, "%Q and %Y are ignored", "Stardate 69186.3"},
-        DirectiveCase{k20151231_235900, "%Q", "Stardate 691000.9"},
-        DirectiveCase{k20150309_080706, "x%Q", "xQ"}));
+        DirectiveCase{k20151231_235900, "%Q", "Stardate 691000.9"}, DirectiveCase{k20150309_080706, "x%Q", "xQ"}));
 
 TEST_F(TimeText, EpochSecondsOfTheEpochIsEmpty) {
   set_zone("UTC0");
@@ -185,59 +180,48 @@ TEST_P(Parse, Reads) {
 
 INSTANTIATE_TEST_SUITE_P(
     TimeText, Parse,
-    ::testing::Values(
-        ParseCase{"03/09/2015 08:07:06", "%m/%d/%Y %H:%M:%S", k20150309_080706},
-        ParseCase{"2015-03-09 08:07:06 and more", "%Y-%m-%d %T", k20150309_080706},
-        ParseCase{"07/01/2015 12:00:00", "%m/%d/%Y %T", k20150701_120000},
-        // a year alone is 1 January of that year
-        ParseCase{"2012", "%Y", 1325372400},
-        ParseCase{"2015-03", "%Y-%m", 1425164400},
-        // the 12-hour clock
-        ParseCase{"03/09/2015 10:30 PM", "%m/%d/%Y %I:%M %p", 1425936600},
-        ParseCase{"03/09/2015 12:05 AM", "%m/%d/%Y %I:%M %p", 1425855900},
-        ParseCase{"03/09/2015 12:00 pm", "%m/%d/%Y %l:%M %p", k20150309_120000},
-        // white space in the format matches any run, also none
-        ParseCase{"2015-03-09\t\n 08:07:06", "%Y-%m-%d %T", k20150309_080706},
-        ParseCase{"2015-03-0908:07:06", "%Y-%m-%d %T", k20150309_080706},
-        ParseCase{"2015-03-09  08:07:06", "%Y-%m-%d%n%T", k20150309_080706},
-        // sub-formats
-        ParseCase{"03/09/15 08:07:06", "%D %T", k20150309_080706},
-        ParseCase{"03/09/15 08:07:06", "%c", k20150309_080706},
-        ParseCase{"03/09/15 08:07:06 AM", "%x %r", k20150309_080706},
-        ParseCase{"03/09/15 08:07:06", "%Ex %EX", k20150309_080706},
-        ParseCase{"2015-03-09 08:07", "%Y-%m-%d %R", k20150309_080706 - 6},
-        // numbers stop before exceeding their bound: 123 as an hour is 12, leaving 3
-        ParseCase{"2015-03-09 1230", "%Y-%m-%d %H%M", 1425900600},
-        // names in any case; SUNDAE matches Sun and leaves DAE
-        ParseCase{"sunday 2015-03-09", "%A %Y-%m-%d", 1425855600},
-        ParseCase{"SUN 2015-03-09", "%a %Y-%m-%d", 1425855600},
-        ParseCase{"SUNDAE 2015-03-09", "%aDAE %Y-%m-%d", 1425855600},
-        ParseCase{"9 march 2015", "%d %B %Y", 1425855600},
-        ParseCase{"9 MAR 2015", "%d %h %Y", 1425855600},
-        // years from %y and %C
-        ParseCase{"37 02", "%y %m", 2117055600},
-        ParseCase{"70 02", "%y %m", 2674800},
-        ParseCase{"2012", "%C%y", 1325372400},
-        ParseCase{"1220", "%y%C", 1325372400},
-        // modifiers
-        ParseCase{"03/09/2015", "%Om/%Od/%EY", 1425855600},
-        ParseCase{"% 2015", "%% %Y", 1420066800},
-        // failures
-        ParseCase{"", "%Y", kFailure},
-        ParseCase{"03/09/2015 13:30 PM", "%m/%d/%Y %H:%M %p", kFailure},
-        ParseCase{"2015-03-09 08", "%Y-%m-%d %EH", kFailure},
-        ParseCase{"2015-13-09", "%Y-%m-%d", kFailure},
-        ParseCase{"2015/03/09", "%Y-%m-%d", kFailure},
-        ParseCase{"2015-03-09", "%Y-%m-%d %H", kFailure},
-        ParseCase{"2015", "%Y%", kFailure},
-        ParseCase{"2015", "%Y%E", kFailure},
-        ParseCase{"2015 x", "%Y %EOx", kFailure},
-        ParseCase{"2015 q", "%Y %q", kFailure},
-        ParseCase{"-2015", "%Y", kFailure},
-        ParseCase{"69 02", "%y %m", kFailure},  // 1969, before the epoch
-        ParseCase{"1912 06", "%C%y %m", kFailure},  // 1912: %y keeps the century %C set
-        ParseCase{"2038-01-20", "%Y-%m-%d", kFailure},
-        ParseCase{"08:07:06", "%T", kFailure}));  // 1900
+    ::testing::Values(ParseCase{"03/09/2015 08:07:06", "%m/%d/%Y %H:%M:%S", k20150309_080706},
+                      ParseCase{"2015-03-09 08:07:06 and more", "%Y-%m-%d %T", k20150309_080706},
+                      ParseCase{"07/01/2015 12:00:00", "%m/%d/%Y %T", k20150701_120000},
+                      // a year alone is 1 January of that year
+                      ParseCase{"2012", "%Y", 1325372400}, ParseCase{"2015-03", "%Y-%m", 1425164400},
+                      // the 12-hour clock
+                      ParseCase{"03/09/2015 10:30 PM", "%m/%d/%Y %I:%M %p", 1425936600},
+                      ParseCase{"03/09/2015 12:05 AM", "%m/%d/%Y %I:%M %p", 1425855900},
+                      ParseCase{"03/09/2015 12:00 pm", "%m/%d/%Y %l:%M %p", k20150309_120000},
+                      // white space in the format matches any run, also none
+                      ParseCase{"2015-03-09\t\n 08:07:06", "%Y-%m-%d %T", k20150309_080706},
+                      ParseCase{"2015-03-0908:07:06", "%Y-%m-%d %T", k20150309_080706},
+                      ParseCase{"2015-03-09  08:07:06", "%Y-%m-%d%n%T", k20150309_080706},
+                      // sub-formats
+                      ParseCase{"03/09/15 08:07:06", "%D %T", k20150309_080706},
+                      ParseCase{"03/09/15 08:07:06", "%c", k20150309_080706},
+                      ParseCase{"03/09/15 08:07:06 AM", "%x %r", k20150309_080706},
+                      ParseCase{"03/09/15 08:07:06", "%Ex %EX", k20150309_080706},
+                      ParseCase{"2015-03-09 08:07", "%Y-%m-%d %R", k20150309_080706 - 6},
+                      // numbers stop before exceeding their bound: 123 as an hour is 12, leaving 3
+                      ParseCase{"2015-03-09 1230", "%Y-%m-%d %H%M", 1425900600},
+                      // names in any case; SUNDAE matches Sun and leaves DAE
+                      ParseCase{"sunday 2015-03-09", "%A %Y-%m-%d", 1425855600},
+                      ParseCase{"SUN 2015-03-09", "%a %Y-%m-%d", 1425855600},
+                      ParseCase{"SUNDAE 2015-03-09", "%aDAE %Y-%m-%d", 1425855600},
+                      ParseCase{"9 march 2015", "%d %B %Y", 1425855600},
+                      ParseCase{"9 MAR 2015", "%d %h %Y", 1425855600},
+                      // years from %y and %C
+                      ParseCase{"37 02", "%y %m", 2117055600}, ParseCase{"70 02", "%y %m", 2674800},
+                      ParseCase{"2012", "%C%y", 1325372400}, ParseCase{"1220", "%y%C", 1325372400},
+                      // modifiers
+                      ParseCase{"03/09/2015", "%Om/%Od/%EY", 1425855600}, ParseCase{"% 2015", "%% %Y", 1420066800},
+                      // failures
+                      ParseCase{"", "%Y", kFailure}, ParseCase{"03/09/2015 13:30 PM", "%m/%d/%Y %H:%M %p", kFailure},
+                      ParseCase{"2015-03-09 08", "%Y-%m-%d %EH", kFailure},
+                      ParseCase{"2015-13-09", "%Y-%m-%d", kFailure}, ParseCase{"2015/03/09", "%Y-%m-%d", kFailure},
+                      ParseCase{"2015-03-09", "%Y-%m-%d %H", kFailure}, ParseCase{"2015", "%Y%", kFailure},
+                      ParseCase{"2015", "%Y%E", kFailure}, ParseCase{"2015 x", "%Y %EOx", kFailure},
+                      ParseCase{"2015 q", "%Y %q", kFailure}, ParseCase{"-2015", "%Y", kFailure},
+                      ParseCase{"69 02", "%y %m", kFailure},      // 1969, before the epoch
+                      ParseCase{"1912 06", "%C%y %m", kFailure},  // 1912: %y keeps the century %C set
+                      ParseCase{"2038-01-20", "%Y-%m-%d", kFailure}, ParseCase{"08:07:06", "%T", kFailure}));  // 1900
 
 }  // namespace
 }  // namespace tavimo

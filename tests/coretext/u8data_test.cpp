@@ -100,8 +100,14 @@ TEST_F(ByteViews, ReadsOutsideTheWindowAreReportedAndGiveZero) {
 
 TEST_F(ByteViews, InvalidWindowsAreLogged) {
   u8vector_to_u8data(Value::u8vector(Bytes{1, 2, 3, 4, 5}));
-  const Value invalid[] = {win(3, 2), win(0, 6), win(-1, 2), win(-3, -1), Value(7), Value(),
-                           Value::cons(Value(0.0), Value(2.0)), Value::cons(Value("0"), Value(1))};
+  const Value invalid[] = {win(3, 2),
+                           win(0, 6),
+                           win(-1, 2),
+                           win(-3, -1),
+                           Value(7),
+                           Value(),
+                           Value::cons(Value(0.0), Value(2.0)),
+                           Value::cons(Value("0"), Value(1))};
   CaptureStdout();
   for (const Value& w : invalid) {
     SCOPED_TRACE(write(w));
