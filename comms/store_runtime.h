@@ -1,0 +1,30 @@
+// What the data store takes from the runtime: the one lock that serialises every access to the
+// stores' tables, and the shared current time that stamps every entry. Both live here so that
+// the store has a single place where it meets the thread layer and the clock.
+#pragma once
+
+namespace tavimo::store {
+
+// `store:grab!` / `store:release!`: take and give back the store lock, waiting while another
+// thread holds it. The lock is not re-entrant: a thread that holds it must release it before it
+// calls any store operation, which would otherwise wait for it for ever.
+void grab();
+void release();
+
+// Holds the store lock for one scope.
+class Lock {
+ public:
+  Lock() { grab(); }
+  ~Lock() { release(); }
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
+};
+
+// The shared current time (seconds since the epoch) that the store writes into every entry and
+// measures ages against. The store never reads a clock of its own.
+double now();
+
+// Sets the current time that `now` answers; tests use it to step time by hand.
+void set_now(double seconds);
+
+}  // namespace tavimo::store
