@@ -2,14 +2,16 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
+
+#include "core/thread.h"
 
 namespace tavimo::store {
 
 namespace {
 
-std::mutex& store_mutex() {
-  static std::mutex m;
+// `store:mutex`: a mutex of the thread layer, so that waiting for it lets the other threads run.
+const Value& store_mutex() {
+  static const Value m = make_mutex();
   return m;
 }
 
@@ -22,8 +24,8 @@ std::atomic<double> current{wall_clock()};
 
 }  // namespace
 
-void grab() { store_mutex().lock(); }
-void release() { store_mutex().unlock(); }
+void grab() { mutex_lock(store_mutex()); }
+void release() { mutex_unlock(store_mutex()); }
 
 double now() { return current.load(std::memory_order_relaxed); }
 void set_now(double seconds) { current.store(seconds, std::memory_order_relaxed); }

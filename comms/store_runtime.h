@@ -6,8 +6,9 @@
 namespace tavimo::store {
 
 // `store:grab!` / `store:release!`: take and give back the store lock, waiting while another
-// thread holds it. The lock is not re-entrant: a thread that holds it must release it before it
-// calls any store operation, which would otherwise wait for it for ever.
+// thread holds it (and letting the other threads run meanwhile). The lock is not re-entrant: a
+// thread that holds it must release it before it calls any store operation, which otherwise
+// fails with an error.
 void grab();
 void release();
 

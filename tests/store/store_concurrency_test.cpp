@@ -2,23 +2,25 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "comms/store.h"
 #include "comms/store_raw.h"
 #include "comms/store_waves.h"
+#include "core/thread.h"
 
 using namespace tavimo;
 
-// Several threads write, read, file, clear and list keys of one store at once; every thread's
-// own keys must end up exactly as it left them, and no category may lose or duplicate a key.
+// Several threads write, read, file, clear and list keys of one store, taking turns at every
+// round; every thread's own keys must end up exactly as it left them, and no category may lose
+// or duplicate a key.
 TEST(StoreConcurrency, ThreadsSharingOneStoreLoseNothing) {
+  rt::Lock runtime;
   Value s = make_store(Value("concurrent"));
   constexpr int threads = 4, rounds = 2000;
-  std::vector<std::thread> pool;
+  std::vector<Value> pool;
   for (int t = 0; t < threads; t++) {
-    pool.emplace_back([t, s] {
+    pool.push_back(make_safe_thread([t, s] {
       Value cat("shared");
       for (int i = 0; i < rounds; i++) {
         Value key("t" + std::to_string(t) + "-" + std::to_string(i % 50));
@@ -30,10 +32,19 @@ TEST(StoreConcurrency, ThreadsSharingOneStoreLoseNothing) {
         store_setnew(s, Value("counter"), Value(i));  // shared key, last writer wins
         store_raw_append(s, Value("raw" + std::to_string(t)), Value::u8vector({uint8_t(i)}));
         store_waveform_append(s, Value("w" + std::to_string(t)), list({Value(i)}));
+        if (i % 3 == 0) {
+          // Holding the lock across a switch makes the others wait for it.
+          store::grab();
+          thread_yield();
+          store::release();
+        } else {
+          thread_yield();
+        }
       }
-    });
+    }));
   }
-  for (auto& th : pool) th.join();
+  for (auto& th : pool) thread_start(th);
+  for (auto& th : pool) thread_join(th);
 
   std::vector<std::string> filed;
   for (auto& kv : list_to_vector(store_listcat(s, "shared"))) filed.push_back(list_ref(kv, 0).utf8());

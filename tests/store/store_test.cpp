@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <future>
-#include <thread>
 #include <vector>
 
 #include "comms/store.h"
 #include "core/log.h"
 #include "core/number.h"
+#include "core/thread.h"
 #include "store_fixture.h"
 
 using namespace tavimo;
@@ -25,20 +22,21 @@ struct LogCapture {
   ~LogCapture() { log_set_sink(nullptr); }
 };
 
-// Runs f on another thread while this thread holds the store lock; answers whether f finished
+// Runs f in another thread while this thread holds the store lock; answers whether f finished
 // before the lock was given back (it must not, when f takes the lock).
 template <class F>
 bool finishes_while_locked(F f) {
-  std::atomic<bool> done{false};
+  rt::Lock runtime;
+  bool done = false;
   store::grab();
-  std::thread t([&] {
+  Value t = thread_start(make_safe_thread([&] {
     f();
     done = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }));
+  thread_sleep(0.05);  // lets the other thread run as far as it can
   bool early = done;
   store::release();
-  t.join();
+  thread_join(t);
   EXPECT_TRUE(done);
   return early;
 }
@@ -234,12 +232,12 @@ TEST_F(StoreCore, ClearExpiredRemovesStaleKeysAndCallsBackForThemOnly) {
 }
 
 TEST_F(StoreCore, ClearWithoutKeysTakesNoLock) {
+  rt::Lock runtime;
   store::grab();
-  auto done = std::async(std::launch::async, [&] { store_clear(s); });
-  bool finished = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_NO_THROW(store_clear(s));
+  // The lock is not re-entrant: with a key, the same thread's clear is refused.
+  EXPECT_THROW(store_clear(s, "k"), Error);
   store::release();
-  done.wait();
-  EXPECT_TRUE(finished);
 }
 
 TEST_F(StoreCore, EveryTableAccessWaitsForTheLock) {
