@@ -1,5 +1,6 @@
 #include "core/number.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -534,22 +535,29 @@ namespace {
 std::string flonum_to_string(double d) {
   if (std::isnan(d)) return "+nan.0";
   if (std::isinf(d)) return d > 0 ? "+inf.0" : "-inf.0";
-  char buf[40];
-  for (int prec = 1; prec <= 17; prec++) {
-    snprintf(buf, sizeof buf, "%.*g", prec, d);
+  // The fewest significant digits that read back as the same double.
+  char buf[64];
+  int prec = 1;
+  for (; prec <= 17; prec++) {
+    snprintf(buf, sizeof buf, "%.*e", prec - 1, d);
     if (std::strtod(buf, nullptr) == d) break;
   }
-  std::string s = buf;
-  // Always show that the number is inexact: "1.0", "1e+21" becomes "1e21".
-  auto e = s.find('e');
-  std::string mant = e == std::string::npos ? s : s.substr(0, e);
-  std::string expo = e == std::string::npos ? "" : s.substr(e + 1);
-  if (!expo.empty()) {
-    int x = std::stoi(expo);
-    return mant + "e" + std::to_string(x);
+  std::string e = buf;
+  int exp10 = std::stoi(e.substr(e.find('e') + 1));
+  if (exp10 >= -7 && exp10 < 21) {
+    // Positional notation: 170.0, 0.001, 1.5
+    int decimals = std::max(prec - 1 - exp10, 1);
+    snprintf(buf, sizeof buf, "%.*f", decimals, d);
+    std::string s = buf;
+    while (s.size() > 2 && s.back() == '0' && s[s.size() - 2] != '.') s.pop_back();
+    return s;
   }
-  if (mant.find('.') == std::string::npos) mant += ".0";
-  return mant;
+  std::string mant = e.substr(0, e.find('e'));
+  if (mant.find('.') != std::string::npos) {
+    while (mant.back() == '0') mant.pop_back();
+    if (mant.back() == '.') mant.pop_back();
+  }
+  return mant + "e" + std::to_string(exp10);
 }
 
 }  // namespace
