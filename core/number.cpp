@@ -43,6 +43,9 @@ double to_double(const Value& a) { return a.to_double(); }
 Value num_add(const Value& a, const Value& b) {
   need_number("+", a);
   need_number("+", b);
+  // The exact zero is the identity: -0.0 + 0 stays -0.0.
+  if (exact_zero(b)) return a;
+  if (exact_zero(a)) return b;
   if (a.is_cpxnum() || b.is_cpxnum())
     return Value::complex(num_add(real_part(a), real_part(b)), num_add(imag_part(a), imag_part(b)));
   if (a.is_fixnum() && b.is_fixnum()) {
@@ -101,6 +104,8 @@ Value num_div(const Value& a, const Value& b) {
   need_number("/", a);
   need_number("/", b);
   if (b.is_exact() && num_is_zero(b)) raise("Divide by zero");
+  // A real divisor divides each part; the general formula below would square it and overflow.
+  if (a.is_cpxnum() && !b.is_cpxnum()) return Value::complex(num_div(a.complex_re(), b), num_div(a.complex_im(), b));
   if (a.is_cpxnum() || b.is_cpxnum()) {
     // (a+bi)/(c+di) = ((ac+bd) + (bc-ad)i) / (c^2+d^2)
     Value ar = real_part(a), ai = imag_part(a), br = real_part(b), bi = imag_part(b);
@@ -427,7 +432,8 @@ Value num_log(const Value& a) {
   if (a.is_fixnum() && a.as_fixnum() == 1) return Value(0);
   if (a.is_cpxnum()) return from_cplx(std::log(to_cplx(a)));
   double d = a.to_double();
-  if (d < 0) return from_cplx(std::log(cplx(d, 0.0)));
+  // Negative zero too: its logarithm is -inf + pi i.
+  if (d < 0 || (a.is_flonum() && std::signbit(d) && !std::isnan(d))) return from_cplx(std::log(cplx(d, 0.0)));
   if (a.is_bignum() && std::isinf(d)) {
     // Too large for a double: log(m * 2^e) = log m + e log 2.
     long e;
