@@ -41,6 +41,15 @@ struct RuntimeLock {
     }
     cv.notify_all();
   }
+  // Passes the lock on and queues up again in one step, so that the caller runs again only after
+  // every thread that was waiting has had its turn.
+  void requeue() {
+    std::unique_lock<std::mutex> l(m);
+    ++serving;
+    uint64_t ticket = next++;
+    cv.notify_all();
+    cv.wait(l, [&] { return serving == ticket; });
+  }
 };
 
 // Never destroyed: threads may still wait for it while the process ends.
@@ -279,8 +288,7 @@ void thread_yield() {
   rt::Lock lock;
   ThreadState& me = self();
   check_terminate(me);
-  release_runtime();
-  acquire_runtime();
+  runtime().requeue();
   check_terminate(me);
 }
 

@@ -47,8 +47,22 @@ TEST(Threads, TwoSafeThreadsAndTheMainThreadShareATable) {
     inside.fetch_sub(1);
     thread_yield();
   };
-  Value a = thread_start(make_safe_thread([&] { for (int i = 0; i < ROUNDS; ++i) round(1, i); }, Value("a")));
-  Value b = thread_start(make_safe_thread([&] { for (int i = 0; i < ROUNDS; ++i) round(2, i); }, Value("b")));
+  // Each thread reports that it runs and waits for the word to go, so that all three take part
+  // from the first round on.
+  Value main = current_thread();
+  auto worker = [&](int who) {
+    return [&, who] {
+      thread_send(main, Value(who));
+      thread_receive(FOREVER, Value::false_());
+      for (int i = 0; i < ROUNDS; ++i) round(who, i);
+    };
+  };
+  Value a = thread_start(make_safe_thread(worker(1), Value("a")));
+  Value b = thread_start(make_safe_thread(worker(2), Value("b")));
+  thread_receive(30, Value::false_());
+  thread_receive(30, Value::false_());
+  thread_send(a, sym("go"));
+  thread_send(b, sym("go"));
   for (int i = 0; i < ROUNDS; ++i) round(0, i);
   thread_join(a);
   thread_join(b);
