@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <stdexcept>
 
 #include "core/fatal.h"
@@ -39,12 +38,13 @@ class Fatal : public ::testing::Test {
   void expect_halt_lines(const std::string& first) {
     auto lines = log_lines();
     ASSERT_GE(lines.size(), 2u);
-    std::regex head(R"(\[ERROR\] \d{4}-\d\d-\d\d \d\d:\d\d:\d\d: (.*))");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[lines.size() - 2], m, head)) << lines[lines.size() - 2];
-    EXPECT_EQ(m[1].str(), first);
-    ASSERT_TRUE(std::regex_match(lines.back(), m, head)) << lines.back();
-    EXPECT_EQ(m[1].str(), "HALT");
+    ParsedLine a, b;
+    ASSERT_TRUE(parse_line(lines[lines.size() - 2], a)) << lines[lines.size() - 2];
+    ASSERT_TRUE(parse_line(lines.back(), b)) << lines.back();
+    EXPECT_EQ(a.type, "ERROR");
+    EXPECT_EQ(a.message, first);
+    EXPECT_EQ(b.type, "ERROR");
+    EXPECT_EQ(b.message, "HALT");
   }
   TempDir dir;
   CoreStartInfo info;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -83,6 +84,26 @@ inline std::string local_time(time_t t, const char* format) {
   localtime_r(&t, &tm);
   char buf[64];
   return std::string(buf, strftime(buf, sizeof buf, format, &tm));
+}
+
+// A log line taken apart: "[" type "] " time ": " message. False when the line has another form.
+struct ParsedLine {
+  std::string type, time, message;
+};
+inline bool parse_line(const std::string& line, ParsedLine& out) {
+  if (line.empty() || line[0] != '[') return false;
+  size_t close = line.find("] ");
+  if (close == std::string::npos) return false;
+  out.type = line.substr(1, close - 1);
+  std::string rest = line.substr(close + 2);
+  static const char shape[] = "dddd-dd-dd dd:dd:dd: ";
+  if (rest.size() < sizeof shape - 1) return false;
+  for (size_t i = 0; i < sizeof shape - 1; ++i) {
+    if (shape[i] == 'd' ? !isdigit(static_cast<unsigned char>(rest[i])) : rest[i] != shape[i]) return false;
+  }
+  out.time = rest.substr(0, 19);
+  out.message = rest.substr(21);
+  return true;
 }
 
 // Collects what the log hands to its sink while in scope.

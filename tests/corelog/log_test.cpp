@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 
 #include "core/log.h"
 #include "core/thread.h"
@@ -83,28 +82,27 @@ TEST_F(LogFile, LinesAreAppendedAtOnce) {
   time_t after = now();
 
   std::string text = read_file(log::file());
-  std::regex layout(R"(\[(\w+)\] (\d{4}-\d\d-\d\d \d\d:\d\d:\d\d): ([^\n]*)\n)");
-  std::vector<std::array<std::string, 3>> got;
-  for (std::sregex_iterator it(text.begin(), text.end(), layout), end; it != end; ++it) {
-    got.push_back({(*it)[1], (*it)[2], (*it)[3]});
+  ASSERT_TRUE(text.ends_with("\n"));
+  std::vector<ParsedLine> got;
+  for (auto& line : read_lines(log::file())) {
+    ParsedLine l;
+    ASSERT_TRUE(parse_line(line, l)) << line;
+    got.push_back(l);
   }
   ASSERT_EQ(got.size(), 4u) << text;
   std::string lo = local_time(before, "%Y-%m-%d %T"), hi = local_time(after, "%Y-%m-%d %T");
   for (auto& g : got) {
-    EXPECT_GE(g[1], lo);
-    EXPECT_LE(g[1], hi);
+    EXPECT_GE(g.time, lo);
+    EXPECT_LE(g.time, hi);
   }
-  EXPECT_EQ(got[0][0], "ERROR");
-  EXPECT_EQ(got[0][2], "glCoreTextureDraw: unbound index 7");
-  EXPECT_EQ(got[1][0], "SYSTEM");
-  EXPECT_EQ(got[1][2], "a1b");
-  EXPECT_EQ(got[2][0], "STATUS");
-  EXPECT_EQ(got[2][2], "ready");
-  EXPECT_EQ(got[3][0], "WARNING");
-  EXPECT_EQ(got[3][2], "low battery: 12.5%");
-  size_t total = 0;
-  for (auto& g : got) total += g[0].size() + g[1].size() + g[2].size() + 6;  // "[", "] ", ": ", "\n"
-  EXPECT_EQ(total, text.size());  // nothing but the four lines
+  EXPECT_EQ(got[0].type, "ERROR");
+  EXPECT_EQ(got[0].message, "glCoreTextureDraw: unbound index 7");
+  EXPECT_EQ(got[1].type, "SYSTEM");
+  EXPECT_EQ(got[1].message, "a1b");
+  EXPECT_EQ(got[2].type, "STATUS");
+  EXPECT_EQ(got[2].message, "ready");
+  EXPECT_EQ(got[3].type, "WARNING");
+  EXPECT_EQ(got[3].message, "low battery: 12.5%");
 }
 
 TEST_F(LogFile, TwoStartsInOneSecondShareTheFile) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <thread>
 
 #include "core/number.h"
@@ -38,10 +37,12 @@ TEST(ProfileProc, ReportsTheMeanOfEachBatchOf61Runs) {
   EXPECT_EQ(profileproc(Value("render"), slow_add(), args).as_fixnum(), 5);  // the 62nd call reports
   ASSERT_EQ(capture.lines.size(), 1u);
   EXPECT_EQ(capture.lines[0].first, "SYSTEM");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(capture.lines[0].second, m, std::regex(R"(profile: render: ([0-9.e+-]+)ms)")))
-      << capture.lines[0].second;
-  EXPECT_DOUBLE_EQ(std::stod(m[1].str()), 1000.0 * total / 61);
+  const std::string& msg = capture.lines[0].second;
+  ASSERT_TRUE(msg.starts_with("profile: render: ") && msg.ends_with("ms")) << msg;
+  std::string mean = msg.substr(17, msg.size() - 19);
+  size_t used = 0;
+  EXPECT_DOUBLE_EQ(std::stod(mean, &used), 1000.0 * total / 61);
+  EXPECT_EQ(used, mean.size()) << mean;
   EXPECT_TRUE(profile_state::entry(Value("render")).is_false());
 
   profileproc(Value("render"), slow_add(), args);  // the next batch begins

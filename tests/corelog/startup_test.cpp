@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "core/init.h"
 #include "core/log.h"
@@ -49,16 +48,16 @@ TEST_F(Startup, PrunesTheFolderThenWritesTheThreeSystemLines) {
 
   auto lines = read_lines(log::file());
   ASSERT_EQ(lines.size(), 3u);
-  std::regex head(R"(\[SYSTEM\] \d{4}-\d\d-\d\d \d\d:\d\d:\d\d: (.*))");
   std::string expected[] = {
       "Application Tavimo built 2020-03-10 23:30:00",
       "Repository tavimo created Mon 2 Jan 2012 10:11:12 PST",
       "Git hash 0123456789abcdef0123456789abcdef01234567",
   };
   for (int i = 0; i < 3; ++i) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[i], m, head)) << lines[i];
-    EXPECT_EQ(m[1].str(), expected[i]);
+    ParsedLine l;
+    ASSERT_TRUE(parse_line(lines[i], l)) << lines[i];
+    EXPECT_EQ(l.type, "SYSTEM");
+    EXPECT_EQ(l.message, expected[i]);
   }
 }
 
