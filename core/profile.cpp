@@ -10,8 +10,8 @@ namespace tavimo {
 
 namespace {
 
-constexpr int64_t BATCH = 60;         // an entry is reported when its count exceeds this
-constexpr double FPS_WINDOW = 5.0;    // seconds
+constexpr int64_t BATCH = 60;       // an entry is reported when its count exceeds this
+constexpr double FPS_WINDOW = 5.0;  // seconds
 
 struct ProfileState {
   Value table = Value::table();

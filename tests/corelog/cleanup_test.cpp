@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -38,9 +37,15 @@ TEST(LogFileName, OnlyTheSystemsOwnNames) {
     const char* name;
     bool match;
   } cases[] = {
-      {"log_20150309_080706.txt", true},  {"log_00000000_000000.txt", true}, {"oldlog_20150309_080706.txt", false},
-      {"log_20150309_080706.txt.bak", false}, {"log_2015030_080706.txt", false}, {"log_2015030a_080706.txt", false},
-      {"Log_20150309_080706.txt", false},  {"log_20150309-080706.txt", false}, {"log_x", false},
+      {"log_20150309_080706.txt", true},
+      {"log_00000000_000000.txt", true},
+      {"oldlog_20150309_080706.txt", false},
+      {"log_20150309_080706.txt.bak", false},
+      {"log_2015030_080706.txt", false},
+      {"log_2015030a_080706.txt", false},
+      {"Log_20150309_080706.txt", false},
+      {"log_20150309-080706.txt", false},
+      {"log_x", false},
       {"notes.txt", false},
   };
   for (auto& c : cases) EXPECT_EQ(log_file_name_p(c.name), c.match) << c.name;

@@ -1,9 +1,10 @@
+#include "core/fatal.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <stdexcept>
 
-#include "core/fatal.h"
 #include "core/init.h"
 #include "core/log.h"
 #include "core/thread.h"
@@ -57,8 +58,8 @@ TEST(ExceptionText, LinesInReverseOrder) {
     std::string description;
     std::string text;
   } cases[] = {
-      {"one line\n", "one line"},     {"one line", "one line"},     {"first\nsecond\n", "second: first"},
-      {"a\nb\nc", "c: b: a"},          {"a\n\nb\n", "b: : a"},       {"", ""},
+      {"one line\n", "one line"}, {"one line", "one line"}, {"first\nsecond\n", "second: first"},
+      {"a\nb\nc", "c: b: a"},     {"a\n\nb\n", "b: : a"},   {"", ""},
   };
   for (auto& c : cases) {
     EXPECT_EQ(exception_to_string(Error(c.description)), c.text);

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "core/launchurl.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/launchurl.h"
 #include "helpers.h"
 
 using namespace tavimo;

@@ -1,8 +1,9 @@
+#include "core/log.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "core/log.h"
 #include "core/thread.h"
 #include "helpers.h"
 
@@ -33,7 +34,9 @@ TEST(LogLine, LayoutOfALine) {
       {"ERROR",
        {Value("user: x\r\n[ERROR] 2015-03-09 08:07:06: HALT")},
        "[ERROR] 2015-03-09 08:07:06: user: x\\r\\n[ERROR] 2015-03-09 08:07:06: HALT\n"},
-      {"DEBUG", {Value(std::string("a\tb\x01\x1f")), Value(std::string(1, '\0'))}, "[DEBUG] 2015-03-09 08:07:06: a\\tb\\x01\\x1f\\x00\n"},
+      {"DEBUG",
+       {Value(std::string("a\tb\x01\x1f")), Value(std::string(1, '\0'))},
+       "[DEBUG] 2015-03-09 08:07:06: a\\tb\\x01\\x1f\\x00\n"},
       {"X\nY", {Value("z")}, "[X\\nY] 2015-03-09 08:07:06: z\n"},
   };
   for (auto& c : cases) EXPECT_EQ(log_line(c.type, c.parts, MARCH_9_2015), c.line);

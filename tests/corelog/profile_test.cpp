@@ -1,10 +1,11 @@
+#include "core/profile.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
 #include "core/number.h"
-#include "core/profile.h"
 #include "helpers.h"
 
 using namespace tavimo;

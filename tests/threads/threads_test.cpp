@@ -275,6 +275,28 @@ TEST(Threads, TerminateBeforeStartAndOfItself) {
   EXPECT_THROW(thread_terminate(current_thread()), Error);  // the main thread is not a safe thread
 }
 
+// Clean-up code that runs while a terminated thread unwinds may still wait and log.
+TEST(Threads, DestructorsMayBlockWhileATerminatedThreadUnwinds) {
+  rt::Lock lock;
+  Value main = current_thread();
+  struct Farewell {
+    Value main;
+    ~Farewell() {
+      thread_sleep(0.01);
+      thread_send(main, Value(thread_receive(0.01, Value("waited"))));
+    }
+  };
+  Value t = thread_start(make_safe_thread([main] {
+    Farewell f{main};
+    thread_send(main, sym("ready"));
+    thread_sleep(1000);
+  }));
+  EXPECT_TRUE(eq(thread_receive(30, Value::false_()), sym("ready")));
+  thread_terminate(t);
+  EXPECT_EQ(display(thread_receive(30, Value::false_())), "waited");
+  EXPECT_THROW(thread_join(t, 30), Error);
+}
+
 // Each round reads the counter, gives the others a turn and writes it back: without the mutex
 // the turns would lose updates.
 TEST(Threads, AMutexKeepsWorkWholeAcrossBlockingPoints) {
