@@ -75,7 +75,7 @@ bool on();
 
 // The log lock (a mutex of core/thread.h): held around every file operation of the log and the
 // log folder's clean-up. It is not recursive: a thread that took it with grab must release it
-// before it logs.
+// before it logs (logging while holding it is an error).
 Value mutex();
 void grab();
 void release();

@@ -41,6 +41,15 @@ struct RuntimeLock {
     }
     cv.notify_all();
   }
+  // Passes the lock on and queues up again in one step, so that the caller runs again only after
+  // every thread that was waiting has had its turn.
+  void requeue() {
+    std::unique_lock<std::mutex> l(m);
+    ++serving;
+    uint64_t ticket = next++;
+    cv.notify_all();
+    cv.wait(l, [&] { return serving == ticket; });
+  }
 };
 
 // Never destroyed: threads may still wait for it while the process ends.
@@ -112,8 +121,12 @@ void unpark(ThreadState& t) {
   t.park_cv.notify_one();
 }
 
+// A thread that is already unwinding (a destructor waits, say) is not stopped a second time: its
+// blocking points behave as usual until the unwinding is over.
+bool ending(ThreadState& t) { return t.safe && t.terminate_requested.load() && std::uncaught_exceptions() == 0; }
+
 void check_terminate(ThreadState& t) {
-  if (t.safe && t.terminate_requested.load()) throw ThreadTerminated{};
+  if (ending(t)) throw ThreadTerminated{};
 }
 
 // Gives the runtime lock up until the thread is signalled, asked to terminate or the deadline
@@ -122,7 +135,8 @@ void park(ThreadState& t, std::optional<Clock::time_point> deadline) {
   release_runtime();
   {
     std::unique_lock<std::mutex> l(t.park_m);
-    auto ready = [&] { return t.signal || t.terminate_requested.load(); };
+    bool stoppable = t.safe && std::uncaught_exceptions() == 0;
+    auto ready = [&] { return t.signal || (stoppable && t.terminate_requested.load()); };
     if (deadline) {
       t.park_cv.wait_until(l, *deadline, ready);
     } else {
@@ -279,8 +293,7 @@ void thread_yield() {
   rt::Lock lock;
   ThreadState& me = self();
   check_terminate(me);
-  release_runtime();
-  acquire_runtime();
+  runtime().requeue();
   check_terminate(me);
 }
 
@@ -348,13 +361,14 @@ void mutex_lock(const Value& mutex) {
   rt::Lock lock;
   auto m = mutex_of(mutex);
   auto me = self_ptr();
-  check_terminate(*me);
   if (m->owner == me) raise("mutex-lock!: mutex already locked by this thread");
   if (!m->owner) {
     m->owner = me;
     me->owned.push_back(m);
     return;
   }
+  // Only a lock that has to wait is a blocking point.
+  check_terminate(*me);
   m->waiters.push_back(me);
   for (;;) {
     try {

@@ -23,6 +23,7 @@
 // Termination: thread_terminate asks a thread to end. It ends at its next blocking point (at once
 // when it is blocked) by unwinding with ThreadTerminated: destructors run, and every mutex it still
 // holds is unlocked when it ends. Code that catches everything (`catch (...)`) must rethrow it.
+// While it unwinds, its blocking points work as usual, so destructors may still log or wait.
 //
 // Errors that a safe thread does not catch end the process through the fatal-error handler
 // (core/fatal.h): the two ERROR lines in the log, then a non-zero exit status.
@@ -85,19 +86,22 @@ class Unlocked {
 };
 }  // namespace detail
 
+// A callable of no arguments that returns a Value or nothing (a procedure value has its own
+// overload below).
+template <class F>
+concept ThreadBody = std::invocable<F&> && !std::same_as<std::remove_cvref_t<F>, Value>;
+
 // A new thread, not yet started, that runs body with the fatal-error handler in place. Its name
 // is any value (shown in display form); without one it is the symbol unnamed_thread. The body may
 // return a Value (the thread's result) or nothing.
-template <class F>
-  requires std::invocable<F&> && (!std::same_as<std::remove_cvref_t<F>, Value>)
+template <ThreadBody F>
 Value make_safe_thread(F&& body, const Value& name = Value::absent()) {
   if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
-    return detail::make_safe_thread(
-        Thunk([f = std::forward<F>(body)]() mutable {
-          f();
-          return Value::void_();
-        }),
-        name);
+    return detail::make_safe_thread(Thunk([f = std::forward<F>(body)]() mutable {
+                                      f();
+                                      return Value::void_();
+                                    }),
+                                    name);
   } else {
     return detail::make_safe_thread(Thunk(std::forward<F>(body)), name);
   }

@@ -47,8 +47,22 @@ TEST(Threads, TwoSafeThreadsAndTheMainThreadShareATable) {
     inside.fetch_sub(1);
     thread_yield();
   };
-  Value a = thread_start(make_safe_thread([&] { for (int i = 0; i < ROUNDS; ++i) round(1, i); }, Value("a")));
-  Value b = thread_start(make_safe_thread([&] { for (int i = 0; i < ROUNDS; ++i) round(2, i); }, Value("b")));
+  // Each thread reports that it runs and waits for the word to go, so that all three take part
+  // from the first round on.
+  Value main = current_thread();
+  auto worker = [&](int who) {
+    return [&, who] {
+      thread_send(main, Value(who));
+      thread_receive(FOREVER, Value::false_());
+      for (int i = 0; i < ROUNDS; ++i) round(who, i);
+    };
+  };
+  Value a = thread_start(make_safe_thread(worker(1), Value("a")));
+  Value b = thread_start(make_safe_thread(worker(2), Value("b")));
+  thread_receive(30, Value::false_());
+  thread_receive(30, Value::false_());
+  thread_send(a, sym("go"));
+  thread_send(b, sym("go"));
   for (int i = 0; i < ROUNDS; ++i) round(0, i);
   thread_join(a);
   thread_join(b);
@@ -259,6 +273,28 @@ TEST(Threads, TerminateBeforeStartAndOfItself) {
   EXPECT_EQ(thread_join(done).as_fixnum(), 3);
 
   EXPECT_THROW(thread_terminate(current_thread()), Error);  // the main thread is not a safe thread
+}
+
+// Clean-up code that runs while a terminated thread unwinds may still wait and log.
+TEST(Threads, DestructorsMayBlockWhileATerminatedThreadUnwinds) {
+  rt::Lock lock;
+  Value main = current_thread();
+  struct Farewell {
+    Value main;
+    ~Farewell() {
+      thread_sleep(0.01);
+      thread_send(main, Value(thread_receive(0.01, Value("waited"))));
+    }
+  };
+  Value t = thread_start(make_safe_thread([main] {
+    Farewell f{main};
+    thread_send(main, sym("ready"));
+    thread_sleep(1000);
+  }));
+  EXPECT_TRUE(eq(thread_receive(30, Value::false_()), sym("ready")));
+  thread_terminate(t);
+  EXPECT_EQ(display(thread_receive(30, Value::false_())), "waited");
+  EXPECT_THROW(thread_join(t, 30), Error);
 }
 
 // Each round reads the counter, gives the others a turn and writes it back: without the mutex
