@@ -1,33 +1,21 @@
 #include "comms/store_events.h"
 
-#include <cstdio>
 #include <string>
 
 #include "comms/store.h"
 #include "core/number.h"
+#include "core/numtext.h"
 
 namespace tavimo {
 
 namespace {
-
-// A number with one decimal: the "%f" text cut (not rounded) after the first decimal, or only
-// the integer part when that decimal is 0.
-std::string one_decimal(double x) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%f", x);
-  std::string s(buf);
-  size_t dot = s.find('.');
-  if (dot == std::string::npos) return s;
-  if (dot + 1 < s.size() && s[dot + 1] != '0') return s.substr(0, dot + 2);
-  return s.substr(0, dot);
-}
 
 std::string event_text(std::span<const Value> values) {
   std::string text;
   for (size_t i = 0; i < values.size(); i++) {
     const Value& v = values[i];
     if (i > 0) text += ':';
-    if (v.is_number()) text += one_decimal(to_double(v));
+    if (v.is_number()) text += float_to_autostring(flo(v), Value(1));
     else if (v.is_string()) text += v.utf8();
     else text += write(v);
   }
