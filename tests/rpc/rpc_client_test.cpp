@@ -77,8 +77,8 @@ TEST_F(RpcClient, EveryFailureAnswersFalseAndLeavesNoConnection) {
     Value client;
   } cases[] = {
       {"nothing listens", rupi_client(Value(0), key8(1), Value(LOOPBACK), Value(free_port()))},
-      {"unknown host", rupi_client(Value(0), key8(1), Value("no-such-host.invalid"), Value(port))},
       {"address false", rupi_client(Value(0), key8(1), Value(false), Value(port))},
+      {"port out of range", rupi_client(Value(0), key8(1), Value(LOOPBACK), Value(70000))},
       {"handle without a port", [] {
          Value c = Value::table();
          table_set(c, "ClientAddr", Value(LOOPBACK));
@@ -174,10 +174,15 @@ TEST(RpcPeer, BrokenRepliesAnswerFalseAndDropTheConnection) {
       {"empty payload", [](const Value& conn) { send_raw(conn, {0, 0, 0, 0}); }, true},
   };
   for (auto& c : cases) {
+    bool client_closed = false;
     ScriptedPeer peer([&](const Value& conn, int) {
       read_request(conn, Value(PEER_SLOT));
       c.reply(conn);
-      thread_sleep(5);  // keeps the connection open: the client must not wait for more
+      if (!tcp::open_p(conn)) return;
+      // Keeps the connection open (the client must not wait for more) and sees the client close it.
+      tcp::set_input_deadline(conn, 5.0);
+      uint8_t b[16];
+      client_closed = tcp::read(conn, b) == 0;
     });
     Value h = peer_client(peer.port);
     auto t0 = std::chrono::steady_clock::now();
@@ -187,6 +192,9 @@ TEST(RpcPeer, BrokenRepliesAnswerFalseAndDropTheConnection) {
     EXPECT_TRUE(table_ref(h, "CmdPort").is_false()) << c.what;
     if (c.fast) {
       EXPECT_LT(took, 0.5) << c.what;
+    }
+    if (std::string(c.what) != "closed without a reply") {
+      EXPECT_TRUE(eventually([&] { return client_closed; }, 3.0)) << c.what << ": the client closes its end";
     }
   }
 }

@@ -42,7 +42,10 @@ TEST_F(RpcServer, LogsItsStartAndReportsABindFailure) {
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(log.lines[0], "ERROR rupi: cannot start server: tcp listen: 127.0.0.1:" + std::to_string(port) +
                               ": Address already in use");
-  EXPECT_TRUE(rupi_server(Value("group"), Value(SLOT), key8(1), Value("256.1.2.3"), Value(port), handler).is_false());
+  log.lines.clear();
+  EXPECT_TRUE(rupi_server(Value("group"), Value(SLOT), key8(1), Value(LOOPBACK), Value(-1), handler).is_false());
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0], "ERROR rupi: cannot start server: tcp listen: bad port -1");
   EXPECT_EQ(write(rupi_cmd(client(), "ADD", 1, 2)), "3");
   end_thread(second);
 }
