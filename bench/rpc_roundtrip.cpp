@@ -80,8 +80,9 @@ void RoundTrip(benchmark::State& state, bool full) {
   state.counters["p99_us"] = p99;
   state.counters["failures"] = static_cast<double>(failures);
   state.counters["requests_per_s"] = 1e6 * static_cast<double>(micros.size()) / total;
-  std::printf("rpc round trip, %s reply, %zu exchanges: median %.1f us, p99 %.1f us, %.0f requests/s on one connection\n",
-              full ? "overview" : "empty", micros.size(), median, p99, 1e6 * static_cast<double>(micros.size()) / total);
+  std::printf(
+      "rpc round trip, %s reply, %zu exchanges: median %.1f us, p99 %.1f us, %.0f requests/s on one connection\n",
+      full ? "overview" : "empty", micros.size(), median, p99, 1e6 * static_cast<double>(micros.size()) / total);
 
   tcp::close(table_ref(client, "CmdPort"));
   thread_terminate(server);

@@ -50,7 +50,8 @@ Value make_port(int fd, bool listening) {
 
 Deadline after(double seconds) {
   if (!(seconds < FOREVER)) return std::nullopt;
-  return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(seconds, 0.0)));
+  return Clock::now() +
+         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(seconds, 0.0)));
 }
 
 std::string errtext(int e) { return std::strerror(e); }
@@ -89,8 +90,7 @@ struct AddrInfo {
 
 // Resolves host and port; raises with the resolver's text on failure.
 void resolve(const Value& host, const Value& port, bool passive, AddrInfo& out, const char* what) {
-  if (!host.is_string() && !(passive && host.is_false()))
-    raise(std::string(what) + ": bad address " + write(host));
+  if (!host.is_string() && !(passive && host.is_false())) raise(std::string(what) + ": bad address " + write(host));
   if (!port.is_integer_exact() || port.to_int() < 0 || port.to_int() > 65535)
     raise(std::string(what) + ": bad port " + write(port));
   std::string h = host.is_string() ? host.utf8() : std::string();
@@ -176,8 +176,8 @@ Value accept(const Value& listener, double seconds) {
     }
     // A connection that went away before it was taken, or no descriptors left for now: wait for
     // the next one rather than giving up the listening port.
-    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED &&
-        errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM && errno != EPROTO)
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED && errno != EMFILE &&
+        errno != ENFILE && errno != ENOBUFS && errno != ENOMEM && errno != EPROTO)
       raise("tcp accept: " + errtext(errno));
     if (!wait_fd(l->fd, POLLIN, deadline)) return Value(false);
   }
@@ -187,7 +187,8 @@ int local_port(const Value& port) {
   auto p = port_of(port);
   sockaddr_storage ss{};
   socklen_t len = sizeof ss;
-  if (p->fd < 0 || ::getsockname(p->fd, reinterpret_cast<sockaddr*>(&ss), &len) < 0) raise("tcp local port: port closed");
+  if (p->fd < 0 || ::getsockname(p->fd, reinterpret_cast<sockaddr*>(&ss), &len) < 0)
+    raise("tcp local port: port closed");
   if (ss.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port);
   return ntohs(reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
 }

@@ -54,16 +54,14 @@ Value store_list();
 // Writes (value . now) under key and, when category is not false, files key under it once.
 // Answers true, false for an unknown store; a false value removes the key instead and answers
 // what `store_clear` answers (no value).
-Value store_set(const Value& store, const Value& key, const Value& value,
-                const Value& category = Value(false));
+Value store_set(const Value& store, const Value& key, const Value& value, const Value& category = Value(false));
 
 // The key's value; dflt when the key has no entry; false for an unknown store, whatever dflt.
 Value store_ref(const Value& store, const Value& key, const Value& dflt = Value(false));
 
 // The key's value when its entry is at most seconds old (by the current time), else dflt; false
 // for an unknown store. seconds is any real number.
-Value store_timedrefsec(const Value& store, const Value& key, const Value& seconds,
-                        const Value& dflt = Value(false));
+Value store_timedrefsec(const Value& store, const Value& key, const Value& seconds, const Value& dflt = Value(false));
 
 // store_timedrefsec with the 30-second freshness limit.
 Value store_timedref(const Value& store, const Value& key, const Value& dflt = Value(false));
@@ -74,8 +72,7 @@ double store_timestamp(const Value& store, const Value& key);
 
 // Writes only when value differs (by `equal`) from the current value, answering false and
 // keeping the old time stamp otherwise; else answers what `store_set` answers.
-Value store_setnew(const Value& store, const Value& key, const Value& value,
-                   const Value& category = Value(false));
+Value store_setnew(const Value& store, const Value& key, const Value& value, const Value& category = Value(false));
 
 // Removes each key from the data table and from every category; the lock is taken once per key.
 void store_clear(const Value& store, std::span<const Value> keys);

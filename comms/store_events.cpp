@@ -15,9 +15,12 @@ std::string event_text(std::span<const Value> values) {
   for (size_t i = 0; i < values.size(); i++) {
     const Value& v = values[i];
     if (i > 0) text += ':';
-    if (v.is_number()) text += float_to_autostring(flo(v), Value(1));
-    else if (v.is_string()) text += v.utf8();
-    else text += write(v);
+    if (v.is_number())
+      text += float_to_autostring(flo(v), Value(1));
+    else if (v.is_string())
+      text += v.utf8();
+    else
+      text += write(v);
   }
   return text;
 }

@@ -92,8 +92,10 @@ void store_waveform_dispatch(const Value& store, const Value& category) {
       Value scaling = table_ref(scalings, name, Value(false));
       Value buffer = table_ref(data, name, Value(false));
       if (!scaling.is_pair()) continue;
-      if (buffer.is_pair() || buffer.is_null()) published.emplace_back(name, waveform::scale(buffer, scaling));
-      else if (is_f32vector(buffer)) published.emplace_back(name, waveform::f32scale(buffer, scaling));
+      if (buffer.is_pair() || buffer.is_null())
+        published.emplace_back(name, waveform::scale(buffer, scaling));
+      else if (is_f32vector(buffer))
+        published.emplace_back(name, waveform::f32scale(buffer, scaling));
     }
     table_set(data, id_list(), Value::null());
   }

@@ -79,7 +79,8 @@ TEST_F(RpcClient, EveryFailureAnswersFalseAndLeavesNoConnection) {
       {"nothing listens", rupi_client(Value(0), key8(1), Value(LOOPBACK), Value(free_port()))},
       {"address false", rupi_client(Value(0), key8(1), Value(false), Value(port))},
       {"port out of range", rupi_client(Value(0), key8(1), Value(LOOPBACK), Value(70000))},
-      {"handle without a port", [] {
+      {"handle without a port",
+       [] {
          Value c = Value::table();
          table_set(c, "ClientAddr", Value(LOOPBACK));
          table_set(c, "ClientIdx", Value(0));
@@ -165,13 +166,31 @@ TEST(RpcPeer, BrokenRepliesAnswerFalseAndDropTheConnection) {
        },
        true},
       {"truncated frame",
-       [](const Value& conn) { send_raw(conn, {100, 0, 0, 0, 1, 2, 3, 4, 5}); },
+       [](const Value& conn) {
+         send_raw(conn, {100, 0, 0, 0, 1, 2, 3, 4, 5});
+       },
        false},
-      {"truncated length", [](const Value& conn) { send_raw(conn, {100, 0}); }, false},
-      {"oversized length", [](const Value& conn) { send_raw(conn, {0x01, 0x00, 0x00, 0x01, 1, 2, 3}); }, true},
-      {"largest length", [](const Value& conn) { send_raw(conn, {0xFF, 0xFF, 0xFF, 0xFF}); }, true},
+      {"truncated length",
+       [](const Value& conn) {
+         send_raw(conn, {100, 0});
+       },
+       false},
+      {"oversized length",
+       [](const Value& conn) {
+         send_raw(conn, {0x01, 0x00, 0x00, 0x01, 1, 2, 3});
+       },
+       true},
+      {"largest length",
+       [](const Value& conn) {
+         send_raw(conn, {0xFF, 0xFF, 0xFF, 0xFF});
+       },
+       true},
       {"closed without a reply", [](const Value& conn) { tcp::close(conn); }, true},
-      {"empty payload", [](const Value& conn) { send_raw(conn, {0, 0, 0, 0}); }, true},
+      {"empty payload",
+       [](const Value& conn) {
+         send_raw(conn, {0, 0, 0, 0});
+       },
+       true},
   };
   for (auto& c : cases) {
     bool client_closed = false;

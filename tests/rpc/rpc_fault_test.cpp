@@ -87,19 +87,23 @@ TEST(RpcFault, EveryClientRecoversAfterTheServerIsKilledAndRestarted) {
 
   phase = DOWN;
   server.kill();
-  EXPECT_TRUE(eventually([&] {
-    for (int n : failed_while_down)
-      if (n == 0) return false;
-    return true;
-  }, 20.0));
+  EXPECT_TRUE(eventually(
+      [&] {
+        for (int n : failed_while_down)
+          if (n == 0) return false;
+        return true;
+      },
+      20.0));
 
   ASSERT_TRUE(server.start());
   phase = BACK;
-  EXPECT_TRUE(eventually([&] {
-    for (int n : first_after_back)
-      if (n < 0) return false;
-    return true;
-  }, 20.0));
+  EXPECT_TRUE(eventually(
+      [&] {
+        for (int n : first_after_back)
+          if (n < 0) return false;
+        return true;
+      },
+      20.0));
   stop = true;
   for (auto& th : threads) thread_join(th);
 

@@ -83,7 +83,11 @@ TEST_F(RpcServer, ABadConnectionIsClosedWithoutDisturbingTheOthers) {
          tcp::flush(c);
        },
        true},
-      {"oversized length", [](const Value& c) { send_raw(c, {0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3}); }, false},
+      {"oversized length",
+       [](const Value& c) {
+         send_raw(c, {0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3});
+       },
+       false},
       {"frame under another key",
        [](const Value& c) {
          blowfish_setkey(Value(11), key8(42));

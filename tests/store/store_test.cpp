@@ -1,8 +1,9 @@
+#include "comms/store.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/number.h"
 #include "core/thread.h"
@@ -95,8 +96,8 @@ TEST_F(StoreCore, UnknownStoreAnswersFalseAndLogsOnlyForTimestamp) {
   EXPECT_TRUE(store_setnew(ghost, "k", false).is_false());
   store_clear(ghost, "k");
   EXPECT_TRUE(store_p(ghost).is_false());
-  for (auto f : {store_datatable, store_categorytable, store_wdatatable, store_wscalingtable,
-                 store_instancetable, store_rawtable})
+  for (auto f : {store_datatable, store_categorytable, store_wdatatable, store_wscalingtable, store_instancetable,
+                 store_rawtable})
     EXPECT_TRUE(f(ghost).is_false());
   EXPECT_TRUE(log.lines.empty());
   EXPECT_EQ(store_timestamp(ghost, "k"), 0.0);
@@ -124,9 +125,9 @@ TEST_F(StoreCore, TimedReadsCountAnEntryExactlyAtTheLimitAsFresh) {
     Value seconds;
     bool fresh;
   } cases[] = {
-      {1000.0, 1000.0, Value(0), true},      {1000.0, 1000.001, Value(0), false},
-      {1000.0, 1030.0, Value(30.0), true},   {1000.0, 1030.5, Value(30.0), false},
-      {1000.0, 1010.0, Value(10), true},     {1000.0, 1010.5, num_div(Value(21), Value(2)), true},   // exact 21/2
+      {1000.0, 1000.0, Value(0), true},    {1000.0, 1000.001, Value(0), false},
+      {1000.0, 1030.0, Value(30.0), true}, {1000.0, 1030.5, Value(30.0), false},
+      {1000.0, 1010.0, Value(10), true},   {1000.0, 1010.5, num_div(Value(21), Value(2)), true},  // exact 21/2
   };
   for (auto& c : cases) {
     at(c.written);

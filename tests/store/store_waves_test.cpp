@@ -1,8 +1,9 @@
+#include "comms/store_waves.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "comms/store_waves.h"
 #include "store_fixture.h"
 
 using namespace tavimo;
