@@ -221,7 +221,8 @@ int main(int argc, char** argv) {
   for (const char* n : {"16384", "65536"}) {
     std::string s(n);
     ratio(("FastLZ compress " + s + " vs LZ4").c_str(), "fastlz_compress_bench/" + s, "lz4_compress_bench/" + s, 0.55);
-    ratio(("FastLZ decompress " + s + " vs LZ4").c_str(), "fastlz_decompress_bench/" + s, "lz4_decompress_bench/" + s, 0.25);
+    ratio(("FastLZ decompress " + s + " vs LZ4").c_str(), "fastlz_decompress_bench/" + s, "lz4_decompress_bench/" + s,
+          0.25);
   }
   ratio("Blowfish per block vs OpenSSL", "blowfish_bench", "openssl_blowfish_bench", 1.0);
   for (const char* n : {"16384", "65536"}) {

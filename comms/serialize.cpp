@@ -37,8 +37,8 @@ constexpr uint32_t VARINT_MAX = 536870911;
 constexpr char32_t CHAR_MAX_CODE = 0x10ffff;
 
 [[noreturn]] void bad_argument(const char* proc, int index, const Value& v) {
-  raise(std::string("bad argument type passed to procedure ") + proc + ": argument " + std::to_string(index) +
-        ": " + write(v));
+  raise(std::string("bad argument type passed to procedure ") + proc + ": argument " + std::to_string(index) + ": " +
+        write(v));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -174,12 +174,24 @@ void Writer::value(const Value& v0, int depth) {
     const Value& v = *cur;
     if (depth > SERIALIZE_MAX_DEPTH) throw SerializeError(v);
     switch (v.kind()) {
-      case Kind::Null: byte(TAG_NULL); return;
-      case Kind::False: byte(TAG_FALSE); return;
-      case Kind::True: byte(TAG_TRUE); return;
-      case Kind::Eof: byte(TAG_EOF); return;
-      case Kind::Void: byte(TAG_VOID); return;
-      case Kind::Absent: byte(TAG_ABSENT); return;
+      case Kind::Null:
+        byte(TAG_NULL);
+        return;
+      case Kind::False:
+        byte(TAG_FALSE);
+        return;
+      case Kind::True:
+        byte(TAG_TRUE);
+        return;
+      case Kind::Eof:
+        byte(TAG_EOF);
+        return;
+      case Kind::Void:
+        byte(TAG_VOID);
+        return;
+      case Kind::Absent:
+        byte(TAG_ABSENT);
+        return;
       case Kind::Char:
         byte(TAG_CHAR);
         varint(v.as_char());
@@ -214,7 +226,8 @@ void Writer::value(const Value& v0, int depth) {
         next_index();
         return;
       }
-      default: break;
+      default:
+        break;
     }
 
     uint32_t at = objs_.find(reinterpret_cast<uintptr_t>(v.obj()));
@@ -286,8 +299,7 @@ void Writer::value(const Value& v0, int depth) {
 
 class Reader {
  public:
-  Reader(const std::vector<uint8_t>& in, const Value* transform)
-      : p_(in.data()), n_(in.size()), transform_(transform) {
+  Reader(const std::vector<uint8_t>& in, const Value* transform) : p_(in.data()), n_(in.size()), transform_(transform) {
     objs_.reserve(std::min<size_t>(n_, 4096));  // at most one index per input byte
   }
 
@@ -473,7 +485,8 @@ Value Reader::value(int depth) {
       index(v);
       return done(v);
     }
-    case TAG_INT1: return done(integer(1));
+    case TAG_INT1:
+      return done(integer(1));
     case TAG_INTN: {
       Value v = integer(varint());
       index(v);
@@ -515,7 +528,8 @@ Value Reader::value(int depth) {
       index(v);
       return done(v);
     }
-    case TAG_PAIR: return pair(depth);
+    case TAG_PAIR:
+      return pair(depth);
     case TAG_HVECTOR: {
       uint32_t head = varint();
       uint32_t kind = head & 15, len = head >> 4;
@@ -529,12 +543,18 @@ Value Reader::value(int depth) {
       index(v);
       return done(v);
     }
-    case TAG_FALSE: return done(Value(false));
-    case TAG_TRUE: return done(Value(true));
-    case TAG_NULL: return done(Value());
-    case TAG_EOF: return done(Value::eof());
-    case TAG_VOID: return done(Value::void_());
-    case TAG_ABSENT: return done(Value::absent());
+    case TAG_FALSE:
+      return done(Value(false));
+    case TAG_TRUE:
+      return done(Value(true));
+    case TAG_NULL:
+      return done(Value());
+    case TAG_EOF:
+      return done(Value::eof());
+    case TAG_VOID:
+      return done(Value::void_());
+    case TAG_ABSENT:
+      return done(Value::absent());
     default:
       // Records, procedures, closures, continuations, frames, multiple values, promises, keywords,
       // uninterned symbols, the runtime's internal objects and markers have no counterpart here.
