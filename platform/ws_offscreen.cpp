@@ -42,12 +42,9 @@ class Offscreen final : public Face {
     return true;
   }
 
-  void close() override {
-    if (dpy_ == EGL_NO_DISPLAY) return;
-    eglTerminate(dpy_);
-    eglReleaseThread();
-    dpy_ = EGL_NO_DISPLAY;
-  }
+  // The EGL display stays initialised for the rest of the process: terminating it unloads Mesa's
+  // driver, and opening again would load it anew.
+  void close() override { dpy_ = EGL_NO_DISPLAY; }
 
   int screen_width() override { return 0; }  // answered by the common part
   int screen_height() override { return 0; }
