@@ -37,8 +37,12 @@ uint8_t channel(unsigned long pixel, unsigned long mask) {
 
 class X11 final : public Face {
  public:
+  // The connection stays open for the rest of the process once made: closing it unloads Mesa's
+  // driver, and opening again would load it anew.
   bool open() override {
-    dpy_ = XOpenDisplay(nullptr);
+    static Display* connection = nullptr;
+    if (!connection) connection = XOpenDisplay(nullptr);
+    dpy_ = connection;
     if (!dpy_) {
       const char* name = XDisplayName(nullptr);
       set_error(std::string("cannot open the X display \"") + (name ? name : "") + "\"");
@@ -54,7 +58,7 @@ class X11 final : public Face {
 
   void close() override {
     if (!dpy_) return;
-    XCloseDisplay(dpy_);
+    XSync(dpy_, True);
     XSetErrorHandler(old_handler_);
     dpy_ = nullptr;
   }
