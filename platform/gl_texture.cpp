@@ -34,8 +34,11 @@ void upload(Texture& e) {
   ::glBindTexture(GL_TEXTURE_2D, e.name);
   ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, e.filter);
   ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, e.filter);
-  ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, e.wrap);
-  ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, e.wrap);
+  // Clamping samples the edge texels, never the border colour: a linearly filtered image would
+  // otherwise fade into black at its edges (a filled box would get a dark rim).
+  GLint wrap = e.wrap == GL_CLAMP ? GL_CLAMP_TO_EDGE : static_cast<GLint>(e.wrap);
+  ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   ::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // rows follow each other with no padding
   ::glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(e.format), e.w, e.h, 0, e.format, GL_UNSIGNED_BYTE,
                  e.pixels.bytes().data());

@@ -165,4 +165,13 @@ TEST_F(TexturedDrawing, UnknownIndexIsLoggedAndDrawsNothing) {
 }
 
 }  // namespace
+// A filled box is a linearly filtered 4 x 4 white texture drawn from 0.1 to 0.9: its edge pixels
+// keep the full colour instead of fading into the texture's border.
+TEST_F(TexturedDrawing, LinearBoxKeepsItsColourToTheEdge) {
+  glCoreColor(rgba(200, 40, 10));
+  glCoreTextureDraw(10, 10, 40, 40, white(), 0.1, 0.1, 0.9, 0.9, 0.0);
+  for (auto [x, y] : {std::pair{10, 10}, std::pair{49, 49}, std::pair{10, 49}, std::pair{30, 30}})
+    EXPECT_TRUE(near_rgb(rgb(x, y), {200, 40, 10})) << x << "," << y;
+}
+
 }  // namespace tavimo::testing

@@ -119,8 +119,8 @@ TEST_F(TextureRegistry, FilterAndWrapReachTheGlObject) {
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wt);
   EXPECT_EQ(minf, GL_NEAREST);
   EXPECT_EQ(magf, GL_NEAREST);
-  EXPECT_EQ(ws, GL_CLAMP);
-  EXPECT_EQ(wt, GL_CLAMP);
+  EXPECT_EQ(ws, GL_CLAMP_TO_EDGE);  // the default clamp samples the edge texels
+  EXPECT_EQ(wt, GL_CLAMP_TO_EDGE);
   EXPECT_EQ(glCore::curtexture, static_cast<int64_t>(glCore::texture(t)->name));
 }
 
