@@ -38,6 +38,7 @@ struct Recorder {
   Value init_hook() {
     return Value::procedure("init", 2, 2, [this](std::span<const Value> a) {
       calls.push_back({"init", num(a[0]), num(a[1])});
+      if (on_init) on_init(num(a[0]), num(a[1]));
       return Value::void_();
     });
   }
@@ -58,6 +59,7 @@ struct Recorder {
     tavimo::main(init_hook(), event_hook(), nullary("terminate"), nullary("suspend"), nullary("resume"));
   }
 
+  std::function<void(int, int)> on_init;
   std::function<void(int, int, int)> on_event;
 };
 
