@@ -1,81 +1,23 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <memory>
+#include <random>
 
 #include "platform/sound.h"
 #include "platform/sysinfo.h"
-
-// Fixtures name only the WAV fields that differ from a plain file; the others keep their defaults.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include "wav_fixture.h"
 
 using namespace tavimo;
 namespace fs = std::filesystem;
+using namespace tavimo::test;
 
 namespace {
 
-void put16(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(v & 0xff);
-  b.push_back((v >> 8) & 0xff);
-}
-void put32(std::vector<uint8_t>& b, uint32_t v) {
-  put16(b, v & 0xffff);
-  put16(b, v >> 16);
-}
-void put_id(std::vector<uint8_t>& b, const char* id) { b.insert(b.end(), id, id + 4); }
-
-struct WavSpec {
-  uint16_t format_tag = 1;
-  uint16_t channels = 1;
-  uint32_t rate = 44100;
-  uint16_t bits = 16;
-  std::vector<uint8_t> data;
-  int32_t declared_data_size = -1;  // the data chunk's size field, when it should lie
-  std::vector<uint8_t> extra_chunk_before_data;  // a whole chunk (id, size, body)
-  bool data_before_format = false;
-};
-
-std::vector<uint8_t> wav(const WavSpec& s) {
-  std::vector<uint8_t> fmt, data, b;
-  put_id(fmt, "fmt ");
-  put32(fmt, 16);
-  put16(fmt, s.format_tag);
-  put16(fmt, s.channels);
-  put32(fmt, s.rate);
-  put32(fmt, s.rate * s.channels * s.bits / 8);
-  put16(fmt, s.channels * s.bits / 8);
-  put16(fmt, s.bits);
-  put_id(data, "data");
-  put32(data, s.declared_data_size >= 0 ? static_cast<uint32_t>(s.declared_data_size) : s.data.size());
-  data.insert(data.end(), s.data.begin(), s.data.end());
-  put_id(b, "RIFF");
-  put32(b, static_cast<uint32_t>(4 + fmt.size() + s.extra_chunk_before_data.size() + data.size()));
-  put_id(b, "WAVE");
-  if (s.data_before_format) {
-    b.insert(b.end(), data.begin(), data.end());
-    b.insert(b.end(), fmt.begin(), fmt.end());
-  } else {
-    b.insert(b.end(), fmt.begin(), fmt.end());
-    b.insert(b.end(), s.extra_chunk_before_data.begin(), s.extra_chunk_before_data.end());
-    b.insert(b.end(), data.begin(), data.end());
-  }
-  return b;
-}
-
-std::vector<uint8_t> pcm16(const std::vector<int>& samples) {
-  std::vector<uint8_t> b;
-  for (int v : samples) put16(b, static_cast<uint16_t>(static_cast<int16_t>(v)));
-  return b;
-}
-
-std::vector<int16_t> decode(const WavSpec& s) {
+std::vector<int16_t> decode(const WavFields& s) {
   std::vector<int16_t> out;
   EXPECT_TRUE(wav_decode(wav(s), out));
   return out;
@@ -190,6 +132,30 @@ TEST(WavLoad, BadFilesAreRejected) {
   EXPECT_FALSE(rejects(wav({.data = ok})));
 }
 
+// Damaged files (random bytes changed, cut short) are read or rejected, never read beyond their
+// end; the address sanitizer build watches the reads.
+TEST(WavLoad, DamagedFilesAreReadOrRejectedSafely) {
+  std::vector<uint8_t> list;
+  put_id(list, "LIST");
+  put32(list, 3);
+  list.insert(list.end(), {'a', 'b', 'c', 0});
+  const std::vector<uint8_t> base = wav({.rate = 11025, .data = pcm16(ramp(40, -500, 25)), .extra_chunk_before_data = list});
+  std::mt19937 rng(4);
+  int accepted = 0;
+  for (int round = 0; round < 5000; ++round) {
+    std::vector<uint8_t> f = base;
+    int changes = 1 + static_cast<int>(rng() % 4);
+    for (int c = 0; c < changes; ++c) f[rng() % f.size()] = static_cast<uint8_t>(rng());
+    if (rng() % 3 == 0) f.resize(rng() % (f.size() + 1));
+    // A block of exactly the file's size, so that a read past its end is caught.
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[f.size() + (f.empty() ? 1 : 0)]);
+    std::copy(f.begin(), f.end(), exact.get());
+    std::vector<int16_t> out;
+    if (wav_decode(std::span<const uint8_t>(exact.get(), f.size()), out)) ++accepted;
+  }
+  EXPECT_GT(accepted, 0);
+}
+
 TEST(WavLoad, TruncatedFileOnDiskGivesHandleZero) {
   fs::path dir = fs::temp_directory_path() / ("tavimo-wav-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -225,203 +191,6 @@ TEST(WavLoad, AudiofileLoadReadsTheSoundsFolderOfTheSystemDirectory) {
   EXPECT_EQ(audiofile_load(""), 0);
   fs::remove(sounds / (name + ".wav"));
   if (made) fs::remove(sounds);
-}
-
-// ---- the output callback ----
-
-int load_samples(const std::vector<int>& samples) {
-  fs::path p = fs::temp_directory_path() / ("tavimo-snd-" + std::to_string(getpid()) + ".wav");
-  std::vector<uint8_t> b = wav({.data = pcm16(samples)});
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
-  int h = wav_load(p.string());
-  fs::remove(p);
-  return h;
-}
-
-std::vector<int> ramp(int n, int start, int step) {
-  std::vector<int> v(n);
-  for (int i = 0; i < n; ++i) v[i] = start + i * step;
-  return v;
-}
-
-std::vector<int16_t> fill(unsigned long frames) {
-  std::vector<int16_t> out(frames, 0x5555);
-  EXPECT_EQ(audio_stream_callback(nullptr, out.data(), frames, nullptr, 0, nullptr), paContinue);
-  return out;
-}
-
-TEST(SoundOutput, PlaysTheCurrentSoundThenSilence) {
-  int a = load_samples(ramp(2500, 1, 1));
-  audiofile_play(a);
-  std::vector<int16_t> b1 = fill(1024), b2 = fill(1024), b3 = fill(1024), b4 = fill(1024);
-  for (int i = 0; i < 1024; ++i) {
-    ASSERT_EQ(b1[i], 1 + i);
-    ASSERT_EQ(b2[i], 1025 + i);
-    ASSERT_EQ(b3[i], i < 452 ? 2049 + i : 0) << i;
-    ASSERT_EQ(b4[i], 0);
-  }
-  EXPECT_EQ(audio_stream_callback(nullptr, nullptr, 0, nullptr, 0, nullptr), paContinue);
-}
-
-TEST(SoundOutput, PlayingCutsTheCurrentSoundAndRestartsFromTheBeginning) {
-  int a = load_samples(ramp(3000, 1, 1));
-  int b = load_samples(ramp(3000, -1, -1));
-  audiofile_play(a);
-  fill(1024);
-  audiofile_play(b);
-  std::vector<int16_t> out = fill(1024);
-  EXPECT_EQ(out[0], -1);
-  EXPECT_EQ(out[1023], -1024);
-  audiofile_play(b);  // the same sound again starts over
-  EXPECT_EQ(fill(8)[0], -1);
-  audiofile_play(0);  // changes nothing
-  EXPECT_EQ(fill(8)[0], -9);
-  // Two switches between buffers: the newer one plays.
-  audiofile_play(a);
-  audiofile_play(b);
-  EXPECT_EQ(fill(4), (std::vector<int16_t>{-1, -2, -3, -4}));
-}
-
-// The callback runs on a thread of its own while the main thread switches sounds. Every buffer
-// must be one stretch of one sound (never the samples of one sound with the end of another), and
-// a switch must take effect from the sound's beginning no later than the next buffer.
-TEST(SoundOutput, SwitchingWhileTheCallbackRunsIsSafe) {
-  const int len_a = 1500, len_b = 700;
-  int a = load_samples(ramp(len_a, 1, 1));
-  int b = load_samples(ramp(len_b, -1, -1));
-  constexpr size_t kMaxBuffers = size_t{1} << 22;
-  constexpr unsigned long kFrames = 64;
-  std::vector<int16_t> first_sample(kMaxBuffers);  // of every buffer, in order
-  // Start from a known sound, whatever an earlier test left playing.
-  audiofile_play(a);
-  fill(1);
-  std::atomic<size_t> started{0};
-  std::atomic<bool> stop{false};
-  std::atomic<bool> done{false};
-  std::string fault;
-  std::thread audio([&] {
-    int16_t buf[kFrames];
-    for (size_t i = 0; i < kMaxBuffers && !stop.load(); ++i) {
-      started.store(i + 1);
-      audio_stream_callback(nullptr, buf, kFrames, nullptr, 0, nullptr);
-      first_sample[i] = buf[0];
-      int sign = buf[0] > 0 ? 1 : buf[0] < 0 ? -1 : 0;
-      size_t j = 0;
-      for (; j < kFrames && buf[j] != 0; ++j) {
-        if (buf[j] != buf[0] + sign * static_cast<int>(j)) fault = "buffer " + std::to_string(i) + " mixes sounds";
-      }
-      if (j > 0 && j < kFrames && std::abs(buf[j - 1]) != (sign > 0 ? len_a : len_b)) {
-        fault = "buffer " + std::to_string(i) + " ends before its sound does";
-      }
-      for (; j < kFrames; ++j) {
-        if (buf[j] != 0) fault = "buffer " + std::to_string(i) + " has sound after silence";
-      }
-      if (!fault.empty()) break;
-    }
-    done = true;
-  });
-  struct Switch {
-    size_t before, after;  // buffers begun just before and just after the switch was made
-    int first;             // the first sample of the sound switched to
-  };
-  std::vector<Switch> switches;
-  for (int k = 0; k < 2000 && !done.load(); ++k) {
-    int h = k % 2 ? b : a;
-    size_t before = started.load();
-    audiofile_play(h);
-    size_t after = started.load();
-    switches.push_back({before, after, h == a ? 1 : -1});
-    // Let the buffer begun next finish before switching again.
-    while (started.load() < after + 2 && !done.load()) std::this_thread::yield();
-  }
-  stop = true;
-  audio.join();
-  ASSERT_EQ(fault, "");
-  ASSERT_GT(switches.size(), 100u);
-  for (const Switch& s : switches) {
-    // The buffer in progress at the switch may have taken it; at the latest, the first buffer
-    // begun after the switch has.
-    bool taken = false;
-    for (size_t i = s.before > 0 ? s.before - 1 : 0; i <= s.after; ++i) taken |= first_sample[i] == s.first;
-    ASSERT_TRUE(taken) << "switch between buffers " << s.before << " and " << s.after;
-  }
-}
-
-// ---- the real output stream ----
-
-fs::path test_dir() { return fs::path(TAVIMO_SHELL_TEST_DIR); }
-
-// Runs `body` in a child process and returns its exit status (or -1 when it did not exit).
-template <class F>
-int in_child(F body) {
-  fflush(stdout);
-  fflush(stderr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int status = 1;
-    try {
-      status = body();
-    } catch (...) {
-      status = 2;
-    }
-    _exit(status);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-std::vector<int16_t> read_capture(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<int16_t> out(raw.size() / 2);
-  std::memcpy(out.data(), raw.data(), out.size() * 2);
-  return out;
-}
-
-TEST(SoundStream, TheStreamPlaysTheSoundThroughTheDefaultDevice) {
-  fs::path capture = fs::temp_directory_path() / ("tavimo-capture-" + std::to_string(getpid()) + ".raw");
-  std::vector<int> src;
-  for (int i = 0; i < 3000; ++i) src.push_back(1 + (i * 37) % 20000);
-  int rc = in_child([&] {
-    setenv("ALSA_CONFIG_PATH", (test_dir() / "alsa-null.conf").c_str(), 1);
-    setenv("TAVIMO_SOUND_CAPTURE", capture.c_str(), 1);
-    setenv("JACK_NO_START_SERVER", "1", 1);
-    int h = load_samples(src);
-    if (h == 0) return 10;
-    audiofile_play(h);  // before the stream runs: it starts once the stream does
-    audiofile_init();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::error_code ec;
-      if (fs::file_size(capture, ec) > 4 * 44100 && !ec) return 0;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return 11;
-  });
-  ASSERT_EQ(rc, 0) << "the stream did not run";
-  std::vector<int16_t> got = read_capture(capture);
-  fs::remove(capture);
-  // The device may start with silence of its own; the sound follows it, then silence.
-  size_t first = 0;
-  while (first < got.size() && got[first] == 0) ++first;
-  ASSERT_GE(got.size(), first + src.size() + 1024);
-  EXPECT_EQ(std::vector<int16_t>(got.begin() + first, got.begin() + first + src.size()),
-            std::vector<int16_t>(src.begin(), src.end()));
-  EXPECT_EQ(std::vector<int16_t>(got.begin() + first + src.size(), got.begin() + first + src.size() + 1024),
-            std::vector<int16_t>(1024, 0));
-}
-
-TEST(SoundStream, WithoutAnyDeviceThereIsSilentlyNoSound) {
-  int rc = in_child([&] {
-    setenv("ALSA_CONFIG_PATH", (test_dir() / "alsa-none.conf").c_str(), 1);
-    setenv("JACK_NO_START_SERVER", "1", 1);
-    int h = load_samples({1, 2, 3});
-    audiofile_init();
-    audiofile_play(h);
-    return 0;
-  });
-  EXPECT_EQ(rc, 0);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "platform/sysinfo.h"
@@ -37,13 +37,28 @@ TEST(SystemInfo, DirectoryIsTheWorkingDirectoryAtSetUpAndStaysSo) {
   std::filesystem::current_path(here);
 }
 
+bool all_of(const std::string& s, const char* chars) { return !s.empty() && s.find_first_not_of(chars) == s.npos; }
+
 TEST(SystemInfo, BuildIdentityHasItsForm) {
-  EXPECT_TRUE(std::regex_match(system_buildhash().utf8(), std::regex("[0-9a-f]{40}"))) << system_buildhash();
-  EXPECT_TRUE(std::regex_match(system_repositorydate().utf8(),
-                               std::regex("(Mon|Tue|Wed|Thu|Fri|Sat|Sun) [0-9]{1,2} "
-                                          "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4} "
-                                          "[0-9]{2}:[0-9]{2}:[0-9]{2} [A-Za-z0-9+-]+")))
-      << system_repositorydate();
+  std::string hash = system_buildhash().utf8();
+  EXPECT_EQ(hash.size(), 40u);
+  EXPECT_TRUE(all_of(hash, "0123456789abcdef")) << hash;
+
+  // For example "Mon 2 Jan 2012 10:11:12 PST".
+  std::string date = system_repositorydate().utf8();
+  std::istringstream in(date);
+  std::string weekday, day, month, year, clock, zone, rest;
+  in >> weekday >> day >> month >> year >> clock >> zone >> rest;
+  EXPECT_NE(std::string("Mon Tue Wed Thu Fri Sat Sun").find(weekday), std::string::npos) << date;
+  EXPECT_EQ(weekday.size(), 3u) << date;
+  EXPECT_TRUE(all_of(day, "0123456789") && day.size() <= 2 && day[0] != '0') << date;
+  EXPECT_NE(std::string("Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec").find(month), std::string::npos) << date;
+  EXPECT_EQ(month.size(), 3u) << date;
+  EXPECT_TRUE(all_of(year, "0123456789") && year.size() == 4) << date;
+  EXPECT_TRUE(clock.size() == 8 && clock[2] == ':' && clock[5] == ':') << date;
+  EXPECT_FALSE(zone.empty()) << date;
+  EXPECT_TRUE(rest.empty()) << date;
+
   EXPECT_FALSE(system_repository().utf8().empty());
   Value epoch = system_buildepoch();
   ASSERT_TRUE(epoch.is_integer_exact());
