@@ -187,11 +187,12 @@ int main(int argc, char** argv) {
   auto core = reporter.times.find("BM_GlCoreTextureDraw");
   auto raw = reporter.times.find("BM_RawClientArrays");
   if (core != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
-    std::printf("separate runs: glCoreTextureDraw / raw GL client arrays = %.2fx\n",
-                core->second / raw->second);
+    std::printf("separate runs: glCoreTextureDraw / raw GL client arrays = %.2fx\n", core->second / raw->second);
   auto [c, r] = interleaved(500);
-  std::printf("interleaved, median of 500 frames each: glCoreTextureDraw %.0f us, raw GL client arrays "
-              "%.0f us per frame: %.2fx (goal: at most 1.5x)\n", c, r, c / r);
+  std::printf(
+      "interleaved, median of 500 frames each: glCoreTextureDraw %.0f us, raw GL client arrays "
+      "%.0f us per frame: %.2fx (goal: at most 1.5x)\n",
+      c, r, c / r);
   // Both ways must draw the same frame.
   glcore_frame();
   auto a = ws_read_pixels(0, 0, W, H);

@@ -45,16 +45,13 @@ namespace {
 float flo(const Value& v) { return static_cast<float>(v.to_double()); }
 }  // namespace
 
-void glOrtho(const Value& l, const Value& r, const Value& b, const Value& t, const Value& n,
-             const Value& f) {
+void glOrtho(const Value& l, const Value& r, const Value& b, const Value& t, const Value& n, const Value& f) {
   ::glOrtho(l.to_double(), r.to_double(), b.to_double(), t.to_double(), n.to_double(), f.to_double());
 }
 void glColor4f(const Value& r, const Value& g, const Value& b, const Value& a) {
   ::glColor4f(flo(r), flo(g), flo(b), flo(a));
 }
-void glTranslatef(const Value& x, const Value& y, const Value& z) {
-  ::glTranslatef(flo(x), flo(y), flo(z));
-}
+void glTranslatef(const Value& x, const Value& y, const Value& z) { ::glTranslatef(flo(x), flo(y), flo(z)); }
 void glScalef(const Value& x, const Value& y, const Value& z) { ::glScalef(flo(x), flo(y), flo(z)); }
 void glRotatef(const Value& a, const Value& x, const Value& y, const Value& z) {
   ::glRotatef(flo(a), flo(x), flo(y), flo(z));

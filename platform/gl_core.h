@@ -18,8 +18,8 @@ namespace tavimo {
 
 // GL matrix and colour calls that take any real numbers (exact or not) and convert them to
 // floating point first; a non-number raises an Error. The other GL calls are used as they are.
-void glOrtho(const Value& left, const Value& right, const Value& bottom, const Value& top,
-             const Value& near_, const Value& far_);
+void glOrtho(const Value& left, const Value& right, const Value& bottom, const Value& top, const Value& near_,
+             const Value& far_);
 void glColor4f(const Value& r, const Value& g, const Value& b, const Value& a);
 void glTranslatef(const Value& x, const Value& y, const Value& z);
 void glScalef(const Value& x, const Value& y, const Value& z);
@@ -40,8 +40,7 @@ void glCoreVertex2f(const Value& x, const Value& y);
 void glCoreVertex2f(const Value& x, const Value& y, const Value& u, const Value& v);
 // With one, three or more extra arguments the extras are ignored: texture point (0.5, 0.5).
 template <class... A>
-  requires(sizeof...(A) == 1 || sizeof...(A) > 2)
-void glCoreVertex2f(const Value& x, const Value& y, A&&...) {
+requires(sizeof...(A) == 1 || sizeof...(A) > 2) void glCoreVertex2f(const Value& x, const Value& y, A&&...) {
   glCoreVertex2f(x, y);
 }
 // Draws the vertices collected since glCoreBegin (again on a second call). Raises an Error when

@@ -31,8 +31,8 @@ Corners corners_of(const Value& list) {
   return k;
 }
 
-void draw_unclipped(double x, double y, double w, double h, glCore::Texture& t, double u1,
-                    double v1, double u2, double v2, double angle, const Corners* colours) {
+void draw_unclipped(double x, double y, double w, double h, glCore::Texture& t, double u1, double v1, double u2,
+                    double v2, double angle, const Corners* colours) {
   const float hw = static_cast<float>(0.5 * w), hh = static_cast<float>(0.5 * h);
   ::glPushMatrix();
   ::glTranslatef(static_cast<float>(x + hw), static_cast<float>(y + hh), 0.0f);
@@ -54,8 +54,8 @@ void draw_unclipped(double x, double y, double w, double h, glCore::Texture& t, 
   ::glPopMatrix();
 }
 
-void draw_clipped(double x, double y, double w, double h, glCore::Texture& t, double u1, double v1,
-                  double u2, double v2, double angle, const Corners* colours) {
+void draw_clipped(double x, double y, double w, double h, glCore::Texture& t, double u1, double v1, double u2,
+                  double v2, double angle, const Corners* colours) {
   using namespace glcore;
   // Rectangles with no common area leave nothing to draw.
   if (clipx1 > clipx2 || clipy1 > clipy2) return;
@@ -84,9 +84,8 @@ void recompute_clip() {
 
 }  // namespace
 
-void glCoreTextureDraw(const Value& x, const Value& y, const Value& w, const Value& h,
-                       const Value& t, const Value& u1, const Value& v1, const Value& u2,
-                       const Value& v2, const Value& angle, const Value& colours) {
+void glCoreTextureDraw(const Value& x, const Value& y, const Value& w, const Value& h, const Value& t, const Value& u1,
+                       const Value& v1, const Value& u2, const Value& v2, const Value& angle, const Value& colours) {
   glCore::Texture* e = glCore::texture(t);
   if (!e) {
     log_error("glCoreTextureDraw: unbound index ", t);
@@ -102,21 +101,20 @@ void glCoreTextureDraw(const Value& x, const Value& y, const Value& w, const Val
     c = &k;
   }
   if (glcore::cliplist.empty())
-    draw_unclipped(x.to_double(), y.to_double(), fw, fh, *e, u1.to_double(), v1.to_double(),
-                   u2.to_double(), v2.to_double(), angle.to_double(), c);
+    draw_unclipped(x.to_double(), y.to_double(), fw, fh, *e, u1.to_double(), v1.to_double(), u2.to_double(),
+                   v2.to_double(), angle.to_double(), c);
   else
-    draw_clipped(x.to_double(), y.to_double(), fw, fh, *e, u1.to_double(), v1.to_double(),
-                 u2.to_double(), v2.to_double(), angle.to_double(), c);
+    draw_clipped(x.to_double(), y.to_double(), fw, fh, *e, u1.to_double(), v1.to_double(), u2.to_double(),
+                 v2.to_double(), angle.to_double(), c);
 }
 
-void glCoreTextureGradientDraw(const Value& x, const Value& y, const Value& w, const Value& h,
-                               const Value& t, const Value& u1, const Value& v1, const Value& u2,
-                               const Value& v2, const Value& angle, const Value& colours) {
+void glCoreTextureGradientDraw(const Value& x, const Value& y, const Value& w, const Value& h, const Value& t,
+                               const Value& u1, const Value& v1, const Value& u2, const Value& v2, const Value& angle,
+                               const Value& colours) {
   glCoreTextureDraw(x, y, w, h, t, u1, v1, u2, v2, angle, colours);
 }
 
-void glCoreTexturePolygonDraw(const Value& x, const Value& y, const Value& points, const Value& t,
-                              const Value& angle) {
+void glCoreTexturePolygonDraw(const Value& x, const Value& y, const Value& points, const Value& t, const Value& angle) {
   glCore::Texture* e = glCore::texture(t);
   if (!e) {
     log_error("glCoreTexturePolygonDraw: unbound index ", t);
@@ -131,10 +129,8 @@ void glCoreTexturePolygonDraw(const Value& x, const Value& y, const Value& point
     for (const Value* p = &points; p->is_pair(); p = &p->cdr()) {
       const Value& pt = p->car();
       const Value& rest = pt.cdr().cdr();
-      glCore::vertex(static_cast<float>(pt.car().to_double() - fx),
-                     static_cast<float>(pt.cdr().car().to_double() - fy),
-                     static_cast<float>(rest.car().to_double()),
-                     static_cast<float>(rest.cdr().car().to_double()));
+      glCore::vertex(static_cast<float>(pt.car().to_double() - fx), static_cast<float>(pt.cdr().car().to_double() - fy),
+                     static_cast<float>(rest.car().to_double()), static_cast<float>(rest.cdr().car().to_double()));
     }
     glCoreEnd();
   }

@@ -18,19 +18,17 @@ namespace tavimo {
 // corners take them and the current colour becomes the last one. While a clip rectangle is pushed
 // the quad is cut to it, texture coordinates included. An unknown index is logged
 // ("glCoreTextureDraw: unbound index " and the index) and nothing is drawn.
-void glCoreTextureDraw(const Value& x, const Value& y, const Value& w, const Value& h,
-                       const Value& t, const Value& u1, const Value& v1, const Value& u2,
-                       const Value& v2, const Value& angle, const Value& colours = Value::absent());
+void glCoreTextureDraw(const Value& x, const Value& y, const Value& w, const Value& h, const Value& t, const Value& u1,
+                       const Value& v1, const Value& u2, const Value& v2, const Value& angle,
+                       const Value& colours = Value::absent());
 // The same operation under the name callers use when they pass corner colours.
-void glCoreTextureGradientDraw(const Value& x, const Value& y, const Value& w, const Value& h,
-                               const Value& t, const Value& u1, const Value& v1, const Value& u2,
-                               const Value& v2, const Value& angle,
+void glCoreTextureGradientDraw(const Value& x, const Value& y, const Value& w, const Value& h, const Value& t,
+                               const Value& u1, const Value& v1, const Value& u2, const Value& v2, const Value& angle,
                                const Value& colours = Value::absent());
 
 // Draws a textured triangle strip through points, a list of (px py u v) in drawing coordinates,
 // turned by angle about (x, y), in the current colour. Never clipped.
-void glCoreTexturePolygonDraw(const Value& x, const Value& y, const Value& points, const Value& t,
-                              const Value& angle);
+void glCoreTexturePolygonDraw(const Value& x, const Value& y, const Value& points, const Value& t, const Value& angle);
 
 // Pushes a clip rectangle given by two opposite corners; drawing is clipped to the intersection of
 // all pushed rectangles. glCoreClipPop removes the rectangle pushed last.

@@ -15,14 +15,12 @@ namespace {
 // Indices are dense and never removed, so the table is a sequence; a deque keeps entries in place.
 std::deque<Texture> textures;
 
-size_t bytes_per_pixel(GLenum format) {
-  return format == GL_RGBA ? 4 : format == GL_RGB ? 3 : 1;
-}
+size_t bytes_per_pixel(GLenum format) { return format == GL_RGBA ? 4 : format == GL_RGB ? 3 : 1; }
 
 // Whether the pixel vector still holds exactly the registered image: GL reads that many bytes.
 bool sound(Texture& e) {
-  return e.format && e.pixels.bytes().size() ==
-                         static_cast<size_t>(e.w) * static_cast<size_t>(e.h) * bytes_per_pixel(e.format);
+  return e.format &&
+         e.pixels.bytes().size() == static_cast<size_t>(e.w) * static_cast<size_t>(e.h) * bytes_per_pixel(e.format);
 }
 
 void upload(Texture& e) {
@@ -39,8 +37,8 @@ void upload(Texture& e) {
   ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, e.wrap);
   ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, e.wrap);
   ::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // rows follow each other with no padding
-  ::glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(e.format), e.w, e.h, 0, e.format,
-                 GL_UNSIGNED_BYTE, e.pixels.bytes().data());
+  ::glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(e.format), e.w, e.h, 0, e.format, GL_UNSIGNED_BYTE,
+                 e.pixels.bytes().data());
 }
 
 void drop(Texture& e) {
@@ -70,8 +68,7 @@ bool bind(Texture& e) {
 
 }  // namespace glCore
 
-Value glCoreTextureCreate(const Value& w, const Value& h, const Value& pixels, const Value& filter,
-                          const Value& wrap) {
+Value glCoreTextureCreate(const Value& w, const Value& h, const Value& pixels, const Value& filter, const Value& wrap) {
   using glCore::textures;
   Value index(static_cast<long long>(glCore::tidx));
   glCore::Texture e;
@@ -82,10 +79,14 @@ Value glCoreTextureCreate(const Value& w, const Value& h, const Value& pixels, c
   if (!pixels.is_u8vector()) raise("glCoreTextureCreate: pixels must be a u8vector");
   const auto n = static_cast<int64_t>(pixels.bytes().size());
   const int64_t area = static_cast<int64_t>(e.w) * e.h;
-  if (n == area) e.format = GL_ALPHA;
-  else if (n == 3 * area) e.format = GL_RGB;
-  else if (n == 4 * area) e.format = GL_RGBA;
-  else log_error("glCoreTextureCreate: Invalid data range");
+  if (n == area)
+    e.format = GL_ALPHA;
+  else if (n == 3 * area)
+    e.format = GL_RGB;
+  else if (n == 4 * area)
+    e.format = GL_RGBA;
+  else
+    log_error("glCoreTextureCreate: Invalid data range");
   e.pixels = Value::u8vector(pixels.bytes());
   if (!filter.is_absent()) e.filter = static_cast<int>(filter.to_int());
   if (!wrap.is_absent()) e.wrap = static_cast<int>(wrap.to_int());
@@ -137,8 +138,7 @@ void glCoreTextureUpdate(const Value& t) {
   }
   if (!glCore::bind(*e)) return;
   ::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  ::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, e->w, e->h, e->format, GL_UNSIGNED_BYTE,
-                    e->pixels.bytes().data());
+  ::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, e->w, e->h, e->format, GL_UNSIGNED_BYTE, e->pixels.bytes().data());
 }
 
 void glCoreTextureReset() {

@@ -17,8 +17,8 @@ namespace tavimo {
 // from v = 0 up) and returns the new index. Filter (GL_LINEAR) and wrap (GL_CLAMP) apply to both
 // directions. Any other length logs "glCoreTextureCreate: Invalid data range"; the entry is still
 // registered, but it is never uploaded and drawing it draws nothing. Makes no GL call.
-Value glCoreTextureCreate(const Value& w, const Value& h, const Value& pixels,
-                          const Value& filter = Value::absent(), const Value& wrap = Value::absent());
+Value glCoreTextureCreate(const Value& w, const Value& h, const Value& pixels, const Value& filter = Value::absent(),
+                          const Value& wrap = Value::absent());
 
 // The width, height and the registry's own pixel vector (not a copy: change it, then
 // glCoreTextureUpdate) of a texture; false, and logged, for an index that was never returned.
@@ -49,8 +49,8 @@ struct Texture {
   GLuint name = 0;
   Value width, height;  // as given
   int w = 0, h = 0;
-  Value pixels;         // the registry's own byte vector
-  GLenum format = 0;    // GL_ALPHA, GL_RGB, GL_RGBA, or 0 when the length fitted none
+  Value pixels;       // the registry's own byte vector
+  GLenum format = 0;  // GL_ALPHA, GL_RGB, GL_RGBA, or 0 when the length fitted none
   int filter = GL_LINEAR;
   int wrap = GL_CLAMP;
 };

@@ -12,10 +12,9 @@ namespace tavimo {
 namespace {
 
 struct Keys {
-  Value w = sym("w"), wr = sym("wr"), h = sym("h"), hr = sym("hr"), w0 = sym("w0"), h0 = sym("h0"),
-        vmin = sym("vmin"), vmax = sym("vmax"), vlo = sym("vlo"), vhi = sym("vhi"),
-        texture = sym("texture"), image = sym("image"), data = sym("data"), x = sym("x"),
-        y = sym("y"), mode = sym("mode"), values = sym("values");
+  Value w = sym("w"), wr = sym("wr"), h = sym("h"), hr = sym("hr"), w0 = sym("w0"), h0 = sym("h0"), vmin = sym("vmin"),
+        vmax = sym("vmax"), vlo = sym("vlo"), vhi = sym("vhi"), texture = sym("texture"), image = sym("image"),
+        data = sym("data"), x = sym("x"), y = sym("y"), mode = sym("mode"), values = sym("values");
 };
 const Keys& key() {
   static const Keys k;
@@ -52,8 +51,8 @@ int64_t pow2_at_least(int64_t n) {
 
 }  // namespace
 
-Value make_gltrace(const Value& w, const Value& h, const Value& mode, const Value& vmin,
-                   const Value& vmax, const Value& vlo, const Value& vhi) {
+Value make_gltrace(const Value& w, const Value& h, const Value& mode, const Value& vmin, const Value& vmax,
+                   const Value& vlo, const Value& vhi) {
   const auto& k = key();
   const int64_t iw = static_cast<int64_t>(std::trunc(w.to_double()));
   const int64_t ih = static_cast<int64_t>(std::trunc(h.to_double()));
@@ -101,8 +100,7 @@ void gltrace_add(const Value& t, const Value& sample) {
   r = std::clamp(r, 0.0, 1.0);
   // The top of the range is the top visible row, h - 1; halves round to the even row.
   const int64_t top = std::max<int64_t>(geti(t, k.h) - 1, 0);
-  const int64_t y = std::clamp(static_cast<int64_t>(std::nearbyint(static_cast<double>(top) * r)),
-                               int64_t{0}, top);
+  const int64_t y = std::clamp(static_cast<int64_t>(std::nearbyint(static_cast<double>(top) * r)), int64_t{0}, top);
   const Value& last = table_ref(t, k.y);
   const int64_t yp = last.is_false() ? y : last.to_int();
   const int64_t nx = gltrace::advance_x(t);
@@ -115,8 +113,7 @@ void gltrace_update(const Value& t) { glCoreTextureUpdate(table_ref(t, key().tex
 
 void gltrace_draw(const Value& t, const Value& x, const Value& y, const Value& w, const Value& h) {
   const auto& k = key();
-  glCoreTextureDraw(x, y, w, h, table_ref(t, k.texture), 0.0, 0.0, table_ref(t, k.wr),
-                    table_ref(t, k.hr), 0.0);
+  glCoreTextureDraw(x, y, w, h, table_ref(t, k.texture), 0.0, 0.0, table_ref(t, k.wr), table_ref(t, k.hr), 0.0);
 }
 
 namespace gltrace {

@@ -22,16 +22,15 @@ constexpr int GLTRACE_SHIFT = 3;
 
 // A trace of w x h visible pixels (truncated to integers) on a texture of the next powers of two.
 // vlo and vhi are kept for the trace's users.
-Value make_gltrace(const Value& w, const Value& h, const Value& mode, const Value& vmin,
-                   const Value& vmax, const Value& vlo, const Value& vhi);
+Value make_gltrace(const Value& w, const Value& h, const Value& mode, const Value& vmin, const Value& vmax,
+                   const Value& vlo, const Value& vhi);
 // Draws a sample (a real number) into the image and moves the write column; false, or a NaN
 // sample, leaves a gap. Nothing is uploaded until gltrace_update.
 void gltrace_add(const Value& trace, const Value& sample);
 // Uploads the trace's image.
 void gltrace_update(const Value& trace);
 // Draws the visible part of the image into (x, y, w, h).
-void gltrace_draw(const Value& trace, const Value& x, const Value& y, const Value& w,
-                  const Value& h);
+void gltrace_draw(const Value& trace, const Value& x, const Value& y, const Value& w, const Value& h);
 
 namespace gltrace {
 // Clears image and values and puts the write column back at its start.

@@ -1,9 +1,10 @@
 // The common part of the window-system layer: face selection, the window class, the message queue
 // and the redraw request. The faces only produce messages and run the GL surface.
+#include "platform/ws.h"
+
 #include <cstdlib>
 #include <deque>
 
-#include "platform/ws.h"
 #include "platform/ws_face.h"
 
 namespace tavimo {
@@ -57,26 +58,57 @@ int us_key_char(uint32_t key, uint32_t mods) {
     c = '0' + static_cast<int>(key - XK_KP_0);
   } else {
     switch (key) {
-      case XK_BackSpace: c = 8; break;
-      case XK_Tab: case XK_KP_Tab: c = 9; break;
-      case XK_Return: case XK_KP_Enter: c = 13; break;
-      case XK_Escape: c = 27; break;
-      case XK_Delete: c = 127; break;
-      case XK_KP_Space: c = ' '; break;
-      case XK_KP_Multiply: c = '*'; break;
-      case XK_KP_Add: c = '+'; break;
-      case XK_KP_Subtract: c = '-'; break;
-      case XK_KP_Divide: c = '/'; break;
-      case XK_KP_Decimal: c = '.'; break;
-      case XK_KP_Separator: c = ','; break;
-      case XK_KP_Equal: c = '='; break;
-      default: break;
+      case XK_BackSpace:
+        c = 8;
+        break;
+      case XK_Tab:
+      case XK_KP_Tab:
+        c = 9;
+        break;
+      case XK_Return:
+      case XK_KP_Enter:
+        c = 13;
+        break;
+      case XK_Escape:
+        c = 27;
+        break;
+      case XK_Delete:
+        c = 127;
+        break;
+      case XK_KP_Space:
+        c = ' ';
+        break;
+      case XK_KP_Multiply:
+        c = '*';
+        break;
+      case XK_KP_Add:
+        c = '+';
+        break;
+      case XK_KP_Subtract:
+        c = '-';
+        break;
+      case XK_KP_Divide:
+        c = '/';
+        break;
+      case XK_KP_Decimal:
+        c = '.';
+        break;
+      case XK_KP_Separator:
+        c = ',';
+        break;
+      case XK_KP_Equal:
+        c = '=';
+        break;
+      default:
+        break;
     }
   }
   if (c < 0) return 0;
   if (mods & WS_MOD_CONTROL) {
-    if (c >= '@' && c <= '~') c &= 0x1f;
-    else if (c == ' ') c = 0;
+    if (c >= '@' && c <= '~')
+      c &= 0x1f;
+    else if (c == ' ')
+      c = 0;
   }
   return c;
 }
@@ -105,6 +137,8 @@ void ws_close() {
   ws_destroy_window();
   s.face->close();
   s.face.reset();
+  s.queue.clear();
+  s.paint = false;
   s.class_name.clear();
   s.proc = nullptr;
 }
@@ -141,8 +175,7 @@ void ws_offscreen_set_screen(int w, int h) {
   st().screen_h = h;
 }
 
-bool ws_create_window(const std::string& title, int w, int h, bool full_screen,
-                      const WsPixelFormat& format) {
+bool ws_create_window(const std::string& title, int w, int h, bool full_screen, const WsPixelFormat& format) {
   auto& s = st();
   if (!s.face) {
     s.error = "the window system is not open";

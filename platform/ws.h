@@ -38,6 +38,8 @@ WsFace ws_face();  // the face opened last
 // What the last failing call of the layer could not do, as a sentence for the user.
 const std::string& ws_last_error();
 
+// Paint asks the procedure to draw the window; Close tells it that the close box was pressed (the
+// layer itself does nothing more: the procedure decides whether to destroy the window).
 enum class WsMsg : uint8_t { KeyDown, KeyUp, ButtonDown, ButtonUp, Motion, Paint, Close };
 
 constexpr int WS_BUTTON_LEFT = 1;
@@ -89,12 +91,11 @@ struct WsPixelFormat {
 // context current and shows it with the keyboard focus. Full screen asks the window manager for
 // its full-screen state. The window keeps its size. False, with ws_last_error set, when the
 // window, the pixel format or the GL context cannot be had; nothing is left open then.
-bool ws_create_window(const std::string& title, int w, int h, bool full_screen,
-                      const WsPixelFormat& format = {});
+bool ws_create_window(const std::string& title, int w, int h, bool full_screen, const WsPixelFormat& format = {});
 // Releases the GL context and destroys the window; messages still queued for it are dropped.
 void ws_destroy_window();
 bool ws_has_window();
-int ws_window_width();   // the client size given to ws_create_window; 0 without a window
+int ws_window_width();  // the client size given to ws_create_window; 0 without a window
 int ws_window_height();
 
 // Hands every pending message to the procedure, in arrival order, until none is left; then, when
@@ -118,7 +119,8 @@ bool ws_cursor_position(int* x, int* y);
 int ws_key_char(const WsMessage& m);
 
 // Queues a message as if the window system had sent it; it reaches the procedure in the next
-// pump. Works in both faces; the offscreen face has no other source of messages.
+// pump. An injected Paint is a redraw request: it comes once, after the other messages. Works in
+// both faces; the offscreen face has no other source of messages.
 void ws_inject(const WsMessage& m);
 
 // Reads back w x h pixels of the shown frame from (x, y), with y from the BOTTOM row: RGBA bytes,

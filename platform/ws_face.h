@@ -17,8 +17,8 @@ struct Face {
   virtual void close() = 0;
   virtual int screen_width() = 0;
   virtual int screen_height() = 0;
-  virtual bool create_window(const std::string& class_name, const std::string& title, int w, int h,
-                             bool full_screen, const WsPixelFormat& format) = 0;
+  virtual bool create_window(const std::string& class_name, const std::string& title, int w, int h, bool full_screen,
+                             const WsPixelFormat& format) = 0;
   virtual void destroy_window() = 0;
   // Moves the window system's pending messages into the queue; sets paint when the window
   // system asks for a repaint.

@@ -27,8 +27,7 @@ class Offscreen final : public Face {
       set_error("EGL offers no surfaceless platform (EGL_MESA_platform_surfaceless)");
       return false;
     }
-    auto get_display = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    auto get_display = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!get_display) {
       set_error("EGL has no eglGetPlatformDisplayEXT");
       return false;
@@ -49,11 +48,22 @@ class Offscreen final : public Face {
   int screen_width() override { return 0; }  // answered by the common part
   int screen_height() override { return 0; }
 
-  bool create_window(const std::string&, const std::string&, int w, int h, bool,
-                     const WsPixelFormat& format) override {
-    const EGLint want[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                           EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                           EGL_DEPTH_SIZE, format.depth_bits, EGL_NONE};
+  bool create_window(const std::string&, const std::string&, int w, int h, bool, const WsPixelFormat& format) override {
+    const EGLint want[] = {EGL_SURFACE_TYPE,
+                           EGL_PBUFFER_BIT,
+                           EGL_RENDERABLE_TYPE,
+                           EGL_OPENGL_BIT,
+                           EGL_RED_SIZE,
+                           8,
+                           EGL_GREEN_SIZE,
+                           8,
+                           EGL_BLUE_SIZE,
+                           8,
+                           EGL_ALPHA_SIZE,
+                           8,
+                           EGL_DEPTH_SIZE,
+                           format.depth_bits,
+                           EGL_NONE};
     EGLConfig configs[128];
     EGLint n = 0;
     if (!eglChooseConfig(dpy_, want, configs, 128, &n)) n = 0;
@@ -82,8 +92,7 @@ class Offscreen final : public Face {
       destroy_window();
       return false;
     }
-    const EGLint compat[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                             EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    const EGLint compat[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
     context_ = eglCreateContext(dpy_, config, EGL_NO_CONTEXT, compat);
     if (context_ == EGL_NO_CONTEXT) {
       set_error(egl_error("cannot create a GL compatibility context"));

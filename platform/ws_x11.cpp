@@ -24,9 +24,7 @@ Bool is_map_notify(Display*, XEvent* e, XPointer win) {
   return e->type == MapNotify && e->xmap.window == *reinterpret_cast<Window*>(win);
 }
 
-uint32_t mods_of(unsigned state) {
-  return state & (ShiftMask | LockMask | ControlMask | Mod1Mask | Mod2Mask);
-}
+uint32_t mods_of(unsigned state) { return state & (ShiftMask | LockMask | ControlMask | Mod1Mask | Mod2Mask); }
 
 // Scales a channel read through a visual's mask to 8 bits.
 uint8_t channel(unsigned long pixel, unsigned long mask) {
@@ -64,8 +62,8 @@ class X11 final : public Face {
   int screen_width() override { return DisplayWidth(dpy_, DefaultScreen(dpy_)); }
   int screen_height() override { return DisplayHeight(dpy_, DefaultScreen(dpy_)); }
 
-  bool create_window(const std::string& class_name, const std::string& title, int w, int h,
-                     bool full_screen, const WsPixelFormat& format) override {
+  bool create_window(const std::string& class_name, const std::string& title, int w, int h, bool full_screen,
+                     const WsPixelFormat& format) override {
     x_error_code = 0;
     int screen = DefaultScreen(dpy_);
     int bits = format.color_bits / 3;
@@ -91,11 +89,10 @@ class X11 final : public Face {
     XSetWindowAttributes swa{};
     swa.colormap = colormap_;
     swa.border_pixel = 0;
-    swa.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                     PointerMotionMask | ExposureMask | StructureNotifyMask;
-    win_ = XCreateWindow(dpy_, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
-                         vi->depth, InputOutput, vi->visual,
-                         CWColormap | CWBorderPixel | CWEventMask, &swa);
+    swa.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                     ExposureMask | StructureNotifyMask;
+    win_ = XCreateWindow(dpy_, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), 0, vi->depth,
+                         InputOutput, vi->visual, CWColormap | CWBorderPixel | CWEventMask, &swa);
     XSync(dpy_, False);
     if (!win_ || x_error_code) {
       XFree(vi);
@@ -106,9 +103,8 @@ class X11 final : public Face {
 
     XStoreName(dpy_, win_, title.c_str());
     Atom utf8 = XInternAtom(dpy_, "UTF8_STRING", False);
-    XChangeProperty(dpy_, win_, XInternAtom(dpy_, "_NET_WM_NAME", False), utf8, 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
-                    static_cast<int>(title.size()));
+    XChangeProperty(dpy_, win_, XInternAtom(dpy_, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
     std::string res = class_name;
     XClassHint hint{res.data(), res.data()};
     XSetClassHint(dpy_, win_, &hint);
@@ -123,8 +119,7 @@ class X11 final : public Face {
     if (full_screen) {
       Atom state = XInternAtom(dpy_, "_NET_WM_STATE", False);
       Atom full = XInternAtom(dpy_, "_NET_WM_STATE_FULLSCREEN", False);
-      XChangeProperty(dpy_, win_, state, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(&full), 1);
+      XChangeProperty(dpy_, win_, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&full), 1);
     }
 
     ctx_ = glXCreateContext(dpy_, vi, nullptr, True);
@@ -172,8 +167,7 @@ class X11 final : public Face {
           if (ev.xexpose.count == 0) paint = true;
           continue;
         case ClientMessage:
-          if (ev.xclient.message_type != wm_protocols_ ||
-              static_cast<Atom>(ev.xclient.data.l[0]) != wm_delete_)
+          if (ev.xclient.message_type != wm_protocols_ || static_cast<Atom>(ev.xclient.data.l[0]) != wm_delete_)
             continue;
           m.type = WsMsg::Close;
           break;
@@ -235,8 +229,8 @@ class X11 final : public Face {
     glXWaitGL();
     XSync(dpy_, False);
     x_error_code = 0;
-    XImage* img = XGetImage(dpy_, win_, x, window_height() - y - h, static_cast<unsigned>(w),
-                            static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    XImage* img = XGetImage(dpy_, win_, x, window_height() - y - h, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                            AllPlanes, ZPixmap);
     if (!img) return {};
     std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
     for (int row = 0; row < h; row++) {
@@ -254,9 +248,7 @@ class X11 final : public Face {
   }
 
  private:
-  bool inside(int x, int y) const {
-    return x >= 0 && y >= 0 && x < window_width() && y < window_height();
-  }
+  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < window_width() && y < window_height(); }
 
   Display* dpy_ = nullptr;
   int (*old_handler_)(Display*, XErrorEvent*) = nullptr;

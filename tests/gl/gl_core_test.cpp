@@ -11,9 +11,9 @@ using ImmediateDrawing = GlFrame;
 TEST_F(ImmediateDrawing, VertexStoresPositionTextureCoordinateAndCurrentColour) {
   glCoreBegin(GL_POINTS);
   glCoreVertex2f(10, 20);
-  glCoreVertex2f(10, 20, 0.25);             // one extra: ignored
-  glCoreVertex2f(10, 20, 0, 1);             // two extras: the texture point
-  glCoreVertex2f(10, 20, 0.1, 0.2, 0.3);    // three extras: ignored
+  glCoreVertex2f(10, 20, 0.25);           // one extra: ignored
+  glCoreVertex2f(10, 20, 0, 1);           // two extras: the texture point
+  glCoreVertex2f(10, 20, 0.1, 0.2, 0.3);  // three extras: ignored
   glCoreVertex2f(3, 4);
   glCoreVertex2f(3.0, 4.0);
   glCoreVertex2f(Value(mpq_class(1, 2)), Value(mpq_class(-7, 4)));
@@ -95,7 +95,7 @@ TEST_F(ImmediateDrawing, VerticesPastTheBuffersAreDroppedAndLoggedOnce) {
   glCoreEnd();
   EXPECT_TRUE(near_rgb(rgb(99, 1), {255, 255, 255}, 0));  // vertex 199
   EXPECT_TRUE(near_rgb(rgb(0, 2), {0, 0, 0}, 0));         // vertex 200 was dropped
-  glCoreBegin(GL_POINTS);  // a new primitive starts empty and may log again
+  glCoreBegin(GL_POINTS);                                 // a new primitive starts empty and may log again
   EXPECT_EQ(glCore::vindex, 0);
 }
 

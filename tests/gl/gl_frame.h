@@ -20,8 +20,8 @@ using Rgb = std::array<int, 3>;
 
 // A colour value from its channels.
 inline Value rgba(int r, int g, int b, int a = 255) {
-  return Value(static_cast<long long>(r) | (static_cast<long long>(g) << 8) |
-               (static_cast<long long>(b) << 16) | (static_cast<long long>(a) << 24));
+  return Value(static_cast<long long>(r) | (static_cast<long long>(g) << 8) | (static_cast<long long>(b) << 16) |
+               (static_cast<long long>(a) << 24));
 }
 
 class GlFrame : public ::testing::Test {
@@ -29,8 +29,7 @@ class GlFrame : public ::testing::Test {
   static constexpr int W = 128, H = 128;
 
   void SetUp() override {
-    if (!ws_has_window() || ws_face() != WsFace::Offscreen || ws_window_width() != W ||
-        ws_window_height() != H) {
+    if (!ws_has_window() || ws_face() != WsFace::Offscreen || ws_window_width() != W || ws_window_height() != H) {
       ASSERT_TRUE(ws_open(WsFace::Offscreen)) << ws_last_error();
       ASSERT_TRUE(ws_register_class("DizozurClass", [](const WsMessage&) {}));
       ASSERT_TRUE(ws_create_window("Tavimo", W, H, false)) << ws_last_error();
@@ -40,9 +39,7 @@ class GlFrame : public ::testing::Test {
     glCoreInit();
     while (!glcore::cliplist.empty()) glCoreClipPop();
     glCoreColor(rgba(255, 255, 255));
-    log_set_sink([this](const std::string& type, const std::string& msg) {
-      logged.push_back(type + ": " + msg);
-    });
+    log_set_sink([this](const std::string& type, const std::string& msg) { logged.push_back(type + ": " + msg); });
   }
   void TearDown() override { log_set_sink(nullptr); }
 
@@ -53,9 +50,7 @@ class GlFrame : public ::testing::Test {
   }
 
   // An opaque white RGBA texture of 4 x 4 pixels, as the toolkit's boxes use.
-  Value white() {
-    return glCoreTextureCreate(4, 4, Value::u8vector(std::vector<uint8_t>(64, 255)));
-  }
+  Value white() { return glCoreTextureCreate(4, 4, Value::u8vector(std::vector<uint8_t>(64, 255))); }
 
   std::vector<std::string> logged;
 };
@@ -64,9 +59,8 @@ class GlFrame : public ::testing::Test {
 inline ::testing::AssertionResult near_rgb(const Rgb& got, const Rgb& want, int tol = 1) {
   for (int i = 0; i < 3; i++)
     if (std::abs(got[i] - want[i]) > tol)
-      return ::testing::AssertionFailure() << "got (" << got[0] << ", " << got[1] << ", " << got[2]
-                                           << ") want (" << want[0] << ", " << want[1] << ", "
-                                           << want[2] << ") within " << tol;
+      return ::testing::AssertionFailure() << "got (" << got[0] << ", " << got[1] << ", " << got[2] << ") want ("
+                                           << want[0] << ", " << want[1] << ", " << want[2] << ") within " << tol;
   return ::testing::AssertionSuccess();
 }
 

@@ -66,12 +66,11 @@ TEST_F(TextureRegistry, UnknownIndicesAreLoggedAndGiveFalse) {
   EXPECT_TRUE(glCoreTextureWidth(-1).is_false());
   _glCoreTextureBind(never);
   glCoreTextureUpdate(never);
-  EXPECT_THAT(logged, ElementsAre("ERROR: glCoreTextureWidth: unbound index " + n,
-                                  "ERROR: glCoreTextureHeight: unbound index " + n,
-                                  "ERROR: glCoreTextureData: unbound index " + n,
-                                  "ERROR: glCoreTextureWidth: unbound index -1",
-                                  "ERROR: glCoreTextureBind: unbound index " + n,
-                                  "ERROR: glCoreTextureBind: unbound index " + n));
+  EXPECT_THAT(
+      logged,
+      ElementsAre("ERROR: glCoreTextureWidth: unbound index " + n, "ERROR: glCoreTextureHeight: unbound index " + n,
+                  "ERROR: glCoreTextureData: unbound index " + n, "ERROR: glCoreTextureWidth: unbound index -1",
+                  "ERROR: glCoreTextureBind: unbound index " + n, "ERROR: glCoreTextureBind: unbound index " + n));
 }
 
 TEST_F(TextureRegistry, RegistryKeepsItsOwnPixelsAndUploadsThemLazily) {
@@ -100,8 +99,9 @@ TEST_F(TextureRegistry, RegistryKeepsItsOwnPixelsAndUploadsThemLazily) {
 
 TEST_F(TextureRegistry, RgbRowsWithNoPaddingUploadAsGiven) {
   // 3 x 2 RGB rows are 9 bytes long: no row padding may be assumed.
-  Value t = glCoreTextureCreate(3, 2, bytes({255, 0, 0, 0, 255, 0, 0, 0, 255,  //
-                                             9, 9, 9, 50, 60, 70, 255, 255, 0}));
+  Value t = glCoreTextureCreate(3, 2,
+                                bytes({255, 0, 0, 0, 255, 0, 0, 0, 255,  //
+                                       9, 9, 9, 50, 60, 70, 255, 255, 0}));
   draw_at(10, 10, t);
   EXPECT_TRUE(near_rgb(rgb(10, 10), {255, 0, 0}));
   EXPECT_TRUE(near_rgb(rgb(12, 10), {0, 0, 255}));

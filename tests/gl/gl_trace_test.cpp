@@ -1,10 +1,11 @@
 // Trace images, checked on the trace's own pixel bytes; one trace is also uploaded and drawn.
+#include "platform/gl_trace.h"
+
 #include <gmock/gmock.h>
 
 #include <cmath>
 
 #include "gl_frame.h"
-#include "platform/gl_trace.h"
 
 namespace tavimo::testing {
 namespace {
@@ -70,13 +71,12 @@ TEST(Trace, SamplesLandOnRowsUpToTheTopVisibleRow) {
     double vmin, vmax, v;
     int64_t row;
   } cases[] = {
-      {30, 0, 10, 5, 14},      // 29 * 0.5 = 14.5: the even 14
-      {30, 0, 10, 10, 29},     // the top of the range: the top visible row
-      {30, 0, 10, 1000, 29},   // clamped
-      {30, 0, 10, -3, 0},
-      {26, 0, 2, 1, 12},       // 12.5
-      {28, 0, 2, 1, 14},       // 13.5
-      {32, -1, 1, 1, 31},      // h = h0: the top row is still inside the texture
+      {30, 0, 10, 5, 14},                        // 29 * 0.5 = 14.5: the even 14
+      {30, 0, 10, 10, 29},                       // the top of the range: the top visible row
+      {30, 0, 10, 1000, 29},                     // clamped
+      {30, 0, 10, -3, 0},    {26, 0, 2, 1, 12},  // 12.5
+      {28, 0, 2, 1, 14},                         // 13.5
+      {32, -1, 1, 1, 31},                        // h = h0: the top row is still inside the texture
       {11, 0, 10, 4, 4},
   };
   for (const auto& c : cases) {
@@ -117,7 +117,7 @@ TEST(Trace, OverwriteSweepsAndWrapsAtTheRightEdge) {
   Value t = make_gltrace(4, 11, GLTRACE_OVERWRITE, 0, 10, 0, 0);
   auto& bytes = get(t, "data").bytes();
   std::fill(bytes.begin(), bytes.end(), uint8_t{9});  // an old curve
-  gltrace_add(t, 3);  // column 0; column 1 is cleared ahead of the sweep
+  gltrace_add(t, 3);                                  // column 0; column 1 is cleared ahead of the sweep
   EXPECT_THAT(column(t, 1, 0, 16), ::testing::Each(0));
   EXPECT_EQ(px(t, 2, 0), 9);
   gltrace_add(t, 3);

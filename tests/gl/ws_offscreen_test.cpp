@@ -119,6 +119,17 @@ TEST_F(WsOffscreen, DestroyedWindowGetsNoMoreMessages) {
   EXPECT_TRUE(ws_read_pixels(0, 0, 1, 1).empty());
 }
 
+TEST_F(WsOffscreen, ClosingForgetsQueuedMessages) {
+  ws_inject({.type = WsMsg::KeyDown, .key = XK_d});  // no window yet: it waits in the queue
+  ws_inject({.type = WsMsg::Paint});
+  ws_close();
+  ASSERT_TRUE(ws_open(WsFace::Offscreen));
+  ASSERT_TRUE(ws_register_class("DizozurClass", [this](const WsMessage& m) { got.push_back(m); }));
+  open();
+  ws_pump_messages();
+  EXPECT_TRUE(got.empty());
+}
+
 TEST_F(WsOffscreen, CursorFollowsInjectedPointerAndScreenIsSettable) {
   int x = -1, y = -1;
   EXPECT_FALSE(ws_cursor_position(&x, &y));  // no window yet
@@ -189,7 +200,10 @@ TEST(WsFaceChoice, DisplayVariableChoosesX11) {
   EXPECT_EQ(ws_default_face(), WsFace::X11);
   setenv("DISPLAY", "", 1);
   EXPECT_EQ(ws_default_face(), WsFace::Offscreen);
-  if (old) setenv("DISPLAY", keep.c_str(), 1); else unsetenv("DISPLAY");
+  if (old)
+    setenv("DISPLAY", keep.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
 }
 
 }  // namespace
