@@ -53,9 +53,7 @@ void to_event_hook(const Value& type, const Value& x, const Value& y) {
   if (hook::event.is_procedure()) hook::event(type, x, y);
 }
 
-int as_int_or_zero(const Value& v) {
-  return v.is_number() && v.is_real() ? static_cast<int>(v.to_double()) : 0;
-}
+int as_int_or_zero(const Value& v) { return v.is_real() ? static_cast<int>(v.to_double()) : 0; }
 
 bool is_pointer_event(int type) {
   switch (type) {

@@ -28,8 +28,7 @@ sys::ExitHandler& exit_handler() {
 
 }  // namespace
 
-void main(const Value& init, const Value& event, const Value& terminate, const Value& suspend,
-          const Value& resume) {
+void main(const Value& init, const Value& event, const Value& terminate, const Value& suspend, const Value& resume) {
   hook::event = event;
   hook::init = init;
   Value app_terminate = terminate;

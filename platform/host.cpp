@@ -14,9 +14,9 @@ namespace tavimo {
 namespace {
 
 struct Host {
-  int width = 0, height = 0;            // the drawing size given to window creation
-  int last_x = -1, last_y = -1;         // the last reported pointer position (y from the bottom)
-  int pending_x = 0, pending_y = 0;     // the newest pointer position not yet delivered
+  int width = 0, height = 0;         // the drawing size given to window creation
+  int last_x = -1, last_y = -1;      // the last reported pointer position (y from the bottom)
+  int pending_x = 0, pending_y = 0;  // the newest pointer position not yet delivered
   bool pending = false;
   bool run = true;
   bool busy = false;
@@ -73,9 +73,7 @@ void win_event(int type, int x, int y) {
   }
 }
 
-uint64_t key_id(const WsMessage& m) {
-  return m.keycode ? (uint64_t{1} << 32 | m.keycode) : m.key;
-}
+uint64_t key_id(const WsMessage& m) { return m.keycode ? (uint64_t{1} << 32 | m.keycode) : m.key; }
 
 int translate(const WsMessage& m) {
   switch (m.key) {
@@ -221,7 +219,9 @@ bool host_turn() {
   host.run = c_runflag() != 0;
   ws_pump_messages();
   ws_request_redraw();
-  struct timespec pause {0, 10 * 1000 * 1000};
+  struct timespec pause {
+    0, 10 * 1000 * 1000
+  };
   nanosleep(&pause, nullptr);
   return host.run;
 }

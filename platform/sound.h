@@ -38,7 +38,7 @@ std::span<const int16_t> sound_samples(int handle);
 void audio_init();
 void audio_play(int handle);
 // The output stream's callback: fills `frames` mono 16-bit samples from the current sound.
-int audio_stream_callback(const void* input, void* output, unsigned long frames,
-                          const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags, void* user);
+int audio_stream_callback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+                          PaStreamCallbackFlags flags, void* user);
 
 }  // namespace tavimo

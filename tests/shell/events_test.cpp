@@ -1,8 +1,9 @@
+#include "platform/events.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
 
-#include "platform/events.h"
 #include "platform/hooks.h"
 #include "shell_test_util.h"
 

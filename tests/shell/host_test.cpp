@@ -1,12 +1,13 @@
 // The window host on the offscreen window system: messages are injected, the events that reach
 // the application's hooks are recorded, and frames are read back.
+#include "platform/host.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/events.h"
-#include "platform/host.h"
 #include "platform/hooks.h"
 #include "platform/ws.h"
 #include "shell_test_util.h"

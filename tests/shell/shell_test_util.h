@@ -70,9 +70,8 @@ class ShellTest : public ::testing::Test {
   void SetUp() override {
     events_init();
     sys::set_exit_handler([](int status) { throw Exited{status}; });
-    log_set_sink([this](const std::string& type, const std::string& msg) {
-      rec.log_lines.push_back("[" + type + "] " + msg);
-    });
+    log_set_sink(
+        [this](const std::string& type, const std::string& msg) { rec.log_lines.push_back("[" + type + "] " + msg); });
   }
   void TearDown() override {
     log_set_sink(nullptr);

@@ -1,3 +1,5 @@
+#include "platform/sound.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <memory>
 #include <random>
 
-#include "platform/sound.h"
 #include "platform/sysinfo.h"
 #include "wav_fixture.h"
 
@@ -139,7 +140,8 @@ TEST(WavLoad, DamagedFilesAreReadOrRejectedSafely) {
   put_id(list, "LIST");
   put32(list, 3);
   list.insert(list.end(), {'a', 'b', 'c', 0});
-  const std::vector<uint8_t> base = wav({.rate = 11025, .data = pcm16(ramp(40, -500, 25)), .extra_chunk_before_data = list});
+  const std::vector<uint8_t> base =
+      wav({.rate = 11025, .data = pcm16(ramp(40, -500, 25)), .extra_chunk_before_data = list});
   std::mt19937 rng(4);
   int accepted = 0;
   for (int round = 0; round < 5000; ++round) {

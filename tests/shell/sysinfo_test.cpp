@@ -1,3 +1,5 @@
+#include "platform/sysinfo.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,8 +7,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-
-#include "platform/sysinfo.h"
 
 using namespace tavimo;
 

@@ -2,13 +2,13 @@
 // unless the fields given say otherwise.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/sound.h"
 
@@ -35,7 +35,7 @@ struct WavFields {
   uint32_t rate = 44100;
   uint16_t bits = 16;
   std::vector<uint8_t> data;
-  int32_t declared_data_size = -1;  // the data chunk's size field, when it should lie
+  int32_t declared_data_size = -1;               // the data chunk's size field, when it should lie
   std::vector<uint8_t> extra_chunk_before_data;  // a whole chunk (id, size, body)
   bool data_before_format = false;
 };
@@ -83,8 +83,8 @@ inline std::vector<int> ramp(int n, int start, int step) {
 inline int load_samples(const std::vector<int>& samples) {
   namespace fs = std::filesystem;
   static int serial = 0;
-  fs::path p = fs::temp_directory_path() /
-               ("tavimo-snd-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".wav");
+  fs::path p =
+      fs::temp_directory_path() / ("tavimo-snd-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".wav");
   std::vector<uint8_t> b = wav({.data = pcm16(samples)});
   std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
   int h = wav_load(p.string());

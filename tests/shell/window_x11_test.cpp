@@ -213,22 +213,20 @@ TEST(WindowEndToEnd, RealWindowInputEventsAndFrame) {
   std::vector<std::string> got;
   for (const std::string& l : lines.all())
     if (l != "event 15 0 0") got.push_back(l);
-  EXPECT_EQ(got, (std::vector<std::string>{init,
-                                           "event 1 30 439",
-                                           "event 5 30 440",
-                                           "event 4 30 440",
-                                           "event 7 30 440",
-                                           "event 6 30 440",
-                                           "event 2 65 0",
-                                           "event 3 65 0",
-                                           "event 2 1 0",
-                                           "event 3 1 0",
-                                           "event 2 1 0",
-                                           "event 3 1 0",
-                                           "event 2 32 0",
-                                           "event 3 32 0",
-                                           "event 14 0 0",
-                                           "terminate"}));
+  // clang-format off
+  const std::vector<std::string> expected = {
+      init,
+      "event 1 30 439",                    // the motion, one row below the clicks
+      "event 5 30 440", "event 4 30 440",  // left button
+      "event 7 30 440", "event 6 30 440",  // right button
+      "event 2 65 0",   "event 3 65 0",    // Shift+A, Shift let go first
+      "event 2 1 0",    "event 3 1 0",     // Return
+      "event 2 1 0",    "event 3 1 0",     // keypad Enter; F4, Alt+F4, Ctrl+A and Home give nothing
+      "event 2 32 0",   "event 3 32 0",    // space
+      "event 14 0 0",   "terminate",
+  };
+  // clang-format on
+  EXPECT_EQ(got, expected);
   ASSERT_GE(lines.all().size(), 2u);
   EXPECT_EQ(lines.all()[lines.all().size() - 2], "event 14 0 0") << "no frame between close and terminate";
 }

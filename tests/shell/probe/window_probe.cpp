@@ -30,8 +30,7 @@ void application() {
   });
   Value event = Value::procedure("event", 3, 3, [](std::span<const Value> a) {
     int type = static_cast<int>(a[0].to_int());
-    printf("event %d %lld %lld\n", type, static_cast<long long>(a[1].to_int()),
-           static_cast<long long>(a[2].to_int()));
+    printf("event %d %lld %lld\n", type, static_cast<long long>(a[1].to_int()), static_cast<long long>(a[2].to_int()));
     if (type == EVENT_REDRAW) {
       glColor4ub(255, 0, 0, 255);
       block(0, 0, 40, 30);
