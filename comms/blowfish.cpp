@@ -206,8 +206,10 @@ inline void store_le(uint8_t* p, uint32_t x) {
 
 }  // namespace
 
+// Sixteen rounds, two per step, fully unrolled: each step mixes one half into the other and back.
 void encipher(const Context& c, uint32_t& left, uint32_t& right) {
   uint32_t l = left, r = right;
+#pragma GCC unroll 8
   for (int i = 0; i < 16; i += 2) {
     l ^= c.p[i];
     r ^= f(c, l);
@@ -222,6 +224,7 @@ void encipher(const Context& c, uint32_t& left, uint32_t& right) {
 
 void decipher(const Context& c, uint32_t& left, uint32_t& right) {
   uint32_t l = left, r = right;
+#pragma GCC unroll 8
   for (int i = 17; i > 1; i -= 2) {
     l ^= c.p[i];
     r ^= f(c, l);

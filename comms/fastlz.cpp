@@ -25,7 +25,7 @@ namespace {
 constexpr size_t MAX_LITERAL_RUN = 32;
 constexpr size_t L1_MAX_MATCH = 264;
 constexpr size_t L1_MAX_DISTANCE = 8192;
-constexpr size_t L2_NEAR_DISTANCE = 8191;       // nearest distance that needs the far form
+constexpr size_t L2_NEAR_DISTANCE = 8191;  // nearest distance that needs the far form
 constexpr size_t L2_MAX_DISTANCE = 65535 + 8192;
 constexpr int MAX_HASH_LOG = 14;
 
@@ -230,9 +230,12 @@ size_t compress(std::span<const uint8_t> in, uint8_t* out) { return compress(in.
 size_t decompress(std::span<const uint8_t> in, std::span<uint8_t> out) {
   if (in.empty()) return 0;
   switch (in[0] >> 5) {
-    case 0: return decompress_level<1>(in.data(), in.size(), out.data(), out.size());
-    case 1: return decompress_level<2>(in.data(), in.size(), out.data(), out.size());
-    default: return 0;
+    case 0:
+      return decompress_level<1>(in.data(), in.size(), out.data(), out.size());
+    case 1:
+      return decompress_level<2>(in.data(), in.size(), out.data(), out.size());
+    default:
+      return 0;
   }
 }
 

@@ -35,6 +35,7 @@ void next_state(State& s) {
   static constexpr uint32_t a[8] = {0x4D34D34D, 0xD34D34D3, 0x34D34D34, 0x4D34D34D,
                                     0xD34D34D3, 0x34D34D34, 0x4D34D34D, 0xD34D34D3};
   uint32_t carry = s.carry;
+#pragma GCC unroll 8
   for (int j = 0; j < 8; j++) {
     uint64_t t = static_cast<uint64_t>(s.c[j]) + a[j] + carry;
     s.c[j] = static_cast<uint32_t>(t);
@@ -42,6 +43,7 @@ void next_state(State& s) {
   }
   s.carry = carry;
   uint32_t gg[8];
+#pragma GCC unroll 8
   for (int j = 0; j < 8; j++) gg[j] = g(s.x[j] + s.c[j]);
   s.x[0] = gg[0] + rotl(gg[7], 16) + rotl(gg[6], 16);
   s.x[1] = gg[1] + rotl(gg[0], 8) + gg[7];
@@ -96,16 +98,21 @@ void keystream(State& s, uint8_t out[16]) {
   store_le(out + 12, s.x[6] ^ (s.x[3] >> 16) ^ (s.x[1] << 16));
 }
 
-void crypt(State& s, uint8_t* data, size_t n) {
-  uint8_t ks[16];
+void crypt(State& s0, uint8_t* data, size_t n) {
+  State s = s0;  // a local copy keeps the state in registers
   for (; n >= 16; n -= 16, data += 16) {
-    keystream(s, ks);
-    for (int w = 0; w < 16; w += 4) store_le(data + w, load_le(data + w) ^ load_le(ks + w));
+    next_state(s);
+    store_le(data, load_le(data) ^ s.x[0] ^ (s.x[5] >> 16) ^ (s.x[3] << 16));
+    store_le(data + 4, load_le(data + 4) ^ s.x[2] ^ (s.x[7] >> 16) ^ (s.x[5] << 16));
+    store_le(data + 8, load_le(data + 8) ^ s.x[4] ^ (s.x[1] >> 16) ^ (s.x[7] << 16));
+    store_le(data + 12, load_le(data + 12) ^ s.x[6] ^ (s.x[3] >> 16) ^ (s.x[1] << 16));
   }
   if (n) {
+    uint8_t ks[16];
     keystream(s, ks);
     for (size_t i = 0; i < n; i++) data[i] ^= ks[i];
   }
+  s0 = s;
 }
 
 std::array<uint8_t, 8> derived_iv(size_t length) {

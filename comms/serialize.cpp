@@ -1,7 +1,8 @@
 #include "comms/serialize.h"
 
+#include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <deque>
 
 #include "core/number.h"
 
@@ -36,18 +37,57 @@ constexpr uint32_t VARINT_MAX = 536870911;
 constexpr char32_t CHAR_MAX_CODE = 0x10ffff;
 
 [[noreturn]] void bad_argument(const char* proc, int index, const Value& v) {
-  raise(std::string("bad argument type passed to procedure ") + proc + ": argument " + std::to_string(index) +
-        ": " + write(v));
+  raise(std::string("bad argument type passed to procedure ") + proc + ": argument " + std::to_string(index) + ": " +
+        write(v));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Writer
 
+// Open-addressing table from a key (an object's address or an integer's value) to its sharing
+// index; no allocation per entry.
+class IndexTable {
+ public:
+  static constexpr uint32_t NONE = UINT32_MAX;
+  uint32_t find(uint64_t key) const {
+    if (slots_.empty()) return NONE;
+    for (size_t i = hash(key) & mask_;; i = (i + 1) & mask_) {
+      if (slots_[i].index == NONE) return NONE;
+      if (slots_[i].key == key) return slots_[i].index;
+    }
+  }
+  void insert(uint64_t key, uint32_t index) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    size_t i = hash(key) & mask_;
+    while (slots_[i].index != NONE) i = (i + 1) & mask_;
+    slots_[i] = {key, index};
+    count_++;
+  }
+
+ private:
+  struct Slot {
+    uint64_t key;
+    uint32_t index;
+  };
+  static size_t hash(uint64_t k) { return static_cast<size_t>((k ^ (k >> 29)) * 0x9e3779b97f4a7c15ull >> 20); }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{0, NONE});
+    mask_ = slots_.size() - 1;
+    count_ = 0;
+    for (auto& sl : old)
+      if (sl.index != NONE) insert(sl.key, sl.index);
+  }
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  size_t count_ = 0;
+};
+
 class Writer {
  public:
   explicit Writer(const Value* transform) : transform_(transform) { out_.reserve(256); }
 
-  void value(Value v, int depth);
+  void value(const Value& v, int depth);
   std::vector<uint8_t> take() { return std::move(out_); }
 
  private:
@@ -64,11 +104,12 @@ class Writer {
     varint(i >> 7);
   }
   uint32_t next_index() { return count_++; }
-  // Shared values stay alive for the whole call: fraction parts and transform results are fresh
-  // objects, and a freed address that is reused would look like a shared one.
-  void share(const Value& v) {
-    objs_.emplace(v.obj(), next_index());
-    keep_.push_back(v);
+  void share(const Value& v) { objs_.insert(reinterpret_cast<uintptr_t>(v.obj()), next_index()); }
+  // Values made during the call (fraction parts, transform results) stay alive until its end:
+  // a freed address that is reused would look like a shared object.
+  const Value& keep(Value v) {
+    keep_.push_back(std::move(v));
+    return keep_.back();
   }
   void chars(const std::u32string& s) {
     for (char32_t c : s) varint(c);
@@ -95,9 +136,9 @@ class Writer {
   const Value* transform_;
   std::vector<uint8_t> out_;
   uint32_t count_ = 0;
-  std::unordered_map<const Obj*, uint32_t> objs_;
-  std::unordered_map<int64_t, uint32_t> fixnums_;
-  std::vector<Value> keep_;
+  IndexTable objs_;
+  IndexTable fixnums_;
+  std::deque<Value> keep_;
 };
 
 // An exact integer outside -128..127 that fits in 64 bits: the fewest two's complement bytes
@@ -124,18 +165,33 @@ void Writer::bignum(const mpz_class& z) {
   mpz_export(out_.data() + start, &written, -1, 1, 0, 0, low.get_mpz_t());
 }
 
-void Writer::value(Value v, int depth) {
-  // Loops along the rest of a list so that long lists do not grow the stack.
+void Writer::value(const Value& v0, int depth) {
+  // Loops along the rest of a list so that long lists do not grow the stack. Without a transform
+  // every value visited belongs to v0, which the caller keeps alive, so no reference is taken.
+  const Value* cur = &v0;
   for (;;) {
-    if (transform_) v = (*transform_)(v);
+    if (transform_) cur = &keep((*transform_)(*cur));
+    const Value& v = *cur;
     if (depth > SERIALIZE_MAX_DEPTH) throw SerializeError(v);
     switch (v.kind()) {
-      case Kind::Null: byte(TAG_NULL); return;
-      case Kind::False: byte(TAG_FALSE); return;
-      case Kind::True: byte(TAG_TRUE); return;
-      case Kind::Eof: byte(TAG_EOF); return;
-      case Kind::Void: byte(TAG_VOID); return;
-      case Kind::Absent: byte(TAG_ABSENT); return;
+      case Kind::Null:
+        byte(TAG_NULL);
+        return;
+      case Kind::False:
+        byte(TAG_FALSE);
+        return;
+      case Kind::True:
+        byte(TAG_TRUE);
+        return;
+      case Kind::Eof:
+        byte(TAG_EOF);
+        return;
+      case Kind::Void:
+        byte(TAG_VOID);
+        return;
+      case Kind::Absent:
+        byte(TAG_ABSENT);
+        return;
       case Kind::Char:
         byte(TAG_CHAR);
         varint(v.as_char());
@@ -148,12 +204,12 @@ void Writer::value(Value v, int depth) {
           byte(TAG_INT1);
           byte(static_cast<uint8_t>(i));
         } else if (i >= WIRE_FIXNUM_MIN && i <= WIRE_FIXNUM_MAX) {
-          auto it = fixnums_.find(i);
-          if (it != fixnums_.end()) {
-            backref(it->second);
+          uint32_t at = fixnums_.find(static_cast<uint64_t>(i));
+          if (at != IndexTable::NONE) {
+            backref(at);
           } else {
             fixnum(i);
-            fixnums_.emplace(i, next_index());
+            fixnums_.insert(static_cast<uint64_t>(i), next_index());
           }
         } else {
           fixnum(i);
@@ -170,12 +226,13 @@ void Writer::value(Value v, int depth) {
         next_index();
         return;
       }
-      default: break;
+      default:
+        break;
     }
 
-    auto it = objs_.find(v.obj());
-    if (it != objs_.end()) {
-      backref(it->second);
+    uint32_t at = objs_.find(reinterpret_cast<uintptr_t>(v.obj()));
+    if (at != IndexTable::NONE) {
+      backref(at);
       return;
     }
     switch (v.kind()) {
@@ -185,8 +242,8 @@ void Writer::value(Value v, int depth) {
         return;
       case Kind::Ratnum:
         byte(TAG_RATNUM);
-        value(num_numerator(v), depth + 1);
-        value(num_denominator(v), depth + 1);
+        value(keep(num_numerator(v)), depth + 1);
+        value(keep(num_denominator(v)), depth + 1);
         share(v);
         return;
       case Kind::Cpxnum:
@@ -223,14 +280,12 @@ void Writer::value(Value v, int depth) {
         for (size_t i = 0; i < elems.size(); i++) value(elems[i], depth + 1);
         return;
       }
-      case Kind::Pair: {
+      case Kind::Pair:
         share(v);
         byte(TAG_PAIR);
         value(v.car(), depth + 1);
-        Value rest = v.cdr();
-        v = std::move(rest);
+        cur = &v.cdr();
         continue;
-      }
       default:
         throw SerializeError(v);
     }
@@ -244,8 +299,9 @@ void Writer::value(Value v, int depth) {
 
 class Reader {
  public:
-  Reader(const std::vector<uint8_t>& in, const Value* transform)
-      : p_(in.data()), n_(in.size()), transform_(transform) {}
+  Reader(const std::vector<uint8_t>& in, const Value* transform) : p_(in.data()), n_(in.size()), transform_(transform) {
+    objs_.reserve(std::min<size_t>(n_, 4096));  // at most one index per input byte
+  }
 
   Value whole() {
     try {
@@ -429,7 +485,8 @@ Value Reader::value(int depth) {
       index(v);
       return done(v);
     }
-    case TAG_INT1: return done(integer(1));
+    case TAG_INT1:
+      return done(integer(1));
     case TAG_INTN: {
       Value v = integer(varint());
       index(v);
@@ -471,7 +528,8 @@ Value Reader::value(int depth) {
       index(v);
       return done(v);
     }
-    case TAG_PAIR: return pair(depth);
+    case TAG_PAIR:
+      return pair(depth);
     case TAG_HVECTOR: {
       uint32_t head = varint();
       uint32_t kind = head & 15, len = head >> 4;
@@ -485,12 +543,18 @@ Value Reader::value(int depth) {
       index(v);
       return done(v);
     }
-    case TAG_FALSE: return done(Value(false));
-    case TAG_TRUE: return done(Value(true));
-    case TAG_NULL: return done(Value());
-    case TAG_EOF: return done(Value::eof());
-    case TAG_VOID: return done(Value::void_());
-    case TAG_ABSENT: return done(Value::absent());
+    case TAG_FALSE:
+      return done(Value(false));
+    case TAG_TRUE:
+      return done(Value(true));
+    case TAG_NULL:
+      return done(Value());
+    case TAG_EOF:
+      return done(Value::eof());
+    case TAG_VOID:
+      return done(Value::void_());
+    case TAG_ABSENT:
+      return done(Value::absent());
     default:
       // Records, procedures, closures, continuations, frames, multiple values, promises, keywords,
       // uninterned symbols, the runtime's internal objects and markers have no counterpart here.

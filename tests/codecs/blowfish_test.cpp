@@ -2,10 +2,9 @@
 
 // OpenSSL serves as an independent Blowfish to compare against.
 #define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/blowfish.h>
-
-#include <gtest/gtest.h>
 #include <gmpxx.h>
+#include <gtest/gtest.h>
+#include <openssl/blowfish.h>
 
 #include <random>
 
@@ -145,7 +144,8 @@ TEST(Blowfish, AgreesWithOpenSSL) {
     std::copy(m.begin() + 1 + static_cast<std::ptrdiff_t>(data.size()), m.end(),
               clear.begin() + 1 + static_cast<std::ptrdiff_t>(data.size()));  // fill in clear when past the blocks
     for (size_t at = 0; at + 8 <= m.size(); at += 8) {
-      std::vector<uint8_t> in(m.begin() + static_cast<std::ptrdiff_t>(at), m.begin() + static_cast<std::ptrdiff_t>(at + 8));
+      std::vector<uint8_t> in(m.begin() + static_cast<std::ptrdiff_t>(at),
+                              m.begin() + static_cast<std::ptrdiff_t>(at + 8));
       auto swapped = halves_reversed(in);
       std::vector<uint8_t> out(8);
       BF_ecb_encrypt(swapped.data(), out.data(), &ref, BF_DECRYPT);
@@ -160,10 +160,10 @@ TEST(Blowfish, AgreesWithOpenSSL) {
 }
 
 struct Layout {
-  size_t n;        // data bytes
-  size_t fill;     // m
-  size_t total;    // T
-  size_t in_clear; // T mod 8
+  size_t n;         // data bytes
+  size_t fill;      // m
+  size_t total;     // T
+  size_t in_clear;  // T mod 8
 };
 
 TEST(Blowfish, MessageLayout) {

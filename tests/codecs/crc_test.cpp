@@ -8,7 +8,9 @@ using namespace tavimo;
 
 namespace {
 
-uint32_t checksum(const std::string& s) { return crc32(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size())); }
+uint32_t checksum(const std::string& s) {
+  return crc32(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+}
 
 // The checksum as its definition reads: one byte at a time, the polynomial division done bit by bit.
 uint32_t by_definition(const std::vector<uint8_t>& v) {

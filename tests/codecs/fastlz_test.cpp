@@ -144,7 +144,8 @@ TEST(FastLZ, LongLengthsAndFarDistances) {
     for (size_t at = 0; at < text.size(); at += 32) {
       size_t run = std::min<size_t>(32, text.size() - at);
       s.push_back(static_cast<uint8_t>(run - 1));
-      s.insert(s.end(), text.begin() + static_cast<std::ptrdiff_t>(at), text.begin() + static_cast<std::ptrdiff_t>(at + run));
+      s.insert(s.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
+               text.begin() + static_cast<std::ptrdiff_t>(at + run));
     }
     s[0] |= static_cast<uint8_t>((level - 1) << 5);
     return s;

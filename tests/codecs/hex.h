@@ -14,10 +14,14 @@ inline std::vector<uint8_t> unhex(const std::string& text) {
   int nibbles = 0, acc = 0;
   for (char ch : text) {
     int d;
-    if (ch >= '0' && ch <= '9') d = ch - '0';
-    else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
-    else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
-    else continue;
+    if (ch >= '0' && ch <= '9')
+      d = ch - '0';
+    else if (ch >= 'a' && ch <= 'f')
+      d = ch - 'a' + 10;
+    else if (ch >= 'A' && ch <= 'F')
+      d = ch - 'A' + 10;
+    else
+      continue;
     acc = acc * 16 + d;
     if (++nibbles == 2) {
       out.push_back(static_cast<uint8_t>(acc));

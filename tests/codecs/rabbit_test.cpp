@@ -65,7 +65,8 @@ TEST(Rabbit, Rfc4503KeystreamWithoutIvSetup) {
 }
 
 TEST(Rabbit, Rfc4503KeystreamWithIvSetup) {
-  const KeyVector vectors[] = {  // key 0; the first field is the IV
+  const KeyVector vectors[] = {
+      // key 0; the first field is the IV
       {"0000000000000000", "C6A7275EF85495D87CCD5D376705B7ED", "5F29A6AC04F5EFD47B8F293270DC4A8D",
        "2ADE822B29DE6C1EE52BDB8A47BF8F66"},
       {"C373F575C1267E59", "1FCD4EB9580012E2E0DCCC9222017D6D", "A75F4E10D12125017B2499FFED936F2E",
@@ -84,7 +85,8 @@ TEST(Rabbit, Rfc4503KeystreamWithIvSetup) {
 
 TEST(Rabbit, SlotEncodingMeetsTheRfcWhereTheDerivedIvIsZero) {
   // Lengths 0, 1 and multiples of 65536 derive the all-zero IV.
-  for (size_t n : {size_t{0}, size_t{1}, size_t{65536}, size_t{131073}}) EXPECT_EQ(rabbit::derived_iv(n), (std::array<uint8_t, 8>{})) << n;
+  for (size_t n : {size_t{0}, size_t{1}, size_t{65536}, size_t{131073}})
+    EXPECT_EQ(rabbit::derived_iv(n), (std::array<uint8_t, 8>{})) << n;
   EXPECT_EQ(rabbit::derived_iv(0x1ffe), (std::array<uint8_t, 8>{0xff, 0xff, 0xff, 0xff, 0xff, 0x7f, 0x3f, 0x1f}));
   ASSERT_TRUE(rabbit_setkey(SLOT, Value::u8vector(std::vector<uint8_t>(16, 0))).truthy());
   Value data = Value::u8vector(std::vector<uint8_t>(65536, 0));

@@ -65,7 +65,8 @@ void unlink_all(const Value& root) {
   while (!stack.empty()) {
     auto [a, b] = std::move(stack.back());
     stack.pop_back();
-    if (a.kind() != b.kind()) return ::testing::AssertionFailure() << "kinds differ: " << write(a) << " vs " << write(b);
+    if (a.kind() != b.kind())
+      return ::testing::AssertionFailure() << "kinds differ: " << write(a) << " vs " << write(b);
     if (!a.is_heap()) {
       bool same = a.is_flonum() ? a.raw_bits() == b.raw_bits() : eqv(a, b);
       if (!same) return ::testing::AssertionFailure() << write(a) << " vs " << write(b);
@@ -132,7 +133,10 @@ TEST_P(SerializeWrite, WritesTheExactBytes) {
 Value shared_twice(Value x) { return list({x, x}); }
 
 const WriteCase write_cases[] = {
-    {"request list", [] { return list({str("GETROOMS"), str("k1")}); },
+    {"request list",
+     [] {
+       return list({str("GETROOMS"), str("k1")});
+     },
      "64 18 47 45 54 52 4f 4f 4d 53 64 12 6b 31 72"},
     {"1.5", [] { return Value(1.5); }, "61 00 00 00 00 00 00 f8 3f"},
     {"11", [] { return Value(11); }, "5e 0b"},
@@ -161,12 +165,19 @@ const WriteCase write_cases[] = {
     {"empty string", [] { return str(""); }, "10"},
     {"empty list", [] { return Value(); }, "72"},
     {"empty vector", [] { return Value::vector({}); }, "20"},
-    {"constants", [] { return Value::vector({false, true, Value::eof(), Value::void_(), Value::absent()}); },
+    {"constants",
+     [] {
+       return Value::vector({false, true, Value::eof(), Value::void_(), Value::absent()});
+     },
      "25 70 71 73 74 75"},
     {"symbol abc", [] { return sym("abc"); }, "03 61 62 63 00"},
     {"symbol of 15 characters", [] { return sym("abcdefghijklmno"); },
      "0f 0f 61 62 63 64 65 66 67 68 69 6a 6b 6c 6d 6e 6f 00"},
-    {"u8vector 1 2 3", [] { return Value::u8vector({1, 2, 3}); }, "6e 31 01 02 03"},
+    {"u8vector 1 2 3",
+     [] {
+       return Value::u8vector({1, 2, 3});
+     },
+     "6e 31 01 02 03"},
     {"f32vector 1.0 -2.0",
      [] {
        Value v = Value::hvector(HKind::F32, 2);
@@ -183,9 +194,21 @@ const WriteCase write_cases[] = {
      },
      "6e 12 fe ff"},
     {"one string object twice", [] { return shared_twice(str("a")); }, "64 11 61 64 81 00 72"},
-    {"two equal strings", [] { return list({str("a"), str("a")}); }, "64 11 61 64 11 61 72"},
-    {"1000 twice", [] { return list({1000, 1000}); }, "64 5d e8 03 64 81 00 72"},
-    {"symbol twice", [] { return list({sym("abc"), sym("abc")}); }, "64 03 61 62 63 00 64 81 00 72"},
+    {"two equal strings",
+     [] {
+       return list({str("a"), str("a")});
+     },
+     "64 11 61 64 11 61 72"},
+    {"1000 twice",
+     [] {
+       return list({1000, 1000});
+     },
+     "64 5d e8 03 64 81 00 72"},
+    {"symbol twice",
+     [] {
+       return list({sym("abc"), sym("abc")});
+     },
+     "64 03 61 62 63 00 64 81 00 72"},
     {"one big integer object twice", [] { return shared_twice(big("1180591620717411303424")); },
      "64 5f 09 00 00 00 00 00 00 00 00 40 64 81 00 72"},
     // Outside the peer's immediate range an integer or a float is written in full each time, but
@@ -196,8 +219,16 @@ const WriteCase write_cases[] = {
        return list({2147483648LL, 2147483648LL, 2.5, s, s});
      },
      "64 5f 05 00 00 00 80 00 64 5f 05 00 00 00 80 00 64 61 00 00 00 00 00 00 04 40 64 11 73 64 87 00 72"},
-    {"nested list and string", [] { return list({list({1, 2}), str("x")}); }, "64 64 51 64 52 72 64 11 78 72"},
-    {"vector of 1 and true", [] { return Value::vector({1, true}); }, "22 51 71"},
+    {"nested list and string",
+     [] {
+       return list({list({1, 2}), str("x")});
+     },
+     "64 64 51 64 52 72 64 11 78 72"},
+    {"vector of 1 and true",
+     [] {
+       return Value::vector({1, true});
+     },
+     "22 51 71"},
     {"vector of 15", [] { return Value::vector(std::vector<Value>(15, Value(0))); },
      "2f 0f 50 50 50 50 50 50 50 50 50 50 50 50 50 50 50"},
     {"empty vector twice", [] { return shared_twice(Value::vector({})); }, "64 20 64 81 00 72"},
@@ -438,8 +469,8 @@ TEST(SerializeTransform, ReaderHandsOverCompletedValues) {
   // (1000 1000 #(7)): the back-reference yields the stored 1000, transformed again.
   Value v = u8vector_to_object(u8("64 5d e8 03 64 81 00 64 21 57 72"), t);
   EXPECT_EQ(write(v), "(1001 1001 #(8))");
-  EXPECT_EQ(seen, (std::vector<std::string>{"1000", "1000", "7", "#(8)", "()", "(#(8))", "(1001 #(8))",
-                                            "(1001 1001 #(8))"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"1000", "1000", "7", "#(8)", "()", "(#(8))", "(1001 #(8))", "(1001 1001 #(8))"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -462,35 +493,51 @@ class Generator {
   // Points some rests and components back at earlier containers, making cycles.
   void tie_knots(const Value& root) {
     auto cs = containers(root);
+    tied_.insert(tied_.end(), cs.begin(), cs.end());
     for (auto& c : cs) {
       if (uniform(0, 9) != 0) continue;
       Value target = cs[uniform(0, cs.size() - 1)];
-      if (c.is_pair()) c.set_cdr(target);
-      else if (!c.vec().empty()) c.vec()[uniform(0, c.vec().size() - 1)] = target;
+      if (c.is_pair())
+        c.set_cdr(target);
+      else if (!c.vec().empty())
+        c.vec()[uniform(0, c.vec().size() - 1)] = target;
     }
   }
 
-  void clear() { pool_.clear(); }
+  // Breaks every link the knots may have cut off from the root as well.
+  void clear() {
+    for (auto& c : tied_) unlink_all(c);
+    tied_.clear();
+    pool_.clear();
+  }
 
  private:
   size_t uniform(size_t lo, size_t hi) { return std::uniform_int_distribution<size_t>(lo, hi)(rng_); }
   int64_t any_int() {
-    static const int64_t edges[] = {0,          10,          11,          -1,          127,        128,
-                                    -128,       -129,        32767,       -32769,      536870911,  536870912,
-                                    -536870912, -536870913,  2147483647,  -2147483649, INT64_MAX,  INT64_MIN};
+    static const int64_t edges[] = {0,          10,         11,         -1,          127,       128,
+                                    -128,       -129,       32767,      -32769,      536870911, 536870912,
+                                    -536870912, -536870913, 2147483647, -2147483649, INT64_MAX, INT64_MIN};
     switch (uniform(0, 3)) {
-      case 0: return edges[uniform(0, std::size(edges) - 1)];
-      case 1: return static_cast<int64_t>(uniform(0, 2000)) - 1000;
-      case 2: return static_cast<int64_t>(rng_()) >> uniform(0, 40);
-      default: return static_cast<int64_t>(rng_() << 32 | rng_());
+      case 0:
+        return edges[uniform(0, std::size(edges) - 1)];
+      case 1:
+        return static_cast<int64_t>(uniform(0, 2000)) - 1000;
+      case 2:
+        return static_cast<int64_t>(rng_()) >> uniform(0, 40);
+      default:
+        return static_cast<int64_t>(rng_() << 32 | rng_());
     }
   }
   char32_t any_char() {
     switch (uniform(0, 3)) {
-      case 0: return static_cast<char32_t>(uniform(0x20, 0x7e));
-      case 1: return static_cast<char32_t>(uniform(0, 0x7ff));
-      case 2: return static_cast<char32_t>(uniform(0x800, 0xffff));
-      default: return static_cast<char32_t>(uniform(0x10000, 0x10ffff));
+      case 0:
+        return static_cast<char32_t>(uniform(0x20, 0x7e));
+      case 1:
+        return static_cast<char32_t>(uniform(0, 0x7ff));
+      case 2:
+        return static_cast<char32_t>(uniform(0x800, 0xffff));
+      default:
+        return static_cast<char32_t>(uniform(0x10000, 0x10ffff));
     }
   }
   std::u32string any_text() {
@@ -500,7 +547,8 @@ class Generator {
   }
   Value fresh(int pick, int depth) {
     switch (pick) {
-      case 0: return Value::fixnum(any_int());
+      case 0:
+        return Value::fixnum(any_int());
       case 1: {
         mpz_class z = any_int();
         z *= mpz_class(any_int()) + 3;
@@ -519,13 +567,17 @@ class Generator {
         std::memcpy(&d, &bits, 8);
         return Value(d);
       }
-      case 4: return Value::complex(uniform(0, 1) ? Value(1.5) : Value::fixnum(any_int()), Value::fixnum(any_int() | 1));
-      case 5: return Value::character(any_char());
-      case 6: return Value::string(any_text());
-      case 7: return sym(utf8_encode(any_text()));
+      case 4:
+        return Value::complex(uniform(0, 1) ? Value(1.5) : Value::fixnum(any_int()), Value::fixnum(any_int() | 1));
+      case 5:
+        return Value::character(any_char());
+      case 6:
+        return Value::string(any_text());
+      case 7:
+        return sym(utf8_encode(any_text()));
       case 8: {
-        static const Value constants[] = {Value(), Value(false), Value(true), Value::eof(), Value::void_(),
-                                          Value::absent()};
+        static const Value constants[] = {Value(),      Value(false),   Value(true),
+                                          Value::eof(), Value::void_(), Value::absent()};
         return constants[uniform(0, std::size(constants) - 1)];
       }
       case 9: {
@@ -534,7 +586,10 @@ class Generator {
         for (auto& b : v.bytes()) b = static_cast<uint8_t>(rng_());
         return v;
       }
-      case 10: case 11: case 15: case 16: {
+      case 10:
+      case 11:
+      case 15:
+      case 16: {
         ListBuilder b;
         size_t n = depth < 2 && uniform(0, 3) == 0 ? uniform(10, 300) : uniform(0, 4);
         for (size_t i = 0; i < n; i++) b.push(value(depth + 1));
@@ -546,17 +601,22 @@ class Generator {
         }
         return l;
       }
-      case 12: case 13: case 17: case 18: {
+      case 12:
+      case 13:
+      case 17:
+      case 18: {
         std::vector<Value> elems(depth < 2 && uniform(0, 3) == 0 ? uniform(14, 40) : uniform(0, 4));
         for (auto& e : elems) e = value(depth + 1);
         return Value::vector(std::move(elems));
       }
-      default: return Value::fixnum(static_cast<int64_t>(uniform(0, 20)) - 10);
+      default:
+        return Value::fixnum(static_cast<int64_t>(uniform(0, 20)) - 10);
     }
   }
 
   std::mt19937 rng_;
   std::vector<Value> pool_;
+  std::vector<Value> tied_;
 };
 
 // "" when a and b are equal, else the offset of the first difference and the bytes around it.
@@ -566,7 +626,8 @@ std::string first_difference(const std::vector<uint8_t>& a, const std::vector<ui
   if (i == a.size() && i == b.size()) return "";
   auto around = [i](const std::vector<uint8_t>& v) {
     size_t from = i < 16 ? 0 : i - 16, to = std::min(v.size(), i + 16);
-    return hex(std::vector<uint8_t>(v.begin() + static_cast<std::ptrdiff_t>(from), v.begin() + static_cast<std::ptrdiff_t>(to)));
+    return hex(std::vector<uint8_t>(v.begin() + static_cast<std::ptrdiff_t>(from),
+                                    v.begin() + static_cast<std::ptrdiff_t>(to)));
   };
   return "at " + std::to_string(i) + ": " + around(a) + " / " + around(b);
 }
