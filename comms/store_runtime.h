@@ -21,11 +21,9 @@ class Lock {
   Lock& operator=(const Lock&) = delete;
 };
 
-// The shared current time (seconds since the epoch) that the store writes into every entry and
-// measures ages against. The store never reads a clock of its own.
+// The shared current time (sys::now: seconds since the epoch, refreshed by the platform shell
+// before each event) that the store writes into every entry and measures ages against. The store
+// never reads a clock of its own.
 double now();
-
-// Sets the current time that `now` answers; tests use it to step time by hand.
-void set_now(double seconds);
 
 }  // namespace tavimo::store

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "comms/store.h"
+#include "platform/events.h"
 
 namespace tavimo::testing {
 
@@ -19,7 +20,7 @@ class StoreTest : public ::testing::Test {
     make_store(Value(name));
     s = Value(name);
   }
-  static void at(double t) { store::set_now(t); }
+  static void at(double t) { sys::now = t; }
 
   std::string name;
   Value s;
