@@ -1,5 +1,6 @@
 #include "core/number.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -42,6 +43,9 @@ double to_double(const Value& a) { return a.to_double(); }
 Value num_add(const Value& a, const Value& b) {
   need_number("+", a);
   need_number("+", b);
+  // The exact zero is the identity: -0.0 + 0 stays -0.0.
+  if (exact_zero(b)) return a;
+  if (exact_zero(a)) return b;
   if (a.is_cpxnum() || b.is_cpxnum())
     return Value::complex(num_add(real_part(a), real_part(b)), num_add(imag_part(a), imag_part(b)));
   if (a.is_fixnum() && b.is_fixnum()) {
@@ -100,6 +104,8 @@ Value num_div(const Value& a, const Value& b) {
   need_number("/", a);
   need_number("/", b);
   if (b.is_exact() && num_is_zero(b)) raise("Divide by zero");
+  // A real divisor divides each part; the general formula below would square it and overflow.
+  if (a.is_cpxnum() && !b.is_cpxnum()) return Value::complex(num_div(a.complex_re(), b), num_div(a.complex_im(), b));
   if (a.is_cpxnum() || b.is_cpxnum()) {
     // (a+bi)/(c+di) = ((ac+bd) + (bc-ad)i) / (c^2+d^2)
     Value ar = real_part(a), ai = imag_part(a), br = real_part(b), bi = imag_part(b);
@@ -426,7 +432,8 @@ Value num_log(const Value& a) {
   if (a.is_fixnum() && a.as_fixnum() == 1) return Value(0);
   if (a.is_cpxnum()) return from_cplx(std::log(to_cplx(a)));
   double d = a.to_double();
-  if (d < 0) return from_cplx(std::log(cplx(d, 0.0)));
+  // Negative zero too: its logarithm is -inf + pi i.
+  if (d < 0 || (a.is_flonum() && std::signbit(d) && !std::isnan(d))) return from_cplx(std::log(cplx(d, 0.0)));
   if (a.is_bignum() && std::isinf(d)) {
     // Too large for a double: log(m * 2^e) = log m + e log 2.
     long e;
@@ -534,22 +541,29 @@ namespace {
 std::string flonum_to_string(double d) {
   if (std::isnan(d)) return "+nan.0";
   if (std::isinf(d)) return d > 0 ? "+inf.0" : "-inf.0";
-  char buf[40];
-  for (int prec = 1; prec <= 17; prec++) {
-    snprintf(buf, sizeof buf, "%.*g", prec, d);
+  // The fewest significant digits that read back as the same double.
+  char buf[64];
+  int prec = 1;
+  for (; prec <= 17; prec++) {
+    snprintf(buf, sizeof buf, "%.*e", prec - 1, d);
     if (std::strtod(buf, nullptr) == d) break;
   }
-  std::string s = buf;
-  // Always show that the number is inexact: "1.0", "1e+21" becomes "1e21".
-  auto e = s.find('e');
-  std::string mant = e == std::string::npos ? s : s.substr(0, e);
-  std::string expo = e == std::string::npos ? "" : s.substr(e + 1);
-  if (!expo.empty()) {
-    int x = std::stoi(expo);
-    return mant + "e" + std::to_string(x);
+  std::string e = buf;
+  int exp10 = std::stoi(e.substr(e.find('e') + 1));
+  if (exp10 >= -7 && exp10 < 21) {
+    // Positional notation: 170.0, 0.001, 1.5
+    int decimals = std::max(prec - 1 - exp10, 1);
+    snprintf(buf, sizeof buf, "%.*f", decimals, d);
+    std::string s = buf;
+    while (s.size() > 2 && s.back() == '0' && s[s.size() - 2] != '.') s.pop_back();
+    return s;
   }
-  if (mant.find('.') == std::string::npos) mant += ".0";
-  return mant;
+  std::string mant = e.substr(0, e.find('e'));
+  if (mant.find('.') != std::string::npos) {
+    while (mant.back() == '0') mant.pop_back();
+    if (mant.back() == '.') mant.pop_back();
+  }
+  return mant + "e" + std::to_string(exp10);
 }
 
 }  // namespace

@@ -314,12 +314,43 @@ mpq_class Value::as_mpq() const {
   if (is_integer_exact()) return mpq_class(as_mpz());
   raise("expected exact rational, got " + write(*this));
 }
+namespace {
+// n/d (d > 0) rounded to the nearest double, ties to even. GMP's own conversions truncate.
+double nearest_double(const mpz_class& num, const mpz_class& den) {
+  if (num == 0) return 0.0;
+  bool neg = num < 0;
+  mpz_class n = abs(num), d = den;
+  long nb = static_cast<long>(mpz_sizeinbase(n.get_mpz_t(), 2));
+  long db = static_cast<long>(mpz_sizeinbase(d.get_mpz_t(), 2));
+  long shift = 55 - (nb - db);  // the quotient gets 55 or 56 bits
+  if (shift > 0) n <<= static_cast<mp_bitcnt_t>(shift);
+  else if (shift < 0) d <<= static_cast<mp_bitcnt_t>(-shift);
+  mpz_class q, r;
+  mpz_tdiv_qr(q.get_mpz_t(), r.get_mpz_t(), n.get_mpz_t(), d.get_mpz_t());
+  bool sticky = r != 0;
+  long extra = static_cast<long>(mpz_sizeinbase(q.get_mpz_t(), 2)) - 53;
+  if (extra > 0) {
+    mpz_class low = q & ((mpz_class(1) << static_cast<mp_bitcnt_t>(extra)) - 1);
+    mpz_class half = mpz_class(1) << static_cast<mp_bitcnt_t>(extra - 1);
+    q >>= static_cast<mp_bitcnt_t>(extra);
+    int c = cmp(low, half);
+    if (c > 0 || (c == 0 && (sticky || mpz_odd_p(q.get_mpz_t())))) q += 1;
+    shift -= extra;
+  }
+  double v = std::ldexp(q.get_d(), static_cast<int>(-shift));
+  return neg ? -v : v;
+}
+}  // namespace
+
 double Value::to_double() const {
   switch (kind_) {
     case Kind::Fixnum: return static_cast<double>(u_.i);
     case Kind::Flonum: return u_.d;
-    case Kind::Bignum: return ValueAccess::as<BignumObj>(*this)->z.get_d();
-    case Kind::Ratnum: return mpq_get_d(ValueAccess::as<RatnumObj>(*this)->q.get_mpq_t());
+    case Kind::Bignum: return nearest_double(ValueAccess::as<BignumObj>(*this)->z, mpz_class(1));
+    case Kind::Ratnum: {
+      auto& q = ValueAccess::as<RatnumObj>(*this)->q;
+      return nearest_double(q.get_num(), q.get_den());
+    }
     default: raise("expected real number, got " + write(*this));
   }
 }

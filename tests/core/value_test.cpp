@@ -126,3 +126,27 @@ TEST(Value, NumberText) {
   };
   for (auto& c : cases) EXPECT_EQ(write(string_to_number(c.in)), c.out) << c.in;
 }
+
+TEST(Value, ExactToNearestDouble) {
+  // 4/5 and 5/6 must become the doubles nearest to them, as 0.8 and 5.0/6.0 are.
+  EXPECT_EQ(num_div(Value(4), Value(5)).to_double(), 0.8);
+  EXPECT_EQ(num_div(Value(5), Value(6)).to_double(), 5.0 / 6.0);
+  EXPECT_EQ(num_div(Value(1), Value(3)).to_double(), 1.0 / 3.0);
+  EXPECT_EQ(num_div(Value(-2), Value(3)).to_double(), -2.0 / 3.0);
+  // 2^53 + 1 is a tie between 2^53 and 2^53 + 2: it goes to the even one.
+  Value tie = num_add(num_expt(Value(2), Value(53)), Value(1));
+  EXPECT_EQ(tie.to_double(), 9007199254740992.0);
+  // At 2^80 one unit is 2^28: 2^27 is a tie (to even), one more rounds up.
+  Value half = num_add(num_expt(Value(2), Value(80)), num_expt(Value(2), Value(27)));
+  EXPECT_EQ(half.to_double(), std::ldexp(1.0, 80));
+  Value above = num_add(half, Value(1));
+  EXPECT_EQ(above.to_double(), std::ldexp(1.0, 80) + std::ldexp(1.0, 28));
+}
+
+TEST(Value, FloatText) {
+  struct { double in; const char* out; } cases[] = {
+      {170.0, "170.0"}, {30.0, "30.0"}, {0.001, "0.001"}, {1.5, "1.5"}, {-0.25, "-0.25"},
+      {1e21, "1e21"}, {1.5e-10, "1.5e-10"}, {123456789.125, "123456789.125"}, {0.1 + 0.2, "0.30000000000000004"},
+  };
+  for (auto& c : cases) EXPECT_EQ(write(Value(c.in)), c.out) << c.in;
+}

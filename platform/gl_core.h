@@ -1,0 +1,76 @@
+// The GL layer's base: frame start, the current colour, and immediate drawing of one primitive at a
+// time through fixed client arrays. Texturing and blending stay on for the whole run, so every
+// vertex samples the bound texture: a vertex without texture coordinates samples (0.5, 0.5).
+//
+// Everything here runs on the thread that owns the GL context; there is no lock. The GL constants
+// are those of <GL/gl.h>.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "core/value.h"
+
+namespace tavimo {
+
+// GL matrix and colour calls that take any real numbers (exact or not) and convert them to
+// floating point first; a non-number raises an Error. The other GL calls are used as they are.
+void glOrtho(const Value& left, const Value& right, const Value& bottom, const Value& top, const Value& near_,
+             const Value& far_);
+void glColor4f(const Value& r, const Value& g, const Value& b, const Value& a);
+void glTranslatef(const Value& x, const Value& y, const Value& z);
+void glScalef(const Value& x, const Value& y, const Value& z);
+void glRotatef(const Value& angle, const Value& x, const Value& y, const Value& z);
+
+// Start of a GUI frame: when glCore::needsinit is set, rebuilds the GL state (projection over the
+// drawing size, texturing, client arrays, blending) and drops every texture's GL object; then
+// clears the colour buffer and forgets the texture bound last.
+void glCoreInit();
+
+// The current colour: the four 8-bit channels of a colour value. It stays until the next call.
+void glCoreColor(const Value& colour);
+
+// One primitive: glCoreBegin(GL_LINES, GL_TRIANGLE_STRIP, ...), vertices, glCoreEnd. A primitive
+// holds at most glCore::MAX vertices; further ones are dropped and logged.
+void glCoreBegin(int type);
+void glCoreVertex2f(const Value& x, const Value& y);
+void glCoreVertex2f(const Value& x, const Value& y, const Value& u, const Value& v);
+// With one, three or more extra arguments the extras are ignored: texture point (0.5, 0.5).
+template <class... A>
+requires(sizeof...(A) == 1 || sizeof...(A) > 2) void glCoreVertex2f(const Value& x, const Value& y, A&&...) {
+  glCoreVertex2f(x, y);
+}
+// Draws the vertices collected since glCoreBegin (again on a second call). Raises an Error when
+// no primitive was begun.
+void glCoreEnd();
+
+namespace glCore {
+
+inline constexpr int MAX = 200;
+
+// Set to true when the GL context may have been lost (on resume): the next glCoreInit rebuilds.
+extern bool needsinit;
+
+// Where glCoreInit learns the drawing size (app:width x app:height) that its projection spans;
+// the event bridge installs it. Without one, the projection spans the current GL viewport.
+extern std::function<std::pair<double, double>()> drawing_size;
+
+// The primitive being built: GL reads the arrays at every glCoreEnd, so they never move.
+// Vertex n holds varray[2n..2n+1], tarray[2n..2n+1] and carray[4n..4n+3].
+extern int type;  // -1 before the first glCoreBegin
+extern float varray[2 * MAX];
+extern float tarray[2 * MAX];
+extern uint8_t carray[4 * MAX];
+extern int vindex, tindex, cindex;
+extern int red, green, blue, alpha;  // the current colour, 255 each at start
+extern int64_t curtexture;           // GL name of the texture bound last, -1 for none
+
+// Appends one vertex of already converted numbers with the current colour.
+void vertex(float x, float y, float u, float v);
+
+}  // namespace glCore
+
+}  // namespace tavimo

@@ -1,0 +1,44 @@
+// Notification sounds: one sound at a time, mono, through the default audio output.
+//
+// A sound is a WAV file (PCM, mono, 8- or 16-bit, any sample rate) in the folder "sounds" of the
+// system directory. Loading converts it once to signed 16-bit samples at 44100 Hz and keeps it for
+// the life of the process under a handle. One output stream, opened once, plays the current sound
+// and silence when it has ended. Playing a sound restarts it from its beginning and cuts off the
+// one that was playing. Failures are silent: a sound that cannot be loaded has handle 0, and
+// without an output device nothing is heard.
+#pragma once
+
+#include <portaudio.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tavimo {
+
+// Loads sounds/<name>.wav of the system directory; returns its handle, or 0 when the file is
+// missing or not a PCM mono 8- or 16-bit WAV file.
+int audiofile_load(const std::string& name);
+// Opens and starts the output stream, once, at start-up; does nothing when that fails.
+void audiofile_init();
+// Makes the sound the current one from its start, at the latest with the next output buffer;
+// handle 0 changes nothing. Before audiofile_init the sound waits until the stream runs.
+void audiofile_play(int handle);
+
+// The pieces of the above, for tests.
+
+// Reads and converts one WAV file given by its path; its handle, or 0.
+int wav_load(const std::string& path);
+// Converts the bytes of a WAV file to 16-bit samples at 44100 Hz; false when they are not a PCM
+// mono 8- or 16-bit WAV file whose data lies within the bytes given.
+bool wav_decode(std::span<const uint8_t> file, std::vector<int16_t>& out);
+// The converted samples of a loaded sound (empty for an unknown handle).
+std::span<const int16_t> sound_samples(int handle);
+void audio_init();
+void audio_play(int handle);
+// The output stream's callback: fills `frames` mono 16-bit samples from the current sound.
+int audio_stream_callback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+                          PaStreamCallbackFlags flags, void* user);
+
+}  // namespace tavimo
