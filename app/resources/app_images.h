@@ -46,9 +46,9 @@ struct GlyphSpec {
 // A bitmap font: all glyphs side by side in one strip, left to right in the order of `glyphs`, each the
 // full line height. The band that holds them is strip->w x strip->h, with strip->h == line_height.
 struct FontStrip {
-  const char* name;      // the font global, e.g. "ascii24.fnt"
-  const Bitmap* strip;   // the strip's bitmap, one of app_bitmaps() ("ascii24.raw")
-  int line_height;       // height of every glyph image
+  const char* name;     // the font global, e.g. "ascii24.fnt"
+  const Bitmap* strip;  // the strip's bitmap, one of app_bitmaps() ("ascii24.raw")
+  int line_height;      // height of every glyph image
   const GlyphSpec* glyphs;
   int nglyphs;
 };

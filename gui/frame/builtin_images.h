@@ -46,7 +46,7 @@ struct ImageRecordSpec {
   const char* texture;  // the texture global it draws from
   int w, h;             // drawn size in pixels
   double u0, v0, u1, v1;
-  bool v1_exact_zero;   // v1 is the exact integer 0 rather than 0.0
+  bool v1_exact_zero;  // v1 is the exact integer 0 rather than 0.0
 };
 
 // All toolkit bitmaps in the order the load step registers them.

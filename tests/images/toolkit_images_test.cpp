@@ -311,7 +311,7 @@ TEST(ToolkitImages, SyringeFillingFitsTheOutline) {
   EXPECT_GT(pix(outline, 335, 43), 128);
   EXPECT_EQ(pix(outline, 335, 26), 0);
   EXPECT_EQ(pix(outline, 335, 44), 0);
-  EXPECT_GT(pix(outline, 10, 0), 128);   // finger grip at full height
+  EXPECT_GT(pix(outline, 10, 0), 128);  // finger grip at full height
   EXPECT_GT(pix(outline, 10, 70), 128);
   EXPECT_GT(pix(outline, 233, 1), 128);  // barrel ends at column 233
 }

@@ -148,9 +148,8 @@ std::vector<Picture> value_labels(const Faces& faces) {
     std::string unit;
   };
   const std::vector<Label> labels = {
-      {28, 28, plain("HR"), "bpm"},           {33, 28, with_sub("SpO", "2"), "%"},
-      {44, 29, with_sub("EtCO", "2"), "mmHg"}, {43, 29, plain("NIBP"), "mmHg"},
-      {44, 29, plain("ART"), "mmHg"},          {37, 26, plain("Temp"), "\u00b0C"},
+      {28, 28, plain("HR"), "bpm"},    {33, 28, with_sub("SpO", "2"), "%"}, {44, 29, with_sub("EtCO", "2"), "mmHg"},
+      {43, 29, plain("NIBP"), "mmHg"}, {44, 29, plain("ART"), "mmHg"},      {37, 26, plain("Temp"), "\u00b0C"},
       {40, 28, plain("Agent"), "%"},
   };
   std::vector<FitBox> names, units;
@@ -248,8 +247,13 @@ Picture block_arrow(int w, int h, bool up) {
       cairo_scale(cr, 1, -1);
     }
     // pointing up: head in the top 15 rows, shaft below
-    polygon(cr, {{w / 2.0, 0}, {static_cast<double>(w), 15}, {w / 2.0 + 6, 15}, {w / 2.0 + 6, static_cast<double>(h)},
-                 {w / 2.0 - 6, static_cast<double>(h)}, {w / 2.0 - 6, 15}, {0, 15}});
+    polygon(cr, {{w / 2.0, 0},
+                 {static_cast<double>(w), 15},
+                 {w / 2.0 + 6, 15},
+                 {w / 2.0 + 6, static_cast<double>(h)},
+                 {w / 2.0 - 6, static_cast<double>(h)},
+                 {w / 2.0 - 6, 15},
+                 {0, 15}});
     cairo_fill(cr);
   });
 }
@@ -352,15 +356,15 @@ Picture reminder_icon() {
 Picture rooms_icon() {
   // A bed with a patient: headboard, head, blanket, frame and foot post.
   return draw(56, 56, [](cairo_t* cr) {
-    rounded_rect(cr, 3, 12, 6, 40, 1.5);
+    rounded_rect(cr, 3, 5, 7, 47, 1.5);
     cairo_fill(cr);
-    cairo_rectangle(cr, 3, 38, 50, 6);
+    cairo_rectangle(cr, 3, 37, 50, 7);
     cairo_fill(cr);
-    rounded_rect(cr, 47, 30, 6, 22, 1.5);
+    rounded_rect(cr, 46, 26, 7, 26, 1.5);
     cairo_fill(cr);
-    cairo_arc(cr, 17.5, 29.5, 6, 0, 2 * M_PI);
+    cairo_arc(cr, 19, 27, 7, 0, 2 * M_PI);
     cairo_fill(cr);
-    rounded_rect(cr, 26, 22, 19, 14, 4);
+    rounded_rect(cr, 29, 18, 15, 17, 4);
     cairo_fill(cr);
   });
 }
@@ -388,7 +392,9 @@ Picture phonebook_icon() {
 
 std::vector<Texture> app_textures(const Faces& faces, std::vector<Font>& fonts) {
   std::vector<Texture> t;
-  auto add = [&](const std::string& name, int tw, int th, const Picture& p) { t.push_back(place(name, tw, th, true, p)); };
+  auto add = [&](const std::string& name, int tw, int th, const Picture& p) {
+    t.push_back(place(name, tw, th, true, p));
+  };
   auto add_font = [&](const std::string& name) {
     Font f;
     t.push_back(font_strip(faces, name, f));

@@ -52,14 +52,16 @@ Canvas::~Canvas() {
 
 Picture Canvas::picture() {
   cairo_surface_flush(surface_);
-  if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) fail(std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr_)));
+  if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
+    fail(std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr_)));
   Picture p;
   p.w = w_;
   p.h = h_;
   p.px.resize(static_cast<size_t>(w_) * h_);
   const unsigned char* src = cairo_image_surface_get_data(surface_);
   int stride = cairo_image_surface_get_stride(surface_);
-  for (int y = 0; y < h_; ++y) std::copy_n(src + static_cast<size_t>(y) * stride, w_, &p.px[static_cast<size_t>(y) * w_]);
+  for (int y = 0; y < h_; ++y)
+    std::copy_n(src + static_cast<size_t>(y) * stride, w_, &p.px[static_cast<size_t>(y) * w_]);
   return p;
 }
 

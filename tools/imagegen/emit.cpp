@@ -1,12 +1,12 @@
 // Writes the generated C++ sources and the preview PNGs.
+#include "tools/imagegen/emit.h"
+
 #include <cairo.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-
-#include "tools/imagegen/emit.h"
 
 namespace imagegen {
 
@@ -38,7 +38,8 @@ void bitmap_entry(std::ostringstream& o, const Texture& t, const std::string& da
 }
 
 void lookup(std::ostringstream& o, const std::string& signature, const std::string& table) {
-  o << signature << " {\n  for (const auto& e : " << table << ")\n    if (name == e.name) return &e;\n  return nullptr;\n}\n\n";
+  o << signature << " {\n  for (const auto& e : " << table
+    << ")\n    if (name == e.name) return &e;\n  return nullptr;\n}\n\n";
 }
 
 }  // namespace
@@ -72,8 +73,7 @@ void emit_app(const std::string& dir, const std::vector<Texture>& textures, cons
   };
   // The pixel data go into two files, pictures and font strips, so that they compile side by side.
   std::ostringstream pictures, strips, index;
-  for (auto* o : {&pictures, &strips})
-    *o << kBanner << "#include <cstdint>\n\nnamespace tavimo::app_image_data {\n\n";
+  for (auto* o : {&pictures, &strips}) *o << kBanner << "#include <cstdint>\n\nnamespace tavimo::app_image_data {\n\n";
   index << kBanner << "#include \"app/resources/app_images.h\"\n\nnamespace tavimo {\n\nnamespace app_image_data {\n";
   for (size_t i = 0; i < textures.size(); ++i) {
     std::string ident = "k_data_" + std::to_string(i);

@@ -24,11 +24,11 @@ struct FontDef {
   int band_w;       // width of the band that holds the glyphs
   int line_height;  // glyph height
   bool bold;
-  double px_w, px_h;   // face size: horizontal and vertical pixels per em
-  int baseline;        // rows between the cell's bottom and the baseline
+  double px_w, px_h;  // face size: horizontal and vertical pixels per em
+  int baseline;       // rows between the cell's bottom and the baseline
   std::vector<int> codes;
-  std::map<int, int> fixed;   // code -> width
-  int narrowest, widest;      // every glyph not fixed lies strictly between these
+  std::map<int, int> fixed;  // code -> width
+  int narrowest, widest;     // every glyph not fixed lies strictly between these
 };
 
 std::vector<int> text_set() {
@@ -47,7 +47,8 @@ std::vector<int> digits_and(const std::string& more) {
   return c;
 }
 
-std::map<int, int> widths(const std::vector<int>& digit_widths, std::initializer_list<std::pair<const char*, int>> more) {
+std::map<int, int> widths(const std::vector<int>& digit_widths,
+                          std::initializer_list<std::pair<const char*, int>> more) {
   std::map<int, int> m;
   for (int i = 0; i < 10; ++i) m['0' + i] = digit_widths[i];
   for (const auto& [chars, w] : more)
@@ -112,8 +113,8 @@ Texture font_strip(const Faces& faces, const std::string& name, Font& font) {
   const int h = def->line_height;
 
   // Widths first: a fixed width where there is one, else the face's advance (or the ink, if wider) kept
-  // between the narrowest and the widest. A glyph whose ink leaves no column free in a cell of 4 or more
-  // is rendered narrower, so that neighbours never touch.
+  // between the narrowest and the widest. The last column of every cell stays free, so that neighbours
+  // never touch; a glyph whose ink would fill it is rendered narrower.
   struct Cell {
     int code, w;
     Rendered g;
@@ -127,7 +128,7 @@ Texture font_strip(const Faces& faces, const std::string& name, Font& font) {
       w = it->second;
     else
       w = std::clamp(std::max(g.natural, g.bw), def->narrowest + 1, def->widest - 1);
-    int room = w >= 4 ? w - 1 : w;
+    int room = w - 1;
     for (double xs = 0.95; g.bw > room; xs -= 0.05) {
       if (xs < 0.5) fail(name + ": glyph " + std::to_string(code) + " does not fit its cell");
       g = render(face, code, xs);
@@ -152,9 +153,10 @@ Texture font_strip(const Faces& faces, const std::string& name, Font& font) {
     const Rendered& g = c.g;
     // The face's side bearings, shared out evenly where the cell is wider or narrower than its advance.
     int left = g.left + static_cast<int>(std::floor((c.w - g.natural) / 2.0 + 0.5));
-    left = std::clamp(left, 0, std::max(0, c.w - g.bw - (c.w >= 4 && g.bw > 0 ? 1 : 0)));
+    left = std::clamp(left, 0, std::max(0, c.w - g.bw - 1));
     int top = (h - def->baseline) - g.top;
-    if (g.bh > 0 && (top < 0 || top + g.bh > h)) fail(name + ": glyph " + std::to_string(c.code) + " taller than its cell");
+    if (g.bh > 0 && (top < 0 || top + g.bh > h))
+      fail(name + ": glyph " + std::to_string(c.code) + " taller than its cell");
     for (int y = 0; y < g.bh; ++y)
       for (int x = 0; x < g.bw; ++x) band.at(pen + left + x, top + y) = g.px[static_cast<size_t>(y) * g.bw + x];
     font.glyphs.push_back({c.code, pen, c.w});

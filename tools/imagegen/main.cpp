@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
     for (const auto& f : fonts)
       for (const auto& t : app)
         if (t.name == f.texture)
-          imagegen::write_sample(png, t, f,
-                                 f.glyphs.size() > 20 ? "Room 12: SpO2 98% (ok) - call #4711 @ 07:45, Wij!" : "12:34.5 (67)/890");
+          imagegen::write_sample(
+              png, t, f,
+              f.glyphs.size() > 20 ? "Room 12: SpO2 98% (ok) - call #4711 @ 07:45, Wij!" : "12:34.5 (67)/890");
   }
   return 0;
 }
