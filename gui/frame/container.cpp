@@ -73,7 +73,11 @@ void glgui_widget_delete(const Value& gui, const Value& id) {
 Value glgui_get(const Value& gui, const Value& key) { return table_ref(gui, key, Value(false)); }
 void glgui_set(const Value& gui, const Value& key, const Value& value) { table_set(gui, key, value); }
 
-int glgui_width_get() { return (glgui::rotate == 1 || glgui::rotate == 2) ? app::height : app::width; }
-int glgui_height_get() { return (glgui::rotate == 1 || glgui::rotate == 2) ? app::width : app::height; }
+namespace {
+int surface(const Value& v) { return v.is_fixnum() ? static_cast<int>(v.as_fixnum()) : 0; }
+}  // namespace
+
+int glgui_width_get() { return surface((glgui::rotate == 1 || glgui::rotate == 2) ? app::height : app::width); }
+int glgui_height_get() { return surface((glgui::rotate == 1 || glgui::rotate == 2) ? app::width : app::height); }
 
 }  // namespace tavimo

@@ -1,12 +1,10 @@
 #include <GL/gl.h>
 
-#include <chrono>
-#include <thread>
-
 #include "core/number.h"
+#include "core/thread.h"
 #include "gui/frame/glgui.h"
 #include "platform/events.h"
-#include "platform/glcore.h"
+#include "platform/gl_core.h"
 
 namespace tavimo {
 
@@ -22,15 +20,15 @@ namespace {
 float flo(const Value& v) { return static_cast<float>(v.to_double()); }
 
 void draw_container(const Value& gui) {
-  glPushMatrix();
-  glTranslatef(flo(glgui_get(gui, sym("xofs"))), flo(glgui_get(gui, sym("yofs"))), 0.0f);
+  ::glPushMatrix();
+  ::glTranslatef(flo(glgui_get(gui, sym("xofs"))), flo(glgui_get(gui, sym("yofs"))), 0.0f);
   for (auto& id : list_to_vector(glgui_get(gui, sym("widget-list")))) {
     Value hidden = glgui_widget_get(gui, id, sym("hidden"));
     Value modal = glgui_widget_get(gui, id, sym("modal"));
     Value draw = glgui_widget_get(gui, id, sym("draw-handle"));
     if ((glgui::modalstate.truthy() || !modal.truthy()) && !hidden.truthy() && draw.is_procedure()) draw(gui, id);
   }
-  glPopMatrix();
+  ::glPopMatrix();
 }
 
 // Maps a pointer position on the surface to logical coordinates under the current rotation.
@@ -48,16 +46,16 @@ void to_logical(const Value& x, const Value& y, Value& lx, Value& ly) {
 
 void glgui_render(std::span<const Value> guis) {
   glCoreInit();
-  glPushMatrix();
-  float W = static_cast<float>(app::width), H = static_cast<float>(app::height);
+  ::glPushMatrix();
+  float W = static_cast<float>(app::width.to_double()), H = static_cast<float>(app::height.to_double());
   switch (glgui::rotate) {
-    case 1: glRotatef(-90.0f, 0.0f, 0.0f, 1.0f); glTranslatef(-H, 0.0f, 0.0f); break;
-    case 2: glRotatef(90.0f, 0.0f, 0.0f, 1.0f); glTranslatef(0.0f, -W, 0.0f); break;
-    case 3: glRotatef(180.0f, 0.0f, 0.0f, 1.0f); glTranslatef(-W, -H, 0.0f); break;
+    case 1: ::glRotatef(-90.0f, 0.0f, 0.0f, 1.0f); ::glTranslatef(-H, 0.0f, 0.0f); break;
+    case 2: ::glRotatef(90.0f, 0.0f, 0.0f, 1.0f); ::glTranslatef(0.0f, -W, 0.0f); break;
+    case 3: ::glRotatef(180.0f, 0.0f, 0.0f, 1.0f); ::glTranslatef(-W, -H, 0.0f); break;
     default: break;
   }
   for (auto& g : guis) draw_container(g);
-  glPopMatrix();
+  ::glPopMatrix();
 }
 
 void glgui_event(const Value& guis0, int type, const Value& x, const Value& y) {
@@ -96,7 +94,7 @@ void glgui_event(const Value& guis0, int type, const Value& x, const Value& y) {
 void glgui_orientation_set(const Value& code) {
   if (!code.is_fixnum()) return;
   int64_t c = code.as_fixnum();
-  bool landscape = app::width > app::height;
+  bool landscape = num_gt(app::width, app::height);
   int native = landscape ? GUI_LANDSCAPE : GUI_PORTRAIT;
   int other = landscape ? GUI_PORTRAIT : GUI_LANDSCAPE;
   if (c == native) glgui::rotate = 0;
@@ -110,7 +108,7 @@ void glgui_suspend() { glgui::active = false; }
 void glgui_resume() {
   glgui::active = true;
   glCore::needsinit = true;
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  thread_sleep(0.1);
 }
 
 void glgui_modal_set(const Value& flag) { glgui::modalstate = flag; }

@@ -8,6 +8,7 @@
 #include "gui/frame/builtin_images.h"
 #include "platform/events.h"
 #include "platform/gl_texture.h"
+#include "colour/colour.h"
 
 namespace tavimo {
 
@@ -41,25 +42,18 @@ std::map<std::string, Value, std::less<>>& builtins() {
   return m;
 }
 
-// A record's coordinates as the table writes them: an exact 0 where the picture fills the whole
-// texture height, floats elsewhere.
-struct Rec {
-  const char* name;
-  int w, h;
-  Value u0, v0, u1, v1;
-};
-
-// Registers the texture of one built-in bitmap and the records that show parts of it.
-void texture(const char* raw, std::initializer_list<Rec> recs) {
-  const BuiltinBitmap* b = builtin_bitmap(raw);
-  if (!b) {
-    fprintf(stderr, "built-in image missing: %s\n", raw);
-    return;
-  }
+// Registers one built-in bitmap as a texture and builds the records that show parts of it.
+void texture(const char* raw) {
+  const Bitmap* b = builtin_bitmap(raw);
+  if (!b) raise(std::string("built-in image missing: ") + raw);
   Value data = Value::u8vector(b->data, static_cast<size_t>(b->tw) * static_cast<size_t>(b->th));
   Value index = glCoreTextureCreate(Value(b->tw), Value(b->th), data);
   builtins()[raw] = index;
-  for (auto& r : recs) builtins()[r.name] = list({Value(r.w), Value(r.h), index, r.u0, r.v0, r.u1, r.v1});
+  for (auto& r : builtin_image_records()) {
+    if (std::string_view(r.texture) != raw) continue;
+    builtins()[r.name] = list({Value(r.w), Value(r.h), index, Value(r.u0), Value(r.v0), Value(r.u1),
+                               r.v1_exact_zero ? Value(0) : Value(r.v1)});
+  }
 }
 
 Value F(double d) { return Value(d); }
@@ -107,19 +101,14 @@ void glgui_load() {
   if (loaded) return;
   loaded = true;
 
-  texture("glgui_rounded_corner.raw", {{"glgui_rounded_corner.img", 8, 8, F(0.0), F(0.0), F(1.0), F(1.0)}});
-  texture("glgui_rounded_box.raw", {{"glgui_rounded_box.img", 32, 32, F(0.0), F(1.0), F(1.0), Value(0)}});
+  texture("glgui_rounded_corner.raw");
+  texture("glgui_rounded_box.raw");
   builtins()["glgui:box"] = glCoreTextureCreate(Value(4), Value(4), Value::u8vector(std::vector<uint8_t>(16, 255)));
-  texture("glgui_button.raw", {{"glgui_button.img", 198, 40, F(0.0), F(1.0), F(0.7734375), F(0.375)},
-                               {"glgui_button_l.img", 198, 40, F(0.0), F(1.0), F(0.3734375), F(0.375)},
-                               {"glgui_button_r.img", 198, 40, F(0.3), F(1.0), F(0.7734375), F(0.375)},
-                               {"glgui_button_m.img", 198, 40, F(0.2), F(1.0), F(0.5734375), F(0.375)}});
-  texture("glgui_button_arrow.raw", {{"glgui_button_arrow.img", 64, 32, F(0.0), F(0.0), F(1.0), F(1.0)}});
-  texture("glgui_menubar.raw", {{"glgui_menubar.img", 3, 45, F(0.0), F(1.0), F(0.75), F(0.296875)},
-                                {"glgui_menubar_trim.img", 3, 45, F(0.2), F(1.0), F(0.55), F(0.296875)}});
-  texture("glgui_numberwheel.png",
-          {{"glgui_numberwheel", 178, 47, F(0.0), F(0.0), Value(178.0 / 255.0), F(0.734375)}});
-  texture("glgui_vwheel.png", {});
+  texture("glgui_button.raw");
+  texture("glgui_button_arrow.raw");
+  texture("glgui_menubar.raw");
+  texture("glgui_numberwheel.png");
+  texture("glgui_vwheel.png");
   glgui::vwheel_ttop = Value(0.4509803921568627);
   glgui::vwheel_height = Value(140);
 
@@ -130,18 +119,17 @@ void glgui_load() {
   glgui::timewheel_minutes = numbered(60);
   glgui::timewheel_hours = numbered(24);
 
-  texture("glgui_sperm.raw", {});
-  texture("glgui_modal.raw", {{"glgui_modal.img", 217, 128, F(0.0), F(1.0), F(0.84765625), Value(0)}});
-  texture("glgui_battery.raw", {{"glgui_battery.img", 39, 18, F(0.0), F(1.0), F(0.609375), F(0.4375)}});
+  texture("glgui_sperm.raw");
+  texture("glgui_modal.raw");
+  texture("glgui_battery.raw");
   glgui::battery_inner_box = list({8, 3, 28, 12});
-  texture("glgui_syringe.raw", {{"glgui_syringe.img", 336, 71, F(0.0), F(1.0), F(0.65625), F(0.4453125)}});
-  texture("glgui_syringe-filling.raw",
-          {{"glgui_syringe-filling.img", 336, 71, F(0.0), F(1.0), F(0.65625), F(0.4453125)}});
+  texture("glgui_syringe.raw");
+  texture("glgui_syringe-filling.raw");
 
-  texture("glgui_keypad_return.raw", {{"glgui_keypad_return.img", 30, 21, F(0.0), F(1.0), F(0.9375), F(0.34375)}});
-  texture("glgui_keypad_delete.raw", {{"glgui_keypad_delete.img", 31, 23, F(0.0), F(1.0), F(0.96875), F(0.28125)}});
-  texture("glgui_keypad_shift.raw", {{"glgui_keypad_shift.img", 21, 27, F(0.0), F(1.0), F(0.65625), F(0.15625)}});
-  texture("glgui_keypad_toggle.raw", {{"glgui_keypad_toggle.img", 31, 21, F(0.0), F(1.0), F(0.96875), F(0.34375)}});
+  texture("glgui_keypad_return.raw");
+  texture("glgui_keypad_delete.raw");
+  texture("glgui_keypad_shift.raw");
+  texture("glgui_keypad_toggle.raw");
 
   delchar = Value::character(static_cast<char32_t>(EVENT_KEYBACKSPACE));
   retchar = Value::character(static_cast<char32_t>(EVENT_KEYENTER));
@@ -172,17 +160,13 @@ void glgui_load() {
   Value simple3 = list({digits, row("@#$%&*-+()"), row_with({}, "!\"':;/?", {del}), bottom});
   keypad::simplified = list({lower, upper, simple3});
 
-  texture("glgui_screenindicator_selected.raw",
-          {{"glgui_screenindicator_selected.img", 15, 15, F(0.0), F(1.0), F(0.9375), F(0.0625)}});
-  texture("glgui_screenindicator_empty.raw",
-          {{"glgui_screenindicator_empty.img", 15, 15, F(0.0), F(1.0), F(0.9375), F(0.0625)}});
+  texture("glgui_screenindicator_selected.raw");
+  texture("glgui_screenindicator_empty.raw");
   glgui::slider_vw = Value(54);
 
-  for (const char* n : {"rightarrow", "downarrow", "ok", "cancel"}) {
-    std::string raw = std::string("glgui_inputpane_") + n + ".raw";
-    std::string img = std::string("glgui_inputpane_") + n + ".img";
-    texture(raw.c_str(), {{img.c_str(), 16, 16, F(0.0), F(1.0), F(1.0), Value(0)}});
-  }
+  for (const char* n : {"glgui_inputpane_rightarrow.raw", "glgui_inputpane_downarrow.raw", "glgui_inputpane_ok.raw",
+                        "glgui_inputpane_cancel.raw"})
+    texture(n);
   inputpane::keypad::integer = list({list({row("123"), row("456"), row("789"), row("0")})});
   inputpane::focuscolor = color_shade(Orange, Value(0.6));
   inputpane::keypad::real = list({list({row("123"), row("456"), row("789"), row(".0")})});
@@ -196,8 +180,7 @@ void glgui_load() {
       list({digits, row("!@#%&*()-"), row_with({}, ";:+=?.,", {del}), tsp}),
   });
 
-  texture("glgui_lockpane_message.raw",
-          {{"glgui_lockpane_message.img", 115, 15, F(0.0), F(1.0), F(0.8984375), F(0.0625)}});
+  texture("glgui_lockpane_message.raw");
   lockpane::focuscolor = color_shade(Orange, Value(0.6));
   lockpane::keypad = list({list({row("123"), row("456"), row("789"), list({del2, c('0'), Value::character(0)})})});
 

@@ -73,7 +73,8 @@ TEST(Wrap, WordsFollowedBySpaces) {
   EXPECT_EQ(lines(string_split_width(Value("ab\n\nba"), Value(30), f)), (std::vector<std::string>{"ab ", "", "ba "}));
   EXPECT_EQ(lines(string_split_width(Value("ab\n"), Value(30), f)), (std::vector<std::string>{"ab "}));
   // A font without glyphs for the text: every piece is 0 wide, no line at all.
-  EXPECT_TRUE(string_split_width(Value("zz zz"), Value(30), f).is_null());
+  Value no_space = list({list({Value('a'), img(5, 10)})});
+  EXPECT_TRUE(string_split_width(Value("zz zz"), Value(30), no_space).is_null());
 }
 
 TEST(Wrap, LongFirstWordStartsNoEmptyLine) {
