@@ -206,4 +206,35 @@ TEST(AppImages, CaptionsShareOneBaseline) {
   EXPECT_GT(lowest_row_of_capitals(*app_bitmap("etco2.raw"), 39), base + 1);
 }
 
+int row_ink(const Bitmap& b, int y) {
+  int n = 0;
+  for (int x = 0; x < b.w; ++x) n += pix(b, x, y);
+  return n;
+}
+
+int column_ink(const Bitmap& b, int x) {
+  int n = 0;
+  for (int y = 0; y < b.h; ++y) n += pix(b, x, y);
+  return n;
+}
+
+TEST(AppImages, PicturesAreTheRightWayUp) {
+  // Seen on screen, with the picture's top row at the top.
+  const Bitmap& up = *app_bitmap("up-arrow.raw");
+  EXPECT_LT(row_ink(up, 2), row_ink(up, up.h - 3));
+  const Bitmap& down = *app_bitmap("down-arrow.raw");
+  EXPECT_GT(row_ink(down, 2), row_ink(down, down.h - 3));
+  const Bitmap& home = *app_bitmap("home-icon.raw");  // roof at the top
+  EXPECT_LT(row_ink(home, 6), row_ink(home, 45));
+  const Bitmap& bubble = *app_bitmap("popup.raw");  // tail at the bottom left
+  EXPECT_LT(row_ink(bubble, 24), row_ink(bubble, 10));
+  EXPECT_GT(pix(bubble, 4, 24), 0);
+  EXPECT_EQ(pix(bubble, 25, 24), 0);
+  const Bitmap& reply = *app_bitmap("reply-arrow.raw");  // head at the left
+  EXPECT_GT(column_ink(reply, 2), column_ink(reply, 10));
+  const Bitmap& logo = *app_bitmap("Tavimo-logo.raw");  // the name above the trace
+  EXPECT_GT(row_ink(logo, 20), row_ink(logo, 64));
+  EXPECT_GT(row_ink(logo, 60), 0);
+}
+
 }  // namespace

@@ -327,3 +327,34 @@ TEST(ToolkitImages, ScreenIndicatorDots) {
 }
 
 }  // namespace
+
+namespace {
+
+int row_ink(const Bitmap& b, int y) {
+  int n = 0;
+  for (int x = 0; x < b.w; ++x) n += pix(b, x, y);
+  return n;
+}
+
+int column_ink(const Bitmap& b, int x) {
+  int n = 0;
+  for (int y = 0; y < b.h; ++y) n += pix(b, x, y);
+  return n;
+}
+
+TEST(ToolkitImages, ArrowsPointTheWayTheirNamesSay) {
+  // Seen on screen, with the picture's top row at the top.
+  const Bitmap& down = bitmap("glgui_inputpane_downarrow.raw");
+  EXPECT_GT(row_ink(down, 4), 2 * row_ink(down, 11));
+  const Bitmap& right = bitmap("glgui_inputpane_rightarrow.raw");
+  EXPECT_GT(column_ink(right, 4), 2 * column_ink(right, 11));
+  const Bitmap& shift = bitmap("glgui_keypad_shift.raw");
+  EXPECT_LT(row_ink(shift, 3), row_ink(shift, 12));  // the point at the top
+  const Bitmap& ret = bitmap("glgui_keypad_return.raw");
+  EXPECT_GT(column_ink(ret, 3), column_ink(ret, 15));  // the head at the left
+  EXPECT_GT(pix(ret, 26, 3), 128);                      // the stem at the top right
+  const Bitmap& del = bitmap("glgui_keypad_delete.raw");
+  EXPECT_LT(column_ink(del, 2), column_ink(del, 29));  // pointed at the left, square at the right
+}
+
+}  // namespace
