@@ -1,5 +1,8 @@
 #include "platform/host.h"
 
+#include "core/thread.h"
+#include "platform/gl_core.h"
+
 #include <GL/gl.h>
 
 #include <cstdio>
@@ -212,6 +215,10 @@ void host_start(WsFace face) {
   host_event(EVENT_INIT, sw, sh);
   int w = c_width();
   int h = c_height();
+  glCore::drawing_size = [] {
+    return std::pair<double, double>(app::width.is_fixnum() ? app::width.to_double() : 0.0,
+                                     app::height.is_fixnum() ? app::height.to_double() : 0.0);
+  };
   create_window(w, h, w == sw && h == sh);
 }
 
@@ -219,10 +226,13 @@ bool host_turn() {
   host.run = c_runflag() != 0;
   ws_pump_messages();
   ws_request_redraw();
-  struct timespec pause {
-    0, 10 * 1000 * 1000
-  };
-  nanosleep(&pause, nullptr);
+  // The background threads run while the window thread sleeps.
+  blocking([] {
+    struct timespec pause {
+      0, 10 * 1000 * 1000
+    };
+    nanosleep(&pause, nullptr);
+  });
   return host.run;
 }
 
@@ -233,6 +243,9 @@ void host_end() {
 }
 
 void host_main() {
+  // The window thread runs system code for the whole run; it gives the runtime lock up only while
+  // it sleeps between turns.
+  rt::Lock lock;
   host_start(ws_default_face());
   while (host_turn()) {
   }

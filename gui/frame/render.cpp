@@ -1,0 +1,117 @@
+#include <GL/gl.h>
+
+#include "core/number.h"
+#include "core/thread.h"
+#include "gui/frame/glgui.h"
+#include "platform/events.h"
+#include "platform/gl_core.h"
+
+namespace tavimo {
+
+namespace glgui {
+bool active = true;
+Value modalstate = Value(false);
+Value propagate = Value(false);
+int rotate = 0;
+}  // namespace glgui
+
+namespace {
+
+float flo(const Value& v) { return static_cast<float>(v.to_double()); }
+
+void draw_container(const Value& gui) {
+  ::glPushMatrix();
+  ::glTranslatef(flo(glgui_get(gui, sym("xofs"))), flo(glgui_get(gui, sym("yofs"))), 0.0f);
+  for (auto& id : list_to_vector(glgui_get(gui, sym("widget-list")))) {
+    Value hidden = glgui_widget_get(gui, id, sym("hidden"));
+    Value modal = glgui_widget_get(gui, id, sym("modal"));
+    Value draw = glgui_widget_get(gui, id, sym("draw-handle"));
+    if ((glgui::modalstate.truthy() || !modal.truthy()) && !hidden.truthy() && draw.is_procedure()) draw(gui, id);
+  }
+  ::glPopMatrix();
+}
+
+// Maps a pointer position on the surface to logical coordinates under the current rotation.
+void to_logical(const Value& x, const Value& y, Value& lx, Value& ly) {
+  Value W(app::width), H(app::height);
+  switch (glgui::rotate) {
+    case 1: lx = num_sub(H, y); ly = x; break;
+    case 2: lx = y; ly = num_sub(W, x); break;
+    case 3: lx = num_sub(W, x); ly = num_sub(H, y); break;
+    default: lx = x; ly = y; break;
+  }
+}
+
+}  // namespace
+
+void glgui_render(std::span<const Value> guis) {
+  glCoreInit();
+  ::glPushMatrix();
+  float W = static_cast<float>(app::width.to_double()), H = static_cast<float>(app::height.to_double());
+  switch (glgui::rotate) {
+    case 1: ::glRotatef(-90.0f, 0.0f, 0.0f, 1.0f); ::glTranslatef(-H, 0.0f, 0.0f); break;
+    case 2: ::glRotatef(90.0f, 0.0f, 0.0f, 1.0f); ::glTranslatef(0.0f, -W, 0.0f); break;
+    case 3: ::glRotatef(180.0f, 0.0f, 0.0f, 1.0f); ::glTranslatef(-W, -H, 0.0f); break;
+    default: break;
+  }
+  for (auto& g : guis) draw_container(g);
+  ::glPopMatrix();
+}
+
+void glgui_event(const Value& guis0, int type, const Value& x, const Value& y) {
+  if (!glgui::active) return;
+  std::vector<Value> guis = guis0.is_table() ? std::vector<Value>{guis0} : list_to_vector(guis0);
+  if (type == EVENT_REDRAW) {
+    // A screen without containers has nothing to draw.
+    if (!guis.empty()) glgui_render(guis);
+    return;
+  }
+  for (auto& gui : guis) {
+    Value ex = x, ey = y;
+    if (type != EVENT_KEYPRESS && type != EVENT_KEYRELEASE) {
+      Value lx, ly;
+      to_logical(x, y, lx, ly);
+      ex = num_sub(lx, glgui_get(gui, sym("xofs")));
+      ey = num_sub(ly, glgui_get(gui, sym("yofs")));
+    }
+    auto ids = list_to_vector(glgui_get(gui, sym("widget-list")));
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+      const Value& id = *it;
+      Value hidden = glgui_widget_get(gui, id, sym("hidden"));
+      Value prop = glgui_widget_get(gui, id, sym("propagate"));
+      Value modal = glgui_widget_get(gui, id, sym("modal"));
+      Value modalinput = glgui_widget_get(gui, id, sym("modalinput"));
+      Value input = glgui_widget_get(gui, id, sym("input-handle"));
+      bool eligible = input.is_procedure() && !hidden.truthy() &&
+                      (glgui::modalstate.truthy() ? (modal.truthy() || modalinput.truthy()) : !modal.truthy());
+      if (!eligible) continue;
+      Value taken = input(gui, id, type, ex, ey);
+      if (taken.truthy() && type != EVENT_BUTTON1UP && !prop.truthy() && !glgui::propagate.truthy()) break;
+    }
+  }
+}
+
+void glgui_orientation_set(const Value& code) {
+  if (!code.is_fixnum()) return;
+  int64_t c = code.as_fixnum();
+  bool landscape = num_gt(app::width, app::height);
+  int native = landscape ? GUI_LANDSCAPE : GUI_PORTRAIT;
+  int other = landscape ? GUI_PORTRAIT : GUI_LANDSCAPE;
+  if (c == native) glgui::rotate = 0;
+  else if (c == other) glgui::rotate = 1;
+  else if (c == GUI_SEASCAPE) glgui::rotate = landscape ? 3 : 2;
+  else if (c == GUI_UPSIDEDOWN) glgui::rotate = landscape ? 2 : 3;
+}
+
+void glgui_suspend() { glgui::active = false; }
+
+void glgui_resume() {
+  glgui::active = true;
+  glCore::needsinit = true;
+  thread_sleep(0.1);
+}
+
+void glgui_modal_set(const Value& flag) { glgui::modalstate = flag; }
+void glgui_propagate_set(const Value& flag) { glgui::propagate = flag; }
+
+}  // namespace tavimo

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "core/number.h"
+#include "gui/frame/text.h"
+
+using namespace tavimo;
+using namespace tavimo::glgui;
+
+namespace {
+
+Value img(double w, double h) { return list({Value(w), Value(h), Value(0), Value(0.0), Value(1.0), Value(1.0), Value(0.0)}); }
+
+// A font of two-element glyphs: 'a' 5 wide, 'b' 5 wide, space 5 wide, '|' 1 wide and 12 high.
+Value simple_font() {
+  return list({list({Value('a'), img(5, 10)}), list({Value('b'), img(5, 10)}), list({Value(' '), img(5, 10)}),
+               list({Value('|'), img(1, 12)})});
+}
+
+std::vector<std::string> lines(const Value& l) {
+  std::vector<std::string> out;
+  for (auto& x : list_to_vector(l)) out.push_back(x.utf8());
+  return out;
+}
+
+}  // namespace
+
+TEST(Font, GlyphAccessorsHonourOnlyFiveElements) {
+  Value two = list({Value('a'), img(7, 9)});
+  Value four = list({Value('a'), img(7, 9), Value(2), Value(11)});
+  Value five = list({Value('a'), img(7, 9), Value(2), Value(11), Value(3)});
+  EXPECT_EQ(write(list({glyph_offsetx(two), glyph_advancex(two), glyph_offsety(two)})), "(0 7.0 9.0)");
+  EXPECT_EQ(write(list({glyph_offsetx(four), glyph_advancex(four), glyph_offsety(four)})), "(0 7.0 9.0)");
+  EXPECT_EQ(write(list({glyph_offsetx(five), glyph_advancex(five), glyph_offsety(five)})), "(2 11 3)");
+}
+
+TEST(Font, WidthRoundsUpOnceAndSkipsMissing) {
+  Value font = list({list({Value('x'), img(1, 10), Value(0), Value(3.2), Value(10)}),
+                     list({Value('y'), img(1, 10), Value(0), Value(4.1), Value(3)})});
+  Value w = stringwidth(Value("xy"), font);
+  EXPECT_TRUE(w.is_fixnum());
+  EXPECT_EQ(write(w), "8");
+  EXPECT_EQ(write(stringwidth(Value("xqy"), font)), "8");
+  EXPECT_EQ(write(stringwidth(Value(""), font)), "0");
+  EXPECT_EQ(write(stringheight(Value("y"), font)), "(3.0 -7.0)");
+  EXPECT_EQ(write(stringheight(Value("x"), font)), "(10.0 0.0)");
+  EXPECT_EQ(write(stringheight(Value(""), font)), "(0.0 0.0)");
+}
+
+TEST(Font, HeightFromGlyphZeroOrFirst) {
+  EXPECT_EQ(write(fontheight(simple_font())), "10.0");
+  Value with0 = list({list({Value('a'), img(5, 10)}), list({Value(0), img(1, 24)})});
+  EXPECT_EQ(write(fontheight(with0)), "24.0");
+}
+
+TEST(Font, ClippingToAWidth) {
+  Value f = simple_font();
+  struct { double w; const char* right; const char* left; } cases[] = {
+      {10, "ab", "ba"}, {9.99, "a", "a"}, {4, "", ""}, {15, "aba", "aba"},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(stringclipright(Value(c.w), Value("aba"), f).utf8(), c.right) << c.w;
+    EXPECT_EQ(stringclipleft(Value(c.w), Value("aba"), f).utf8(), c.left) << c.w;
+  }
+  EXPECT_EQ(stringclipleft(Value(10), Value("abb"), f).utf8(), "bb");
+}
+
+TEST(Wrap, WordsFollowedBySpaces) {
+  Value f = simple_font();
+  // "ab ab" with its space is 15 wide; two such pieces fit in 30.
+  EXPECT_EQ(lines(string_split_width(Value("ab ab ab"), Value(30), f)), (std::vector<std::string>{"ab ab ", "ab "}));
+  EXPECT_TRUE(string_split_width(Value(""), Value(30), f).is_null());
+  EXPECT_EQ(lines(string_split_width(Value(" "), Value(30), f)), (std::vector<std::string>{" "}));
+  EXPECT_EQ(lines(string_split_width(Value("ab\n\nba"), Value(30), f)), (std::vector<std::string>{"ab ", "", "ba "}));
+  EXPECT_EQ(lines(string_split_width(Value("ab\n"), Value(30), f)), (std::vector<std::string>{"ab "}));
+  // A font without glyphs for the text: every piece is 0 wide, no line at all.
+  Value no_space = list({list({Value('a'), img(5, 10)})});
+  EXPECT_TRUE(string_split_width(Value("zz zz"), Value(30), no_space).is_null());
+}
+
+TEST(Wrap, LongFirstWordStartsNoEmptyLine) {
+  Value f = simple_font();
+  EXPECT_EQ(lines(string_split_width(Value("abababab ab"), Value(20), f)),
+            (std::vector<std::string>{"abababab ", "ab "}));
+  EXPECT_EQ(lines(string_split_width(Value("ab abababab ab"), Value(20), f)),
+            (std::vector<std::string>{"ab ", "abababab ", "ab "}));
+}
