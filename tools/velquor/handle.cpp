@@ -9,9 +9,6 @@ namespace tavimo::velquor {
 
 namespace {
 
-constexpr size_t kRecordSize = 100000;
-constexpr size_t kLogSize = 10000;
-
 bool is_string_list(const Value& v) {
   if (!is_list(v)) return false;
   for (Value p = v; p.is_pair(); p = p.cdr())
@@ -47,9 +44,13 @@ void push_capped(std::deque<T>& q, T item, size_t cap) {
 }  // namespace
 
 Value velquor_handle(Sim& sim, const Value& request) {
+  sim.note(request);
+  return velquor_answer(sim, request);
+}
+
+Value velquor_answer(Sim& sim, const Value& request) {
   std::lock_guard<std::mutex> lock(sim.mu_);
   const double now = sim.clock();
-  push_capped(sim.record_, RecordedRequest{now, deep_copy(request)}, kRecordSize);
   sim.advance();
 
   if (!is_list(request) || request.is_null() || !request.car().is_string()) return Value(false);
@@ -94,7 +95,7 @@ Value velquor_handle(Sim& sim, const Value& request) {
     if (!is_list(ans) || list_length(ans) != 2 || !ans.car().is_string() || !ans.cdr().car().is_real())
       return Value(false);
     if (!sim.user_by_name(to) && !sim.room_by_name(to)) return Value(false);
-    push_capped(sim.answers_, AlertAnswer{now, user->name, to, ans.car().utf8(), ans.cdr().car()}, kLogSize);
+    push_capped(sim.answers_, AlertAnswer{now, user->name, to, ans.car().utf8(), ans.cdr().car()}, Sim::kLogSize);
     return Value(true);
   }
   if (cmd == "GETUSERS") return args(1) ? sim.get_users(now) : Value(false);
@@ -167,7 +168,7 @@ Value velquor_handle(Sim& sim, const Value& request) {
   }
   if (cmd == "LOG") {
     if (!args(2) || !a[2].is_string()) return Value(false);
-    push_capped(sim.log_, LoggedLine{now, user->name, a[2].utf8()}, kLogSize);
+    push_capped(sim.log_, LoggedLine{now, user->name, a[2].utf8()}, Sim::kLogSize);
     return Value(true);
   }
   return Value(false);

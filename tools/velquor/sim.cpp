@@ -545,6 +545,12 @@ bool Sim::start_episode(const std::string& room, EpisodeKind kind, double durati
   return true;
 }
 
+void Sim::note(const Value& request) {
+  std::lock_guard<std::mutex> lock(mu_);
+  record_.push_back({clock(), deep_copy(request)});
+  while (record_.size() > kRecordSize) record_.pop_front();
+}
+
 std::vector<RecordedRequest> Sim::requests() const {
   std::lock_guard<std::mutex> lock(mu_);
   std::vector<RecordedRequest> out;

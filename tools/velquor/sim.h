@@ -65,8 +65,10 @@ struct AlertAnswer {
 };
 
 class Sim;
-// Answers one request of the protocol.
+// Records one request of the protocol and answers it.
 Value velquor_handle(Sim& sim, const Value& request);
+// Answers a request without recording it, for a caller that recorded it on arrival (Sim::note).
+Value velquor_answer(Sim& sim, const Value& request);
 
 // A copy that shares no pair, vector or string with the original, so that what a caller does to a
 // reply or a request never reaches the simulation's own state.
@@ -93,6 +95,8 @@ class Sim {
   // Starts an episode in a room now and pages its subscribers 20 s later, as the schedule does.
   bool start_episode(const std::string& room, EpisodeKind kind, double duration);
 
+  // Records a request as received (velquor_handle does it for the requests it answers).
+  void note(const Value& request);
   std::vector<RecordedRequest> requests() const;
   std::vector<LoggedLine> log_lines() const;
   std::vector<AlertAnswer> answers() const;
@@ -104,7 +108,7 @@ class Sim {
   std::vector<std::string> rooms_of(const std::string& user);
 
  private:
-  friend Value velquor_handle(Sim& sim, const Value& request);
+  friend Value velquor_answer(Sim& sim, const Value& request);
 
   struct Msg {
     double time;
@@ -168,6 +172,9 @@ class Sim {
   Value get_waves(RoomSlot& slot, double now);
   Value get_value(const RoomSlot& slot, const std::string& name) const;
   Value get_trends(const RoomSlot& slot, double now) const;
+
+  static constexpr size_t kRecordSize = 100000;
+  static constexpr size_t kLogSize = 10000;
 
   mutable std::mutex mu_;
   SimConfig cfg_;
