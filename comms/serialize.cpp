@@ -1,0 +1,598 @@
+#include "comms/serialize.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "core/number.h"
+
+namespace tavimo {
+
+namespace {
+
+// Tag bytes of the layout.
+constexpr uint8_t TAG_STRING = 0x10;
+constexpr uint8_t TAG_VECTOR = 0x20;
+constexpr uint8_t TAG_INT4 = 0x5b;
+constexpr uint8_t TAG_INT1 = 0x5e;
+constexpr uint8_t TAG_INTN = 0x5f;
+constexpr uint8_t TAG_CHAR = 0x60;
+constexpr uint8_t TAG_FLONUM = 0x61;
+constexpr uint8_t TAG_RATNUM = 0x62;
+constexpr uint8_t TAG_CPXNUM = 0x63;
+constexpr uint8_t TAG_PAIR = 0x64;
+constexpr uint8_t TAG_HVECTOR = 0x6e;
+constexpr uint8_t TAG_FALSE = 0x70;
+constexpr uint8_t TAG_TRUE = 0x71;
+constexpr uint8_t TAG_NULL = 0x72;
+constexpr uint8_t TAG_EOF = 0x73;
+constexpr uint8_t TAG_VOID = 0x74;
+constexpr uint8_t TAG_ABSENT = 0x75;
+
+// Integers in this range are immediate for the peer and shared by value.
+constexpr int64_t WIRE_FIXNUM_MIN = -536870912;
+constexpr int64_t WIRE_FIXNUM_MAX = 536870911;
+// Largest varint the reader accepts.
+constexpr uint32_t VARINT_MAX = 536870911;
+constexpr char32_t CHAR_MAX_CODE = 0x10ffff;
+
+[[noreturn]] void bad_argument(const char* proc, int index, const Value& v) {
+  raise(std::string("bad argument type passed to procedure ") + proc + ": argument " + std::to_string(index) + ": " +
+        write(v));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writer
+
+// Open-addressing table from a key (an object's address or an integer's value) to its sharing
+// index; no allocation per entry.
+class IndexTable {
+ public:
+  static constexpr uint32_t NONE = UINT32_MAX;
+  uint32_t find(uint64_t key) const {
+    if (slots_.empty()) return NONE;
+    for (size_t i = hash(key) & mask_;; i = (i + 1) & mask_) {
+      if (slots_[i].index == NONE) return NONE;
+      if (slots_[i].key == key) return slots_[i].index;
+    }
+  }
+  void insert(uint64_t key, uint32_t index) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    size_t i = hash(key) & mask_;
+    while (slots_[i].index != NONE) i = (i + 1) & mask_;
+    slots_[i] = {key, index};
+    count_++;
+  }
+
+ private:
+  struct Slot {
+    uint64_t key;
+    uint32_t index;
+  };
+  static size_t hash(uint64_t k) { return static_cast<size_t>((k ^ (k >> 29)) * 0x9e3779b97f4a7c15ull >> 20); }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{0, NONE});
+    mask_ = slots_.size() - 1;
+    count_ = 0;
+    for (auto& sl : old)
+      if (sl.index != NONE) insert(sl.key, sl.index);
+  }
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  size_t count_ = 0;
+};
+
+class Writer {
+ public:
+  explicit Writer(const Value* transform) : transform_(transform) { out_.reserve(256); }
+
+  void value(const Value& v, int depth);
+  std::vector<uint8_t> take() { return std::move(out_); }
+
+ private:
+  void byte(uint8_t b) { out_.push_back(b); }
+  void varint(uint64_t x) {
+    while (x >= 0x80) {
+      byte(static_cast<uint8_t>(x | 0x80));
+      x >>= 7;
+    }
+    byte(static_cast<uint8_t>(x));
+  }
+  void backref(uint32_t i) {
+    byte(static_cast<uint8_t>(0x80 | (i & 0x7f)));
+    varint(i >> 7);
+  }
+  uint32_t next_index() { return count_++; }
+  void share(const Value& v) { objs_.insert(reinterpret_cast<uintptr_t>(v.obj()), next_index()); }
+  // Values made during the call (fraction parts, transform results) stay alive until its end:
+  // a freed address that is reused would look like a shared object.
+  const Value& keep(Value v) {
+    keep_.push_back(std::move(v));
+    return keep_.back();
+  }
+  void chars(const std::u32string& s) {
+    for (char32_t c : s) varint(c);
+  }
+  void sized_tag(uint8_t base, size_t n) {  // short form for 0..14, else base|15 and a varint
+    if (n < 15) {
+      byte(static_cast<uint8_t>(base | n));
+    } else {
+      byte(static_cast<uint8_t>(base | 15));
+      varint(n);
+    }
+  }
+  void int_tag(size_t n) {
+    if (n <= 4) {
+      byte(static_cast<uint8_t>(0x50 | (15 - n)));
+    } else {
+      byte(TAG_INTN);
+      varint(n);
+    }
+  }
+  void fixnum(int64_t i);
+  void bignum(const mpz_class& z);
+
+  const Value* transform_;
+  std::vector<uint8_t> out_;
+  uint32_t count_ = 0;
+  IndexTable objs_;
+  IndexTable fixnums_;
+  std::deque<Value> keep_;
+};
+
+// An exact integer outside -128..127 that fits in 64 bits: the fewest two's complement bytes
+// that hold it with its sign bit.
+void Writer::fixnum(int64_t i) {
+  uint64_t mag = i < 0 ? ~static_cast<uint64_t>(i) : static_cast<uint64_t>(i);
+  int bits = mag == 0 ? 0 : 64 - __builtin_clzll(mag);
+  size_t n = static_cast<size_t>((bits + 8) / 8);
+  int_tag(n);
+  auto u = static_cast<uint64_t>(i);
+  for (size_t k = 0; k < n; k++) byte(static_cast<uint8_t>(u >> (8 * k)));
+}
+
+void Writer::bignum(const mpz_class& z) {
+  mpz_class mag = z < 0 ? mpz_class(-z - 1) : z;
+  size_t bits = mag == 0 ? 0 : mpz_sizeinbase(mag.get_mpz_t(), 2);
+  size_t n = (bits + 8) / 8;
+  int_tag(n);
+  mpz_class low;  // z modulo 2^(8n): its two's complement in n bytes
+  mpz_fdiv_r_2exp(low.get_mpz_t(), z.get_mpz_t(), 8 * n);
+  size_t start = out_.size();
+  out_.resize(start + n, 0);
+  size_t written = 0;
+  mpz_export(out_.data() + start, &written, -1, 1, 0, 0, low.get_mpz_t());
+}
+
+void Writer::value(const Value& v0, int depth) {
+  // Loops along the rest of a list so that long lists do not grow the stack. Without a transform
+  // every value visited belongs to v0, which the caller keeps alive, so no reference is taken.
+  const Value* cur = &v0;
+  for (;;) {
+    if (transform_) cur = &keep((*transform_)(*cur));
+    const Value& v = *cur;
+    if (depth > SERIALIZE_MAX_DEPTH) throw SerializeError(v);
+    switch (v.kind()) {
+      case Kind::Null:
+        byte(TAG_NULL);
+        return;
+      case Kind::False:
+        byte(TAG_FALSE);
+        return;
+      case Kind::True:
+        byte(TAG_TRUE);
+        return;
+      case Kind::Eof:
+        byte(TAG_EOF);
+        return;
+      case Kind::Void:
+        byte(TAG_VOID);
+        return;
+      case Kind::Absent:
+        byte(TAG_ABSENT);
+        return;
+      case Kind::Char:
+        byte(TAG_CHAR);
+        varint(v.as_char());
+        return;
+      case Kind::Fixnum: {
+        int64_t i = v.as_fixnum();
+        if (i >= 0 && i <= 10) {
+          byte(static_cast<uint8_t>(0x50 + i));
+        } else if (i >= -128 && i <= 127) {
+          byte(TAG_INT1);
+          byte(static_cast<uint8_t>(i));
+        } else if (i >= WIRE_FIXNUM_MIN && i <= WIRE_FIXNUM_MAX) {
+          uint32_t at = fixnums_.find(static_cast<uint64_t>(i));
+          if (at != IndexTable::NONE) {
+            backref(at);
+          } else {
+            fixnum(i);
+            fixnums_.insert(static_cast<uint64_t>(i), next_index());
+          }
+        } else {
+          fixnum(i);
+          next_index();
+        }
+        return;
+      }
+      case Kind::Flonum: {
+        uint64_t bits;
+        double d = v.as_flonum();
+        std::memcpy(&bits, &d, 8);
+        byte(TAG_FLONUM);
+        for (int k = 0; k < 8; k++) byte(static_cast<uint8_t>(bits >> (8 * k)));
+        next_index();
+        return;
+      }
+      default:
+        break;
+    }
+
+    uint32_t at = objs_.find(reinterpret_cast<uintptr_t>(v.obj()));
+    if (at != IndexTable::NONE) {
+      backref(at);
+      return;
+    }
+    switch (v.kind()) {
+      case Kind::Bignum:
+        bignum(v.as_mpz());
+        share(v);
+        return;
+      case Kind::Ratnum:
+        byte(TAG_RATNUM);
+        value(keep(num_numerator(v)), depth + 1);
+        value(keep(num_denominator(v)), depth + 1);
+        share(v);
+        return;
+      case Kind::Cpxnum:
+        byte(TAG_CPXNUM);
+        value(v.complex_re(), depth + 1);
+        value(v.complex_im(), depth + 1);
+        share(v);
+        return;
+      case Kind::String:
+        sized_tag(TAG_STRING, v.str().size());
+        chars(v.str());
+        share(v);
+        return;
+      case Kind::Symbol: {
+        std::u32string name = utf8_decode(v.symbol_name());
+        sized_tag(0x00, name.size());
+        chars(name);
+        byte(0);  // no global registry here: the global flag is always 0
+        share(v);
+        return;
+      }
+      case Kind::HVector: {
+        auto& b = v.bytes();
+        byte(TAG_HVECTOR);
+        varint(static_cast<uint64_t>(v.hlength()) * 16 + static_cast<uint64_t>(v.hkind()));
+        out_.insert(out_.end(), b.begin(), b.end());  // storage is already little-endian
+        share(v);
+        return;
+      }
+      case Kind::Vector: {
+        share(v);
+        auto& elems = v.vec();
+        sized_tag(TAG_VECTOR, elems.size());
+        for (size_t i = 0; i < elems.size(); i++) value(elems[i], depth + 1);
+        return;
+      }
+      case Kind::Pair:
+        share(v);
+        byte(TAG_PAIR);
+        value(v.car(), depth + 1);
+        cur = &v.cdr();
+        continue;
+      default:
+        throw SerializeError(v);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reader
+
+[[noreturn]] void malformed() { raise("deserialization error"); }
+
+class Reader {
+ public:
+  Reader(const std::vector<uint8_t>& in, const Value* transform) : p_(in.data()), n_(in.size()), transform_(transform) {
+    objs_.reserve(std::min<size_t>(n_, 4096));  // at most one index per input byte
+  }
+
+  Value whole() {
+    try {
+      Value v = value(0);
+      if (pos_ != n_) malformed();
+      return v;
+    } catch (...) {
+      unlink();
+      throw;
+    }
+  }
+
+ private:
+  uint8_t byte() {
+    if (pos_ >= n_) malformed();
+    return p_[pos_++];
+  }
+  size_t remaining() const { return n_ - pos_; }
+  void need(uint64_t count) {  // every announced element takes at least one byte
+    if (count > remaining()) malformed();
+  }
+  uint32_t varint(uint32_t value = 0, int shift = 0, uint32_t limit = VARINT_MAX) {
+    for (;;) {
+      uint8_t b = byte();
+      uint32_t g = b & 0x7f;
+      if (g > limit) malformed();
+      value += g << shift;
+      if (b < 0x80) return value;
+      shift += 7;
+      limit /= 128;
+      if (limit == 0) malformed();
+    }
+  }
+  uint32_t index(Value v) {
+    objs_.push_back(std::move(v));
+    return static_cast<uint32_t>(objs_.size() - 1);
+  }
+  Value done(Value v) { return transform_ ? (*transform_)(v) : v; }
+  std::u32string text(uint8_t tag) {
+    size_t len = tag & 0x0f;
+    if (len == 0x0f) len = varint();
+    need(len);
+    std::u32string s(len, U'\0');
+    for (size_t i = 0; i < len; i++) {
+      uint32_t c = varint();
+      if (c > CHAR_MAX_CODE) malformed();
+      s[i] = c;
+    }
+    return s;
+  }
+  Value integer(size_t n);
+  Value pair(int depth);
+  Value value(int depth);
+  // Breaks the links of every container read so far, so that a failed read leaves no cycle of
+  // references behind.
+  void unlink();
+
+  const uint8_t* p_;
+  size_t n_;
+  size_t pos_ = 0;
+  const Value* transform_;
+  std::vector<Value> objs_;
+};
+
+void Reader::unlink() {
+  for (auto& v : objs_) {
+    if (v.is_pair()) {
+      v.set_car(Value());
+      v.set_cdr(Value());
+    } else if (v.is_vector()) {
+      v.vec().clear();
+    }
+  }
+  objs_.clear();
+}
+
+// n bytes of two's complement, least significant first.
+Value Reader::integer(size_t n) {
+  need(n);
+  const uint8_t* b = p_ + pos_;
+  pos_ += n;
+  if (n <= 8) {
+    uint64_t u = 0;
+    for (size_t k = 0; k < n; k++) u |= static_cast<uint64_t>(b[k]) << (8 * k);
+    if (n > 0 && n < 8 && (u >> (8 * n - 1)) & 1) u |= ~uint64_t{0} << (8 * n);
+    return Value::fixnum(static_cast<int64_t>(u));
+  }
+  mpz_class z;
+  mpz_import(z.get_mpz_t(), n, -1, 1, 0, 0, b);
+  if (b[n - 1] & 0x80) {
+    mpz_class m;
+    mpz_ui_pow_ui(m.get_mpz_t(), 2, 8 * n);
+    z -= m;
+  }
+  return Value(z);
+}
+
+// A chain of pairs is read along its rest components without recursion.
+Value Reader::pair(int depth) {
+  if (!transform_) {
+    Value head = Value::cons(false, false);
+    index(head);
+    Value cur = head;
+    for (;;) {
+      cur.set_car(value(depth + 1));
+      if (pos_ < n_ && p_[pos_] == TAG_PAIR) {
+        pos_++;
+        Value next = Value::cons(false, false);
+        index(next);
+        cur.set_cdr(next);
+        cur = std::move(next);
+        continue;
+      }
+      cur.set_cdr(value(depth));
+      return head;
+    }
+  }
+  // With a transform every pair is completed, and handed to it, only after its rest: the pairs
+  // are filled in from the end of the chain.
+  std::vector<std::pair<Value, Value>> chain;  // each pair with its (transformed) first component
+  Value cur = Value::cons(false, false);
+  index(cur);
+  for (;;) {
+    Value first = value(depth + 1);
+    chain.emplace_back(cur, std::move(first));
+    if (pos_ < n_ && p_[pos_] == TAG_PAIR) {
+      pos_++;
+      cur = Value::cons(false, false);
+      index(cur);
+      continue;
+    }
+    break;
+  }
+  Value rest = value(depth);
+  for (size_t i = chain.size(); i-- > 0;) {
+    chain[i].first.set_car(std::move(chain[i].second));
+    chain[i].first.set_cdr(std::move(rest));
+    rest = done(chain[i].first);
+  }
+  return rest;
+}
+
+Value Reader::value(int depth) {
+  if (depth > SERIALIZE_MAX_DEPTH) malformed();
+  uint8_t t = byte();
+  if (t >= 0x80) {
+    uint32_t i = varint(t & 0x7f, 7, VARINT_MAX / 128);
+    if (i >= objs_.size()) malformed();
+    return done(objs_[i]);
+  }
+  if (t <= 0x0f) {  // interned symbol
+    std::u32string name = text(t);
+    byte();  // the global flag: this system keeps no registry of globals
+    Value s = Value::symbol(utf8_encode(name));
+    index(s);
+    return done(s);
+  }
+  if (t <= 0x1f) {
+    Value s = Value::string(text(t));
+    index(s);
+    return done(s);
+  }
+  if (t <= 0x2f) {
+    size_t count = t & 0x0f;
+    if (count == 0x0f) count = varint();
+    need(count);
+    Value v = Value::vector(std::vector<Value>(count));
+    index(v);
+    for (size_t i = 0; i < count; i++) {
+      Value x = value(depth + 1);
+      v.vec()[i] = std::move(x);
+    }
+    return done(v);
+  }
+  if (t >= 0x50 && t <= 0x5a) return done(Value(t - 0x50));
+  switch (t) {
+    case TAG_INT4:
+    case TAG_INT4 + 1:
+    case TAG_INT4 + 2: {
+      Value v = integer(15 - (t & 0x0f));
+      index(v);
+      return done(v);
+    }
+    case TAG_INT1:
+      return done(integer(1));
+    case TAG_INTN: {
+      Value v = integer(varint());
+      index(v);
+      return done(v);
+    }
+    case TAG_CHAR: {
+      uint32_t c = varint();
+      if (c > CHAR_MAX_CODE) malformed();
+      return done(Value::character(c));
+    }
+    case TAG_FLONUM: {
+      need(8);
+      uint64_t bits = 0;
+      for (int k = 0; k < 8; k++) bits |= static_cast<uint64_t>(p_[pos_ + k]) << (8 * k);
+      pos_ += 8;
+      double d;
+      std::memcpy(&d, &bits, 8);
+      Value v(d);
+      index(v);
+      return done(v);
+    }
+    case TAG_RATNUM: {
+      Value num = value(depth + 1);
+      Value den = value(depth + 1);
+      if (!num.is_integer_exact() || !den.is_integer_exact()) malformed();
+      mpz_class d = den.as_mpz(), n = num.as_mpz(), g;
+      if (d <= 1) malformed();
+      mpz_gcd(g.get_mpz_t(), n.get_mpz_t(), d.get_mpz_t());
+      if (g != 1) malformed();
+      Value v(mpq_class(n, d));
+      index(v);
+      return done(v);
+    }
+    case TAG_CPXNUM: {
+      Value re = value(depth + 1);
+      Value im = value(depth + 1);
+      if (!re.is_real() || !im.is_real()) malformed();
+      Value v = Value::complex(re, im);
+      index(v);
+      return done(v);
+    }
+    case TAG_PAIR:
+      return pair(depth);
+    case TAG_HVECTOR: {
+      uint32_t head = varint();
+      uint32_t kind = head & 15, len = head >> 4;
+      if (kind > 9) malformed();
+      auto k = static_cast<HKind>(kind);
+      size_t size = static_cast<size_t>(len) * hkind_size(k);
+      need(size);
+      Value v = Value::hvector(k, len);
+      if (size) std::memcpy(v.bytes().data(), p_ + pos_, size);  // wire and storage are little-endian
+      pos_ += size;
+      index(v);
+      return done(v);
+    }
+    case TAG_FALSE:
+      return done(Value(false));
+    case TAG_TRUE:
+      return done(Value(true));
+    case TAG_NULL:
+      return done(Value());
+    case TAG_EOF:
+      return done(Value::eof());
+    case TAG_VOID:
+      return done(Value::void_());
+    case TAG_ABSENT:
+      return done(Value::absent());
+    default:
+      // Records, procedures, closures, continuations, frames, multiple values, promises, keywords,
+      // uninterned symbols, the runtime's internal objects and markers have no counterpart here.
+      malformed();
+  }
+}
+
+Value check_transform(const char* proc, const Value& transform) {
+  if (!transform.is_procedure()) bad_argument(proc, 2, transform);
+  return transform;
+}
+
+}  // namespace
+
+SerializeError::SerializeError(Value v) : Error("can't serialize " + write(v)), culprit(std::move(v)) {}
+
+Value object_to_u8vector(const Value& v) {
+  Writer w(nullptr);
+  w.value(v, 0);
+  return Value::u8vector(w.take());
+}
+
+Value object_to_u8vector(const Value& v, const Value& transform) {
+  Value t = check_transform("object->u8vector", transform);
+  Writer w(&t);
+  w.value(v, 0);
+  return Value::u8vector(w.take());
+}
+
+Value u8vector_to_object(const Value& bytes) {
+  if (!bytes.is_u8vector()) bad_argument("u8vector->object", 1, bytes);
+  return Reader(bytes.bytes(), nullptr).whole();
+}
+
+Value u8vector_to_object(const Value& bytes, const Value& transform) {
+  if (!bytes.is_u8vector()) bad_argument("u8vector->object", 1, bytes);
+  Value t = check_transform("u8vector->object", transform);
+  return Reader(bytes.bytes(), &t).whole();
+}
+
+}  // namespace tavimo

@@ -1,0 +1,50 @@
+// The wire form of one value: the body of every RPC request and reply and of object blob packets.
+//
+// One tag byte per value, unsigned LEB128 lengths, little-endian numbers and back-references to
+// values written earlier in the same call, so shared and circular structure survive the trip.
+// The peer reads and writes the same layout byte for byte.
+//
+// What travels: the empty list, booleans, the end-of-file, void and absent values, characters,
+// exact integers of any size, fractions, floats, complex numbers, strings, symbols, pairs,
+// vectors and homogeneous numeric vectors. Tables, procedures and handles cannot travel.
+//
+// Sharing: heap objects (strings, symbols, pairs, vectors, homogeneous vectors, big integers,
+// fractions, complex numbers) are shared by identity; interned symbols are therefore shared by
+// name. Integers from -536870912 to 536870911 are shared by value, as the peer treats them as
+// immediate. Other integers that fit in 64 bits and floats are immediate in this system but not
+// on the wire: each occurrence is written in full (it still takes its sharing index).
+#pragma once
+
+#include "core/value.h"
+
+namespace tavimo {
+
+// Nesting deeper than this (through list elements, vector components, fraction and complex
+// parts) is refused in both directions; the rest of a list does not count as nesting.
+constexpr int SERIALIZE_MAX_DEPTH = 512;
+
+// Raised by `object_to_u8vector` for a value the format cannot carry (a table, a procedure, a
+// handle, or nesting beyond SERIALIZE_MAX_DEPTH); `culprit` is that value, not its container.
+class SerializeError : public Error {
+ public:
+  explicit SerializeError(Value culprit);
+  Value culprit;
+};
+
+// The serialised object of v as a new u8vector. With a transform (a procedure of one argument),
+// every value is passed through it before it is written and its result is written instead.
+// Raises SerializeError ("can't serialize ...") and returns nothing on failure; a transform that
+// is not a procedure raises an argument-type error.
+Value object_to_u8vector(const Value& v);
+Value object_to_u8vector(const Value& v, const Value& transform);
+
+// The value held in a serialised object. Any malformed input (truncated, trailing bytes, unknown
+// or unsupported tags, bad back-references, over-long varints, nesting beyond the bound) raises
+// Error("deserialization error"); nothing is allocated for a declared length that the remaining
+// bytes cannot hold. A first argument that is not a u8vector, or a transform that is not a
+// procedure, raises an argument-type error. With a transform, every completed value is passed
+// through it and its result takes the value's place.
+Value u8vector_to_object(const Value& bytes);
+Value u8vector_to_object(const Value& bytes, const Value& transform);
+
+}  // namespace tavimo

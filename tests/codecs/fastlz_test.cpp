@@ -1,0 +1,272 @@
+#include "comms/fastlz.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "core/log.h"
+#include "hex.h"
+
+using namespace tavimo;
+using codecs_test::hex;
+using codecs_test::u8;
+using codecs_test::unhex;
+
+namespace {
+
+std::vector<uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+
+// Real text: the licence texts that every Debian system carries.
+std::string licence_text() {
+  std::string all;
+  for (const char* name : {"GPL-3", "GPL-2", "LGPL-3", "Apache-2.0", "Artistic", "MPL-2.0"}) {
+    std::ifstream f(std::string("/usr/share/common-licenses/") + name);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    all += ss.str();
+  }
+  return all;
+}
+
+std::vector<uint8_t> decode(const std::vector<uint8_t>& stream, size_t cap) {
+  std::vector<uint8_t> out(cap);
+  size_t k = fastlz::decompress(stream, out);
+  out.resize(k);
+  return out;
+}
+
+std::vector<uint8_t> roundtrip(int level, const std::vector<uint8_t>& in) {
+  std::vector<uint8_t> stream(fastlz::max_compressed_size(in.size()));
+  size_t k = fastlz::compress(level, in, stream.data());
+  stream.resize(k);
+  if (!in.empty()) {
+    EXPECT_EQ(stream[0] >> 5, level - 1);
+  }
+  return decode(stream, in.size());
+}
+
+// Captures the ERROR lines written while it lives.
+class ErrorLines {
+ public:
+  ErrorLines() {
+    log_set_sink([this](const std::string& type, const std::string& msg) {
+      if (type == "ERROR") lines.push_back(msg);
+    });
+  }
+  ~ErrorLines() { log_set_sink(nullptr); }
+  std::vector<std::string> lines;
+};
+
+}  // namespace
+
+TEST(FastLZ, RoundTripsAtBothLevels) {
+  std::mt19937 rng(1);
+  std::string text = licence_text();
+  ASSERT_GT(text.size(), 50000u);
+  std::vector<std::vector<uint8_t>> inputs = {{}, {7}, bytes_of("abc"), bytes_of("abcabcabcabcabcabcabcabc")};
+  std::vector<uint8_t> noise(200000);
+  for (auto& b : noise) b = static_cast<uint8_t>(rng());
+  inputs.push_back(noise);
+  inputs.push_back(std::vector<uint8_t>(3 << 20, 'z'));
+  std::vector<uint8_t> cycle(100000);
+  for (size_t i = 0; i < cycle.size(); i++) cycle[i] = static_cast<uint8_t>(i % 251);
+  inputs.push_back(cycle);
+  inputs.push_back(bytes_of(text));
+  // Several MiB of text with scattered changes, so that matches reach far back.
+  std::string big;
+  while (big.size() < (5u << 20)) {
+    std::string copy = text;
+    for (int i = 0; i < 50; i++) copy[rng() % copy.size()] = static_cast<char>('A' + rng() % 26);
+    big += copy;
+  }
+  inputs.push_back(bytes_of(big));
+  for (int level : {1, 2}) {
+    for (const auto& in : inputs) ASSERT_TRUE(roundtrip(level, in) == in) << "level " << level << " size " << in.size();
+  }
+  // Text compresses; a run of one byte collapses.
+  std::vector<uint8_t> stream(fastlz::max_compressed_size(text.size()));
+  EXPECT_LT(fastlz::compress(1, bytes_of(text), stream.data()), text.size() * 6 / 10);
+  EXPECT_LT(fastlz::compress(2, std::vector<uint8_t>(3 << 20, 'z'), stream.data()), 20000u);
+}
+
+TEST(FastLZ, OutputStaysWithinTheContainersWorstCaseBound) {
+  std::mt19937 rng(2);
+  for (size_t n = 16; n < 5000; n += 1 + n / 8) {
+    std::vector<uint8_t> in(n);
+    for (auto& b : in) b = static_cast<uint8_t>(rng() % (n % 3 == 0 ? 4 : 256));
+    std::vector<uint8_t> out(fastlz::max_compressed_size(n));
+    size_t k = fastlz::compress(in, out.data());
+    EXPECT_LE(k, std::max<size_t>(66, static_cast<size_t>(1.05 * static_cast<double>(n)))) << n;
+  }
+}
+
+struct Stream {
+  const char* what;
+  const char* stream;
+  const char* expected;  // nullptr: malformed
+};
+
+TEST(FastLZ, HandMadeStreams) {
+  const Stream streams[] = {
+      {"literal run", "02 61 62 63", "61 62 63"},
+      {"short match", "00 61 20 00", "61 61 61 61"},
+      {"short match of 8", "01 61 62 c0 01", "61 62 61 62 61 62 61 62 61 62"},
+      {"level 1 long match", "00 61 e0 05 00", "61 61 61 61 61 61 61 61 61 61 61 61 61 61 61"},
+      {"match then literals", "01 61 62 20 01 00 63", "61 62 61 62 61 63"},
+      {"level 2 literal run", "22 61 62 63", "61 62 63"},
+      {"level 2 long match, one length byte", "20 61 e0 05 00", "61 61 61 61 61 61 61 61 61 61 61 61 61 61 61"},
+      {"reference before the start", "00 61 20 01", nullptr},
+      {"literal run cut short", "02 61 62", nullptr},
+      {"match without its distance", "00 61 20", nullptr},
+      {"level 1 long match without length", "00 61 e0", nullptr},
+      {"level 2 length bytes cut short", "20 61 e0 ff", nullptr},
+      {"level 2 far escape cut short", "20 61 3f ff 00", nullptr},
+      {"level mark 3", "40 61", nullptr},
+      {"level mark 8", "e0 61", nullptr},
+      {"empty stream", "", nullptr},
+  };
+  for (const auto& s : streams) {
+    auto out = decode(unhex(s.stream), 1000);
+    EXPECT_EQ(hex(out), s.expected ? hex(unhex(s.expected)) : "") << s.what;
+  }
+}
+
+TEST(FastLZ, LongLengthsAndFarDistances) {
+  // Level 2: length bytes 255, 3 extend a match to 6 + 255 + 3 + 3 = 267 bytes.
+  EXPECT_EQ(decode(unhex("20 61 e0 ff 03 00"), 1000), std::vector<uint8_t>(268, 0x61));
+  // 9000 literal bytes, then three bytes copied from distance d.
+  std::vector<uint8_t> text(9000);
+  for (size_t i = 0; i < text.size(); i++) text[i] = static_cast<uint8_t>(i * 13 + i / 256);
+  auto literal_stream = [&](int level) {
+    std::vector<uint8_t> s;
+    for (size_t at = 0; at < text.size(); at += 32) {
+      size_t run = std::min<size_t>(32, text.size() - at);
+      s.push_back(static_cast<uint8_t>(run - 1));
+      s.insert(s.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
+               text.begin() + static_cast<std::ptrdiff_t>(at + run));
+    }
+    s[0] |= static_cast<uint8_t>((level - 1) << 5);
+    return s;
+  };
+  auto expect_copy = [&](const std::vector<uint8_t>& out, size_t distance) {
+    ASSERT_EQ(out.size(), text.size() + 3);
+    for (size_t k = 0; k < 3; k++) EXPECT_EQ(out[text.size() + k], text[text.size() - distance + k]) << distance;
+  };
+  // Level 1: (31, 255) is the farthest distance, 8192.
+  auto s1 = literal_stream(1);
+  s1.insert(s1.end(), {0x3f, 0xff});
+  expect_copy(decode(s1, 20000), 8192);
+  // Level 2: (31, 255) escapes to a 16-bit far distance + 8192; here 9000.
+  auto s2 = literal_stream(2);
+  s2.insert(s2.end(), {0x3f, 0xff, 0x03, 0x28});
+  expect_copy(decode(s2, 20000), 9000);
+  auto s3 = literal_stream(2);
+  s3.insert(s3.end(), {0x3f, 0xff, 0x03, 0x29});  // 9001: one byte before the start
+  EXPECT_TRUE(decode(s3, 20000).empty());
+  // Level 2 near distance: (31, 254) is 8191.
+  auto s4 = literal_stream(2);
+  s4.insert(s4.end(), {0x3f, 0xfe});
+  expect_copy(decode(s4, 20000), 8191);
+}
+
+TEST(FastLZ, OutputLimitIsExact) {
+  auto in = bytes_of(std::string(1000, 'q') + "the end");
+  std::vector<uint8_t> stream(fastlz::max_compressed_size(in.size()));
+  stream.resize(fastlz::compress(1, in, stream.data()));
+  EXPECT_EQ(decode(stream, in.size()), in);
+  EXPECT_TRUE(decode(stream, in.size() - 1).empty());
+}
+
+TEST(FastLZ, GarbageNeverDecodesOutOfBounds) {
+  std::mt19937 rng(4);
+  for (int i = 0; i < 20000; i++) {
+    std::vector<uint8_t> stream(rng() % 64);
+    for (auto& b : stream) b = static_cast<uint8_t>(rng());
+    if (!stream.empty()) stream[0] &= 0x3f;
+    size_t cap = rng() % 300;
+    std::vector<uint8_t> out(cap);
+    EXPECT_LE(fastlz::decompress(stream, out), cap);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The container
+
+TEST(FastLZContainer, StoredBelowSixteenBytes) {
+  EXPECT_EQ(hex(fastlz_compress(u8("")).bytes()), "00");
+  EXPECT_EQ(fastlz_decompress(u8("00")).bytes().size(), 0u);
+  Value fifteen = Value::u8vector(bytes_of("abcdefghijklmno"));
+  Value c = fastlz_compress(fifteen);
+  EXPECT_EQ(hex(c.bytes()), "00 " + hex(fifteen.bytes()));
+  EXPECT_EQ(fastlz_decompress(c).bytes(), fifteen.bytes());
+  // Stored data of any length comes back as it is.
+  EXPECT_EQ(hex(fastlz_decompress(u8("00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10 11 12")).bytes()),
+            "01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10 11 12");
+}
+
+TEST(FastLZContainer, CompressedFromSixteenBytesEvenWhenLonger) {
+  Value sixteen = Value::u8vector(bytes_of("abcdefghijklmnop"));
+  Value c = fastlz_compress(sixteen);
+  EXPECT_EQ(c.bytes()[0], 0x01);
+  EXPECT_GT(c.bytes().size(), 17u);
+  EXPECT_EQ(fastlz_decompress(c).bytes(), sixteen.bytes());
+  EXPECT_EQ(sixteen.bytes(), bytes_of("abcdefghijklmnop"));  // the argument is left alone
+}
+
+TEST(FastLZContainer, LevelFollowsTheInputSize) {
+  std::string text = licence_text();
+  for (size_t n : {size_t{65535}, size_t{65536}}) {
+    std::vector<uint8_t> in(n);
+    for (size_t i = 0; i < n; i++) in[i] = static_cast<uint8_t>(text[i % text.size()]);
+    Value c = fastlz_compress(Value::u8vector(in));
+    EXPECT_EQ(c.bytes()[1] >> 5, n < 65536 ? 0 : 1) << n;
+    EXPECT_EQ(fastlz_decompress(c).bytes(), in);
+  }
+}
+
+TEST(FastLZContainer, AnyNonZeroFlagMeansCompressed) {
+  Value c = fastlz_compress(Value::u8vector(bytes_of("hello hello hello hello")));
+  for (int flag : {0x02, 0x7f, 0xff}) {
+    auto b = c.bytes();
+    b[0] = static_cast<uint8_t>(flag);
+    EXPECT_EQ(fastlz_decompress(Value::u8vector(b)).bytes(), bytes_of("hello hello hello hello")) << flag;
+  }
+}
+
+TEST(FastLZContainer, LargeRatiosTakeLaterAttempts) {
+  for (size_t n : {size_t{5000}, size_t{1} << 20, size_t{40} << 20}) {
+    std::vector<uint8_t> in(n, 0x55);
+    Value c = fastlz_compress(Value::u8vector(in));
+    ASSERT_GT(n, 10 * c.bytes().size());
+    EXPECT_EQ(fastlz_decompress(c).bytes(), in) << n;
+  }
+}
+
+TEST(FastLZContainer, OutputAbove64MiBIsRefused) {
+  // 80 MiB of one byte compresses to a few hundred KiB; no attempt may allocate its full size.
+  std::vector<uint8_t> in(size_t{80} << 20, 0);
+  Value c = fastlz_compress(Value::u8vector(std::move(in)));
+  ErrorLines log;
+  EXPECT_TRUE(fastlz_decompress(c).is_false());
+  EXPECT_EQ(log.lines, std::vector<std::string>{"fastlz: decompression failed"});
+}
+
+TEST(FastLZContainer, UndecodableStreamsFailWithOneErrorLine) {
+  for (const char* bad : {"01", "01 40 61", "01 e0 00 00", "01 00 61 20 05"}) {
+    ErrorLines log;
+    EXPECT_TRUE(fastlz_decompress(u8(bad)).is_false()) << bad;
+    EXPECT_EQ(log.lines, std::vector<std::string>{"fastlz: decompression failed"}) << bad;
+  }
+}
+
+TEST(FastLZContainer, NonBytesAreRefusedQuietly) {
+  ErrorLines log;
+  for (const Value& v : {Value(5), Value("abc"), Value(false), Value::hvector(HKind::S8, 20)}) {
+    EXPECT_TRUE(fastlz_compress(v).is_false());
+    EXPECT_TRUE(fastlz_decompress(v).is_false());
+  }
+  EXPECT_TRUE(fastlz_decompress(u8("")).is_false());
+  EXPECT_TRUE(log.lines.empty());
+}

@@ -1,0 +1,657 @@
+#include "comms/serialize.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/number.h"
+#include "hex.h"
+
+using namespace tavimo;
+using codecs_test::hex;
+using codecs_test::u8;
+using codecs_test::unhex;
+
+namespace {
+
+std::string wire(const Value& v) { return hex(object_to_u8vector(v).bytes()); }
+Value read_hex(const std::string& h) { return u8vector_to_object(u8(h)); }
+
+Value str(const char* s) { return Value(s); }
+Value big(const char* digits) { return Value(mpz_class(digits)); }
+
+// Every container reachable from v (pairs and vectors), each once.
+std::vector<Value> containers(const Value& root) {
+  std::vector<Value> out, stack{root};
+  std::unordered_set<const Obj*> seen;
+  while (!stack.empty()) {
+    Value v = std::move(stack.back());
+    stack.pop_back();
+    if (!(v.is_pair() || v.is_vector()) || !seen.insert(v.obj()).second) continue;
+    out.push_back(v);
+    if (v.is_pair()) {
+      stack.push_back(v.car());
+      stack.push_back(v.cdr());
+    } else {
+      for (auto& x : v.vec()) stack.push_back(x);
+    }
+  }
+  return out;
+}
+
+// Reference-counted values never free a cycle: tests that build one break it when done.
+void unlink_all(const Value& root) {
+  for (auto& c : containers(root)) {
+    if (c.is_pair()) {
+      c.set_car(Value());
+      c.set_cdr(Value());
+    } else {
+      c.vec().clear();
+    }
+  }
+}
+
+// True when a and b have the same shape: equal atoms, and heap objects that correspond one to one
+// (sharing and cycles included). Floats compare by their bits.
+::testing::AssertionResult same_graph(const Value& a0, const Value& b0) {
+  std::unordered_map<const Obj*, const Obj*> ab, ba;
+  std::vector<std::pair<Value, Value>> stack{{a0, b0}};
+  while (!stack.empty()) {
+    auto [a, b] = std::move(stack.back());
+    stack.pop_back();
+    if (a.kind() != b.kind())
+      return ::testing::AssertionFailure() << "kinds differ: " << write(a) << " vs " << write(b);
+    if (!a.is_heap()) {
+      bool same = a.is_flonum() ? a.raw_bits() == b.raw_bits() : eqv(a, b);
+      if (!same) return ::testing::AssertionFailure() << write(a) << " vs " << write(b);
+      continue;
+    }
+    auto ia = ab.find(a.obj());
+    auto ib = ba.find(b.obj());
+    if (ia != ab.end() || ib != ba.end()) {
+      if (ia == ab.end() || ib == ba.end() || ia->second != b.obj())
+        return ::testing::AssertionFailure() << "sharing differs at " << write(a);
+      continue;
+    }
+    ab[a.obj()] = b.obj();
+    ba[b.obj()] = a.obj();
+    switch (a.kind()) {
+      case Kind::Pair:
+        stack.emplace_back(a.car(), b.car());
+        stack.emplace_back(a.cdr(), b.cdr());
+        break;
+      case Kind::Vector:
+        if (a.vec().size() != b.vec().size()) return ::testing::AssertionFailure() << "vector lengths differ";
+        for (size_t i = 0; i < a.vec().size(); i++) stack.emplace_back(a.vec()[i], b.vec()[i]);
+        break;
+      case Kind::Cpxnum:
+        stack.emplace_back(a.complex_re(), b.complex_re());
+        stack.emplace_back(a.complex_im(), b.complex_im());
+        break;
+      case Kind::HVector:
+        if (a.hkind() != b.hkind() || a.bytes() != b.bytes())
+          return ::testing::AssertionFailure() << write(a) << " vs " << write(b);
+        break;
+      default:
+        if (!equal(a, b)) return ::testing::AssertionFailure() << write(a) << " vs " << write(b);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+struct WriteCase {
+  const char* what;
+  std::function<Value()> make;
+  const char* bytes;
+};
+
+class SerializeWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(SerializeWrite, WritesTheExactBytes) {
+  const auto& c = GetParam();
+  Value v = c.make();
+  EXPECT_EQ(wire(v), hex(unhex(c.bytes))) << c.what;
+  // What is written reads back as the same shape and writes again to the same bytes.
+  Value back = u8vector_to_object(object_to_u8vector(v));
+  EXPECT_TRUE(same_graph(v, back)) << c.what;
+  EXPECT_EQ(wire(back), hex(unhex(c.bytes))) << c.what;
+  unlink_all(v);
+  unlink_all(back);
+}
+
+Value shared_twice(Value x) { return list({x, x}); }
+
+const WriteCase write_cases[] = {
+    {"request list",
+     [] {
+       return list({str("GETROOMS"), str("k1")});
+     },
+     "64 18 47 45 54 52 4f 4f 4d 53 64 12 6b 31 72"},
+    {"1.5", [] { return Value(1.5); }, "61 00 00 00 00 00 00 f8 3f"},
+    {"11", [] { return Value(11); }, "5e 0b"},
+    {"-1", [] { return Value(-1); }, "5e ff"},
+    {"127", [] { return Value(127); }, "5e 7f"},
+    {"-128", [] { return Value(-128); }, "5e 80"},
+    {"128", [] { return Value(128); }, "5d 80 00"},
+    {"1000", [] { return Value(1000); }, "5d e8 03"},
+    {"-129", [] { return Value(-129); }, "5d 7f ff"},
+    {"65535", [] { return Value(65535); }, "5c ff ff 00"},
+    {"536870911", [] { return Value(536870911); }, "5b ff ff ff 1f"},
+    {"536870912", [] { return Value(536870912); }, "5b 00 00 00 20"},
+    {"-2147483648", [] { return Value(-2147483648LL); }, "5b 00 00 00 80"},
+    {"2147483648", [] { return Value(2147483648LL); }, "5f 05 00 00 00 80 00"},
+    {"-2^63", [] { return Value(std::numeric_limits<long long>::min()); }, "5f 08 00 00 00 00 00 00 00 80"},
+    {"2^63 (big)", [] { return big("9223372036854775808"); }, "5f 09 00 00 00 00 00 00 00 80 00"},
+    {"-2^64-1 (big)", [] { return big("-18446744073709551617"); }, "5f 09 ff ff ff ff ff ff ff ff fe"},
+    {"1/3", [] { return num_div(Value(1), Value(3)); }, "62 51 53"},
+    {"-7/300", [] { return num_div(Value(-7), Value(300)); }, "62 5e f9 5d 2c 01"},
+    {"1+2i", [] { return Value::complex(Value(1), Value(2)); }, "63 51 52"},
+    {"character A", [] { return Value::character(U'A'); }, "60 41"},
+    {"character U+20AC", [] { return Value::character(0x20ac); }, "60 ac 41"},
+    {"15 letters", [] { return str("abcdefghijklmno"); }, "1f 0f 61 62 63 64 65 66 67 68 69 6a 6b 6c 6d 6e 6f"},
+    {"14 letters", [] { return str("abcdefghijklmn"); }, "1e 61 62 63 64 65 66 67 68 69 6a 6b 6c 6d 6e"},
+    {"non-ASCII string", [] { return Value::string(U"\u00e9\U0010ffff"); }, "12 e9 01 ff ff 43"},
+    {"empty string", [] { return str(""); }, "10"},
+    {"empty list", [] { return Value(); }, "72"},
+    {"empty vector", [] { return Value::vector({}); }, "20"},
+    {"constants",
+     [] {
+       return Value::vector({false, true, Value::eof(), Value::void_(), Value::absent()});
+     },
+     "25 70 71 73 74 75"},
+    {"symbol abc", [] { return sym("abc"); }, "03 61 62 63 00"},
+    {"symbol of 15 characters", [] { return sym("abcdefghijklmno"); },
+     "0f 0f 61 62 63 64 65 66 67 68 69 6a 6b 6c 6d 6e 6f 00"},
+    {"u8vector 1 2 3",
+     [] {
+       return Value::u8vector({1, 2, 3});
+     },
+     "6e 31 01 02 03"},
+    {"f32vector 1.0 -2.0",
+     [] {
+       Value v = Value::hvector(HKind::F32, 2);
+       v.hset(0, Value(1.0));
+       v.hset(1, Value(-2.0));
+       return v;
+     },
+     "6e 26 00 00 80 3f 00 00 00 c0"},
+    {"s16vector -2",
+     [] {
+       Value v = Value::hvector(HKind::S16, 1);
+       v.hset(0, Value(-2));
+       return v;
+     },
+     "6e 12 fe ff"},
+    {"one string object twice", [] { return shared_twice(str("a")); }, "64 11 61 64 81 00 72"},
+    {"two equal strings",
+     [] {
+       return list({str("a"), str("a")});
+     },
+     "64 11 61 64 11 61 72"},
+    {"1000 twice",
+     [] {
+       return list({1000, 1000});
+     },
+     "64 5d e8 03 64 81 00 72"},
+    {"symbol twice",
+     [] {
+       return list({sym("abc"), sym("abc")});
+     },
+     "64 03 61 62 63 00 64 81 00 72"},
+    {"one big integer object twice", [] { return shared_twice(big("1180591620717411303424")); },
+     "64 5f 09 00 00 00 00 00 00 00 00 40 64 81 00 72"},
+    // Outside the peer's immediate range an integer or a float is written in full each time, but
+    // still takes an index: the string after them is index 5.
+    {"2^31 twice, then a string twice",
+     [] {
+       Value s = str("s");
+       return list({2147483648LL, 2147483648LL, 2.5, s, s});
+     },
+     "64 5f 05 00 00 00 80 00 64 5f 05 00 00 00 80 00 64 61 00 00 00 00 00 00 04 40 64 11 73 64 87 00 72"},
+    {"nested list and string",
+     [] {
+       return list({list({1, 2}), str("x")});
+     },
+     "64 64 51 64 52 72 64 11 78 72"},
+    {"vector of 1 and true",
+     [] {
+       return Value::vector({1, true});
+     },
+     "22 51 71"},
+    {"vector of 15", [] { return Value::vector(std::vector<Value>(15, Value(0))); },
+     "2f 0f 50 50 50 50 50 50 50 50 50 50 50 50 50 50 50"},
+    {"empty vector twice", [] { return shared_twice(Value::vector({})); }, "64 20 64 81 00 72"},
+    {"circular list",
+     [] {
+       Value p = Value::cons(1, Value());
+       p.set_cdr(p);
+       return p;
+     },
+     "64 51 80 00"},
+    {"vector holding itself",
+     [] {
+       Value v = Value::vector({0, 0});
+       v.vec()[1] = v;
+       return v;
+     },
+     "22 50 80 00"},
+    {"dotted pair", [] { return Value::cons(1, 2); }, "64 51 52"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, SerializeWrite, ::testing::ValuesIn(write_cases));
+
+TEST(Serialize, SmallIntegersAreSingleBytes) {
+  for (int i = 0; i <= 10; i++) EXPECT_EQ(wire(Value(i)), hex({static_cast<uint8_t>(0x50 + i)}));
+}
+
+TEST(Serialize, BackReferencesPastIndex127TakeTwoOrMoreBytes) {
+  // 200 distinct strings, then the first and the last again: indices 1 and 399 (each pair of the
+  // list takes an index before its element).
+  std::vector<Value> strings;
+  for (int i = 0; i < 200; i++) strings.push_back(Value(std::to_string(i)));
+  std::vector<Value> items = strings;
+  items.push_back(strings.front());
+  items.push_back(strings.back());
+  auto bytes = object_to_u8vector(list_from(items)).bytes();
+  // ... 64 81 00 64 8f 03 72 : index 1, then index 399 = 0x0f + 128 * 3.
+  std::vector<uint8_t> tail(bytes.end() - 7, bytes.end());
+  EXPECT_EQ(hex(tail), "64 81 00 64 8f 03 72");
+  Value back = u8vector_to_object(Value::u8vector(bytes));
+  auto elems = list_to_vector(back);
+  EXPECT_TRUE(elems[200].identical(elems[0]));
+  EXPECT_TRUE(elems[201].identical(elems[199]));
+}
+
+TEST(Serialize, RefusesWhatTheFormatCannotCarry) {
+  Value proc = Value::procedure("f", 0, 0, [](std::span<const Value>) { return Value(); });
+  Value table = Value::table();
+  Value handle = Value::opaque(std::make_shared<int>(1), "port");
+  for (const Value& bad : {proc, table, handle}) {
+    Value v = list({1, str("x"), bad});  // the culprit is the element, not the list
+    try {
+      object_to_u8vector(v);
+      ADD_FAILURE() << "no error for " << write(bad);
+    } catch (const SerializeError& e) {
+      EXPECT_TRUE(e.culprit.identical(bad));
+      EXPECT_EQ(std::string(e.what()), "can't serialize " + write(bad));
+    }
+  }
+}
+
+// Builds a value nested n levels deep through list elements: (((... ()))).
+Value nested(int n) {
+  Value v;
+  for (int i = 0; i < n; i++) v = list({v});
+  return v;
+}
+
+TEST(Serialize, NestingIsBoundedTheSameWayBothWays) {
+  Value ok = nested(SERIALIZE_MAX_DEPTH);
+  Value back = u8vector_to_object(object_to_u8vector(ok));
+  EXPECT_TRUE(equal(back, ok));
+  EXPECT_THROW(object_to_u8vector(nested(SERIALIZE_MAX_DEPTH + 1)), SerializeError);
+  // The same nesting built by hand on the wire: 64 repeated, then the innermost () and the tails.
+  std::vector<uint8_t> deep;
+  for (int i = 0; i < SERIALIZE_MAX_DEPTH + 1; i++) deep.push_back(0x64);
+  deep.push_back(0x72);
+  for (int i = 0; i < SERIALIZE_MAX_DEPTH + 1; i++) deep.push_back(0x72);
+  EXPECT_THROW(u8vector_to_object(Value::u8vector(deep)), Error);
+  deep.erase(deep.begin());
+  deep.pop_back();
+  EXPECT_TRUE(equal(u8vector_to_object(Value::u8vector(deep)), ok));
+}
+
+TEST(Serialize, MillionElementListBothWays) {
+  ListBuilder b;
+  for (int i = 0; i < 1000000; i++) b.push(Value(i % 1000));
+  Value big_list = b.finish();
+  Value bytes = object_to_u8vector(big_list);
+  Value back = u8vector_to_object(bytes);
+  EXPECT_EQ(list_length(back), 1000000);
+  EXPECT_TRUE(equal(back, big_list));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+struct ReadCase {
+  const char* bytes;
+  const char* written;  // write() of the value read, or nullptr for "deserialization error"
+};
+
+class SerializeRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(SerializeRead, ReadsOrRefuses) {
+  const auto& c = GetParam();
+  if (!c.written) {
+    try {
+      Value v = read_hex(c.bytes);
+      ADD_FAILURE() << c.bytes << " read as " << write(v);
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "deserialization error") << c.bytes;
+    }
+  } else {
+    EXPECT_EQ(write(read_hex(c.bytes)), c.written) << c.bytes;
+  }
+}
+
+const ReadCase read_cases[] = {
+    {"", nullptr},
+    {"72", "()"},
+    {"70", "#f"},
+    {"5a", "10"},
+    {"20", "#()"},
+    {"64 51 64 52 72", "(1 2)"},
+    {"64 51 64 52 72 00", nullptr},
+    {"81 00", nullptr},
+    {"64 81 00", nullptr},
+    {"5d ff ff", "-1"},
+    {"5e ff", "-1"},
+    // 5d takes an index and 5e does not, so 81 00 names different values.
+    {"64 5d ff ff 64 81 00 72", "(-1 -1)"},
+    {"5f 02 05 00", "5"},
+    {"5f 09 00 00 00 00 00 00 00 00 01", "18446744073709551616"},
+    {"5f 05 00 00 00 80 ff", "-2147483648"},
+    {"5f 04 00 00 00", nullptr},
+    {"60 ff ff 43", "#\\\U0010ffff"},
+    {"60 80 80 44", nullptr},
+    {"12 61 80 80 44", nullptr},
+    {"6e 3a", nullptr},
+    {"6e 31 01 02 03", "#u8(1 2 3)"},
+    {"6e 31 01 02", nullptr},
+    {"6e 19 00 00 00 00 00 00 f8 bf", "#f64(-1.5)"},
+    {"6e 22 ff 7f 00 80", "#s16(32767 -32768)"},
+    {"2f ff ff ff ff 01", nullptr},
+    {"2f ff ff ff ff 02", nullptr},
+    {"2f ff ff ff ff 81 00", nullptr},
+    {"1f 05 61 62", nullptr},
+    {"03 61 62 63 01", "abc"},
+    {"03 61 62 63 07", "abc"},
+    {"03 61 62 63", nullptr},
+    {"62 51 53", "1/3"},
+    {"62 52 54", nullptr},
+    {"62 51 51", nullptr},
+    {"62 51 5e ff", nullptr},
+    {"62 61 00 00 00 00 00 00 f8 3f 53", nullptr},
+    {"63 51 52", "1+2i"},
+    {"63 51 10", nullptr},
+    {"73", "#!eof"},
+    {"75", "#!absent"},
+    {"7e", nullptr},
+    {"7f", nullptr},
+    // Kinds this system does not have: records, procedures, continuations, multiple values,
+    // uninterned symbols, keywords, closures, frames, tables, promises and the runtime's markers.
+    {"31 72", nullptr},
+    {"40 50 01 61", nullptr},
+    {"65", nullptr},
+    {"66 00", nullptr},
+    {"67 01 61 00 00 00 00 00", nullptr},
+    {"68 01 61", nullptr},
+    {"69 01 61 00 00 00 00", nullptr},
+    {"6a", nullptr},
+    {"6b", nullptr},
+    {"6c 00 00 00 00 00 7b", nullptr},
+    {"6d 00", nullptr},
+    {"6f 00", nullptr},
+    {"76", nullptr},
+    {"7b", nullptr},
+    {"7d 00", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, SerializeRead, ::testing::ValuesIn(read_cases));
+
+TEST(Deserialize, SharedStringIsOneObject) {
+  Value v = read_hex("64 11 61 64 81 00 72");
+  EXPECT_EQ(write(v), "(\"a\" \"a\")");
+  EXPECT_TRUE(v.car().identical(v.cdr().car()));
+}
+
+TEST(Deserialize, CircularListIsItsOwnRest) {
+  Value v = read_hex("64 51 80 00");
+  EXPECT_EQ(v.car().as_fixnum(), 1);
+  EXPECT_TRUE(v.cdr().identical(v));
+  unlink_all(v);
+}
+
+TEST(Deserialize, OneByteFormTakesNoIndex) {
+  // The second pair is index 1, so 81 00 is that pair itself.
+  Value v = read_hex("64 5e ff 64 81 00 72");
+  EXPECT_EQ(v.car().as_fixnum(), -1);
+  Value second = v.cdr();
+  EXPECT_TRUE(second.car().identical(second));
+  unlink_all(v);
+}
+
+TEST(Deserialize, ArgumentsMustBeAU8vectorAndAProcedure) {
+  EXPECT_THROW(u8vector_to_object(Value(false)), Error);
+  EXPECT_THROW(u8vector_to_object(Value::hvector(HKind::S8, 1)), Error);
+  EXPECT_THROW(u8vector_to_object(u8("72"), Value(1)), Error);
+  EXPECT_THROW(object_to_u8vector(Value(), Value(1)), Error);
+  try {
+    u8vector_to_object(Value(false));
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()), "deserialization error");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transforms
+
+TEST(SerializeTransform, WriterWritesWhatTheTransformReturns) {
+  // Symbols go out as strings; the transform sees the rest of each pair too.
+  std::vector<std::string> seen;
+  Value t = Value::procedure("t", 1, 1, [&](std::span<const Value> a) {
+    seen.push_back(write(a[0]));
+    return a[0].is_symbol() ? Value(a[0].symbol_name()) : a[0];
+  });
+  Value v = list({sym("ab"), 2});
+  EXPECT_EQ(hex(object_to_u8vector(v, t).bytes()), wire(list({str("ab"), 2})));
+  EXPECT_EQ(seen, (std::vector<std::string>{"(ab 2)", "ab", "(2)", "2", "()"}));
+}
+
+TEST(SerializeTransform, ReaderHandsOverCompletedValues) {
+  std::vector<std::string> seen;
+  Value t = Value::procedure("t", 1, 1, [&](std::span<const Value> a) {
+    seen.push_back(write(a[0]));
+    return a[0].is_fixnum() ? Value(a[0].as_fixnum() + 1) : a[0];
+  });
+  // (1000 1000 #(7)): the back-reference yields the stored 1000, transformed again.
+  Value v = u8vector_to_object(u8("64 5d e8 03 64 81 00 64 21 57 72"), t);
+  EXPECT_EQ(write(v), "(1001 1001 #(8))");
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"1000", "1000", "7", "#(8)", "()", "(#(8))", "(1001 #(8))", "(1001 1001 #(8))"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Random round trips
+
+namespace {
+
+class Generator {
+ public:
+  explicit Generator(uint32_t seed) : rng_(seed) {}
+
+  Value value(int depth) {
+    int pick = static_cast<int>(uniform(0, depth > 5 ? 9 : 19));  // no containers below depth 5
+    if (pick >= 15 && !pool_.empty() && uniform(0, 3) == 0) return pool_[uniform(0, pool_.size() - 1)];
+    Value v = fresh(pick, depth);
+    if (v.is_heap()) pool_.push_back(v);
+    return v;
+  }
+
+  // Points some rests and components back at earlier containers, making cycles.
+  void tie_knots(const Value& root) {
+    auto cs = containers(root);
+    tied_.insert(tied_.end(), cs.begin(), cs.end());
+    for (auto& c : cs) {
+      if (uniform(0, 9) != 0) continue;
+      Value target = cs[uniform(0, cs.size() - 1)];
+      if (c.is_pair())
+        c.set_cdr(target);
+      else if (!c.vec().empty())
+        c.vec()[uniform(0, c.vec().size() - 1)] = target;
+    }
+  }
+
+  // Breaks every link the knots may have cut off from the root as well.
+  void clear() {
+    for (auto& c : tied_) unlink_all(c);
+    tied_.clear();
+    pool_.clear();
+  }
+
+ private:
+  size_t uniform(size_t lo, size_t hi) { return std::uniform_int_distribution<size_t>(lo, hi)(rng_); }
+  int64_t any_int() {
+    static const int64_t edges[] = {0,          10,         11,         -1,          127,       128,
+                                    -128,       -129,       32767,      -32769,      536870911, 536870912,
+                                    -536870912, -536870913, 2147483647, -2147483649, INT64_MAX, INT64_MIN};
+    switch (uniform(0, 3)) {
+      case 0:
+        return edges[uniform(0, std::size(edges) - 1)];
+      case 1:
+        return static_cast<int64_t>(uniform(0, 2000)) - 1000;
+      case 2:
+        return static_cast<int64_t>(rng_()) >> uniform(0, 40);
+      default:
+        return static_cast<int64_t>(rng_() << 32 | rng_());
+    }
+  }
+  char32_t any_char() {
+    switch (uniform(0, 3)) {
+      case 0:
+        return static_cast<char32_t>(uniform(0x20, 0x7e));
+      case 1:
+        return static_cast<char32_t>(uniform(0, 0x7ff));
+      case 2:
+        return static_cast<char32_t>(uniform(0x800, 0xffff));
+      default:
+        return static_cast<char32_t>(uniform(0x10000, 0x10ffff));
+    }
+  }
+  std::u32string any_text() {
+    std::u32string s(uniform(0, 3) == 0 ? uniform(14, 200) : uniform(0, 16), U'a');
+    for (auto& c : s) c = uniform(0, 1) ? static_cast<char32_t>(uniform('a', 'z')) : any_char();
+    return s;
+  }
+  Value fresh(int pick, int depth) {
+    switch (pick) {
+      case 0:
+        return Value::fixnum(any_int());
+      case 1: {
+        mpz_class z = any_int();
+        z *= mpz_class(any_int()) + 3;
+        z *= mpz_class(any_int()) - 5;
+        return Value(z);
+      }
+      case 2: {
+        Value d = Value::fixnum(any_int());
+        return num_is_zero(d) ? Value(7) : num_div(Value::fixnum(any_int()), d);
+      }
+      case 3: {
+        static const double specials[] = {0.0, -0.0, 1.5, -1e300, 5e-324, INFINITY, -INFINITY, NAN};
+        if (uniform(0, 2) == 0) return Value(specials[uniform(0, std::size(specials) - 1)]);
+        uint64_t bits = rng_() << 32 | rng_();
+        double d;
+        std::memcpy(&d, &bits, 8);
+        return Value(d);
+      }
+      case 4:
+        return Value::complex(uniform(0, 1) ? Value(1.5) : Value::fixnum(any_int()), Value::fixnum(any_int() | 1));
+      case 5:
+        return Value::character(any_char());
+      case 6:
+        return Value::string(any_text());
+      case 7:
+        return sym(utf8_encode(any_text()));
+      case 8: {
+        static const Value constants[] = {Value(),      Value(false),   Value(true),
+                                          Value::eof(), Value::void_(), Value::absent()};
+        return constants[uniform(0, std::size(constants) - 1)];
+      }
+      case 9: {
+        auto k = static_cast<HKind>(uniform(0, 9));
+        Value v = Value::hvector(k, uniform(0, 40));
+        for (auto& b : v.bytes()) b = static_cast<uint8_t>(rng_());
+        return v;
+      }
+      case 10:
+      case 11:
+      case 15:
+      case 16: {
+        ListBuilder b;
+        size_t n = depth < 2 && uniform(0, 3) == 0 ? uniform(10, 300) : uniform(0, 4);
+        for (size_t i = 0; i < n; i++) b.push(value(depth + 1));
+        Value l = b.finish();
+        if (n > 0 && uniform(0, 4) == 0) {  // improper tail
+          Value last = l;
+          while (last.cdr().is_pair()) last = last.cdr();
+          last.set_cdr(value(depth + 1));
+        }
+        return l;
+      }
+      case 12:
+      case 13:
+      case 17:
+      case 18: {
+        std::vector<Value> elems(depth < 2 && uniform(0, 3) == 0 ? uniform(14, 40) : uniform(0, 4));
+        for (auto& e : elems) e = value(depth + 1);
+        return Value::vector(std::move(elems));
+      }
+      default:
+        return Value::fixnum(static_cast<int64_t>(uniform(0, 20)) - 10);
+    }
+  }
+
+  std::mt19937 rng_;
+  std::vector<Value> pool_;
+  std::vector<Value> tied_;
+};
+
+// "" when a and b are equal, else the offset of the first difference and the bytes around it.
+std::string first_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) i++;
+  if (i == a.size() && i == b.size()) return "";
+  auto around = [i](const std::vector<uint8_t>& v) {
+    size_t from = i < 16 ? 0 : i - 16, to = std::min(v.size(), i + 16);
+    return hex(std::vector<uint8_t>(v.begin() + static_cast<std::ptrdiff_t>(from),
+                                    v.begin() + static_cast<std::ptrdiff_t>(to)));
+  };
+  return "at " + std::to_string(i) + ": " + around(a) + " / " + around(b);
+}
+
+}  // namespace
+
+TEST(SerializeProperty, RandomValuesRoundTripWithTheirSharing) {
+  for (uint32_t seed = 1; seed <= 400; seed++) {
+    Generator g(seed);
+    Value v = list({g.value(0), g.value(0), g.value(0)});
+    if (seed % 3 == 0) g.tie_knots(v);
+    Value bytes = object_to_u8vector(v);
+    Value back = u8vector_to_object(bytes);
+    ASSERT_TRUE(same_graph(v, back)) << "seed " << seed;
+    // Reading keeps every shared object shared, so writing again gives the same bytes.
+    ASSERT_EQ(first_difference(object_to_u8vector(back).bytes(), bytes.bytes()), "") << "seed " << seed;
+    // Every strict prefix is malformed.
+    auto& b = bytes.bytes();
+    for (size_t cut : {size_t{0}, b.size() / 2, b.size() - 1}) {
+      std::vector<uint8_t> part(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(cut));
+      ASSERT_THROW(u8vector_to_object(Value::u8vector(part)), Error) << "seed " << seed << " cut " << cut;
+    }
+    unlink_all(v);
+    unlink_all(back);
+    g.clear();
+  }
+}
