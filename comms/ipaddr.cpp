@@ -30,7 +30,8 @@ Value address_value(const sockaddr* sa) {
   if (sa->sa_family == AF_INET6) {
     const auto* in6 = reinterpret_cast<const sockaddr_in6*>(sa);
     Value v = Value::hvector(HKind::U16, 8);
-    for (int i = 0; i < 8; i++) v.hset(i, Value((in6->sin6_addr.s6_addr[2 * i] << 8) | in6->sin6_addr.s6_addr[2 * i + 1]));
+    for (int i = 0; i < 8; i++)
+      v.hset(i, Value((in6->sin6_addr.s6_addr[2 * i] << 8) | in6->sin6_addr.s6_addr[2 * i + 1]));
     return v;
   }
   return Value(false);

@@ -73,26 +73,50 @@ void close_handle(int fd) {
 
 speed_t speed_of(int32_t baud) {
   switch (baud) {
-    case 110: return B110;
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B0;  // 14400: accepted as a rate, but there is no termios setting for it
+    case 110:
+      return B110;
+    case 300:
+      return B300;
+    case 600:
+      return B600;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    default:
+      return B0;  // 14400: accepted as a rate, but there is no termios setting for it
   }
 }
 
 bool is_accepted_rate(int32_t baud) {
   switch (baud) {
-    case 110: case 300: case 600: case 1200: case 2400: case 4800: case 9600:
-    case 14400: case 19200: case 38400: case 57600: case 115200: return true;
-    default: return false;
+    case 110:
+    case 300:
+    case 600:
+    case 1200:
+    case 2400:
+    case 4800:
+    case 9600:
+    case 14400:
+    case 19200:
+    case 38400:
+    case 57600:
+    case 115200:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -115,10 +139,17 @@ bool line_termios(int32_t baud, int32_t databits, int32_t parity, int32_t stopbi
   t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
   t.c_cflag |= CLOCAL | CREAD;
   switch (databits) {
-    case 5: t.c_cflag |= CS5; break;
-    case 6: t.c_cflag |= CS6; break;
-    case 7: t.c_cflag |= CS7; break;
-    default: t.c_cflag |= CS8;
+    case 5:
+      t.c_cflag |= CS5;
+      break;
+    case 6:
+      t.c_cflag |= CS6;
+      break;
+    case 7:
+      t.c_cflag |= CS7;
+      break;
+    default:
+      t.c_cflag |= CS8;
   }
   if (parity == 1 || parity == 2) {
     t.c_cflag |= PARENB;
@@ -197,8 +228,10 @@ int32_t rs232_readchar(int32_t handle) {
     errno = EBADF;
   }
   if (n < 0) {
-    if (errno == EAGAIN || errno == EWOULDBLOCK) set_nodata();
-    else set_error();
+    if (errno == EAGAIN || errno == EWOULDBLOCK)
+      set_nodata();
+    else
+      set_error();
   }
   if (n <= 0) {
     set_nodata();

@@ -6,22 +6,18 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "comms/sexpr.h"
+#include "core/sysdir.h"
 
 namespace tavimo {
 
 namespace {
 
-// The system directory and path separator that the settings path is made of. The system
-// directory is the working directory at the time of the first use.
-std::string system_directory_text() {
-  std::error_code ec;
-  std::filesystem::path cwd = std::filesystem::current_path(ec);
-  return ec ? std::string(".") : cwd.string();
-}
-const char* path_separator() { return "/"; }
+// The system directory and path separator that the settings path is made of; the settings take
+// them from here only.
+std::string system_directory_text() { return default_system_directory(); }
+std::string path_separator() { return default_path_separator(); }
 
 [[noreturn]] void fail(const char* who, const std::string& what, int err) {
   raise(std::string(who) + ": " + what + ": " + std::strerror(err));
@@ -64,8 +60,10 @@ void replace_file(const std::string& path, const std::string& text) {
   while (!err && done < text.size()) {
     ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) err = n < 0 ? errno : EIO;
-    else done += static_cast<size_t>(n);
+    if (n <= 0)
+      err = n < 0 ? errno : EIO;
+    else
+      done += static_cast<size_t>(n);
   }
   if (!err && fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && !err) err = errno;
@@ -76,9 +74,7 @@ void replace_file(const std::string& path, const std::string& text) {
   }
 }
 
-void save_table(const Value& t) {
-  replace_file(settings::file(), sexpr_write(table_to_list(t)));
-}
+void save_table(const Value& t) { replace_file(settings::file(), sexpr_write(table_to_list(t))); }
 
 // The content of path, or false in `exists` when there is no such file.
 std::string read_file(const std::string& path, bool& exists) {

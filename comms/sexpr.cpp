@@ -52,24 +52,30 @@ class Reader {
         Open& top = open.back();
         if (top.dot == 1) fail("missing item after .");
         Value lst = top.dot == 2 ? top.tail : Value();
-        for (auto it = top.items.rbegin(); it != top.items.rend(); ++it) lst = Value::cons(std::move(*it), std::move(lst));
+        for (auto it = top.items.rbegin(); it != top.items.rend(); ++it)
+          lst = Value::cons(std::move(*it), std::move(lst));
         open.pop_back();
         v = std::move(lst);
       } else if (c == '"') {
         pos_++;
         std::u32string text;
-        read_quoted('"', [&](std::string_view run) { text += utf8_decode(run); }, [&](char32_t c) { text.push_back(c); });
+        read_quoted(
+            '"', [&](std::string_view run) { text += utf8_decode(run); }, [&](char32_t c) { text.push_back(c); });
         v = Value::string(std::move(text));
       } else if (c == '|') {
         pos_++;
         std::string name;
-        read_quoted('|', [&](std::string_view run) { name += run; }, [&](char32_t c) { name += utf8_encode(c); });
+        read_quoted(
+            '|', [&](std::string_view run) { name += run; }, [&](char32_t c) { name += utf8_encode(c); });
         v = Value::symbol(name);
       } else if (c == '#') {
         std::string_view tok = token();
-        if (tok == "#t" || tok == "#true") v = Value(true);
-        else if (tok == "#f" || tok == "#false") v = Value(false);
-        else fail("unknown syntax " + std::string(tok));
+        if (tok == "#t" || tok == "#true")
+          v = Value(true);
+        else if (tok == "#f" || tok == "#false")
+          v = Value(false);
+        else
+          fail("unknown syntax " + std::string(tok));
       } else if (c == '\'' || c == '`' || c == ',') {
         fail("unknown syntax " + std::string(1, static_cast<char>(c)));
       } else {
@@ -138,14 +144,30 @@ class Reader {
       if (pos_ >= s_.size()) fail("unterminated escape");
       char e = s_[pos_++];
       switch (e) {
-        case '"': on_char('"'); break;
-        case '|': on_char('|'); break;
-        case '\\': on_char('\\'); break;
-        case 'n': on_char('\n'); break;
-        case 't': on_char('\t'); break;
-        case 'r': on_char('\r'); break;
-        case 'a': on_char(7); break;
-        case 'b': on_char(8); break;
+        case '"':
+          on_char('"');
+          break;
+        case '|':
+          on_char('|');
+          break;
+        case '\\':
+          on_char('\\');
+          break;
+        case 'n':
+          on_char('\n');
+          break;
+        case 't':
+          on_char('\t');
+          break;
+        case 'r':
+          on_char('\r');
+          break;
+        case 'a':
+          on_char(7);
+          break;
+        case 'b':
+          on_char(8);
+          break;
         case 'x': {
           char32_t cp = 0;
           int digits = 0;
@@ -160,7 +182,8 @@ class Reader {
           on_char(cp);
           break;
         }
-        default: fail(std::string("unknown escape \\") + e);
+        default:
+          fail(std::string("unknown escape \\") + e);
       }
       run = pos_;
     }
@@ -215,16 +238,32 @@ void write_string(std::string& out, const std::u32string& s) {
   out.push_back('"');
   for (char32_t c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case 7: out += "\\a"; break;
-      case 8: out += "\\b"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case 7:
+        out += "\\a";
+        break;
+      case 8:
+        out += "\\b";
+        break;
       default:
-        if (c < 0x20 || c == 0x7f) write_hex_escape(out, static_cast<unsigned>(c));
-        else out += utf8_encode(c);
+        if (c < 0x20 || c == 0x7f)
+          write_hex_escape(out, static_cast<unsigned>(c));
+        else
+          out += utf8_encode(c);
     }
   }
   out.push_back('"');
@@ -233,15 +272,27 @@ void write_string(std::string& out, const std::u32string& s) {
 // depth: the number of lists that enclose v.
 void write_value(std::string& out, const Value& v, int depth) {
   switch (v.kind()) {
-    case Kind::Null: out += "()"; return;
-    case Kind::False: out += "#f"; return;
-    case Kind::True: out += "#t"; return;
+    case Kind::Null:
+      out += "()";
+      return;
+    case Kind::False:
+      out += "#f";
+      return;
+    case Kind::True:
+      out += "#t";
+      return;
     case Kind::Fixnum:
     case Kind::Bignum:
     case Kind::Ratnum:
-    case Kind::Flonum: out += number_to_string(v); return;
-    case Kind::String: write_string(out, v.str()); return;
-    case Kind::Symbol: write_symbol(out, v.symbol_name()); return;
+    case Kind::Flonum:
+      out += number_to_string(v);
+      return;
+    case Kind::String:
+      write_string(out, v.str());
+      return;
+    case Kind::Symbol:
+      write_symbol(out, v.symbol_name());
+      return;
     case Kind::Pair: {
       if (depth + 1 > SEXPR_MAX_DEPTH) refuse("nesting too deep");
       out.push_back('(');
@@ -269,7 +320,8 @@ void write_value(std::string& out, const Value& v, int depth) {
       out.push_back(')');
       return;
     }
-    default: refuse("can't write " + write(v));
+    default:
+      refuse("can't write " + write(v));
   }
 }
 

@@ -10,14 +10,23 @@ namespace {
 void write_escaped(std::ostream& out, const std::string& text, bool attribute) {
   for (char c : text) {
     switch (c) {
-      case '&': out << "&amp;"; break;
-      case '<': out << "&lt;"; break;
-      case '>': out << "&gt;"; break;
-      case '"':
-        if (attribute) out << "&quot;";
-        else out << c;
+      case '&':
+        out << "&amp;";
         break;
-      default: out << c;
+      case '<':
+        out << "&lt;";
+        break;
+      case '>':
+        out << "&gt;";
+        break;
+      case '"':
+        if (attribute)
+          out << "&quot;";
+        else
+          out << c;
+        break;
+      default:
+        out << c;
     }
   }
 }

@@ -1,11 +1,11 @@
+#include "comms/ipaddr.h"
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
-
-#include "comms/ipaddr.h"
 
 namespace tavimo {
 namespace {

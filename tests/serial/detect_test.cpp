@@ -95,8 +95,8 @@ TEST_F(Autodetect, RefusingProbeTriesEverySettingOnEveryDevice) {
   Probe probe;
   LogLines log;
   EXPECT_TRUE(rs232_autodetect(Value(false), probe.procedure()).is_false());
-  const std::vector<std::string> five = {code(B9600, "N1"), code(B19200, "N1"), code(B19200, "E1"),
-                                         code(B38400, "N1"), code(B115200, "N1")};
+  const std::vector<std::string> five = {code(B9600, "N1"), code(B19200, "N1"), code(B19200, "E1"), code(B38400, "N1"),
+                                         code(B115200, "N1")};
   std::vector<std::string> both = five;
   both.insert(both.end(), five.begin(), five.end());
   EXPECT_EQ(probe.seen, both);

@@ -1,7 +1,8 @@
+#include "comms/serial.h"
+
 #include <gtest/gtest.h>
 #include <termios.h>
 
-#include "comms/serial.h"
 #include "tests/serial/pty.h"
 
 namespace tavimo {
@@ -26,12 +27,9 @@ struct LineCase {
 };
 
 const LineCase line_cases[] = {
-    {9601, 9, 3, 0, B9600, CS8, false, false, false},
-    {19200, 7, 2, 2, B19200, CS7, true, false, true},
-    {110, 5, 1, 1, B110, CS5, true, true, false},
-    {115200, 6, 0, 3, B115200, CS6, false, false, false},
-    {57600, 8, 0, 1, B57600, CS8, false, false, false},
-    {300, 4, -1, -2, B300, CS8, false, false, false},
+    {9601, 9, 3, 0, B9600, CS8, false, false, false},   {19200, 7, 2, 2, B19200, CS7, true, false, true},
+    {110, 5, 1, 1, B110, CS5, true, true, false},       {115200, 6, 0, 3, B115200, CS6, false, false, false},
+    {57600, 8, 0, 1, B57600, CS8, false, false, false}, {300, 4, -1, -2, B300, CS8, false, false, false},
     {38400, 8, 1, 2, B38400, CS8, true, true, true},
 };
 

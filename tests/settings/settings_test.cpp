@@ -1,3 +1,5 @@
+#include "comms/settings.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -8,7 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "comms/settings.h"
 #include "comms/sexpr.h"
 
 namespace tavimo {
@@ -93,8 +94,8 @@ TEST_F(SettingsFile, EmptyStringInTheFileTakesTheDefault) {
 
 TEST_F(SettingsFile, AnyOtherStoredValueWinsEvenFalse) {
   put("((mode . #f) (volume . \"loud\") (list 1 2))");
-  settings_init(list({Value::cons(sym("mode"), sym("day")), Value::cons(sym("volume"), 5),
-                      Value::cons(sym("list"), sym("none"))}));
+  settings_init(list(
+      {Value::cons(sym("mode"), sym("day")), Value::cons(sym("volume"), 5), Value::cons(sym("list"), sym("none"))}));
   EXPECT_TRUE(settings_ref(sym("mode"), sym("other")).is_false());
   EXPECT_TRUE(equal(settings_ref(sym("volume")), Value("loud")));
   EXPECT_TRUE(equal(settings_ref(sym("list")), list({1, 2})));

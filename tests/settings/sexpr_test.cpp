@@ -1,10 +1,11 @@
+#include "comms/sexpr.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <string>
 
-#include "comms/sexpr.h"
 #include "core/number.h"
 #include "tests/settings/sexpr_fuzz.h"
 
@@ -73,10 +74,29 @@ TEST(SexprRead, NumbersKeepTheirKind) {
 
 TEST(SexprRead, MalformedTextIsRefused) {
   const std::string bad[] = {
-      "",         "   ; only a comment", "(",       "(a b",       ")",          "(. a)",     "(a . )",
-      "(a . b c)", "(a . . b)",          "\"abc",   "\"ab\\",     "\"\\q\"",    "\"\\x;\"",  "\"\\x110000;\"",
-      "\"\\x1234567;\"", "\"\\x4g;\"",   "|abc",    "#x10",       "#(1 2)",     "#\\a",      "'a",
-      "`a",       ",a",
+      "",
+      "   ; only a comment",
+      "(",
+      "(a b",
+      ")",
+      "(. a)",
+      "(a . )",
+      "(a . b c)",
+      "(a . . b)",
+      "\"abc",
+      "\"ab\\",
+      "\"\\q\"",
+      "\"\\x;\"",
+      "\"\\x110000;\"",
+      "\"\\x1234567;\"",
+      "\"\\x4g;\"",
+      "|abc",
+      "#x10",
+      "#(1 2)",
+      "#\\a",
+      "'a",
+      "`a",
+      ",a",
   };
   for (const auto& text : bad) {
     SCOPED_TRACE(text);
@@ -95,8 +115,9 @@ TEST(SexprRead, NestingIsBounded) {
 }
 
 TEST(SexprWrite, SymbolsThatNeedBarsReadBack) {
-  const char* names[] = {"", ".", "12", "-3/4", "+inf.0", "1e5", "a b", "a(b", "a)b", "a\"b", "a;b", "a|b",
-                         "a\\b", "#t", "#x", "'q", "`q", ",q", "tab\there", "nl\n", "\x7f", "\xff\xfe bytes"};
+  const char* names[] = {"",          ".",    "12",   "-3/4",          "+inf.0", "1e5", "a b", "a(b", "a)b",
+                         "a\"b",      "a;b",  "a|b",  "a\\b",          "#t",     "#x",  "'q",  "`q",  ",q",
+                         "tab\there", "nl\n", "\x7f", "\xff\xfe bytes"};
   for (const char* n : names) {
     SCOPED_TRACE(n);
     std::string text = sexpr_write(sym(n));
@@ -161,17 +182,18 @@ TEST(SexprWrite, CircularAndTooDeepListsAreRefused) {
 
 TEST(SexprFuzz, SeedsAndRandomInputs) {
   const std::string seeds[] = {"((volume . 5) (mode . day))", "(a b . c)", "\"\\x41;\xff\"", "|a\\x0;b|",
-                               "(1/2 2.5 -0. +nan.0 #t)",      "(((x)))",   "\x01\xff",       "(a . (b . (c)))"};
+                               "(1/2 2.5 -0. +nan.0 #t)",     "(((x)))",   "\x01\xff",       "(a . (b . (c)))"};
   for (const auto& s : seeds) EXPECT_EQ(sexpr_fuzz_one(reinterpret_cast<const uint8_t*>(s.data()), s.size()), 0);
   // Inputs over the bytes that matter to the reader, and mutations of the seeds.
-  const char alphabet[] = {'(', ')', '.', ' ', '"', '|', '\\', 'x', '4', '1', ';', '\n', '#', 't', '/', 'e', '-',
-                           '+', 'a', '\xc3', '\xa9', '\xff', '\0', '\x01'};
+  const char alphabet[] = {'(', ')', '.', ' ', '"', '|', '\\', 'x',    '4',    '1',    ';',  '\n',
+                           '#', 't', '/', 'e', '-', '+', 'a',  '\xc3', '\xa9', '\xff', '\0', '\x01'};
   std::mt19937 rng(20260314);
   for (int i = 0; i < 20000; i++) {
     std::string s;
     if (i % 2) {
       s = seeds[rng() % std::size(seeds)];
-      for (int k = 0, m = 1 + rng() % 4; k < m && !s.empty(); k++) s[rng() % s.size()] = alphabet[rng() % sizeof alphabet];
+      for (int k = 0, m = 1 + rng() % 4; k < m && !s.empty(); k++)
+        s[rng() % s.size()] = alphabet[rng() % sizeof alphabet];
     } else {
       s.resize(rng() % 32);
       for (char& c : s) c = alphabet[rng() % sizeof alphabet];

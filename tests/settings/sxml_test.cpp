@@ -1,9 +1,9 @@
+#include "comms/sxml.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
-
-#include "comms/sxml.h"
 
 namespace tavimo {
 namespace {
@@ -25,14 +25,15 @@ struct Case {
 TEST(SxmlToXml, WritesCompactXml) {
   const Case cases[] = {
       {"empty tree", Value(), ""},
-      {"attribute and text", list({list({sym("p"), attrs({list({sym("class"), "x"})}), "hi"})}), "<p class=\"x\">hi</p>"},
+      {"attribute and text", list({list({sym("p"), attrs({list({sym("class"), "x"})}), "hi"})}),
+       "<p class=\"x\">hi</p>"},
       {"nested elements", list({list({sym("div"), list({sym("p"), "a"}), list({sym("p"), "b"})})}),
        "<div><p>a</p><p>b</p></div>"},
       {"no content, no closing tag", list({list({sym("br")})}), "<br>"},
       {"only attributes", list({list({sym("img"), attrs({list({sym("src"), "a.png"}), list({sym("w"), 3})})})}),
        "<img src=\"a.png\" w=\"3\">"},
-      {"two attribute lists", list({list({sym("img"), attrs({list({sym("a"), "1"})}), attrs({list({sym("b"), "2"})})})}),
-       "<img a=\"1\">"},
+      {"two attribute lists",
+       list({list({sym("img"), attrs({list({sym("a"), "1"})}), attrs({list({sym("b"), "2"})})})}), "<img a=\"1\">"},
       {"entity", list({list({sym("p"), "a", list({sym("&"), sym("nbsp")})})}), "<p>a&nbsp;</p>"},
       {"node list", list({list({sym("p"), "a"}), "b"}), "<p>a</p>b"},
       {"empty string counts", list({list({sym("p"), ""})}), "<p></p>"},
@@ -42,8 +43,7 @@ TEST(SxmlToXml, WritesCompactXml) {
        "<p>ab</p>"},
       {"extra attribute item ignored", list({list({sym("a"), attrs({list({sym("href"), "u", "extra"})}), "t"})}),
        "<a href=\"u\">t</a>"},
-      {"symbol mid-content opens an element to the end", list({list({sym("p"), "a", sym("b"), "c"})}),
-       "<p>a<b>c</b>"},
+      {"symbol mid-content opens an element to the end", list({list({sym("p"), "a", sym("b"), "c"})}), "<p>a<b>c</b>"},
       {"top-level element without wrapper", list({sym("p"), "x"}), "<p>x</p>"},
   };
   for (const auto& c : cases) EXPECT_EQ(xml(c.tree), c.text) << c.what;
