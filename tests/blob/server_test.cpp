@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "comms/blob.h"
+#include "comms/crc.h"
 #include "comms/rabbit.h"
 #include "core/thread.h"
 
@@ -177,9 +178,22 @@ TEST_F(BlobServer, ProcedureErrorsAreIgnoredAndTheConnectionGoesOn) {
   std::string got = drain(fd, ended);
   ::close(fd);
   EXPECT_TRUE(ended);
-  // Only the second packet was answered: a reply of 20 header bytes, "re" and the payload.
+  // Only the second packet was answered: one reply packet, byte for byte as blob_write makes it.
   ASSERT_GE(got.size(), 22u);
+  auto u32 = [&](size_t i) {
+    return (uint32_t{uint8_t(got[i])} << 24) | (uint32_t{uint8_t(got[i + 1])} << 16) |
+           (uint32_t{uint8_t(got[i + 2])} << 8) | uint8_t(got[i + 3]);
+  };
+  auto u16 = [&](size_t i) { return (uint32_t{uint8_t(got[i])} << 8) | uint8_t(got[i + 1]); };
+  EXPECT_EQ(u32(0), got.size() - 22);  // the payload fills the rest
+  EXPECT_EQ(u32(4), 2u);
+  EXPECT_EQ(u16(8), 5u);
+  EXPECT_EQ(u16(18), 2u);
   EXPECT_EQ(got.substr(20, 2), "re");
+  std::vector<uint8_t> payload(got.begin() + 22, got.end());
+  EXPECT_EQ(u32(10), crc32(std::span<const uint8_t>(payload)));
+  Value container = rabbit_decode(SLOT, Value::u8vector(payload));
+  EXPECT_EQ(container.bytes(), (std::vector<uint8_t>{0x00, 'k', 'o'}));
   EXPECT_EQ(connections_.size(), 2u);
 }
 
