@@ -36,7 +36,7 @@ bool matches_end(const Value& end, int byte, size_t length) {
   return end.is_fixnum() && end.as_fixnum() == byte;
 }
 
-bool is_delimiter_spec(const Value& v) {
+bool is_byte_or_procedure(const Value& v) {
   return v.is_procedure() || (v.is_fixnum() && v.as_fixnum() >= 0 && v.as_fixnum() <= 255);
 }
 
@@ -82,7 +82,7 @@ Value rs232_autodetect(const Value& device, const Value& probe) {
 }
 
 void rs232_cache_setup(int32_t handle, const Value& start, const Value& end) {
-  if (!is_delimiter_spec(start) || !is_delimiter_spec(end))
+  if (!is_byte_or_procedure(start) || !is_byte_or_procedure(end))
     raise("rs232-cache-setup: start and end must be byte values or procedures");
   cache[handle] = Entry{start, end, Value(false)};
 }
