@@ -1,8 +1,8 @@
 // Boxes and draggable boxes: defaults, square and rounded drawing, the click rule and the swipe
 // measurement, driven through glgui_event.
-#include "widgets_fixture.h"
-
 #include "gui/frame/box.h"
+
+#include "widgets_fixture.h"
 
 namespace tavimo::testing {
 namespace {
@@ -116,9 +116,9 @@ TEST_F(Boxes, SquareAndRoundedDrawing) {
   EXPECT_LT(brightness(rgb(20, 300)), 90);                    // the small, stretched form
   EXPECT_TRUE(near_rgb(rgb(40, 320), channels(Orange), 4));
   // The gradient form: each corner piece in its own corner's colour.
-  EXPECT_TRUE(near_rgb(rgb(184, 304), channels(Blue), 40));   // bottom left
-  EXPECT_TRUE(near_rgb(rgb(184, 395), channels(Red), 40));    // top left
-  EXPECT_TRUE(near_rgb(rgb(275, 304), channels(White), 40));  // bottom right
+  EXPECT_TRUE(near_rgb(rgb(184, 304), channels(Blue), 40));       // bottom left
+  EXPECT_TRUE(near_rgb(rgb(184, 395), channels(Red), 40));        // top left
+  EXPECT_TRUE(near_rgb(rgb(275, 304), channels(White), 40));      // bottom right
   EXPECT_TRUE(near_rgb(rgb(275, 395), channels(LimeGreen), 40));  // top right
   // Drawing ignores the drag offsets.
   set(sq, "offsetx", Value(50));

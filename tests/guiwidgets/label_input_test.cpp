@@ -1,9 +1,8 @@
 // Labels and text fields driven through glgui_event: focus by taps, editing on key releases, the
 // Enter and fixed-length callbacks, and what a plain label lets through.
-#include "widgets_fixture.h"
-
 #include "gui/frame/box.h"
 #include "gui/frame/label.h"
+#include "widgets_fixture.h"
 
 namespace tavimo::testing {
 namespace {
@@ -25,10 +24,10 @@ class LabelInput : public Widgets {
 
 TEST_F(LabelInput, ConstructorsSetTheFullDefaults) {
   Value l = glgui_label(g, 1, 2, 3, 4, "t", font24(), Red);
-  EXPECT_EQ(write(list({get(l, "rounded"), get(l, "callback"), get(l, "aftercharcb"), get(l, "hidden"),
-                        get(l, "password"), get(l, "enableinput"), get(l, "focus"), get(l, "showstart"),
-                        get(l, "bgcolor"), get(l, "align")})),
-            "(#f #f #f #f #f #f #f #f #f 1)");
+  EXPECT_EQ(
+      write(list({get(l, "rounded"), get(l, "callback"), get(l, "aftercharcb"), get(l, "hidden"), get(l, "password"),
+                  get(l, "enableinput"), get(l, "focus"), get(l, "showstart"), get(l, "bgcolor"), get(l, "align")})),
+      "(#f #f #f #f #f #f #f #f #f 1)");
   EXPECT_TRUE(get(l, "draw-handle").identical(glgui::label_draw_handle()));
   EXPECT_TRUE(get(l, "input-handle").identical(glgui::label_input_handle()));
   EXPECT_EQ(get(l, "label").utf8(), "t");
@@ -117,7 +116,8 @@ TEST_F(LabelInput, KeyReleasesEditTheFocusedFieldOnly) {
   // Other control codes change nothing and call nothing, but the text is stored again.
   Calls updates;
   set(a, "update-handle", updates.proc(4));
-  for (int code : {EVENT_KEYTAB, EVENT_KEYRIGHT, EVENT_KEYLEFT, EVENT_KEYUP, EVENT_KEYDOWN, EVENT_KEYESCAPE}) key(g, code);
+  for (int code : {EVENT_KEYTAB, EVENT_KEYRIGHT, EVENT_KEYLEFT, EVENT_KEYUP, EVENT_KEYDOWN, EVENT_KEYESCAPE})
+    key(g, code);
   EXPECT_EQ(get(a, "label").utf8(), "Hi ");
   EXPECT_EQ(after.size(), 5u);
   EXPECT_EQ(updates.size(), 1u + 6u);  // storing the update handle itself, then one per key

@@ -1,8 +1,7 @@
 // Labels drawn into real frames with the client's ascii24 font: alignment, cutting, the password
 // form, the cursor, scrolling of a focused field, backgrounds and wrapped labels.
-#include "widgets_fixture.h"
-
 #include "gui/frame/label.h"
+#include "widgets_fixture.h"
 
 namespace tavimo::testing {
 namespace {
@@ -93,15 +92,13 @@ TEST_F(LabelRender, TooWideTextIsCutAtTheSideItsAlignmentGives) {
 }
 
 TEST_F(LabelRender, PasswordFormShowsOneStarPerCharacter) {
-  auto secret = shot("ab12", 30, 200, [](const Value& g, const Value& id) {
-    glgui_widget_set(g, id, sym("password"), Value(true));
-  });
+  auto secret = shot("ab12", 30, 200,
+                     [](const Value& g, const Value& id) { glgui_widget_set(g, id, sym("password"), Value(true)); });
   EXPECT_EQ(secret, shot("****", 30, 200));
   EXPECT_NE(secret, shot("ab12", 30, 200));
   // A number counts as password form too.
-  EXPECT_EQ(shot("ab12", 30, 200, [](const Value& g, const Value& id) {
-              glgui_widget_set(g, id, sym("password"), Value(4));
-            }),
+  EXPECT_EQ(shot("ab12", 30, 200,
+                 [](const Value& g, const Value& id) { glgui_widget_set(g, id, sym("password"), Value(4)); }),
             secret);
 }
 
@@ -123,9 +120,8 @@ TEST_F(LabelRender, FocusedFieldTooWideScrollsToItsEnd) {
   const std::string text = "Operating room four";
   int w = 120;
   sys::now = 42.0;  // cursor shown
-  auto scrolled = shot(text, 30, w, [](const Value& g, const Value& id) {
-    glgui_widget_set(g, id, sym("focus"), Value(true));
-  });
+  auto scrolled =
+      shot(text, 30, w, [](const Value& g, const Value& id) { glgui_widget_set(g, id, sym("focus"), Value(true)); });
   // Drawn like a right-aligned label of the text with its cursor: its end and the cursor visible.
   EXPECT_EQ(scrolled, shot(text + "|", 30, w, aligned(GUI_ALIGNRIGHT)));
   std::string tail = glgui::stringclipleft(Value(w), Value(text + "|"), font24()).utf8();
@@ -139,9 +135,8 @@ TEST_F(LabelRender, FocusedFieldTooWideScrollsToItsEnd) {
   // A text that fits only without its cursor stays left-aligned; the cut then drops the cursor.
   std::string fits = "Operating";
   int fw = width_of(fits);
-  auto snug = shot(fits, 30, fw, [](const Value& g, const Value& id) {
-    glgui_widget_set(g, id, sym("focus"), Value(true));
-  });
+  auto snug =
+      shot(fits, 30, fw, [](const Value& g, const Value& id) { glgui_widget_set(g, id, sym("focus"), Value(true)); });
   EXPECT_EQ(snug, shot(fits, 30, fw));
 }
 
@@ -167,7 +162,7 @@ TEST_F(LabelRender, BackgroundsPlainAndRounded) {
   Value none = glgui_label(g, 20, 300, 120, 40, Value(false), font24(), White, Orange);
   redraw(g);
   EXPECT_TRUE(near_rgb(rgb(20, 100), channels(DarkSlateGray), 4));  // square corner
-  EXPECT_TRUE(near_rgb(rgb(180, 100), {0, 0, 0}, 20));             // rounded corner stays open
+  EXPECT_TRUE(near_rgb(rgb(180, 100), {0, 0, 0}, 20));              // rounded corner stays open
   EXPECT_TRUE(near_rgb(rgb(240, 102), channels(DarkSlateGray), 4));
   // A label of false still draws its background, and no text.
   EXPECT_TRUE(near_rgb(rgb(80, 320), channels(Orange), 4));

@@ -1,10 +1,10 @@
 // Pixmap, image widget and menu bar: defaults, drawing at their size, and the click rule driven
 // through glgui_event.
-#include "widgets_fixture.h"
+#include "gui/frame/pixmap.h"
 
 #include "gui/frame/box.h"
 #include "gui/frame/menubar.h"
-#include "gui/frame/pixmap.h"
+#include "widgets_fixture.h"
 
 namespace tavimo::testing {
 namespace {
@@ -69,7 +69,7 @@ TEST_F(Pixmaps, PixmapHitAreaIsTheUnrotatedRectangleWithStrictEdges) {
   struct Case {
     double x, y;
     bool inside;
-  } cases[] = {{100, 107, false}, {115, 107, false}, {107, 100, false}, {107, 115, false},
+  } cases[] = {{100, 107, false},  {115, 107, false},  {107, 100, false}, {107, 115, false},
                {100.5, 107, true}, {114.9, 107, true}, {107, 114.5, true}};
   for (auto& c : cases)
     EXPECT_EQ(glgui::pixmap_input(g, p, EVENT_MOTION, Value(c.x), Value(c.y)), c.inside) << c.x << "," << c.y;

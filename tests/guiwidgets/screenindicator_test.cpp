@@ -1,7 +1,7 @@
 // The screen indicator: its row of dots in real frames, the gap rule, and taps.
-#include "widgets_fixture.h"
-
 #include "gui/frame/screenindicator.h"
+
+#include "widgets_fixture.h"
 
 namespace tavimo::testing {
 namespace {

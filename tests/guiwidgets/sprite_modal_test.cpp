@@ -1,9 +1,8 @@
 // Sprites and the modal backdrop: their settings, drawing and callbacks.
-#include "widgets_fixture.h"
-
 #include "gui/frame/box.h"
 #include "gui/frame/modal.h"
 #include "gui/frame/sprite.h"
+#include "widgets_fixture.h"
 
 namespace tavimo::testing {
 namespace {
