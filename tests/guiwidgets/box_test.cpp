@@ -154,10 +154,10 @@ class DragBox : public Boxes {
 };
 
 TEST_F(DragBox, DragOfMoreThanFivePixelsSetsTheOffsetsBeforeTheCallback) {
-  Value gui = g, id = d;
   std::string seen;
-  set(d, "callback", Value::procedure("cb", 5, 5, [&seen, gui, id](std::span<const Value>) {
-        seen = write(list({wget(gui, id, "offsetx"), wget(gui, id, "offsety")}));
+  // The callback reads its widget through its own arguments (g id ...).
+  set(d, "callback", Value::procedure("cb", 5, 5, [&seen](std::span<const Value> a) {
+        seen = write(list({wget(a[0], a[1], "offsetx"), wget(a[0], a[1], "offsety")}));
         return Value::void_();
       }));
   press(g, Value(100.7), Value(50));

@@ -150,10 +150,8 @@ TEST_F(LabelInput, EnterInATextFieldKeepsTheText) {
 }
 
 TEST_F(LabelInput, EnterCallbackThatSetsTheLabelKeepsItsText) {
-  Value field = a;
-  Value gui = g;
-  set(a, "callback", Value::procedure("cb", 5, 5, [gui, field](std::span<const Value>) {
-        glgui_widget_set(gui, field, sym("label"), Value("replaced"));
+  set(a, "callback", Value::procedure("cb", 5, 5, [](std::span<const Value> args) {
+        glgui_widget_set(args[0], args[1], sym("label"), Value("replaced"));
         return Value::void_();
       }));
   set(a, "focus", Value(true));
@@ -176,10 +174,9 @@ TEST_F(LabelInput, EnterInAPlainLabelFocusedByCodeClearsIt) {
 
 TEST_F(LabelInput, FixedLengthEntryCompletesAndStartsAgain) {
   std::vector<std::string> order;
-  Value gui = g, field = a;
-  auto logger = [&order, gui, field](const char* what) {
-    return Value::procedure(what, 5, 5, [&order, gui, field, what](std::span<const Value>) {
-      order.push_back(std::string(what) + ":" + wget(gui, field, "label").utf8());
+  auto logger = [&order](const char* what) {
+    return Value::procedure(what, 5, 5, [&order, what](std::span<const Value> args) {
+      order.push_back(std::string(what) + ":" + wget(args[0], args[1], "label").utf8());
       return Value::void_();
     });
   };
