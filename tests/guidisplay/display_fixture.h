@@ -79,6 +79,14 @@ class GuiFrame : public ::testing::Test {
   // The frame's pixels in a rectangle, RGBA rows bottom first.
   std::vector<uint8_t> area(int x, int y, int w, int h) { return ws_read_pixels(x, y, w, h); }
 
+  // The same without the alpha channel, which blending changes even where nothing shows.
+  std::vector<uint8_t> colours(int x, int y, int w, int h) {
+    auto p = area(x, y, w, h);
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < p.size(); i += 4) out.insert(out.end(), {p[i], p[i + 1], p[i + 2]});
+    return out;
+  }
+
   // Columns (relative to x) of the rectangle that hold a pixel brighter than `level` in any channel.
   std::vector<int> ink_columns(int x, int y, int w, int h, int level = 60) {
     auto p = area(x, y, w, h);
