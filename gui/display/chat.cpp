@@ -73,7 +73,8 @@ Value chat_split_allstrings(const Value& g, const Value& id) {
   Value font = wget(g, id, "font");
   Value width = num_mul(Value(0.8), w);
   ListBuilder out;
-  for (const Value* p = &lst; p->is_pair(); p = &p->cdr()) out.push(string_split_width(list_ref(p->car(), 2), width, font));
+  for (const Value* p = &lst; p->is_pair(); p = &p->cdr())
+    out.push(string_split_width(list_ref(p->car(), 2), width, font));
   return out.finish();
 }
 
@@ -138,10 +139,12 @@ void chat_draw(const Value& g, const Value& id) {
   }
 
   const int64_t shown = i - off;
-  Value sh = n > shown ? num_div(num_mul(h, Value(static_cast<long long>(shown))), Value(static_cast<long long>(n))) : h;
-  Value sy = num_eq(sh, h) ? y
-                           : num_add(y, num_div(num_mul(h, Value(static_cast<long long>(off))),
-                                                Value(static_cast<long long>(n))));
+  Value sh =
+      n > shown ? num_div(num_mul(h, Value(static_cast<long long>(shown))), Value(static_cast<long long>(n))) : h;
+  Value sy =
+      num_eq(sh, h)
+          ? y
+          : num_add(y, num_div(num_mul(h, Value(static_cast<long long>(off))), Value(static_cast<long long>(n))));
   draw_box(num_sub(num_add(x, w), Value(6)), sy, Value(5), sh, DimGray);
 }
 

@@ -18,8 +18,7 @@ namespace {
 // Below a pixel the GL layer would draw a picture at its texture's own size.
 bool too_small(const Value& v) { return num_is_zero(num_truncate(v)); }
 
-void draw_picture(const Value& x, const Value& y, const Value& w, const Value& h, const Value& image,
-                  const Value& u0) {
+void draw_picture(const Value& x, const Value& y, const Value& w, const Value& h, const Value& image, const Value& u0) {
   auto img = list_to_vector(image);
   glCoreTextureDraw(x, y, w, h, img[2], u0, img[4], img[5], img[6], Value(0.0));
 }

@@ -44,8 +44,8 @@ void draw_sweep_dot(const Value& x, const Value& y, const Value& w, const Value&
   Value one(1.0), eight(8);
   Value dx = num_sub(num_add(x, num_div(num_mul(num_mul(one, w), tx), tw)), eight);
   Value dy = num_sub(num_add(y, num_div(num_mul(num_mul(one, h), ty), th)), eight);
-  glCoreTextureDraw(dx, dy, Value(16), Value(16), glgui_builtin("glgui_sperm.raw"), Value(0.0), Value(0.0),
-                    Value(1.0), Value(1.0), Value(0.0));
+  glCoreTextureDraw(dx, dy, Value(16), Value(16), glgui_builtin("glgui_sperm.raw"), Value(0.0), Value(0.0), Value(1.0),
+                    Value(1.0), Value(0.0));
 }
 
 }  // namespace

@@ -37,8 +37,7 @@ template <class... Opt>
 Value glgui_trace_slider(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                          const Value& trace, const Value& color, const Value& popup_font, const Opt&... optional) {
   const Value opt[] = {Value(optional)..., Value::absent()};
-  return glgui::trace_slider_add(g, x, y, w, h, trace, color, popup_font,
-                                 std::span<const Value>(opt, sizeof...(Opt)));
+  return glgui::trace_slider_add(g, x, y, w, h, trace, color, popup_font, std::span<const Value>(opt, sizeof...(Opt)));
 }
 
 }  // namespace tavimo

@@ -69,8 +69,7 @@ namespace glgui {
 
 void trend_draw(const Value& g, const Value& id) {
   Box b = read(g, id);
-  if (b.label.truthy())
-    draw_text_right(num_sub(b.x, Value(227)), b.y, Value(225), b.img[1], b.label, b.font, b.colour);
+  if (b.label.truthy()) draw_text_right(num_sub(b.x, Value(227)), b.y, Value(225), b.img[1], b.label, b.font, b.colour);
   draw_caption(b, num_add(b.x, Value(2)), b.y);
 }
 

@@ -39,7 +39,9 @@ class Chat : public GuiFrame {
     tzset();
   }
 
-  static Value rec(double t, const char* text, int flag) { return list({Value(t), Value("Anna"), Value(text), Value(flag)}); }
+  static Value rec(double t, const char* text, int flag) {
+    return list({Value(t), Value("Anna"), Value(text), Value(flag)});
+  }
   // n one-line records from the same side, ten seconds apart, newest first.
   static Value many(int n) {
     ListBuilder lb;
@@ -96,8 +98,8 @@ TEST_F(Chat, PropertiesAfterConstruction) {
 TEST_F(Chat, SplitsEveryRecordIntoLines) {
   Value f = font16();
   const char* text = "The patient in room four is ready for transfer to recovery now";
-  Value id = chat(list({rec(kNow, "a\n\nb", 0), rec(kNow, "", 1), rec(kNow, "short one", 0), rec(kNow, text, 0)}),
-                  0, 40, 200, 400);
+  Value id = chat(list({rec(kNow, "a\n\nb", 0), rec(kNow, "", 1), rec(kNow, "short one", 0), rec(kNow, text, 0)}), 0,
+                  40, 200, 400);
   Value lines = glgui::chat_split_allstrings(g, id);
   ASSERT_EQ(list_length(lines), 4);
   EXPECT_EQ(write(list_ref(lines, 0)), "(\"a \" \"\" \"b \")");
@@ -133,7 +135,8 @@ TEST_F(Chat, EmptyListDrawsTheScrollBarAlone) {
 
 TEST_F(Chat, LayoutOfBubblesTimeRowsAndSenderGaps) {
   // Newest first: a two-line received record 400 s after an own one, which follows another own one.
-  Value records = list({rec(kNow - 100, "line one\nline two", 0), rec(kNow - 500, "ok", 1), rec(kNow - 700, "sure", 1)});
+  Value records =
+      list({rec(kNow - 100, "line one\nline two", 0), rec(kNow - 500, "ok", 1), rec(kNow - 700, "sure", 1)});
   Value id = chat(records);
   auto widget = frame(g);
   Value f = font16();
@@ -231,9 +234,8 @@ TEST_F(Chat, TodayMeansTheLocalDate) {
     chat(list({rec(c.t, "hi", 0)}));
     redraw(g);
     auto stamp = colours(0, 56, 300, 16);  // the row without the scroll bar
-    redraw(reference([&] {
-      glgui::draw_text_center(Value(0), Value(56), Value(320), Value(16), Value(c.text), font16(), White);
-    }));
+    redraw(reference(
+        [&] { glgui::draw_text_center(Value(0), Value(56), Value(320), Value(16), Value(c.text), font16(), White); }));
     EXPECT_EQ(stamp, colours(0, 56, 300, 16)) << c.text;
   }
 }
@@ -518,8 +520,7 @@ TEST_F(ChatInput, ReleaseOutsideEndsThePress) {
   send(EVENT_MOTION, 100, 286);
   ASSERT_NEAR(get(id, "offset").to_double(), 0.35, 1e-9);
   EXPECT_FALSE(glgui::chat_input(g, id, EVENT_BUTTON1UP, Value(100), Value(20)));
-  EXPECT_EQ(write(list({get(id, "offset"), get(id, "old"), get(id, "drag"), get(id, "current")})),
-            "(0.0 #f #f -1)");
+  EXPECT_EQ(write(list({get(id, "offset"), get(id, "old"), get(id, "drag"), get(id, "current")})), "(0.0 #f #f -1)");
   EXPECT_EQ(cb.size(), 0u);
   // Any other event outside forgets a pending press; a release then does nothing.
   send(EVENT_BUTTON1DOWN, 100, 300);

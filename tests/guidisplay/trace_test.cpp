@@ -198,7 +198,8 @@ TEST_F(Trace, LimitScaleChangesTheTextNotThePlace) {
   Value f = font16();
   Value id = glgui_trace(g, 10, 100, 200, 40, t, Red, f);
   auto plain = frame(g);
-  set(id, "limscale", Value::procedure("double", 1, 1, [](std::span<const Value> a) { return num_mul(a[0], Value(2)); }));
+  set(id, "limscale",
+      Value::procedure("double", 1, 1, [](std::span<const Value> a) { return num_mul(a[0], Value(2)); }));
   auto scaled = frame(g);
   auto ref = frame(reference([&] {
     glgui::draw_box(Value(10), Value(110), Value(200), Value(20), color_fade(White, Value(0.05)));

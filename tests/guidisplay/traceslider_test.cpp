@@ -28,7 +28,9 @@ class TraceSlider : public GuiFrame {
     return make_gltrace(Value(n), Value(30), Value(GLTRACE_OVERWRITE), Value(vmin), Value(vmax), Value(vmin),
                         Value(vmax));
   }
-  static void sample(const Value& t, int i, double v) { table_ref(t, sym("values")).hset(static_cast<size_t>(i), Value(v)); }
+  static void sample(const Value& t, int i, double v) {
+    table_ref(t, sym("values")).hset(static_cast<size_t>(i), Value(v));
+  }
 
   static Value reference(std::function<void()> draw) {
     Value r = make_glgui();
@@ -105,11 +107,11 @@ TEST_F(TraceSlider, CursorGesture) {
       }));
   struct Step {
     int type, x, y;
-    bool through;     // the event reached the widget below
-    const char* sx;   // `sx` afterwards
-    const char* call; // the callback's arguments after id and type (rx y), and `sx` as it saw it
+    bool through;      // the event reached the widget below
+    const char* sx;    // `sx` afterwards
+    const char* call;  // the callback's arguments after id and type (rx y), and `sx` as it saw it
   } steps[] = {
-      {EVENT_MOTION, 80, 120, false, "#f", nullptr},  // motion inside before a press: taken, no cursor
+      {EVENT_MOTION, 80, 120, false, "#f", nullptr},      // motion inside before a press: taken, no cursor
       {EVENT_BUTTON1DOWN, 50, 120, true, "#f", nullptr},  // left edge is outside
       {EVENT_BUTTON1DOWN, 80, 100, true, "#f", nullptr},  // bottom edge is outside
       {EVENT_BUTTON1DOWN, 80, 120, false, "30", "(30 120 #f)"},

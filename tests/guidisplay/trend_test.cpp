@@ -21,7 +21,8 @@ class Trend : public GuiFrame {
 
   // A solid caption of w x h pixels, so that its extent and tint can be read off the frame.
   static Value caption(int w, int h) {
-    static const Value tex = glCoreTextureCreate(Value(64), Value(32), Value::u8vector(std::vector<uint8_t>(64 * 32, 255)));
+    static const Value tex =
+        glCoreTextureCreate(Value(64), Value(32), Value::u8vector(std::vector<uint8_t>(64 * 32, 255)));
     return list({Value(w), Value(h), tex, Value(0.0), Value(0.0), Value(w / 64.0), Value(h / 32.0)});
   }
   static Value reference(std::function<void()> draw) {
@@ -67,9 +68,9 @@ TEST_F(Trend, NumberLeftOfTheCaption) {
   set(id, "label", Value("72"));
   auto widget = frame(g);
   // The caption covers 277..317 by 300..320 at full strength.
-  EXPECT_EQ(ink_columns(276, 290, 44, 40, 250), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-                                                                16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
-                                                                29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40}));
+  EXPECT_EQ(ink_columns(276, 290, 44, 40, 250),
+            (std::vector<int>{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                              21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40}));
   auto rows = ink_rows(277, 290, 40, 40, 250);
   ASSERT_EQ(rows.size(), 20u);
   EXPECT_EQ(rows.front() + 290, 300);
