@@ -107,7 +107,7 @@ void watchdog() {
   if (last > 0.0 && age_of(last) > 10.0) {
     std::string m = "No communication with Velquor for " + display(fix(Value(age_of(last)))) + "sec";
     log_status(m);
-    set_menu(clock, "label", Value("OFFLINE"));
+    set_menu(clock_, "label", Value("OFFLINE"));
     popup_request(list({Value("Connection Lost"), Value(m + ". Trying to reconnect!")}));
   }
   store_set(MAIN(), Value("ConnChkTime"), Value(sys::now));
