@@ -36,7 +36,7 @@ struct Calls {
 };
 
 class Buttons : public ::testing::Test {
- protected:
+ public:
   static constexpr int W = 320, H = 480;
 
   void SetUp() override {
