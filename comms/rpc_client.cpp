@@ -1,0 +1,76 @@
+#include "comms/rpc_client.h"
+
+#include <chrono>
+#include <exception>
+
+#include "comms/blowfish.h"
+#include "comms/rpc_frame.h"
+#include "comms/rpc_tcp.h"
+#include "core/thread.h"
+
+namespace tavimo {
+
+namespace rupi {
+
+const Value& mutex() {
+  static const Value m = make_mutex();
+  return m;
+}
+
+void grab() { mutex_lock(mutex()); }
+void release() { mutex_unlock(mutex()); }
+
+}  // namespace rupi
+
+Value rupi_client(const Value& slot, const Value& key, const Value& address, const Value& port) {
+  blowfish_setkey(slot, key);
+  Value client = Value::table();
+  table_set(client, "ClientAddr", address);
+  table_set(client, "ClientPort", port);
+  table_set(client, "ClientIdx", slot);
+  return client;
+}
+
+namespace {
+
+// Closes the handle's connection, if any, and forgets it.
+void drop(const Value& client, const Value& port) {
+  if (tcp::port_p(port)) tcp::close(port);
+  if (client.is_table()) table_set(client, "CmdPort", Value(false));
+}
+
+}  // namespace
+
+Value rupi_cmd(const Value& client, const Value& command, std::span<const Value> args) {
+  MutexGuard lock(rupi::mutex());
+  auto start = std::chrono::steady_clock::now();
+  auto left = [&] {
+    return rupi::EXCHANGE_SECONDS - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  Value port(false);
+  try {
+    Value addr = table_ref(client, "ClientAddr");
+    Value tcp_port = table_ref(client, "ClientPort");
+    Value slot = table_ref(client, "ClientIdx");
+    port = table_ref(client, "CmdPort", Value(false));
+    if (!tcp::open_p(port)) port = tcp::connect(addr, tcp_port, left());
+    table_set(client, "CmdPort", port);
+    tcp::set_input_deadline(port, left());
+    tcp::set_output_deadline(port, left());
+    ListBuilder request;
+    request.push(command);
+    for (auto& a : args) request.push(a);
+    rupi::writeobj(port, request.finish(), slot);
+    tcp::flush(port);
+    return rupi::readobj(port, slot);
+  } catch (const std::exception&) {
+    drop(client, port);
+    return Value(false);
+  } catch (...) {
+    // The thread is being ended: leave no half-used connection behind.
+    drop(client, port);
+    throw;
+  }
+}
+
+}  // namespace tavimo

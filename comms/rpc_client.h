@@ -1,0 +1,49 @@
+// The RPC client: every server command is one call of `rupi_cmd`, which sends the request list
+// (command argument ...) over the handle's persistent TCP connection and answers the reply.
+//
+// A handle is a table keyed by strings: "ClientAddr" (host name or address text), "ClientPort",
+// "ClientIdx" (the Blowfish key slot of both directions) and, from the first exchange on,
+// "CmdPort" (the open connection, or false after a failure). The connection stays open between
+// exchanges; any failure closes and forgets it, and the next exchange opens a new one.
+//
+// One lock, `rupi::mutex`, orders every exchange of the whole program, whatever its server. An
+// exchange has one second from its start (once it holds the lock) for connecting, sending the
+// request and receiving the whole reply.
+#pragma once
+
+#include <span>
+
+#include "core/value.h"
+
+namespace tavimo {
+
+namespace rupi {
+
+// Seconds that one exchange may take, from connecting to the last byte of the reply.
+constexpr double EXCHANGE_SECONDS = 1.0;
+
+// The lock held for each whole exchange.
+const Value& mutex();
+
+// Take and give back the exchange lock. It is not re-entrant: a thread that holds it must give
+// it back before it calls rupi_cmd.
+void grab();
+void release();
+
+}  // namespace rupi
+
+// Keys the Blowfish slot with key (a u8vector) and answers a new handle for address and port. No
+// connection is opened yet. Several handles may share a slot; the last key given to it holds.
+Value rupi_client(const Value& slot, const Value& key, const Value& address, const Value& port);
+
+// One exchange: the reply value, or false when anything fails (no connection, a write or read
+// error, the deadline, a frame that does not decode). A reply of false cannot be told from a
+// failure.
+Value rupi_cmd(const Value& client, const Value& command, std::span<const Value> args);
+template <class... A>
+Value rupi_cmd(const Value& client, const Value& command, A&&... args) {
+  Value as[] = {Value(), Value(std::forward<A>(args))...};
+  return rupi_cmd(client, command, std::span<const Value>(as + 1, sizeof...(A)));
+}
+
+}  // namespace tavimo

@@ -1,0 +1,39 @@
+// The rupi frame that carries every RPC request and reply, the same in both directions: a 4-byte
+// little-endian payload length N, then N bytes of payload. The payload is a blowfish message
+// (under the key slot of the connection) whose data is a fastlz container whose content is one
+// serialised value. There is no magic, version, request number or checksum; requests and replies
+// strictly alternate on a connection.
+#pragma once
+
+#include <cstdint>
+
+#include "core/value.h"
+
+namespace tavimo::rupi {
+
+// The largest payload accepted from a peer (and sent to one). A longer frame is a failure that
+// is detected before anything is allocated for it.
+constexpr uint32_t MAX_FRAME = 16u << 20;
+
+// The 4-byte little-endian form of n (a u8vector).
+Value length_to_data(uint32_t n);
+// The number held little-endian by the first four bytes of a u8vector.
+uint32_t data_to_length(const Value& bytes);
+
+// Writes one frame carrying data (a u8vector) into port's buffer: compressed, enciphered with
+// slot, then length and payload. Nothing is flushed.
+void write(const Value& slot, const Value& data, const Value& port);
+
+// Reads one frame and answers its data, deciphered with slot and decompressed, or false when the
+// payload does not decode. Raises an Error when the stream ends or the input deadline passes
+// before the whole frame has arrived, and when the length exceeds MAX_FRAME.
+Value read(const Value& slot, const Value& port);
+
+// Serialises value and writes it as one frame (port first, slot last).
+void writeobj(const Value& port, const Value& value, const Value& slot);
+
+// Reads one frame and answers the value it carries; raises "deserialization error" when the
+// frame does not decode.
+Value readobj(const Value& port, const Value& slot);
+
+}  // namespace tavimo::rupi

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "comms/blowfish.h"
+#include "core/log.h"
+#include "rpc_fixture.h"
+
+using namespace tavimo;
+using namespace tavimo::testing;
+
+namespace {
+
+double since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::string hex(const Value& bytes) {
+  std::string s;
+  char b[4];
+  for (uint8_t x : bytes.bytes()) {
+    snprintf(b, sizeof b, "%02X", x);
+    s += b;
+  }
+  return s;
+}
+
+constexpr int PEER_SLOT = 7;
+
+Value peer_client(int port) { return rupi_client(Value(PEER_SLOT), key8(7), Value(LOOPBACK), Value(port)); }
+
+}  // namespace
+
+TEST(RpcFrame, LengthBytesAreLittleEndian) {
+  EXPECT_EQ(hex(rupi::length_to_data(258)), "02010000");
+  EXPECT_EQ(rupi::data_to_length(Value::u8vector({0x02, 0x01, 0x00, 0x00})), 258u);
+  EXPECT_EQ(rupi::data_to_length(Value::u8vector({0xFF, 0xFF, 0xFF, 0xFF})), 4294967295u);
+  EXPECT_EQ(hex(rupi::length_to_data(0x12345678)), "78563412");
+  EXPECT_THROW(rupi::data_to_length(Value::u8vector({1, 2, 3})), Error);
+}
+
+using RpcClient = ServerTest;
+
+TEST_F(RpcClient, RequestAndReplyReuseOneConnection) {
+  Value c = client();
+  EXPECT_FALSE(table_has(c, "CmdPort"));
+  Value reply = rupi_cmd(c, "ECHO", 1, "two", list({Value(3.5), sym("four")}));
+  EXPECT_EQ(write(reply), "(1 \"two\" (3.5 four))");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], "(\"group\" \"ECHO\" 1 \"two\" (3.5 four))");
+  Value first = table_ref(c, "CmdPort");
+  EXPECT_TRUE(tcp::open_p(first));
+
+  EXPECT_EQ(write(rupi_cmd(c, "ADD", 40, 2)), "42");
+  EXPECT_TRUE(eq(table_ref(c, "CmdPort"), first)) << "the second exchange reuses the connection";
+  EXPECT_EQ(rupi::server_connections(), 1);
+
+  // A request without arguments is the one-element list (command).
+  rupi_cmd(c, "PING");
+  EXPECT_EQ(calls.back(), "(\"group\" \"PING\")");
+}
+
+TEST_F(RpcClient, HandlerErrorClosesTheConnectionAndTheNextExchangeReconnects) {
+  Value c = client();
+  EXPECT_EQ(write(rupi_cmd(c, "ADD", 1, 1)), "2");
+  Value before = table_ref(c, "CmdPort");
+  EXPECT_TRUE(rupi_cmd(c, "FAIL").is_false());
+  EXPECT_TRUE(table_ref(c, "CmdPort").is_false());
+  EXPECT_FALSE(tcp::open_p(before));
+  EXPECT_EQ(write(rupi_cmd(c, "ADD", 2, 2)), "4");
+  EXPECT_FALSE(eq(table_ref(c, "CmdPort"), before));
+}
+
+TEST_F(RpcClient, EveryFailureAnswersFalseAndLeavesNoConnection) {
+  struct {
+    const char* what;
+    Value client;
+  } cases[] = {
+      {"nothing listens", rupi_client(Value(0), key8(1), Value(LOOPBACK), Value(free_port()))},
+      {"address false", rupi_client(Value(0), key8(1), Value(false), Value(port))},
+      {"port out of range", rupi_client(Value(0), key8(1), Value(LOOPBACK), Value(70000))},
+      {"handle without a port",
+       [] {
+         Value c = Value::table();
+         table_set(c, "ClientAddr", Value(LOOPBACK));
+         table_set(c, "ClientIdx", Value(0));
+         return c;
+       }()},
+  };
+  for (auto& c : cases) {
+    Value r = rupi_cmd(c.client, "ECHO", 1);
+    EXPECT_TRUE(r.is_bool() && r.is_false()) << c.what << ": " << write(r);
+    EXPECT_TRUE(table_ref(c.client, "CmdPort", Value(false)).is_false()) << c.what;
+  }
+  EXPECT_TRUE(calls.empty());
+  EXPECT_NO_THROW({
+    rupi::grab();
+    rupi::release();
+  });
+}
+
+TEST(RpcPeer, ServerClosingBetweenExchangesGivesOneFalseThenAReconnect) {
+  rt::Lock runtime;
+  ScriptedPeer peer([](const Value& conn, int) {
+    Value req = read_request(conn, Value(PEER_SLOT));
+    send_reply(conn, list({Value("ok"), req}), Value(PEER_SLOT));
+    tcp::close(conn);  // one exchange per connection
+  });
+  Value c = peer_client(peer.port);
+  EXPECT_EQ(write(rupi_cmd(c, "A")), "(\"ok\" (\"A\"))");
+  EXPECT_TRUE(eventually([&] { return peer.accepted == 1; }));
+  thread_sleep(0.05);  // the peer has closed its end by now
+  EXPECT_TRUE(rupi_cmd(c, "B").is_false());
+  EXPECT_TRUE(table_ref(c, "CmdPort").is_false());
+  EXPECT_EQ(write(rupi_cmd(c, "C")), "(\"ok\" (\"C\"))");
+  EXPECT_EQ(peer.accepted, 2);
+}
+
+TEST(RpcPeer, ServerThatNeverAnswersGivesFalseAfterTheDeadline) {
+  rt::Lock runtime;
+  ScriptedPeer peer([](const Value& conn, int) {
+    read_request(conn, Value(PEER_SLOT));
+    thread_sleep(30);  // never answers; ended with the peer
+  });
+  Value c = peer_client(peer.port);
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_TRUE(rupi_cmd(c, "HELLO").is_false());
+  double took = since(t0);
+  EXPECT_GE(took, 0.9);
+  EXPECT_LT(took, 3.0);
+  EXPECT_TRUE(table_ref(c, "CmdPort").is_false());
+  EXPECT_NO_THROW({
+    rupi::grab();
+    rupi::release();
+  }) << "the exchange lock is free again";
+}
+
+TEST(RpcPeer, ReplyThatArrivesAfterTheDeadlineIsNotTakenForTheNextOne) {
+  rt::Lock runtime;
+  ScriptedPeer peer([](const Value& conn, int index) {
+    for (;;) {
+      Value req = read_request(conn, Value(PEER_SLOT));
+      if (index == 0) thread_sleep(1.3);
+      send_reply(conn, req, Value(PEER_SLOT));
+    }
+  });
+  Value c = peer_client(peer.port);
+  EXPECT_TRUE(rupi_cmd(c, "FIRST").is_false());
+  EXPECT_EQ(write(rupi_cmd(c, "SECOND")), "(\"SECOND\")");
+  EXPECT_EQ(peer.accepted, 2);
+}
+
+TEST(RpcPeer, BrokenRepliesAnswerFalseAndDropTheConnection) {
+  rt::Lock runtime;
+  struct Case {
+    const char* what;
+    std::function<void(const Value&)> reply;
+    bool fast;  // detected before the deadline
+  };
+  Value good = Value::u8vector({0});
+  Case cases[] = {
+      {"wrong cipher key",
+       [](const Value& conn) {
+         blowfish_setkey(Value(9), key8(99));
+         send_reply(conn, list({Value("some"), Value("reply"), Value(12345)}), Value(9));
+       },
+       true},
+      {"truncated frame",
+       [](const Value& conn) {
+         send_raw(conn, {100, 0, 0, 0, 1, 2, 3, 4, 5});
+       },
+       false},
+      {"truncated length",
+       [](const Value& conn) {
+         send_raw(conn, {100, 0});
+       },
+       false},
+      {"oversized length",
+       [](const Value& conn) {
+         send_raw(conn, {0x01, 0x00, 0x00, 0x01, 1, 2, 3});
+       },
+       true},
+      {"largest length",
+       [](const Value& conn) {
+         send_raw(conn, {0xFF, 0xFF, 0xFF, 0xFF});
+       },
+       true},
+      {"closed without a reply", [](const Value& conn) { tcp::close(conn); }, true},
+      {"empty payload",
+       [](const Value& conn) {
+         send_raw(conn, {0, 0, 0, 0});
+       },
+       true},
+  };
+  for (auto& c : cases) {
+    bool client_closed = false;
+    ScriptedPeer peer([&](const Value& conn, int) {
+      read_request(conn, Value(PEER_SLOT));
+      c.reply(conn);
+      if (!tcp::open_p(conn)) return;
+      // Keeps the connection open (the client must not wait for more) and sees the client close it.
+      tcp::set_input_deadline(conn, 5.0);
+      uint8_t b[16];
+      client_closed = tcp::read(conn, b) == 0;
+    });
+    Value h = peer_client(peer.port);
+    auto t0 = std::chrono::steady_clock::now();
+    Value r = rupi_cmd(h, "Q");
+    double took = since(t0);
+    EXPECT_TRUE(r.is_bool() && r.is_false()) << c.what << ": " << write(r);
+    EXPECT_TRUE(table_ref(h, "CmdPort").is_false()) << c.what;
+    if (c.fast) {
+      EXPECT_LT(took, 0.5) << c.what;
+    }
+    if (std::string(c.what) != "closed without a reply") {
+      EXPECT_TRUE(eventually([&] { return client_closed; }, 3.0)) << c.what << ": the client closes its end";
+    }
+  }
+}
+
+TEST(RpcPeer, GarbageAfterAValidReplySpoilsOnlyTheNextExchange) {
+  rt::Lock runtime;
+  ScriptedPeer peer([](const Value& conn, int index) {
+    for (;;) {
+      Value req = read_request(conn, Value(PEER_SLOT));
+      rupi::writeobj(conn, req, Value(PEER_SLOT));
+      if (index == 0) tcp::write(conn, std::vector<uint8_t>{0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x13});
+      tcp::flush(conn);
+    }
+  });
+  Value c = peer_client(peer.port);
+  EXPECT_EQ(write(rupi_cmd(c, "ONE")), "(\"ONE\")");
+  EXPECT_TRUE(rupi_cmd(c, "TWO").is_false());
+  EXPECT_EQ(write(rupi_cmd(c, "THREE")), "(\"THREE\")");
+  EXPECT_EQ(peer.accepted, 2);
+}
+
+TEST_F(RpcClient, ExchangesOfTwoThreadsNeverOverlap) {
+  Value a = client(), b = client();
+  Value ta = thread_start(make_safe_thread([&] { return rupi_cmd(a, "SLOW", 0.2); }));
+  Value tb = thread_start(make_safe_thread([&] { return rupi_cmd(b, "ECHO", "b"); }));
+  EXPECT_EQ(display(thread_join(ta)), "late");
+  EXPECT_EQ(display(thread_join(tb)), "(b)");
+  // The server serves the two connections in threads of their own, so only the exchange lock
+  // keeps the second request from arriving while the first is handled.
+  EXPECT_EQ(rupi::server_connections(), 2);
+  std::string slow = write(list({Value("group"), Value("SLOW"), Value(0.2)}));
+  std::string echo = "(\"group\" \"ECHO\" \"b\")";
+  std::vector<std::string> one{echo, slow, "end SLOW"}, other{slow, "end SLOW", echo};
+  EXPECT_TRUE(calls == one || calls == other) << ::testing::PrintToString(calls);
+}
+
+TEST(RpcPeer, AThreadEndedInTheMiddleOfAnExchangeGivesTheLockBack) {
+  rt::Lock runtime;
+  ScriptedPeer silent([](const Value& conn, int) {
+    read_request(conn, Value(PEER_SLOT));
+    thread_sleep(30);
+  });
+  ScriptedPeer echo([](const Value& conn, int) {
+    for (;;) send_reply(conn, read_request(conn, Value(PEER_SLOT)), Value(PEER_SLOT));
+  });
+  Value stuck = peer_client(silent.port);
+  Value t = thread_start(make_safe_thread([&] { return rupi_cmd(stuck, "HANG"); }));
+  EXPECT_TRUE(eventually([&] { return silent.accepted == 1; }));
+  thread_sleep(0.1);
+  end_thread(t);
+  EXPECT_TRUE(table_ref(stuck, "CmdPort").is_false());
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(write(rupi_cmd(peer_client(echo.port), "AFTER")), "(\"AFTER\")");
+  EXPECT_LT(since(t0), 0.5);
+}

@@ -1,0 +1,166 @@
+// Helpers for the RPC tests: free loopback ports, a scripted peer that plays the other end of a
+// connection byte by byte, and a fixture that runs the real RPC server on loopback.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "comms/rpc_client.h"
+#include "comms/rpc_frame.h"
+#include "comms/rpc_server.h"
+#include "comms/rpc_tcp.h"
+#include "core/log.h"
+#include "core/thread.h"
+#include "test_key.h"
+
+namespace tavimo::testing {
+
+inline const char* LOOPBACK = "127.0.0.1";
+
+inline Value key8(uint8_t first) { return Value::u8vector(test_key(first)); }
+
+// A port that nothing listens on at the moment of the call.
+inline int free_port() {
+  Value l = tcp::listen(Value(LOOPBACK), Value(0));
+  int port = tcp::local_port(l);
+  tcp::close(l);
+  return port;
+}
+
+// Waits (giving the other threads their turns) until cond holds or seconds have passed.
+inline bool eventually(const std::function<bool()>& cond, double seconds = 5.0) {
+  for (int i = 0; i < static_cast<int>(seconds * 100); i++) {
+    if (cond()) return true;
+    thread_sleep(0.01);
+  }
+  return cond();
+}
+
+// Ends a thread and waits for it; a thread that ends this way reports an error when joined.
+inline void end_thread(const Value& t) {
+  thread_terminate(t);
+  try {
+    thread_join(t, 10.0);
+  } catch (const Error&) {
+  }
+}
+
+// A listening port on loopback whose connections are handed, one after the other, to a script
+// running in a thread of its own.
+class ScriptedPeer {
+ public:
+  using Script = std::function<void(const Value& connection, int index)>;
+  explicit ScriptedPeer(Script script) {
+    listener_ = tcp::listen(Value(LOOPBACK), Value(0));
+    port = tcp::local_port(listener_);
+    thread_ = thread_start(make_safe_thread([this, script] {
+      for (int i = 0;; i++) {
+        Value c = tcp::accept(listener_, FOREVER);
+        if (c.is_false()) return;
+        accepted++;
+        try {
+          script(c, i);
+        } catch (const Error&) {
+        }
+      }
+    }));
+  }
+  ~ScriptedPeer() {
+    end_thread(thread_);
+    tcp::close(listener_);
+  }
+  int port = 0;
+  int accepted = 0;
+
+ private:
+  Value listener_;
+  Value thread_;
+};
+
+// Collects the log lines written while it lives.
+struct LogCapture {
+  std::vector<std::string> lines;
+  LogCapture() {
+    log_set_sink([this](const std::string& type, const std::string& msg) { lines.push_back(type + " " + msg); });
+  }
+  ~LogCapture() { log_set_sink(nullptr); }
+};
+
+// Writes raw bytes and sends them at once.
+inline void send_raw(const Value& conn, const std::vector<uint8_t>& bytes) {
+  tcp::write(conn, bytes);
+  tcp::flush(conn);
+}
+
+// Reads one request frame the way the server would.
+inline Value read_request(const Value& conn, const Value& slot) {
+  tcp::set_input_deadline(conn, 5.0);
+  return rupi::readobj(conn, slot);
+}
+
+inline void send_reply(const Value& conn, const Value& reply, const Value& slot) {
+  rupi::writeobj(conn, reply, slot);
+  tcp::flush(conn);
+}
+
+// The real server on a free loopback port, its handler recording every call. Every test body
+// runs holding the runtime lock, as system code does.
+class ServerTest : public ::testing::Test {
+ protected:
+  static constexpr int SLOT = 0;
+
+  void SetUp() override {
+    rupi::server_idle_timeout = 120.0;
+    rupi::server_max_connections = 128;
+    port = free_port();
+    server = rupi_server(Value("group"), Value(SLOT), key8(1), Value(LOOPBACK), Value(port),
+                         Value::procedure("handler", 1, -1, [this](std::span<const Value> a) { return handle(a); }));
+    ASSERT_TRUE(server.truthy());
+  }
+
+  void TearDown() override {
+    for (auto& c : clients) {
+      Value p = table_ref(c, "CmdPort", Value(false));
+      if (tcp::port_p(p)) tcp::close(p);
+    }
+    if (server.truthy()) end_thread(server);
+    EXPECT_TRUE(eventually([] { return rupi::server_connections() == 0; }));
+  }
+
+  Value client(int slot = SLOT, uint8_t key = 1) {
+    clients.push_back(rupi_client(Value(slot), key8(key), Value(LOOPBACK), Value(port)));
+    return clients.back();
+  }
+
+  // The handler's answers by command: ECHO gives its arguments back as a list, ADD sums, FAIL
+  // raises, SLOW sleeps for its argument first, WAIT waits until `release_wait` is set.
+  Value handle(std::span<const Value> a) {
+    calls.push_back(write(list_from(std::vector<Value>(a.begin(), a.end()))));
+    std::string cmd = a.size() > 1 && a[1].is_string() ? a[1].utf8() : "";
+    if (cmd == "ECHO") return list_from(std::vector<Value>(a.begin() + 2, a.end()));
+    if (cmd == "ADD") return Value(a[2].as_fixnum() + a[3].as_fixnum());
+    if (cmd == "FAIL") raise("handler failed");
+    if (cmd == "SLOW") {
+      thread_sleep(a[2].to_double());
+      calls.push_back("end SLOW");
+      return Value("late");
+    }
+    if (cmd == "WAIT") {
+      eventually([this] { return release_wait; }, 10.0);
+      return Value("released");
+    }
+    return Value(false);
+  }
+
+  rt::Lock runtime;
+  int port = 0;
+  Value server;
+  std::vector<Value> clients;
+  std::vector<std::string> calls;
+  bool release_wait = false;
+};
+
+}  // namespace tavimo::testing
