@@ -1,0 +1,154 @@
+#include "gui/frame/pixmap.h"
+
+#include "colour/names.h"
+#include "core/number.h"
+#include "gui/frame/draw.h"
+#include "gui/frame/glgui.h"
+#include "gui/frame/theme.h"
+#include "platform/events.h"
+#include "platform/gl_core.h"
+#include "platform/gl_draw.h"
+
+namespace tavimo::glgui {
+
+namespace {
+
+bool within(const Value& x, const Value& y, const Value& w, const Value& h, const Value& ex, const Value& ey) {
+  return num_lt(x, ex) && num_lt(ex, num_add(x, w)) && num_lt(y, ey) && num_lt(ey, num_add(y, h));
+}
+
+// The click rule shared by both kinds: a press inside arms, every release disarms, and a release
+// inside while armed completes the click. Returns whether the click completed.
+bool click(const Value& g, const Value& id, int type, bool inside, bool can_arm, const Value& armed) {
+  if (type == EVENT_BUTTON1DOWN && inside && can_arm) {
+    glgui_widget_set(g, id, sym("armed"), Value(true));
+    return false;
+  }
+  if (type != EVENT_BUTTON1UP || !armed.truthy()) return false;
+  glgui_widget_set(g, id, sym("armed"), Value(false));
+  return inside && can_arm;
+}
+
+}  // namespace
+
+Value pixmap_add(const Value& g, const Value& x, const Value& y, const Value& image, std::span<const Value> optional) {
+  bool sized = optional.size() == 2;
+  // clang-format off
+  return glgui_widget_add(g, {sym("x"),            x,
+                              sym("y"),            y,
+                              sym("sw"),           sized ? optional[0] : Value(false),
+                              sym("sh"),           sized ? optional[1] : Value(false),
+                              sym("angle"),        Value(0.0),
+                              sym("image"),        image,
+                              sym("callback"),     Value(false),
+                              sym("color"),        White,
+                              sym("hidden"),       Value(false),
+                              sym("armed"),        Value(false),
+                              sym("align"),        Value(GUI_ALIGNLEFT),
+                              sym("draw-handle"),  pixmap_draw_handle(),
+                              sym("input-handle"), pixmap_input_handle()});
+  // clang-format on
+}
+
+void pixmap_draw(const Value& g, const Value& id) {
+  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y");
+  Value image = wget(g, id, "image");
+  Value sw = wdyn(g, id, "sw"), sh = wdyn(g, id, "sh");
+  auto r = list_to_vector(image);
+  Value W = sw.truthy() ? sw : r[0];
+  Value H = sh.truthy() ? sh : r[1];
+  Value angle = wdyn(g, id, "angle");
+  glCoreColor(wget(g, id, "color"));
+  if (num_is_zero(W)) W = r[0];
+  if (num_is_zero(H)) H = r[1];
+  glCoreTextureDraw(x, y, W, H, r[2], r[3], r[4], r[5], r[6], angle);
+}
+
+bool pixmap_input(const Value& g, const Value& id, int type, const Value& ex, const Value& ey) {
+  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y");
+  Value image = wget(g, id, "image");
+  Value sw = wdyn(g, id, "sw"), sh = wdyn(g, id, "sh");
+  Value callback = wget(g, id, "callback");
+  Value armed = wget(g, id, "armed");
+  // The hit area is the unrotated rectangle; a stored size of 0 is taken as it is.
+  Value W = sw.truthy() ? sw : list_ref(image, 0);
+  Value H = sh.truthy() ? sh : list_ref(image, 1);
+  bool inside = within(x, y, W, H, ex, ey);
+  if (click(g, id, type, inside, callback.is_procedure(), armed)) callback(g, id);
+  return inside;
+}
+
+Value image_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& image,
+                const Value& colour, std::span<const Value> optional) {
+  // clang-format off
+  return glgui_widget_add(g, {sym("x"),            x,
+                              sym("y"),            y,
+                              sym("w"),            w,
+                              sym("h"),            h,
+                              sym("image"),        image,
+                              sym("callback"),     Value(false),
+                              sym("color"),        colour,
+                              sym("hidden"),       Value(false),
+                              sym("bgcolor"),      optional.size() == 1 ? optional[0] : Value(false),
+                              sym("align"),        Value(GUI_ALIGNCENTER),
+                              sym("armed"),        Value(false),
+                              sym("draw-handle"),  image_draw_handle(),
+                              sym("input-handle"), image_input_handle()});
+  // clang-format on
+}
+
+void image_draw(const Value& g, const Value& id) {
+  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
+  Value colour = wdyn(g, id, "color"), bgcolor = wdyn(g, id, "bgcolor");
+  Value image = wget(g, id, "image");
+  Value align = wget(g, id, "align");
+  if (bgcolor.truthy()) draw_box(x, y, w, h, bgcolor);
+  if (!image.truthy()) return;
+  if (align.is_real() && num_eq(align, Value(GUI_ALIGNLEFT)))
+    draw_pixmap_left(x, y, w, h, image, colour);
+  else if (align.is_real() && num_eq(align, Value(GUI_ALIGNRIGHT)))
+    draw_pixmap_right(x, y, w, h, image, colour);
+  else
+    draw_pixmap_center(x, y, w, h, image, colour);
+}
+
+bool image_input(const Value& g, const Value& id, int type, const Value& ex, const Value& ey) {
+  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
+  Value callback = wget(g, id, "callback");
+  Value armed = wget(g, id, "armed");
+  bool inside = within(x, y, w, h, ex, ey);
+  if (click(g, id, type, inside, callback.truthy(), armed)) callback(g, id);
+  return inside;
+}
+
+const Value& pixmap_draw_handle() {
+  static const Value p = Value::procedure("glgui:pixmap-draw", 2, 2, [](std::span<const Value> a) {
+    pixmap_draw(a[0], a[1]);
+    return Value::void_();
+  });
+  return p;
+}
+
+const Value& pixmap_input_handle() {
+  static const Value p = Value::procedure("glgui:pixmap-input", 5, 5, [](std::span<const Value> a) {
+    return Value(pixmap_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
+  });
+  return p;
+}
+
+const Value& image_draw_handle() {
+  static const Value p = Value::procedure("glgui:image-draw", 2, 2, [](std::span<const Value> a) {
+    image_draw(a[0], a[1]);
+    return Value::void_();
+  });
+  return p;
+}
+
+const Value& image_input_handle() {
+  static const Value p = Value::procedure("glgui:image-input", 5, 5, [](std::span<const Value> a) {
+    return Value(image_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
+  });
+  return p;
+}
+
+}  // namespace tavimo::glgui
