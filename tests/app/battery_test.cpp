@@ -109,8 +109,8 @@ Rgb hue(const Rgb& c) {
 TEST_F(Battery, BarLengthAndColourByLevel) {
   struct Case {
     int level;
-    int fill;        // lit pixels of the bar, which ends at X + 36.5
-    Value colour;    // bar colour
+    int fill;      // lit pixels of the bar, which ends at X + 36.5
+    Value colour;  // bar colour
     Value outline;
   } cases[] = {
       {100, 28, LightGray, White},
@@ -185,9 +185,9 @@ TEST_F(Battery, ReleaseStrictlyInsideCallsBack) {
     int type, x, y;
     bool inside, called;
   } cases[] = {
-      {EVENT_BUTTON1UP, 30, 30, true, true},   {EVENT_BUTTON1UP, 10, 30, false, false},
-      {EVENT_BUTTON1UP, 30, 20, false, false}, {EVENT_BUTTON1UP, 50, 30, false, false},
-      {EVENT_BUTTON1UP, 30, 38, false, false}, {EVENT_BUTTON1UP, 49, 37, true, true},
+      {EVENT_BUTTON1UP, 30, 30, true, true},    {EVENT_BUTTON1UP, 10, 30, false, false},
+      {EVENT_BUTTON1UP, 30, 20, false, false},  {EVENT_BUTTON1UP, 50, 30, false, false},
+      {EVENT_BUTTON1UP, 30, 38, false, false},  {EVENT_BUTTON1UP, 49, 37, true, true},
       {EVENT_BUTTON1DOWN, 30, 30, true, false}, {EVENT_MOTION, 30, 30, true, false},
   };
   for (const Case& c : cases) {

@@ -153,8 +153,7 @@ TEST_F(Events, ChatTypingOnTheChatScreen) {
 
 TEST_F(Events, WavesFollowTheChosenRoom) {
   all_screens();
-  screenindicator =
-      glgui_label(gui::waves, Value(0), Value(0), Value(10), Value(10), Value(""), Value::null(), White);
+  screenindicator = glgui_label(gui::waves, Value(0), Value(0), Value(10), Value(10), Value(""), Value::null(), White);
   std::vector<std::string> refreshed;
   shell::update_waves = [&refreshed](const Value& room) { refreshed.push_back(display(room)); };
   store_set(Value("main"), Value("myRooms"), list({Value("OR1"), Value("OR2"), Value("OR3")}));
@@ -217,14 +216,23 @@ TEST_F(Events, BadgesCountMessagesAndReminders) {
 
 TEST_F(Events, ContainersAndTitlesByScreen) {
   all_screens();
-  std::map<const Value*, std::string> names = {
-      {&gui::login, "login"},       {&gui::popup, "popup"},         {&gui::menu, "menu"},
-      {&gui::empty, "empty"},       {&gui::messaging, "messaging"}, {&gui::phonebook, "phonebook"},
-      {&gui::overview, "overview"}, {&gui::rooms, "rooms"},         {&gui::reminder, "reminder"},
-      {&gui::users, "users"},       {&gui::chat, "chat"},           {&gui::alert, "alert"},
-      {&gui::waves, "waves"},       {&gui::reminder_setup, "reminder-setup"},
-      {&gui::trends, "trends"},     {&gui::phonebook_editor, "phonebook-editor"},
-      {&gui::messaging_keyboard, "keyboard"}};
+  std::map<const Value*, std::string> names = {{&gui::login, "login"},
+                                               {&gui::popup, "popup"},
+                                               {&gui::menu, "menu"},
+                                               {&gui::empty, "empty"},
+                                               {&gui::messaging, "messaging"},
+                                               {&gui::phonebook, "phonebook"},
+                                               {&gui::overview, "overview"},
+                                               {&gui::rooms, "rooms"},
+                                               {&gui::reminder, "reminder"},
+                                               {&gui::users, "users"},
+                                               {&gui::chat, "chat"},
+                                               {&gui::alert, "alert"},
+                                               {&gui::waves, "waves"},
+                                               {&gui::reminder_setup, "reminder-setup"},
+                                               {&gui::trends, "trends"},
+                                               {&gui::phonebook_editor, "phonebook-editor"},
+                                               {&gui::messaging_keyboard, "keyboard"}};
   auto shown = [&names] {
     std::string out;
     for (const Value& g : list_to_vector(app_containers())) {

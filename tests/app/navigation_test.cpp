@@ -16,9 +16,9 @@ class Navigation : public Shell {
   void SetUp() override {
     Shell::SetUp();
     start_screens();
-    for (Value* g : {&gui::overview, &gui::messaging, &gui::users, &gui::trends, &gui::waves, &gui::rooms,
-                     &gui::reminder, &gui::reminder_setup, &gui::phonebook, &gui::phonebook_editor, &gui::chat,
-                     &gui::alert})
+    for (Value* g :
+         {&gui::overview, &gui::messaging, &gui::users, &gui::trends, &gui::waves, &gui::rooms, &gui::reminder,
+          &gui::reminder_setup, &gui::phonebook, &gui::phonebook_editor, &gui::chat, &gui::alert})
       *g = make_glgui();
     event();
     // As a login leaves it.
@@ -58,8 +58,10 @@ TEST_F(Navigation, ButtonsSwitchScreensAndLogTheirNames) {
   struct Case {
     int button;
     const char* line;
-  } cases[] = {{MODE_MESSAGING, "Screen: Messaging"}, {MODE_PHONEBOOK, "Screen: Phonebook"},
-               {MODE_ROOMS, "Screen: RoomSubscription"}, {MODE_REMINDER, "Screen: Reminder"},
+  } cases[] = {{MODE_MESSAGING, "Screen: Messaging"},
+               {MODE_PHONEBOOK, "Screen: Phonebook"},
+               {MODE_ROOMS, "Screen: RoomSubscription"},
+               {MODE_REMINDER, "Screen: Reminder"},
                {MODE_OVERVIEW, "Screen: Overview"}};
   std::vector<std::string> want;
   for (const Case& c : cases) {
@@ -165,8 +167,8 @@ TEST_F(Navigation, TerminateSendsLogoutOnlyWhileLoggedIn) {
 TEST_F(Navigation, SuspendFallsBackFromWavesAndTrends) {
   struct Case {
     int before, after;
-  } cases[] = {{MODE_WAVES, MODE_OVERVIEW}, {MODE_TRENDS, MODE_OVERVIEW}, {MODE_ROOMS, MODE_ROOMS},
-               {MODE_LOGIN, MODE_LOGIN}};
+  } cases[] = {
+      {MODE_WAVES, MODE_OVERVIEW}, {MODE_TRENDS, MODE_OVERVIEW}, {MODE_ROOMS, MODE_ROOMS}, {MODE_LOGIN, MODE_LOGIN}};
   for (const Case& c : cases) {
     mode = c.before;
     app_suspend();

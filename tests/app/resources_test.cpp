@@ -68,15 +68,24 @@ TEST_F(Resources, FixedAdvances) {
     const char* text;
     int width;
   } cases[] = {
-      {"ascii24.fnt", "ab e", 42},  {"ascii12.fnt", "ab e", 29},  {"ascii24.fnt", " ", 9},
-      {"ascii20.fnt", " ", 9},      {"ascii16.fnt", " ", 9},      {"ascii12.fnt", " ", 9},
-      {"num40.fnt", " ", 14},       {"num24.fnt", " ", 0},        {"num18.fnt", " ", 0},
-      {"ascii24.fnt", "W", 23},     {"ascii12.fnt", "W", 13},     {"num40.fnt", "3:4", 19 + 7 + 19},
+      {"ascii24.fnt", "ab e", 42},
+      {"ascii12.fnt", "ab e", 29},
+      {"ascii24.fnt", " ", 9},
+      {"ascii20.fnt", " ", 9},
+      {"ascii16.fnt", " ", 9},
+      {"ascii12.fnt", " ", 9},
+      {"num40.fnt", " ", 14},
+      {"num24.fnt", " ", 0},
+      {"num18.fnt", " ", 0},
+      {"ascii24.fnt", "W", 23},
+      {"ascii12.fnt", "W", 13},
+      {"num40.fnt", "3:4", 19 + 7 + 19},
       {"ascii24.fnt", "0123456789", 10 + 11 + 11 + 11 + 13 + 12 + 11 + 11 + 11 + 12},
       {"ascii16.fnt", "0123456789", 7 + 8 * 9},
       {"num18.fnt", "0123456789", 8 + 8 + 9 + 9 + 10 + 9 + 9 + 10 + 9 + 9},
       // Characters a font lacks take no room.
-      {"ascii24.fnt", "a<b", 22},   {"num24.fnt", "12-ab", 22},
+      {"ascii24.fnt", "a<b", 22},
+      {"num24.fnt", "12-ab", 22},
   };
   for (const Case& c : cases) EXPECT_EQ(width(c.font, c.text), c.width) << c.font << " \"" << c.text << "\"";
 }

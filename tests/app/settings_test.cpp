@@ -10,6 +10,7 @@
 #include "colour/colour.h"
 #include "core/number.h"
 #include "tests/app/shell_fixture.h"
+#include "tools/velquor-standin/key.h"
 
 using namespace tavimo;
 using namespace tavimo::apptest;
@@ -33,6 +34,7 @@ TEST(Site, DefaultsReachTheStandInOnThisMachine) {
   EXPECT_EQ(s.demo_server, "localhost");
   EXPECT_EQ(s.demo_below, "1000");
   EXPECT_EQ(s.key, DEVELOPMENT_RPC_KEY);
+  EXPECT_EQ(DEVELOPMENT_RPC_KEY, velquor::kDevelopmentKey);  // the stand-in server's
   EXPECT_TRUE(s.problems.empty());
   // Empty variables count as absent.
   EXPECT_EQ(from({{"TAVIMO_SERVER", ""}}).server, "localhost");
@@ -88,8 +90,10 @@ class Definitions : public Shell {
     }
     app_definitions();
     for (auto& [k, v] : env) {
-      if (had[k]) setenv(k.c_str(), saved[k].c_str(), 1);
-      else unsetenv(k.c_str());
+      if (had[k])
+        setenv(k.c_str(), saved[k].c_str(), 1);
+      else
+        unsetenv(k.c_str());
     }
   }
 };
@@ -106,7 +110,8 @@ TEST_F(Definitions, ConstantsAndStartState) {
   EXPECT_EQ(display(list_ref(message_texts, 11)), "No");
   EXPECT_EQ(list_length(gui::reminder_hours_list), 24);
   EXPECT_EQ(display(list_ref(gui::reminder_hours_list, 23)), "23");
-  EXPECT_EQ(write(gui::reminder_minutes_list), "(\"00\" \"05\" \"10\" \"15\" \"20\" \"25\" \"30\" \"35\" \"40\" \"45\" \"50\" \"55\")");
+  EXPECT_EQ(write(gui::reminder_minutes_list),
+            "(\"00\" \"05\" \"10\" \"15\" \"20\" \"25\" \"30\" \"35\" \"40\" \"45\" \"50\" \"55\")");
   EXPECT_EQ(write(gui::reminder_repeat_minutes_list), "(\"0\" \"15\" \"30\" \"60\" \"90\" \"120\" \"300\")");
   EXPECT_TRUE(num_eq(gui::toggle_selected_color, color_rgb(0x2A, 0x44, 0x75)));
   EXPECT_TRUE(num_eq(gui::active_color, White));
@@ -146,13 +151,12 @@ TEST_F(Shell, LoginScreenLayout) {
   for (const Value& id : list_to_vector(glgui_get(gui::login, sym("widget-list")))) {
     Value image = glgui_widget_get(gui::login, id, sym("image"));
     if (!image.is_pair() || !image.car().is_string()) continue;
-    keys[display(image.car())] = write(list({glgui_widget_get(gui::login, id, sym("x")),
-                                             glgui_widget_get(gui::login, id, sym("y"))}));
+    keys[display(image.car())] =
+        write(list({glgui_widget_get(gui::login, id, sym("x")), glgui_widget_get(gui::login, id, sym("y"))}));
   }
-  std::map<std::string, std::string> want = {{"1", "(50 245)"}, {"2", "(120 245)"}, {"3", "(190 245)"},
-                                             {"4", "(50 175)"}, {"5", "(120 175)"}, {"6", "(190 175)"},
-                                             {"7", "(50 105)"}, {"8", "(120 105)"}, {"9", "(190 105)"},
-                                             {"0", "(120 35)"}};
+  std::map<std::string, std::string> want = {
+      {"1", "(50 245)"},  {"2", "(120 245)"}, {"3", "(190 245)"}, {"4", "(50 175)"},  {"5", "(120 175)"},
+      {"6", "(190 175)"}, {"7", "(50 105)"},  {"8", "(120 105)"}, {"9", "(190 105)"}, {"0", "(120 35)"}};
   EXPECT_EQ(keys, want);
   EXPECT_EQ(display(glgui_widget_get(gui::login, login_text, sym("label"))), "Please enter your pin:");
   EXPECT_EQ(glgui_widget_get(gui::login, login_text, sym("y")).as_fixnum(), 330);

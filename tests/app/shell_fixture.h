@@ -96,8 +96,8 @@ class Shell : public ::testing::Test {
     app_definitions();
     make_store(Value("main"));
     for (const char* k : {"popup-text", "battery", "ConnChkTime", "LastUpdateTimeLocal", "RoomSendTime", "LogBuffer",
-                          "Reminders", "myRooms", "waveform-room-idx", "LogoutCount", "Key", "Thread",
-                          "LastUpdateTime", "AlertMessages", "ChatMessages"})
+                          "Reminders", "myRooms", "waveform-room-idx", "LogoutCount", "Key", "Thread", "LastUpdateTime",
+                          "AlertMessages", "ChatMessages"})
       store_clear(Value("main"), Value(k));
     shell::event_sleep = [this](double s) { sleeps.push_back(s); };
     sys::set_exit_handler([](int status) { throw Exited{status}; });

@@ -58,7 +58,6 @@ using PixelAt = std::function<Rgb(int x, int y)>;
   return ::testing::AssertionSuccess();
 }
 
-
 // Pixels of the rectangle brighter than `level` in every channel (white or grey ink).
 int ink(const PixelAt& px, int x0, int y0, int w, int h, int level) {
   int n = 0;
@@ -78,8 +77,8 @@ void expect_login_screen(const PixelAt& px) {
   EXPECT_GT(ink(px, 50, 330, 250, 25, 150), 200) << "prompt";
   EXPECT_EQ(ink(px, 50, 305, 250, 25, 40), 0) << "empty PIN display";
   // Ten keys: a grey face at a corner of each and a bright digit in its middle.
-  const int keys[10][2] = {{120, 35}, {50, 245}, {120, 245}, {190, 245}, {50, 175},
-                           {120, 175}, {190, 175}, {50, 105}, {120, 105}, {190, 105}};
+  const int keys[10][2] = {{120, 35},  {50, 245},  {120, 245}, {190, 245}, {50, 175},
+                           {120, 175}, {190, 175}, {50, 105},  {120, 105}, {190, 105}};
   for (const auto& k : keys) {
     Rgb face = px(k[0] + 6, k[1] + 6);
     EXPECT_TRUE(face[0] == face[1] && face[1] == face[2] && face[0] > 40 && face[0] < 160)
