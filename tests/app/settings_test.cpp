@@ -104,7 +104,7 @@ TEST_F(Definitions, ConstantsAndStartState) {
   EXPECT_EQ(rupi::port.as_fixnum(), 8031);
   EXPECT_EQ(write(rupi::key), "#u8(0 17 34 51 68 85 102 119)");
   EXPECT_EQ(display(rupi::zelh_addr), "127.0.0.1");
-  EXPECT_TRUE(eq(rupi::addr, rupi::zelh_addr) || equal(rupi::addr, rupi::zelh_addr));
+  EXPECT_TRUE(equal(rupi::addr, rupi::zelh_addr));
   EXPECT_EQ(list_length(message_texts), 12);
   EXPECT_EQ(display(list_ref(message_texts, 5)), "Food in Lounge");
   EXPECT_EQ(display(list_ref(message_texts, 11)), "No");

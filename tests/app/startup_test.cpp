@@ -14,6 +14,8 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "app/shell/hooks.h"
 #include "app/shell/settings.h"
 #include "comms/rpc_tcp.h"
+#include "core/log.h"
 #include "core/thread.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
@@ -180,6 +183,26 @@ TEST_F(InProcess, NoConnectionScreenEndsByItselfAfterFourSeconds) {
   EXPECT_LT(seconds, 6.0);
 }
 
+// Logging is decided once per start: the first start creates the missing log folder and logs
+// nothing, the next one logs.
+TEST_F(InProcess, FirstStartCreatesTheLogFolderAndTheNextLogs) {
+  host_start(WsFace::Offscreen);
+  std::filesystem::path folder = log::path();
+  std::filesystem::remove_all(folder);
+  host_reset();
+  host_start(WsFace::Offscreen);
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  host_reset();
+  host_start(WsFace::Offscreen);
+  ASSERT_FALSE(std::filesystem::is_empty(folder));
+  std::ifstream file(log::file());
+  std::string first;
+  std::getline(file, first);
+  EXPECT_EQ(first.rfind("[SYSTEM] ", 0), 0u) << first;
+  EXPECT_NE(first.find("Application Tavimo built "), std::string::npos) << first;
+}
+
 // ---- the program on a real X server ----
 
 Window find_class(Display* d, Window w, const char* cls) {
@@ -245,7 +268,7 @@ class Program : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::string cwd_client = TAVIMO_CLIENT;
     char* argv[] = {cwd_client.data(), nullptr};
-    std::string old = get_current_dir_name();
+    std::string old = std::filesystem::current_path().string();
     ASSERT_EQ(chdir(dir.c_str()), 0);
     started = Clock::now();
     int rc = posix_spawn(&pid, cwd_client.c_str(), &actions, nullptr, argv, envp.data());
