@@ -3,6 +3,7 @@
 #include "gui/buttons/keypad.h"
 
 #include "buttons_fixture.h"
+#include "platform/gl_texture.h"
 
 namespace tavimo::testing {
 namespace {
