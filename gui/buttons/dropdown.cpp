@@ -136,8 +136,7 @@ void dropdown_box_draw(const Value& g, const Value& id) {
   Image arrow;
   if (image_of(glgui_builtin("glgui_inputpane_downarrow.img"), arrow)) {
     glCoreColor(arrowcolor);
-    draw_image_at(fixv(dbl(x) + (dbl(w) - 20) + (16 - arrow.w) / 2.0), fixv(dbl(y) + (dbl(h) - arrow.h) / 2.0),
-                  arrow);
+    draw_image_at(fixv(dbl(x) + (dbl(w) - 20) + (16 - arrow.w) / 2.0), fixv(dbl(y) + (dbl(h) - arrow.h) / 2.0), arrow);
   }
 }
 

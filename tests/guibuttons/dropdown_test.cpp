@@ -39,11 +39,22 @@ TEST_F(DropdownTest, ConstructorDefaults) {
     const char* key;
     Value want;
   } cases[] = {
-      {"x", Value(1)},         {"h", Value(4)},          {"rounded", Value(false)},   {"callback", Value(false)},
-      {"armed", Value(false)}, {"hidden", Value(false)}, {"offset", Value(0)},        {"maxitems", Value(5)},
-      {"current", Value(-1)},  {"focus", Value(false)},  {"arrowcolor", Red},         {"bgcolor", Blue},
-      {"bordercolor", Green},  {"modal", Value(false)},  // not set
-      {"draw-handle", glgui::dropdown_box_draw_handle()}, {"input-handle", glgui::dropdown_box_input_handle()},
+      {"x", Value(1)},
+      {"h", Value(4)},
+      {"rounded", Value(false)},
+      {"callback", Value(false)},
+      {"armed", Value(false)},
+      {"hidden", Value(false)},
+      {"offset", Value(0)},
+      {"maxitems", Value(5)},
+      {"current", Value(-1)},
+      {"focus", Value(false)},
+      {"arrowcolor", Red},
+      {"bgcolor", Blue},
+      {"bordercolor", Green},
+      {"modal", Value(false)},  // not set
+      {"draw-handle", glgui::dropdown_box_draw_handle()},
+      {"input-handle", glgui::dropdown_box_input_handle()},
   };
   for (auto& c : cases) EXPECT_TRUE(equal(wget(g, id, c.key), c.want)) << c.key << " " << prop(g, id, c.key);
   EXPECT_TRUE(eq(wget(g, id, "list"), rows));
@@ -104,12 +115,11 @@ TEST_F(DropdownTest, ChoosingARowClosesThePopup) {
   Calls calls;
   Value box = glgui_dropdown_box(g, Value(20), Value(300), Value(200), Value(40), plain_rows(10), White, Blue, Green);
   std::string during;
-  glgui_widget_set(g, box, sym("callback"), calls.proc(5, [&] {
-                     during = prop(g, box, "current") + " " + std::to_string(widgets(g).size());
-                   }));
+  glgui_widget_set(g, box, sym("callback"),
+                   calls.proc(5, [&] { during = prop(g, box, "current") + " " + std::to_string(widgets(g).size()); }));
   tap(g, 100, 320);
   ASSERT_EQ(widgets(g).size(), 3u);
-  tap(g, 100, 200);  // pop-up 100 .. 300: the third row
+  tap(g, 100, 200);          // pop-up 100 .. 300: the third row
   EXPECT_EQ(during, "2 3");  // chosen before the callback, pop-up still there
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(write(list_from(calls.args[0])), write(list({g, box, Value(EVENT_BUTTON1UP), Value(100.0), Value(200.0)})));
@@ -201,11 +211,11 @@ TEST_F(DropdownTest, OpenPopupDrawsRowsOnTheBoxColour) {
   Value box = glgui_dropdown_box(g, Value(20), Value(300), Value(200), Value(40), plain_rows(10), Yellow, Blue, Green);
   tap(g, 100, 320);
   redraw(g);
-  EXPECT_TRUE(near_rgb(rgb(100, 280), channels(Blue)));   // first row of the pop-up
-  EXPECT_TRUE(near_rgb(rgb(100, 120), channels(Blue)));   // fifth row
-  EXPECT_TRUE(near_rgb(rgb(100, 260), channels(Green)));  // border between rows
+  EXPECT_TRUE(near_rgb(rgb(100, 280), channels(Blue)));     // first row of the pop-up
+  EXPECT_TRUE(near_rgb(rgb(100, 120), channels(Blue)));     // fifth row
+  EXPECT_TRUE(near_rgb(rgb(100, 260), channels(Green)));    // border between rows
   EXPECT_TRUE(near_rgb(rgb(216, 280), channels(DimGray)));  // more rows than fit: the bar
-  EXPECT_TRUE(near_rgb(rgb(100, 60), {0, 0, 0}));         // the catcher is transparent
+  EXPECT_TRUE(near_rgb(rgb(100, 60), {0, 0, 0}));           // the catcher is transparent
   (void)box;
 }
 
