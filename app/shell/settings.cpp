@@ -1,0 +1,131 @@
+#include "app/shell/settings.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+
+#include "app/resources/app_resources.h"
+#include "app/shell/hooks.h"
+#include "app/shell/shell.h"
+#include "app/shell/site.h"
+#include "colour/colour.h"
+#include "core/log.h"
+#include "core/thread.h"
+
+namespace tavimo {
+
+int mode = MODE_LOGIN;
+Value message_texts;
+Value selected_alert_number(false);
+Value trend_traces;
+
+namespace gui {
+Value active_color, inactive_color, toggle_normal_color, toggle_selected_color;
+Value reminder_hours_list, reminder_minutes_list, reminder_repeat_minutes_list;
+Value login(false), overview(false), messaging(false), messaging_quicktext(false), users(false), trends(false),
+    waves(false), rooms(false), reminder(false), reminder_setup(false), phonebook(false), phonebook_editor(false),
+    menu(false), empty(false), popup(false);
+Value chat(false), alert(false), messaging_keyboard(false);
+Value messaging_detail_shown(false);
+Value phonebook_editor_shown(false);
+int reminder_room_list_pos = 0;
+int reminder_task_list_pos = 0;
+Value battery_tstamp(false);
+}  // namespace gui
+
+namespace rupi {
+Value hostname, demo_hostname;
+Value zelh_addr(false), demo_addr(false), addr(false);
+Value port(8031);
+Value key;
+Value demo_threshold;
+double last_wave_request = 0.0;
+double last_wave_update = 0.0;
+double last_trend_update = 0.0;
+}  // namespace rupi
+
+Value host_address(const Value& name) {
+  if (!name.is_string()) return Value(false);
+  std::string host = name.utf8();
+  std::string found = blocking([&host]() -> std::string {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* res = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res) return {};
+    std::string text;
+    char buf[INET_ADDRSTRLEN];
+    const auto* in = reinterpret_cast<const sockaddr_in*>(res->ai_addr);
+    if (inet_ntop(AF_INET, &in->sin_addr, buf, sizeof buf)) text = buf;
+    freeaddrinfo(res);
+    return text;
+  });
+  return found.empty() ? Value(false) : Value(found);
+}
+
+namespace {
+
+Value strings(std::initializer_list<const char*> texts) {
+  ListBuilder b;
+  for (const char* t : texts) b.push(Value(t));
+  return b.finish();
+}
+
+}  // namespace
+
+void app_definitions() {
+  // Images and fonts first: their texture indices follow the order of the bitmaps.
+  app_resources_load();
+  message_texts = strings({"Can you help?", "Thanks", "Are you okay?", "I'm okay", "Had lunch?", "Food in Lounge",
+                           "I'm leaving", "Go home", "Meet in Storage", "Meet in Office", "Yes", "No"});
+
+  SiteSettings site = site_settings();
+  for (const std::string& problem : site.problems) {
+    log_warning(problem);
+    fprintf(stderr, "tavimo: %s\n", problem.c_str());
+  }
+  rupi::hostname = Value(site.server);
+  mode = MODE_LOGIN;
+  rupi::port = Value(8031);
+  rupi::demo_hostname = Value(site.demo_server);
+  rupi::demo_threshold = Value(site.demo_below);
+
+  // The production server first; the window opens only after both lookups.
+  rupi::zelh_addr = host_address(rupi::hostname);
+  rupi::demo_addr = host_address(rupi::demo_hostname);
+  rupi::addr = rupi::zelh_addr;
+
+  rupi::key = Value::u8vector(site.key.data(), site.key.size());
+  rupi::last_wave_request = 0.0;
+  rupi::last_wave_update = 0.0;
+  rupi::last_trend_update = 0.0;
+  gui::active_color = White;
+  gui::inactive_color = DimGray;
+  gui::toggle_normal_color = DimGray;
+  gui::toggle_selected_color = color::shuffle(Value(0x2A4475FFLL));
+
+  ListBuilder hours;
+  for (int h = 0; h < 24; ++h) hours.push(Value(std::to_string(h)));
+  gui::reminder_hours_list = hours.finish();
+  gui::reminder_minutes_list = strings({"00", "05", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55"});
+  gui::reminder_repeat_minutes_list = strings({"0", "15", "30", "60", "90", "120", "300"});
+
+  for (Value* g : {&gui::login, &gui::overview, &gui::messaging, &gui::messaging_quicktext, &gui::users, &gui::trends,
+                   &gui::waves, &gui::rooms, &gui::reminder, &gui::reminder_setup, &gui::phonebook,
+                   &gui::phonebook_editor, &gui::menu, &gui::empty, &gui::popup})
+    *g = Value(false);
+  selected_alert_number = Value(false);
+  gui::messaging_detail_shown = Value(false);
+  gui::phonebook_editor_shown = Value(false);
+  trend_traces = Value::null();
+  gui::reminder_room_list_pos = 0;
+  gui::reminder_task_list_pos = 0;
+  shell::reset();
+
+  app_hooks_register();
+}
+
+}  // namespace tavimo

@@ -1,0 +1,52 @@
+#include "app/shell/shell.h"
+
+#include "app/shell/popup.h"
+#include "app/shell/settings.h"
+#include "comms/rpc_client.h"
+#include "comms/store.h"
+#include "core/log.h"
+#include "core/thread.h"
+
+namespace tavimo {
+
+Value message_string(false), screenindicator(false), transfer_button(false);
+
+namespace shell {
+
+bool login_active = false;
+bool no_connection = false;
+std::function<void(double)> event_sleep = [](double seconds) { thread_sleep(seconds); };
+
+std::function<int()> unanswered_message_number_get;
+std::function<int()> unanswered_message_highest_priority_value_get;
+std::function<Value(const Value&)> priority_color_get;
+std::function<void(const Value&)> update_waves;
+std::function<void(const Value&)> load_trends;
+std::function<void(const Value&, const Value&, int, const Value&, const Value&)> send_message_callback;
+
+void reset() {
+  login_active = false;
+  no_connection = false;
+  popup_reset();
+}
+
+}  // namespace shell
+
+void log_remote(const Value& text) {
+  if (!text.is_string()) {
+    log_warning(text);
+    return;
+  }
+  Value old = store_ref(Value("main"), Value("LogBuffer"), Value::null());
+  store_set(Value("main"), Value("LogBuffer"), list_append(is_list(old) ? old : Value::null(), list({text})));
+  log_status(text);
+}
+
+Value rupi_logout() {
+  Value client = rupi_client(Value(0), rupi::key, rupi::addr, rupi::port);
+  Value main("main");
+  return rupi_cmd(client, Value("LOGOUT"), store_ref(main, Value("Key")), store_ref(main, Value("LastUpdateTime")),
+                  store_ref(main, Value("AlertMessages")), store_ref(main, Value("ChatMessages")));
+}
+
+}  // namespace tavimo
