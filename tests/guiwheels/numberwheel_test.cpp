@@ -244,7 +244,7 @@ constexpr int kGlyphH = 30;
 
 int text_width(const std::string& s) {
   int w = 0;
-  for (char c : s) w += c == '.' || c == '-' ? 20 : 20 + 4 * (c - '0');
+  for (char c : s) w += c == '.' || c == '-' ? 11 : 20 + 4 * (c - '0');
   return w;
 }
 
@@ -272,7 +272,7 @@ class NumberWheelRender : public Wheels {
       }
       std::sort(want.begin(), want.end(), [](const Band& a, const Band& b) { return a.first < b.first; });
       ASSERT_EQ(got.size(), want.size()) << name << (centre ? " centre" : " neighbours");
-      for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(near_band(got[i], want[i])) << name << " column " << i;
+      for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(near_band(got[i], want[i], 0)) << name << " column " << i;
     }
   }
 };

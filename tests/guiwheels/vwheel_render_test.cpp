@@ -13,10 +13,10 @@ constexpr double kXi = kX + 2, kWi = kW - 4, kYd = kY + (kH - 140) / 2.0;
 constexpr double kPitch = 140.0 / 3;
 constexpr int kGlyphH = 30;
 
-// Widths of the block font's glyphs: digit d is 3 + 2d wide, '.' 3.
+// Widths of the block font's glyphs: digit d is 3 + 2d wide, '.' 2.
 int text_width(const std::string& s) {
   int w = 0;
-  for (char c : s) w += c == '.' || c == '-' ? 3 : 3 + 2 * (c - '0');
+  for (char c : s) w += c == '.' || c == '-' ? 2 : 3 + 2 * (c - '0');
   return w;
 }
 
@@ -54,7 +54,7 @@ class VWheelRender : public Wheels {
                        centre ? channels(Red) : channels(DimGrey), true);
       auto want = expected(rows, centre);
       ASSERT_EQ(got.size(), want.size()) << name << (centre ? " centre" : " neighbours");
-      for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(near_band(got[i], want[i])) << name << " row " << i;
+      for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(near_band(got[i], want[i], 0)) << name << " row " << i;
     }
   }
 };

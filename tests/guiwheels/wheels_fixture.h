@@ -69,9 +69,13 @@ class Wheels : public ::testing::Test {
  protected:
   static constexpr int W = 320, H = 480;
 
-  void SetUp() override {
+  // The toolkit's data is there before a test's members (fonts, images) are made from it.
+  Wheels() {
     colour_init();
     glgui_load();
+  }
+
+  void SetUp() override {
     if (!ws_has_window() || ws_window_width() != W || ws_window_height() != H) {
       ASSERT_TRUE(ws_open(WsFace::Offscreen)) << ws_last_error();
       ASSERT_TRUE(ws_register_class("DizozurClass", [](const WsMessage&) {}));
@@ -109,7 +113,7 @@ class Wheels : public ::testing::Test {
     return f;
   }
 
-  // A block font: digit d is a solid block base + step * d wide, '.' and '-' are base wide; all
+  // A block font: digit d is a solid block base + step * d wide, '.' and '-' are base / 2 + 1 wide; all
   // glyphs are `height` high and stand on the baseline.
   static Value block_font(int base, int step, int height) {
     Value tex = glgui_builtin("glgui:box");
@@ -118,8 +122,8 @@ class Wheels : public ::testing::Test {
       lb.push(list({Value(code), list({Value(w), Value(height), tex, Value(0.0), Value(0.0), Value(1.0), Value(1.0)})}));
     };
     for (int d = 0; d <= 9; ++d) glyph('0' + d, base + step * d);
-    glyph('.', base);
-    glyph('-', base);
+    glyph('.', base / 2 + 1);
+    glyph('-', base / 2 + 1);
     return lb.finish();
   }
   // A solid image record of the box texture.
