@@ -88,6 +88,10 @@ TEST_F(VWheelRender, RowsShowTheValueAndItsNeighbours) {
        {{true, -14, true, "9"}, {false, -14, false, "8"}, {false, -14 + p2, false, "0"}, {false, -14 + 140, false, "1"}}},
       {"wrapping near valmax from below", 0, 9, Value(1), true, false, 8.7,
        {{true, 14, true, "9"}, {false, 14, false, "8"}, {false, 14 - p, false, "7"}, {false, 14 + p2, false, "0"}}},
+      {"wrapping, second lower wraps on its own", 0, 9, Value(1), true, false, 0.7,
+       {{true, 14, true, "1"}, {false, 14, false, "0"}, {false, 14 - p, false, "9"}, {false, 14 + p2, false, "2"}}},
+      {"wrapping, second upper wraps on its own", 0, 9, Value(1), true, false, 8.3,
+       {{true, -14, true, "8"}, {false, -14, false, "7"}, {false, -14 + p2, false, "9"}, {false, -14 + 140, false, "0"}}},
       {"topdown", 0, 10, Value(1), false, true, 5.0, {{true, 0, true, "5"}, {false, 0, false, "6"}, {false, p2, false, "4"}}},
       {"topdown wrapping at valmax", 0, 9, Value(1), true, true, 9.0, {{true, 0, true, "9"}, {false, 0, false, "0"}, {false, p2, false, "8"}}},
       {"topdown wrapping at valmin", 0, 9, Value(1), true, true, 0.0, {{true, 0, true, "0"}, {false, 0, false, "1"}, {false, p2, false, "9"}}},
@@ -154,6 +158,21 @@ TEST_F(VWheelRender, DrumIsBrighterWhilePressed) {
   EXPECT_EQ(rgb(px, static_cast<int>(kYd) - 1), (Rgb{0, 0, 0}));
   EXPECT_EQ(rgb(px, static_cast<int>(kYd) + 140), (Rgb{0, 0, 0}));
   EXPECT_EQ(rgb(static_cast<int>(kXi) - 1, 200), (Rgb{0, 0, 0}));
+}
+
+TEST_F(VWheelRender, DrumSamplesThePartOfItsTextureItsWidthCallsFor) {
+  // 76 pixels wide: the texture is read up to 76/128 of its width, so the drum's right edge shows
+  // the bright inside of the picture and only its left edge the dark rim. 64 pixels wide: all of
+  // it, dark rims on both sides.
+  const int mid = static_cast<int>(kYd) + 70;
+  glgui_vwheel(g, kX, kY, kW, kH, 0, 10, false, Green, Red, false, font, font, false);
+  glgui_vwheel(g, 200, kY, 68, kH, 0, 10, false, Green, Red, false, font, font, false);
+  redraw(g);
+  int left76 = rgb(static_cast<int>(kXi), mid)[0], right76 = rgb(static_cast<int>(kXi + kWi) - 1, mid)[0];
+  int left64 = rgb(202, mid)[0], right64 = rgb(202 + 63, mid)[0];
+  EXPECT_GT(right76, left76 + 20) << left76 << " " << right76;
+  EXPECT_NEAR(left64, right64, 6);
+  EXPECT_GT(rgb(202 + 32, mid)[0], left64 + 20);
 }
 
 TEST_F(VWheelRender, IconsStandTenPixelsInsideTheBox) {
