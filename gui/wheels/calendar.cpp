@@ -18,12 +18,18 @@ constexpr int64_t kTextMax = 2147483647LL;
 
 int64_t from_tm(const std::tm& t, char conversion) {
   switch (conversion) {
-    case 'd': return t.tm_mday;
-    case 'm': return t.tm_mon + 1;
-    case 'Y': return t.tm_year + 1900LL;
-    case 'H': return t.tm_hour;
-    case 'M': return t.tm_min;
-    default: return 0;
+    case 'd':
+      return t.tm_mday;
+    case 'm':
+      return t.tm_mon + 1;
+    case 'Y':
+      return t.tm_year + 1900LL;
+    case 'H':
+      return t.tm_hour;
+    case 'M':
+      return t.tm_min;
+    default:
+      return 0;
   }
 }
 

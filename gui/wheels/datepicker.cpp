@@ -153,7 +153,7 @@ Value glgui_datewheels(const Value& g, const Value& x, const Value& y, const Val
   Value now = sys::now > kClockSet ? Value(sys::now) : Value(static_cast<long long>(kUnsetNow));
   Value dmin = datemin.truthy() ? datemin : Value(0);
   // The default end lies beyond the limit too once the clock reads 2037 or later.
-  Value dmax = !datemax.truthy() ? num_min(datewheels_get_end_of_next_year(now), limit)
+  Value dmax = !datemax.truthy()        ? num_min(datewheels_get_end_of_next_year(now), limit)
                : num_gt(datemax, limit) ? limit
                                         : datemax;
   Value value = num_le(dmin, now) && num_le(now, dmax) ? now : dmax;

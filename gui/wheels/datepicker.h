@@ -36,8 +36,7 @@ const Value& datewheel_update_handle();
 
 // A new wheel callback of the picker: takes (container, wheel id, anything...) and recomputes the
 // picker's date from its wheels as described above.
-Value datewheels_callback(const Value& picker, const Value& monthwheel, const Value& daywheel,
-                          const Value& yearwheel);
+Value datewheels_callback(const Value& picker, const Value& monthwheel, const Value& daywheel, const Value& yearwheel);
 
 // The local day of the month (1-31), month index (0-11) and year of an instant.
 Value datewheels_get_day(const Value& seconds);

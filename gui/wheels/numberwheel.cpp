@@ -15,9 +15,9 @@ namespace tavimo::glgui {
 
 using wheel::add;
 using wheel::div;
-using wheel::same;
 using wheel::lt;
 using wheel::mul;
+using wheel::same;
 using wheel::sub;
 
 namespace {

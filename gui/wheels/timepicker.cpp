@@ -77,10 +77,10 @@ Value glgui_timewheels(const Value& g, const Value& x, const Value& y, const Val
   using namespace glgui;
   const Value no(false);
   Value now(sys::now);
-  Value hw = glgui_vwheel(g, x, y, 45, 144, no, no, no, no, colorvalue, colorshade, bigfnt, smlfnt, no,
-                          timewheel_hours);
-  Value mw = glgui_vwheel(g, num_add(x, Value(46)), y, 45, 144, no, no, no, no, colorvalue, colorshade, bigfnt,
-                          smlfnt, no, timewheel_minutes);
+  Value hw =
+      glgui_vwheel(g, x, y, 45, 144, no, no, no, no, colorvalue, colorshade, bigfnt, smlfnt, no, timewheel_hours);
+  Value mw = glgui_vwheel(g, num_add(x, Value(46)), y, 45, 144, no, no, no, no, colorvalue, colorshade, bigfnt, smlfnt,
+                          no, timewheel_minutes);
   // clang-format off
   Value picker = glgui_widget_add(g, {sym("x"),             x,
                                       sym("y"),             y,
@@ -114,7 +114,8 @@ bool glgui_timewheels_set_time(const Value& g, const Value& id, const Value& hou
   // conversion still gives the instant, which shows the same hour and minute.
   if (secs.is_fixnum() && secs.as_fixnum() == glgui::calendar::kFailure) {
     Value hn = string_to_number(text_of(hour)), mn = string_to_number(text_of(minute));
-    if (hn.is_fixnum() && mn.is_fixnum()) secs = glgui::calendar::mktime_local(1970, 1, 1, hn.as_fixnum(), mn.as_fixnum());
+    if (hn.is_fixnum() && mn.is_fixnum())
+      secs = glgui::calendar::mktime_local(1970, 1, 1, hn.as_fixnum(), mn.as_fixnum());
   }
   return glgui_widget_set(g, id, sym("value"), secs);
 }

@@ -17,9 +17,9 @@ namespace tavimo::glgui {
 
 using wheel::add;
 using wheel::div;
-using wheel::same;
 using wheel::lt;
 using wheel::mul;
+using wheel::same;
 using wheel::sub;
 
 namespace {
@@ -235,8 +235,10 @@ Value vwheel_input(const Value& g, const Value& id, const Value& type, const Val
     // A drag may leave a wrapping wheel half a unit beyond an end of its range, where the snap
     // would go one step past it: that step is the other end.
     if (cycle.truthy() && snapped.is_real()) {
-      if (lt(valmax, snapped)) snapped = valmin;
-      else if (lt(snapped, valmin)) snapped = valmax;
+      if (lt(valmax, snapped))
+        snapped = valmin;
+      else if (lt(snapped, valmin))
+        snapped = valmax;
     }
     set(g, id, "value", snapped);
     bool tapped = same(down, value);
@@ -266,9 +268,8 @@ const Value& vwheel_draw_handle() {
 }
 
 const Value& vwheel_input_handle() {
-  static const Value p = Value::procedure("glgui:vwheel-input", 5, 5, [](std::span<const Value> a) {
-    return vwheel_input(a[0], a[1], a[2], a[3], a[4]);
-  });
+  static const Value p = Value::procedure(
+      "glgui:vwheel-input", 5, 5, [](std::span<const Value> a) { return vwheel_input(a[0], a[1], a[2], a[3], a[4]); });
   return p;
 }
 

@@ -32,8 +32,8 @@ Value entry(const Value& vallist, const Value& x);
 
 // Draws one entry centred in the box: a text through the centred text drawing (a text too wide
 // keeps its end), an image record at its own size. Anything else is not drawn.
-void draw_entry(const Value& x, const Value& y, const Value& w, const Value& h, const Value& entry,
-                const Value& font, const Value& colour);
+void draw_entry(const Value& x, const Value& y, const Value& w, const Value& h, const Value& entry, const Value& font,
+                const Value& colour);
 
 // Shorthands of the generic arithmetic.
 Value add(const Value& a, const Value& b);

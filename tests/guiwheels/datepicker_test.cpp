@@ -49,7 +49,8 @@ TEST_F(DatePicker, BuildsThreeWheelsAndThePicker) {
     Value id;
     int x, w;
     Value bigfnt, smlfnt;
-  } wheels[] = {{mw, 20, 110, font24(), font12()}, {dw, 131, 45, font12(), font12()}, {yw, 177, 60, font12(), font12()}};
+  } wheels[] = {
+      {mw, 20, 110, font24(), font12()}, {dw, 131, 45, font12(), font12()}, {yw, 177, 60, font12(), font12()}};
   for (auto& w : wheels) {
     EXPECT_TRUE(equal(get(g, w.id, "x"), Value(w.x))) << w.x;
     EXPECT_TRUE(equal(get(g, w.id, "y"), Value(100))) << w.x;
@@ -182,7 +183,7 @@ TEST_F(DatePicker, EndsOfTheRangeNarrowTheWheels) {
 TEST_F(DatePicker, BothEndsInOneMonth) {
   sys::now = 1329515282.0;
   make(Value(1331337600), Value(1332201600));  // 10 .. 20 March 2012
-  EXPECT_EQ(shown(), (Date{2, 20, 2012}));    // now lies before: datemax
+  EXPECT_EQ(shown(), (Date{2, 20, 2012}));     // now lies before: datemax
   EXPECT_EQ(range(mw), (Range{2, 2}));
   EXPECT_EQ(range(dw), (Range{10, 20}));
   set(g, dw, "value", Value(5));

@@ -14,9 +14,7 @@ class NumberWheel : public Wheels {
     id = glgui_numberwheel(g, 0, 100, 179, 60, valmin, valmax, false, White, Red, false, font12(), font12(), false, 1);
     return id;
   }
-  Value input(int type, const Value& x, const Value& y) {
-    return glgui::numberwheel_input(g, id, Value(type), x, y);
-  }
+  Value input(int type, const Value& x, const Value& y) { return glgui::numberwheel_input(g, id, Value(type), x, y); }
   Value g = make_glgui();
   Value id;
 };
@@ -42,15 +40,16 @@ TEST_F(NumberWheel, ConstructorSetsRangeUnitAndValue) {
   };
   for (auto& c : cases) {
     Value gg = make_glgui();
-    Value w = glgui::numberwheel_add(gg, 1, 2, 3, 4, c.valmin, c.valmax, false, White, Red, false, font12(),
-                                     font12(), false, c.optional);
+    Value w = glgui::numberwheel_add(gg, 1, 2, 3, 4, c.valmin, c.valmax, false, White, Red, false, font12(), font12(),
+                                     false, c.optional);
     EXPECT_TRUE(equal(get(gg, w, "value"), c.value)) << c.name;
     EXPECT_TRUE(equal(get(gg, w, "valmin"), c.lo)) << c.name;
     EXPECT_TRUE(equal(get(gg, w, "valmax"), c.hi)) << c.name;
     EXPECT_TRUE(equal(get(gg, w, "unit"), c.unit)) << c.name << ": " << write(get(gg, w, "unit"));
     EXPECT_EQ(get(gg, w, "vallist").truthy(), c.with_list) << c.name;
     EXPECT_EQ(table_length(table_ref(gg, w)), 28) << c.name;
-    for (const char* k : {"cycle", "topdown", "dragy", "armtop", "armbottom"}) EXPECT_FALSE(table_has(table_ref(gg, w), sym(k))) << k;
+    for (const char* k : {"cycle", "topdown", "dragy", "armtop", "armbottom"})
+      EXPECT_FALSE(table_has(table_ref(gg, w), sym(k))) << k;
   }
 }
 
@@ -147,8 +146,12 @@ TEST_F(NumberWheel, TapsStepWithinTheRange) {
     int value, press_x, release_x;
     double want;
   } cases[] = {
-      {"left", 5, 20, 20, 4},        {"right", 5, 160, 160, 6},      {"left at valmin", 0, 20, 20, 0},
-      {"right at valmax", 10, 160, 160, 10}, {"left then right", 5, 20, 160, 5}, {"centre", 5, 89, 89, 5},
+      {"left", 5, 20, 20, 4},
+      {"right", 5, 160, 160, 6},
+      {"left at valmin", 0, 20, 20, 0},
+      {"right at valmax", 10, 160, 160, 10},
+      {"left then right", 5, 20, 160, 5},
+      {"centre", 5, 89, 89, 5},
   };
   for (auto& c : cases) {
     Calls cb;
@@ -183,7 +186,10 @@ TEST_F(NumberWheel, SnapAndResets) {
   struct Case {
     Value unit, value;
     double want;
-  } cases[] = {{Value(1), Value(2.5), 2}, {Value(1), Value(3.5), 4}, {Value(0.5), Value(1.25), 1.0}, {Value(1), Value(14.2), 14}};
+  } cases[] = {{Value(1), Value(2.5), 2},
+               {Value(1), Value(3.5), 4},
+               {Value(0.5), Value(1.25), 1.0},
+               {Value(1), Value(14.2), 14}};
   for (auto& c : cases) {
     make();
     set(g, id, "unit", c.unit);
@@ -286,15 +292,28 @@ TEST_F(NumberWheelRender, ColumnsShowTheValueAndItsNeighbours) {
     std::vector<Column> cols;
   } cases[] = {
       {"on a step", Value(1), 5.0, {{true, 0, true, "5"}, {false, 0, false, "4"}, {false, p2, false, "6"}}},
-      {"5.3: further left, 7 enters at the right", Value(1), 5.3,
+      {"5.3: further left, 7 enters at the right",
+       Value(1),
+       5.3,
        {{true, s, true, "5"}, {false, s, false, "4"}, {false, p2 + s, false, "6"}, {false, 178 + s, false, "7"}}},
-      {"4.7: further right, 3 enters at the left", Value(1), 4.7,
+      {"4.7: further right, 3 enters at the left",
+       Value(1),
+       4.7,
        {{true, -s, true, "5"}, {false, -s, false, "4"}, {false, -p - s, false, "3"}, {false, p2 - s, false, "6"}}},
-      {"5.5 rounds to 6", Value(1), 5.5,
-       {{true, p / 2, true, "6"}, {false, p / 2, false, "5"}, {false, -p / 2, false, "4"}, {false, p2 + p / 2, false, "7"}}},
-      {"near valmin: no second left column", Value(1), 0.7,
+      {"5.5 rounds to 6",
+       Value(1),
+       5.5,
+       {{true, p / 2, true, "6"},
+        {false, p / 2, false, "5"},
+        {false, -p / 2, false, "4"},
+        {false, p2 + p / 2, false, "7"}}},
+      {"near valmin: no second left column",
+       Value(1),
+       0.7,
        {{true, -s, true, "1"}, {false, -s, false, "0"}, {false, p2 - s, false, "2"}}},
-      {"near valmax: no second right column", Value(1), 9.3,
+      {"near valmax: no second right column",
+       Value(1),
+       9.3,
        {{true, s, true, "9"}, {false, s, false, "8"}, {false, p2 + s, false, "10"}}},
       {"at valmin", Value(1), 0.0, {{true, 0, true, "0"}, {false, p2, false, "1"}}},
       {"at valmax", Value(1), 10.0, {{true, 0, true, "10"}, {false, 0, false, "9"}}},

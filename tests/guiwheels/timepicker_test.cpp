@@ -62,9 +62,9 @@ TEST_F(TimePicker, ChoiceIsTheInstantOnTheFirstOfJanuary1970) {
     int hour, minute;
     long long value;
   } cases[] = {
-      {"UTC0", 7, 30, 27000},       {"UTC0", 0, 0, 0},           {"UTC0", 23, 59, 86340},
-      {"<+02>-2", 7, 30, 19800},    {"<-05>5", 7, 5, 43500},     {"<-05>5", 22, 0, 97200},
-      {"<+02>-2", 0, 30, -5400},    {"<+02>-2", 1, 59, -60},     {"<+02>-2", 2, 0, 0},
+      {"UTC0", 7, 30, 27000},    {"UTC0", 0, 0, 0},       {"UTC0", 23, 59, 86340},
+      {"<+02>-2", 7, 30, 19800}, {"<-05>5", 7, 5, 43500}, {"<-05>5", 22, 0, 97200},
+      {"<+02>-2", 0, 30, -5400}, {"<+02>-2", 1, 59, -60}, {"<+02>-2", 2, 0, 0},
   };
   for (auto& c : cases) {
     zone(c.zone);
@@ -153,8 +153,11 @@ TEST_F(TimePicker, HourAndMinuteOfAnInstant) {
     const char* zone;
     Value secs;
     long long hour, minute;
-  } cases[] = {{"UTC0", Value(27000), 7, 30},   {"UTC0", Value(86399.9), 23, 59}, {"<+02>-2", Value(0), 2, 0},
-               {"<+02>-2", Value(-5400), 0, 30}, {"<-05>5", Value(0), 19, 0}};
+  } cases[] = {{"UTC0", Value(27000), 7, 30},
+               {"UTC0", Value(86399.9), 23, 59},
+               {"<+02>-2", Value(0), 2, 0},
+               {"<+02>-2", Value(-5400), 0, 30},
+               {"<-05>5", Value(0), 19, 0}};
   for (auto& c : cases) {
     zone(c.zone);
     EXPECT_TRUE(equal(glgui::timewheels_get_hour(c.secs), Value(c.hour))) << c.zone << " " << write(c.secs);

@@ -20,9 +20,7 @@ class VWheel : public Wheels {
     id = glgui_vwheel(g, 100, y, 60, h, valmin, valmax, false, White, Red, false, font12(), font12(), false, 1);
     return id;
   }
-  Value input(int type, const Value& x, const Value& y) {
-    return glgui::vwheel_input(g, id, Value(type), x, y);
-  }
+  Value input(int type, const Value& x, const Value& y) { return glgui::vwheel_input(g, id, Value(type), x, y); }
   Value g = make_glgui();
   Value id;
 };
@@ -50,8 +48,8 @@ TEST_F(VWheel, ConstructorSetsRangeUnitAndValue) {
   };
   for (auto& c : cases) {
     Value gg = make_glgui();
-    Value w = glgui::vwheel_add(gg, 1, 2, 3, 4, c.valmin, c.valmax, false, White, Red, false, font12(), font12(),
-                                false, c.optional);
+    Value w = glgui::vwheel_add(gg, 1, 2, 3, 4, c.valmin, c.valmax, false, White, Red, false, font12(), font12(), false,
+                                c.optional);
     EXPECT_TRUE(equal(get(gg, w, "value"), c.value)) << c.name << ": " << write(get(gg, w, "value"));
     EXPECT_TRUE(equal(get(gg, w, "valmin"), c.lo)) << c.name;
     EXPECT_TRUE(equal(get(gg, w, "valmax"), c.hi)) << c.name;
@@ -89,9 +87,9 @@ TEST_F(VWheel, TextureWidthShare) {
   struct Case {
     Value n;
     double share;
-  } cases[] = {{Value(1), 1.0},    {Value(2), 1.0},     {Value(3), 0.75},        {Value(5), 0.625},
-               {Value(64), 1.0},   {Value(65), 0.5078125}, {Value(0), 0.0},     {Value(100), 0.78125},
-               {Value(128), 1.0},  {Value(129), 0.50390625}, {Value(76.0), 76.0 / 128}};
+  } cases[] = {{Value(1), 1.0},   {Value(2), 1.0},          {Value(3), 0.75},         {Value(5), 0.625},
+               {Value(64), 1.0},  {Value(65), 0.5078125},   {Value(0), 0.0},          {Value(100), 0.78125},
+               {Value(128), 1.0}, {Value(129), 0.50390625}, {Value(76.0), 76.0 / 128}};
   for (auto& c : cases) {
     Value r = glgui::vwheel_calc_texture_width(c.n);
     EXPECT_TRUE(r.is_flonum()) << write(c.n);
@@ -107,13 +105,13 @@ TEST_F(VWheel, PressFindsItsBand) {
     Value my;
     bool inside, centre, below, above;
   } cases[] = {
-      {130, Value(142), false, false, false, false}, {130, Value(143), true, false, true, false},
-      {130, Value(182), true, false, true, false},   {130, Value(183), true, true, false, false},
-      {130, Value(209.5), true, true, false, false}, {130, Value(236), true, true, false, false},
-      {130, Value(237), true, false, false, true},   {130, Value(276), true, false, false, true},
-      {130, Value(277), false, false, false, false}, {130, Value(182.5), true, false, true, false},
-      {130, Value(236.5), true, false, false, true}, {100, Value(200), false, false, false, false},
-      {160, Value(200), false, false, false, false}, {101, Value(200), true, true, false, false},
+      {130, Value(142), false, false, false, false},   {130, Value(143), true, false, true, false},
+      {130, Value(182), true, false, true, false},     {130, Value(183), true, true, false, false},
+      {130, Value(209.5), true, true, false, false},   {130, Value(236), true, true, false, false},
+      {130, Value(237), true, false, false, true},     {130, Value(276), true, false, false, true},
+      {130, Value(277), false, false, false, false},   {130, Value(182.5), true, false, true, false},
+      {130, Value(236.5), true, false, false, true},   {100, Value(200), false, false, false, false},
+      {160, Value(200), false, false, false, false},   {101, Value(200), true, true, false, false},
       {159, Value(142.9), false, false, false, false},
   };
   for (auto& c : cases) {
@@ -240,11 +238,16 @@ TEST_F(VWheel, TapsBesideTheCentreStep) {
     int y;
     int want;
   } cases[] = {
-      {"below", 5, false, false, 150, 4},       {"above", 5, false, false, 260, 6},
-      {"below at min", 0, false, false, 150, 0}, {"below at min, wrapping", 0, true, false, 150, 23},
-      {"above at max", 23, false, false, 260, 23}, {"above at max, wrapping", 23, true, false, 260, 0},
-      {"topdown below", 5, false, true, 150, 6}, {"topdown above at 0, wrapping", 0, true, true, 260, 23},
-      {"topdown below at max, wrapping", 23, true, true, 150, 0}, {"centre", 5, false, false, 209, 5},
+      {"below", 5, false, false, 150, 4},
+      {"above", 5, false, false, 260, 6},
+      {"below at min", 0, false, false, 150, 0},
+      {"below at min, wrapping", 0, true, false, 150, 23},
+      {"above at max", 23, false, false, 260, 23},
+      {"above at max, wrapping", 23, true, false, 260, 0},
+      {"topdown below", 5, false, true, 150, 6},
+      {"topdown above at 0, wrapping", 0, true, true, 260, 23},
+      {"topdown below at max, wrapping", 23, true, true, 150, 0},
+      {"centre", 5, false, false, 209, 5},
   };
   for (auto& c : cases) {
     Calls cb;
@@ -263,8 +266,8 @@ TEST_F(VWheel, ReleaseSnapsToTheUnitHalvesToEven) {
   struct Case {
     Value unit, value;
     double want;
-  } cases[] = {{Value(1), Value(2.5), 2.0},     {Value(1), Value(3.5), 4.0},   {Value(0.5), Value(1.25), 1.0},
-               {Value(0.5), Value(1.3), 1.5},   {Value(1), Value(-2.5), -2.0}, {Value(2), Value(5), 4.0},
+  } cases[] = {{Value(1), Value(2.5), 2.0},   {Value(1), Value(3.5), 4.0},   {Value(0.5), Value(1.25), 1.0},
+               {Value(0.5), Value(1.3), 1.5}, {Value(1), Value(-2.5), -2.0}, {Value(2), Value(5), 4.0},
                {Value(1), Value(30), 30.0}};  // no clamping on the snap
   for (auto& c : cases) {
     make();
@@ -349,8 +352,8 @@ TEST_F(VWheel, OtherEventsResetThePress) {
   struct Case {
     int type;
     int x, y;
-  } cases[] = {{EVENT_KEYPRESS, 65, 0}, {EVENT_KEYRELEASE, 65, 0}, {EVENT_BUTTON1DOWN, 300, 300},
-               {EVENT_BUTTON2DOWN, 130, 209}};
+  } cases[] = {
+      {EVENT_KEYPRESS, 65, 0}, {EVENT_KEYRELEASE, 65, 0}, {EVENT_BUTTON1DOWN, 300, 300}, {EVENT_BUTTON2DOWN, 130, 209}};
   for (auto& c : cases) {
     press(g, 130, 150);
     input(c.type, Value(c.x), Value(c.y));
@@ -377,9 +380,9 @@ TEST_F(VWheel, HandlerWritesCallTheUpdateHandleInOrder) {
   release(g, 130, 155);
   std::vector<std::string> keys;
   for (auto& a : updates.args) keys.push_back(a[2].symbol_name());
-  EXPECT_EQ(keys, (std::vector<std::string>{"down", "drag", "armcenter", "armtop", "armbottom", "dragv", "dragy",
-                                            "drag", "armcb", "value", "value", "down", "drag", "armcenter", "armtop",
-                                            "armbottom"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"down", "drag", "armcenter", "armtop", "armbottom", "dragv", "dragy", "drag",
+                                      "armcb", "value", "value", "down", "drag", "armcenter", "armtop", "armbottom"}));
 }
 
 TEST_F(VWheel, GeometryMayBeComputed) {
@@ -421,8 +424,8 @@ TEST_F(VWheel, WrappingWheelSnapsBackIntoItsRange) {
     double valmin, valmax, start, dragv, want;
   } cases[] = {{0, 11, 11.0, -50, 0}, {1, 12, 1.0, 50, 12}, {0, 23, 23.0, -50, 0}, {0, 11, 11.0, -20, 11}};
   for (auto& c : cases) {
-    Value w = glgui_vwheel(g, 100, 142, 60, 135, c.valmin, c.valmax, false, White, Red, false, font12(), font12(),
-                           false, 1);
+    Value w =
+        glgui_vwheel(g, 100, 142, 60, 135, c.valmin, c.valmax, false, White, Red, false, font12(), font12(), false, 1);
     id = w;
     set(g, w, "cycle", Value(true));
     set(g, w, "value", Value(c.start));

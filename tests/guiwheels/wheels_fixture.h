@@ -119,7 +119,8 @@ class Wheels : public ::testing::Test {
     Value tex = glgui_builtin("glgui:box");
     ListBuilder lb;
     auto glyph = [&](int code, int w) {
-      lb.push(list({Value(code), list({Value(w), Value(height), tex, Value(0.0), Value(0.0), Value(1.0), Value(1.0)})}));
+      lb.push(
+          list({Value(code), list({Value(w), Value(height), tex, Value(0.0), Value(0.0), Value(1.0), Value(1.0)})}));
     };
     for (int d = 0; d <= 9; ++d) glyph('0' + d, base + step * d);
     glyph('.', base / 2 + 1);
