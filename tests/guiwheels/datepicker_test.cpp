@@ -267,6 +267,18 @@ TEST_F(DatePicker, TapOnTheDayWheelMovesTheDate) {
   EXPECT_EQ(cb.size(), 4u);
 }
 
+TEST_F(DatePicker, MonthWrittenBeyondTheYearIsTakenAtTheNearerEnd) {
+  sys::now = 1329515282.0;
+  make(false, false);
+  set(g, mw, "value", Value(14));
+  set(g, dw, "value", Value(31));
+  released(mw);
+  EXPECT_EQ(shown(), (Date{11, 31, 2012}));
+  set(g, mw, "value", Value(-3));
+  released(mw);
+  EXPECT_EQ(shown(), (Date{0, 31, 2012}));
+}
+
 TEST_F(DatePicker, DayFunctions) {
   struct Case {
     Value secs;

@@ -95,6 +95,8 @@ TEST_F(VWheel, TextureWidthShare) {
     EXPECT_TRUE(r.is_flonum()) << write(c.n);
     EXPECT_TRUE(num_is(r, c.share, 0)) << write(c.n);
   }
+  // A width with no power of two above it comes back as it is, rather than doubling forever.
+  EXPECT_TRUE(std::isinf(glgui::vwheel_calc_texture_width(Value(HUGE_VAL)).as_flonum()));
 }
 
 TEST_F(VWheel, PressFindsItsBand) {
