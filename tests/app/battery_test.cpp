@@ -4,54 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
-#include "colour/colour.h"
-#include "gui/frame/glgui.h"
-#include "gui/frame/theme.h"
-#include "platform/events.h"
-#include "platform/gl_core.h"
-#include "platform/ws.h"
+#include "tests/support/offscreen_gui.h"
 
 using namespace tavimo;
+using tavimo::testing::channels;
+using tavimo::testing::Rgb;
 
 namespace {
 
-using Rgb = std::array<int, 3>;
-
-class Battery : public ::testing::Test {
+class Battery : public tavimo::testing::OffscreenGui {
  protected:
-  static constexpr int W = 320, H = 480;
   static constexpr int X = 100, Y = 100;
-
-  void SetUp() override {
-    colour_init();
-    glgui_load();
-    if (!ws_has_window() || ws_window_width() != W || ws_window_height() != H) {
-      ASSERT_TRUE(ws_open(WsFace::Offscreen)) << ws_last_error();
-      ASSERT_TRUE(ws_register_class("DizozurClass", [](const WsMessage&) {}));
-      ASSERT_TRUE(ws_create_window("Tavimo", W, H, false)) << ws_last_error();
-      glCore::needsinit = true;
-    }
-    app::width = Value(W);
-    app::height = Value(H);
-    glCore::drawing_size = [] { return std::pair<double, double>(W, H); };
-    glgui::rotate = 0;
-    glgui::active = true;
-    glgui::modalstate = Value(false);
-  }
 
   // Draws one gauge of the given level and height at (X, Y).
   void draw(const Value& level, int h = 18) {
     Value g = make_glgui();
     glgui_battery(g, Value(X), Value(Y), Value(40), Value(h), level);
-    glgui_event(g, EVENT_REDRAW, Value(0), Value(0));
-  }
-
-  Rgb rgb(int x, int y) {
-    auto p = ws_read_pixels(x, y, 1, 1);
-    return {p[0], p[1], p[2]};
+    redraw(g);
   }
 
   // The brightest pixel of the outline's left end (columns 0..7, clear of the bar).
@@ -90,15 +61,10 @@ class Battery : public ::testing::Test {
   }
 };
 
+// Battery colours are compared a little more loosely than the toolkit's default.
 ::testing::AssertionResult near(const Rgb& got, const Rgb& want, int tol = 3) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(got[i] - want[i]) > tol)
-      return ::testing::AssertionFailure() << "got (" << got[0] << ", " << got[1] << ", " << got[2] << ") want ("
-                                           << want[0] << ", " << want[1] << ", " << want[2] << ")";
-  return ::testing::AssertionSuccess();
+  return tavimo::testing::near_rgb(got, want, tol);
 }
-
-Rgb channels(const Value& c) { return {color_red(c), color_green(c), color_blue(c)}; }
 
 // The hue of the brightest outline pixel: its channels scaled to the strongest one.
 Rgb hue(const Rgb& c) {
@@ -191,7 +157,7 @@ TEST_F(Battery, ReleaseStrictlyInsideCallsBack) {
       {EVENT_BUTTON1DOWN, 30, 30, true, false}, {EVENT_MOTION, 30, 30, true, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.type << " " << c.x << "," << c.y);
+    SCOPED_TRACE(::testing::Message() << c.type << " " << c.x << "," << c.y);
     calls.clear();
     EXPECT_EQ(glgui::battery_input(g, id, c.type, Value(c.x), Value(c.y)), c.inside);
     ASSERT_EQ(calls.size(), c.called ? 1u : 0u);

@@ -28,6 +28,8 @@
 #include "platform/gl_core.h"
 #include "platform/hooks.h"
 #include "platform/ws.h"
+#include "tests/support/loopback.h"
+#include "tests/support/offscreen_gui.h"
 
 namespace tavimo::apptest {
 
@@ -36,13 +38,7 @@ struct Exited {
   int status;
 };
 
-// A free TCP port on the loopback address.
-inline int free_port() {
-  Value l = tcp::listen(Value("127.0.0.1"), Value(0));
-  int port = tcp::local_port(l);
-  tcp::close(l);
-  return port;
-}
+using tavimo::testing::free_port;
 
 // The server on a free loopback port, with the client's key in slot 0; it answers true to every
 // request and records each as the written form of (command argument ...).
@@ -57,13 +53,7 @@ class Peer {
                          }));
   }
   ~Peer() {
-    if (!server.truthy()) return;
-    thread_terminate(server);
-    try {
-      thread_join(server, 5.0);
-    } catch (const Error&) {
-      // A terminated thread's join reports its end as an error.
-    }
+    if (server.truthy()) tavimo::testing::end_thread(server, 5.0);
   }
   int port = 0;
   Value server;
@@ -78,12 +68,7 @@ class Shell : public ::testing::Test {
     colour_init();
     glgui_load();
     // A GL context for the redraws.
-    if (!ws_has_window() || ws_window_width() != 320 || ws_window_height() != 480) {
-      ASSERT_TRUE(ws_open(WsFace::Offscreen)) << ws_last_error();
-      ASSERT_TRUE(ws_register_class("DizozurClass", [](const WsMessage&) {}));
-      ASSERT_TRUE(ws_create_window("Tavimo", 320, 480, false)) << ws_last_error();
-      glCore::needsinit = true;
-    }
+    ASSERT_NO_FATAL_FAILURE(tavimo::testing::open_offscreen_window(320, 480));
     glCore::drawing_size = [] { return std::pair<double, double>(320, 480); };
     events_init();
     app::width = app::screenwidth = Value(320);

@@ -5,7 +5,6 @@
 // without sending anything.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,15 +32,13 @@
 #include "platform/ws.h"
 
 // Xlib's macros (None, Bool, Status) come last: they clash with GoogleTest's own names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-extern char** environ;
+#include "tests/support/xvfb.h"
 
 using namespace tavimo;
 
 namespace {
 
+using tavimo::testing::find_class;
 using Rgb = std::array<int, 3>;
 using Clock = std::chrono::steady_clock;
 
@@ -206,67 +203,14 @@ TEST_F(InProcess, FirstStartCreatesTheLogFolderAndTheNextLogs) {
 
 // ---- the program on a real X server ----
 
-Window find_class(Display* d, Window w, const char* cls) {
-  XClassHint hint{};
-  if (XGetClassHint(d, w, &hint)) {
-    bool match = hint.res_class && std::string(hint.res_class) == cls;
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-    if (match) return w;
-  }
-  Window root, parent, *kids = nullptr;
-  unsigned n = 0;
-  Window found = 0;
-  if (XQueryTree(d, w, &root, &parent, &kids, &n)) {
-    for (unsigned i = 0; i < n && !found; i++) found = find_class(d, kids[i], cls);
-    XFree(kids);
-  }
-  return found;
-}
-
-Rgb channels_of(XImage* img, int x, int y) {
-  unsigned long p = XGetPixel(img, x, y);
-  auto channel = [&](unsigned long mask) {
-    int shift = 0;
-    while (mask && !(mask & 1)) mask >>= 1, ++shift;
-    return static_cast<int>(((p >> shift) & mask) * 255 / (mask ? mask : 1));
-  };
-  return {channel(img->red_mask), channel(img->green_mask), channel(img->blue_mask)};
-}
-
 // Each test runs the client on an X server of its own (Xvfb on a display number it picks itself),
 // so that tests running side by side never see each other's windows.
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "640x600x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int rc = posix_spawnp(&server, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-      close(fds[0]);
-      server = 0;
-      GTEST_SKIP() << "no Xvfb";
-    }
-    // Xvfb writes its display number once it accepts connections.
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display = ":" + number;
+    ASSERT_NO_FATAL_FAILURE(server.start());
+    if (IsSkipped()) return;
+    display = server.display();
     x = XOpenDisplay(display.c_str());
     ASSERT_NE(x, nullptr);
     dir = "/tmp/tavimo-client-XXXXXX";
@@ -278,10 +222,7 @@ class Program : public ::testing::Test {
       waitpid(pid, nullptr, 0);
     }
     if (x) XCloseDisplay(x);
-    if (server > 0) {
-      kill(server, SIGTERM);
-      waitpid(server, nullptr, 0);
-    }
+    server.stop();
     if (!dir.empty() && dir.find("XXXXXX") == std::string::npos) {
       std::string cmd = "rm -rf '" + dir + "'";
       (void)std::system(cmd.c_str());
@@ -329,7 +270,7 @@ class Program : public ::testing::Test {
     if (!img) return [](int, int) { return Rgb{-100, -100, -100}; };
     std::vector<Rgb> px(320 * 480);
     for (int yy = 0; yy < 480; ++yy)
-      for (int xx = 0; xx < 320; ++xx) px[yy * 320 + xx] = channels_of(img, xx, 479 - yy);
+      for (int xx = 0; xx < 320; ++xx) px[yy * 320 + xx] = tavimo::testing::ximage_channels(img, xx, 479 - yy);
     XDestroyImage(img);
     return [px](int xx, int yy) { return px[yy * 320 + xx]; };
   }
@@ -348,7 +289,7 @@ class Program : public ::testing::Test {
     return -1;
   }
 
-  pid_t server = 0;
+  tavimo::testing::Xvfb server;
   std::string display;
   Display* x = nullptr;
   std::string dir;
@@ -373,14 +314,7 @@ TEST_F(Program, ShowsTheLoginScreenAndEndsWithoutSending) {
   EXPECT_EQ(wa.height, 480);
   expect_login_screen(frame(w));
 
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = w;
-  close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-  XSendEvent(x, w, False, NoEventMask, &close);
-  XSync(x, False);
+  tavimo::testing::send_close_box(x, w);
   EXPECT_EQ(wait_exit(5.0), 0);
   if (listener.truthy()) {
     rt::Lock runtime;

@@ -12,29 +12,13 @@
 // Xlib's macros (None, Bool, Status) come last: they clash with GoogleTest's own names.
 #include <GL/gl.h>
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+
+#include "tests/support/xvfb.h"
 
 namespace tavimo {
 namespace {
 
-Window find_class(Display* d, Window w, const char* cls) {
-  XClassHint hint{};
-  if (XGetClassHint(d, w, &hint)) {
-    bool match = hint.res_class && std::string(hint.res_class) == cls;
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-    if (match) return w;
-  }
-  Window root, parent, *kids = nullptr;
-  unsigned n = 0;
-  Window found = 0;
-  if (XQueryTree(d, w, &root, &parent, &kids, &n)) {
-    for (unsigned i = 0; i < n && !found; i++) found = find_class(d, kids[i], cls);
-    XFree(kids);
-  }
-  return found;
-}
+using testing::find_class;
 
 TEST(WsX11, WindowClassTitleSizeCloseBoxKeysAndPixels) {
   const char* display = std::getenv("DISPLAY");
@@ -108,14 +92,7 @@ TEST(WsX11, WindowClassTitleSizeCloseBoxKeysAndPixels) {
   click.xbutton.y = 6;
   click.xbutton.same_screen = True;
   XSendEvent(peer, w, False, ButtonPressMask, &click);
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = w;
-  close.xclient.message_type = XInternAtom(peer, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(wm_delete);
-  XSendEvent(peer, w, False, NoEventMask, &close);
-  XSync(peer, False);
+  testing::send_close_box(peer, w);
 
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   auto has_close = [&] {

@@ -12,12 +12,6 @@ namespace {
 
 using DropdownTest = Buttons;
 
-Value plain_rows(int n) {
-  ListBuilder lb;
-  for (int i = 0; i < n; i++) lb.push(Value(i));
-  return lb.finish();
-}
-
 // Rows that fill their box in their own colour (row i: red 20 + 10 i, blue 200).
 Value coloured_rows(int n) {
   ListBuilder lb;

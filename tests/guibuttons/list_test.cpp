@@ -10,13 +10,6 @@ namespace {
 
 using ListTest = Buttons;
 
-// n rows that are not procedures: enough for input, which never calls them.
-Value plain_rows(int n) {
-  ListBuilder lb;
-  for (int i = 0; i < n; i++) lb.push(Value(i));
-  return lb.finish();
-}
-
 // Rows that record their calls as "index:x,y,w,h,selected".
 Value recording_rows(int n, std::vector<std::string>& log) {
   ListBuilder lb;

@@ -25,7 +25,6 @@ class Chat : public GuiFrame {
     if (tz) saved_tz = tz;
     set_tz("UTC");
     sys::now = kNow;
-    g = make_glgui();
   }
   void TearDown() override {
     if (saved_tz)
@@ -51,17 +50,6 @@ class Chat : public GuiFrame {
   Value chat(const Value& records, int x = 0, int y = 40, int w = 320, int h = 414, int dh = 16) {
     return glgui_chat(g, x, y, w, h, dh, records, font16(), false);
   }
-  Value get(const Value& id, const char* k) { return wget(g, id, k); }
-  void set(const Value& id, const char* k, const Value& v) { glgui_widget_set(g, id, sym(k), v); }
-
-  static Value reference(std::function<void()> draw) {
-    Value r = make_glgui();
-    glgui_widget_add(r, {sym("draw-handle"), Value::procedure("reference", 2, 2, [draw](std::span<const Value>) {
-                           draw();
-                           return Value::void_();
-                         })});
-    return r;
-  }
   std::vector<uint8_t> frame(const Value& gui) {
     redraw(gui);
     return colours(0, 0, W, H);
@@ -74,7 +62,6 @@ class Chat : public GuiFrame {
     return rows;
   }
 
-  Value g;
   std::optional<std::string> saved_tz;
 };
 

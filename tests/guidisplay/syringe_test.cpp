@@ -9,13 +9,6 @@ namespace {
 
 class Syringe : public GuiFrame {
  protected:
-  void SetUp() override {
-    GuiFrame::SetUp();
-    g = make_glgui();
-  }
-  Value get(const Value& id, const char* k) { return wget(g, id, k); }
-  void set(const Value& id, const char* k, const Value& v) { glgui_widget_set(g, id, sym(k), v); }
-
   // A gauge at the pictures' own size (336 x 71), the outline hidden, so that only the liquid shows.
   Value liquid_only(double fill) {
     Value id = glgui_syringe(g, kX, kY, 336, 71, Value(fill), font16(), Value(""));
@@ -25,8 +18,6 @@ class Syringe : public GuiFrame {
     return id;
   }
   static constexpr int kX = -20, kY = 200;
-
-  Value g;
 };
 
 TEST_F(Syringe, PropertiesAfterConstruction) {

@@ -16,29 +16,12 @@ namespace {
 
 class Trace : public GuiFrame {
  protected:
-  void SetUp() override {
-    GuiFrame::SetUp();
-    g = make_glgui();
-  }
-  Value get(const Value& id, const char* k) { return wget(g, id, k); }
-  void set(const Value& id, const char* k, const Value& v) { glgui_widget_set(g, id, sym(k), v); }
-
   // A trace w x h over 0..200 with limits 50 and 150, holding `n` samples of `v` (a flat line).
   static Value flat_trace(int w, int h, int n, double v, const Value& vmin = Value(0), const Value& vmax = Value(200)) {
     Value t = make_gltrace(Value(w), Value(h), Value(GLTRACE_OVERWRITE), vmin, vmax, Value(50), Value(150));
     for (int i = 0; i < n; i++) gltrace_add(t, Value(v));
     gltrace_update(t);
     return t;
-  }
-
-  // A container whose one widget runs `draw`: the reference that a widget's frame is compared with.
-  static Value reference(std::function<void()> draw) {
-    Value r = make_glgui();
-    glgui_widget_add(r, {sym("draw-handle"), Value::procedure("reference", 2, 2, [draw](std::span<const Value>) {
-                           draw();
-                           return Value::void_();
-                         })});
-    return r;
   }
 
   std::vector<uint8_t> frame(const Value& gui, int x = 0, int y = 0, int w = W, int h = H) {
@@ -62,8 +45,6 @@ class Trace : public GuiFrame {
     size_t i = (static_cast<size_t>(y) * W + x) * 4;
     return {f[i], f[i + 1], f[i + 2]};
   }
-
-  Value g;
 };
 
 TEST_F(Trace, PropertiesAfterConstruction) {

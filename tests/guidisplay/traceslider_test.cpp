@@ -16,13 +16,6 @@ namespace {
 
 class TraceSlider : public GuiFrame {
  protected:
-  void SetUp() override {
-    GuiFrame::SetUp();
-    g = make_glgui();
-  }
-  Value get(const Value& id, const char* k) { return wget(g, id, k); }
-  void set(const Value& id, const char* k, const Value& v) { glgui_widget_set(g, id, sym(k), v); }
-
   // A trace of n samples over vmin..vmax whose image stays empty: only its values are filled.
   static Value trace_of(int n, double vmin, double vmax) {
     return make_gltrace(Value(n), Value(30), Value(GLTRACE_OVERWRITE), Value(vmin), Value(vmax), Value(vmin),
@@ -32,14 +25,6 @@ class TraceSlider : public GuiFrame {
     table_ref(t, sym("values")).hset(static_cast<size_t>(i), Value(v));
   }
 
-  static Value reference(std::function<void()> draw) {
-    Value r = make_glgui();
-    glgui_widget_add(r, {sym("draw-handle"), Value::procedure("reference", 2, 2, [draw](std::span<const Value>) {
-                           draw();
-                           return Value::void_();
-                         })});
-    return r;
-  }
   std::vector<uint8_t> frame(const Value& gui) {
     redraw(gui);
     return area(0, 0, W, H);
@@ -58,8 +43,6 @@ class TraceSlider : public GuiFrame {
       glgui::renderstring(Value(lx), Value(y + yy - 10), Value(text), f, White);
     }));
   }
-
-  Value g;
 };
 
 TEST_F(TraceSlider, ConstructionOverTheTraceWidget) {

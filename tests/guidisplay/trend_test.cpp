@@ -12,26 +12,11 @@ namespace {
 
 class Trend : public GuiFrame {
  protected:
-  void SetUp() override {
-    GuiFrame::SetUp();
-    g = make_glgui();
-  }
-  Value get(const Value& id, const char* k) { return wget(g, id, k); }
-  void set(const Value& id, const char* k, const Value& v) { glgui_widget_set(g, id, sym(k), v); }
-
   // A solid caption of w x h pixels, so that its extent and tint can be read off the frame.
   static Value caption(int w, int h) {
     static const Value tex =
         glCoreTextureCreate(Value(64), Value(32), Value::u8vector(std::vector<uint8_t>(64 * 32, 255)));
     return list({Value(w), Value(h), tex, Value(0.0), Value(0.0), Value(w / 64.0), Value(h / 32.0)});
-  }
-  static Value reference(std::function<void()> draw) {
-    Value r = make_glgui();
-    glgui_widget_add(r, {sym("draw-handle"), Value::procedure("reference", 2, 2, [draw](std::span<const Value>) {
-                           draw();
-                           return Value::void_();
-                         })});
-    return r;
   }
   std::vector<uint8_t> frame(const Value& gui) {
     redraw(gui);
@@ -40,8 +25,6 @@ class Trend : public GuiFrame {
   static int width_of(const char* text, const Value& f) {
     return static_cast<int>(glgui::stringwidth(Value(text), f).to_int());
   }
-
-  Value g;
 };
 
 TEST_F(Trend, PropertiesAfterConstruction) {

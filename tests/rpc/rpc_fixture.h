@@ -1,5 +1,5 @@
-// Helpers for the RPC tests: free loopback ports, a scripted peer that plays the other end of a
-// connection byte by byte, and a fixture that runs the real RPC server on loopback.
+// Helpers for the RPC tests: a scripted peer that plays the other end of a connection byte by byte,
+// and a fixture that runs the real RPC server on loopback.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,38 +15,11 @@
 #include "core/log.h"
 #include "core/thread.h"
 #include "test_key.h"
+#include "tests/support/loopback.h"
 
 namespace tavimo::testing {
 
-inline const char* LOOPBACK = "127.0.0.1";
-
 inline Value key8(uint8_t first) { return Value::u8vector(test_key(first)); }
-
-// A port that nothing listens on at the moment of the call.
-inline int free_port() {
-  Value l = tcp::listen(Value(LOOPBACK), Value(0));
-  int port = tcp::local_port(l);
-  tcp::close(l);
-  return port;
-}
-
-// Waits (giving the other threads their turns) until cond holds or seconds have passed.
-inline bool eventually(const std::function<bool()>& cond, double seconds = 5.0) {
-  for (int i = 0; i < static_cast<int>(seconds * 100); i++) {
-    if (cond()) return true;
-    thread_sleep(0.01);
-  }
-  return cond();
-}
-
-// Ends a thread and waits for it; a thread that ends this way reports an error when joined.
-inline void end_thread(const Value& t) {
-  thread_terminate(t);
-  try {
-    thread_join(t, 10.0);
-  } catch (const Error&) {
-  }
-}
 
 // A listening port on loopback whose connections are handed, one after the other, to a script
 // running in a thread of its own.
@@ -122,10 +95,7 @@ class ServerTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (auto& c : clients) {
-      Value p = table_ref(c, "CmdPort", Value(false));
-      if (tcp::port_p(p)) tcp::close(p);
-    }
+    close_clients(clients);
     if (server.truthy()) end_thread(server);
     EXPECT_TRUE(eventually([] { return rupi::server_connections() == 0; }));
   }

@@ -14,12 +14,11 @@
 #include <vector>
 
 // Xlib's macros (None, Bool, Status) come last: they clash with GoogleTest's own names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-extern char** environ;
+#include "tests/support/xvfb.h"
 
 namespace {
+
+using tavimo::testing::find_class;
 
 // The probe's output, line by line.
 class Lines {
@@ -82,33 +81,11 @@ bool xdotool(std::vector<std::string> args) {
   return WIFEXITED(st) && WEXITSTATUS(st) == 0;
 }
 
-Window find_class(Display* d, Window w, const char* cls) {
-  XClassHint hint{};
-  if (XGetClassHint(d, w, &hint)) {
-    bool match = hint.res_class && std::string(hint.res_class) == cls;
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-    if (match) return w;
-  }
-  Window root, parent, *kids = nullptr;
-  unsigned n = 0;
-  Window found = 0;
-  if (XQueryTree(d, w, &root, &parent, &kids, &n)) {
-    for (unsigned i = 0; i < n && !found; i++) found = find_class(d, kids[i], cls);
-    XFree(kids);
-  }
-  return found;
-}
-
 // The colour of one window pixel as 0xRRGGBB (y from the top row).
 unsigned long rgb(XImage* img, int x, int y) {
-  unsigned long p = XGetPixel(img, x, y);
-  auto channel = [&](unsigned long mask) {
-    int shift = 0;
-    while (mask && !(mask & 1)) mask >>= 1, ++shift;
-    return ((p >> shift) & mask) * 255 / (mask ? mask : 1);
-  };
-  return channel(img->red_mask) << 16 | channel(img->green_mask) << 8 | channel(img->blue_mask);
+  auto c = tavimo::testing::ximage_channels(img, x, y);
+  return static_cast<unsigned long>(c[0]) << 16 | static_cast<unsigned long>(c[1]) << 8 |
+         static_cast<unsigned long>(c[2]);
 }
 
 TEST(WindowEndToEnd, RealWindowInputEventsAndFrame) {
@@ -194,14 +171,7 @@ TEST(WindowEndToEnd, RealWindowInputEventsAndFrame) {
   }
 
   // The close box: the window manager's WM_DELETE_WINDOW message.
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = w;
-  close.xclient.message_type = XInternAtom(peer, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(peer, "WM_DELETE_WINDOW", False));
-  XSendEvent(peer, w, False, NoEventMask, &close);
-  XSync(peer, False);
+  tavimo::testing::send_close_box(peer, w);
   lines.drain();
   int st = 0;
   waitpid(pid, &st, 0);

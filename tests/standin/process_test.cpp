@@ -76,7 +76,7 @@ class StandinProcess {
 
 bool listening(int port) {
   try {
-    tcp::close(tcp::connect(Value(kLoopback), Value(port), 0.5));
+    tcp::close(tcp::connect(Value(LOOPBACK), Value(port), 0.5));
     return true;
   } catch (const Error&) {
     return false;
@@ -92,11 +92,11 @@ TEST(StandinProcessTest, ServesWithTheKeyOfTheEnvironmentAndPrintsThePins) {
   ASSERT_TRUE(eventually([&] { return listening(port) && listening(control_port); }, 10)) << p.err();
 
   const RpcKey key = *parse_rpc_key(hex);
-  Value good = rupi_client(Value(0), key_value(key), Value(kLoopback), Value(port));
+  Value good = rupi_client(Value(0), key_value(key), Value(LOOPBACK), Value(port));
   Value login = rupi_cmd(good, Value("LOGIN"), "0042", "0", "h");
   ASSERT_TRUE(is_list(login));
   EXPECT_EQ(login.car().utf8(), "Demo");
-  Value dev = rupi_client(Value(2), key_value(kDevelopmentKey), Value(kLoopback), Value(port));
+  Value dev = rupi_client(Value(2), key_value(kDevelopmentKey), Value(LOOPBACK), Value(port));
   EXPECT_TRUE(rupi_cmd(dev, Value("LOGIN"), "0042", "0", "h").is_false());
   tcp::close(table_ref(good, "CmdPort"));
 

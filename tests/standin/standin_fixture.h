@@ -12,30 +12,19 @@
 #include "comms/rpc_server.h"
 #include "comms/rpc_tcp.h"
 #include "core/thread.h"
+#include "tests/support/loopback.h"
 #include "tools/velquor-standin/standin.h"
 
 namespace tavimo::velquor::test {
 
-inline constexpr const char* kLoopback = "127.0.0.1";
+using tavimo::testing::end_thread;
+using tavimo::testing::eventually;
+using tavimo::testing::free_port;
+using tavimo::testing::LOOPBACK;
+
 inline constexpr double kT0 = 1765699200.0;
 
 inline Value key_value(const RpcKey& k) { return Value::u8vector(std::vector<uint8_t>(k.begin(), k.end())); }
-
-inline int free_port() {
-  Value l = tcp::listen(Value(kLoopback), Value(0));
-  int port = tcp::local_port(l);
-  tcp::close(l);
-  return port;
-}
-
-// Waits, giving the other threads their turns, until cond holds or seconds have passed.
-inline bool eventually(const std::function<bool()>& cond, double seconds = 5.0) {
-  for (int i = 0; i < static_cast<int>(seconds * 100); i++) {
-    if (cond()) return true;
-    thread_sleep(0.01);
-  }
-  return cond();
-}
 
 inline StandinOptions test_options() {
   StandinOptions o;
@@ -51,17 +40,14 @@ class StandinTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(standin.start()); }
 
   void TearDown() override {
-    for (auto& c : clients) {
-      Value p = table_ref(c, "CmdPort", Value(false));
-      if (tcp::port_p(p)) tcp::close(p);
-    }
+    tavimo::testing::close_clients(clients);
     standin.stop();
     EXPECT_TRUE(eventually([] { return rupi::server_connections() == 0; }));
   }
 
   // A client as the application makes it: slot 0, the development key unless another is given.
   Value client(const RpcKey& key = kDevelopmentKey) {
-    clients.push_back(rupi_client(Value(0), key_value(key), Value(kLoopback), Value(standin.port())));
+    clients.push_back(rupi_client(Value(0), key_value(key), Value(LOOPBACK), Value(standin.port())));
     return clients.back();
   }
 

@@ -142,9 +142,9 @@ std::vector<std::string> control(const Value& conn, const std::string& line) {
 
 TEST_F(StandinTest, TheControlChannelInjectsSetsFaultsAndListsTheRecord) {
   const int port = free_port();
-  Value control_thread = start_control(standin, kLoopback, port);
+  Value control_thread = start_control(standin, LOOPBACK, port);
   ASSERT_TRUE(control_thread.truthy());
-  Value conn = tcp::connect(Value(kLoopback), Value(port), 2.0);
+  Value conn = tcp::connect(Value(LOOPBACK), Value(port), 2.0);
   Value c = client();
   double since = list_ref(cmd(c, "LOGIN", "0042", "0", "h"), 1).to_double();
 
@@ -182,12 +182,8 @@ TEST_F(StandinTest, TheControlChannelInjectsSetsFaultsAndListsTheRecord) {
   uint8_t ch;
   EXPECT_EQ(tcp::read(conn, std::span<uint8_t>(&ch, 1)), 0u);  // closed by the server
 
-  thread_terminate(control_thread);
-  try {
-    thread_join(control_thread, 5.0);
-  } catch (const Error&) {
-  }
-  EXPECT_THROW(tcp::connect(Value(kLoopback), Value(port), 0.5), Error);
+  end_thread(control_thread, 5.0);
+  EXPECT_THROW(tcp::connect(Value(LOOPBACK), Value(port), 0.5), Error);
 }
 
 TEST(StandinKey, SixteenHexDigitsOrNothing) {
