@@ -1,0 +1,153 @@
+#include "gui/buttons/arrow.h"
+
+#include <cmath>
+
+#include "colour/colour.h"
+#include "gui/buttons/util.h"
+#include "gui/frame/glgui.h"
+#include "gui/frame/text.h"
+#include "gui/frame/theme.h"
+#include "platform/events.h"
+#include "platform/gl_core.h"
+#include "platform/gl_draw.h"
+
+namespace tavimo {
+
+using namespace glgui::buttons_detail;
+
+namespace {
+
+Value add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& left,
+          const Value& image, const Value& callback, const Value& font) {
+  return glgui_widget_add(g, {sym("x"),
+                              x,
+                              sym("y"),
+                              y,
+                              sym("w"),
+                              w,
+                              sym("h"),
+                              h,
+                              sym("left"),
+                              left,
+                              sym("image"),
+                              image,
+                              sym("callback"),
+                              callback,
+                              sym("color"),
+                              White,
+                              sym("button-selected-color"),
+                              DarkGrey,
+                              sym("button-normal-color"),
+                              LightGrey,
+                              sym("armed"),
+                              Value(false),
+                              sym("hidden"),
+                              Value(false),
+                              sym("font"),
+                              font,
+                              sym("draw-handle"),
+                              glgui::button_arrow_draw_handle(),
+                              sym("input-handle"),
+                              glgui::button_arrow_input_handle()});
+}
+
+Value point(double px, double py, double u, double v) { return list({Value(px), Value(py), Value(u), Value(v)}); }
+
+// The label text: the first element of `image`. A label given as a list of texts shows its first.
+Value label_text(const Value& image) {
+  if (!image.is_pair()) return Value(false);
+  Value first = image.car();
+  while (first.is_pair()) first = first.car();
+  return first.is_string() ? first : Value(false);
+}
+
+}  // namespace
+
+Value glgui_button_arrow(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
+                         const Value& left, const Value& image, const Value& callback) {
+  return add(g, x, y, w, h, left, image, callback, Value(false));
+}
+
+Value glgui_button_arrow_string(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
+                                const Value& left, const Value& label, const Value& font, const Value& callback) {
+  Value image;
+  if (label.is_pair() && is_list(label)) {
+    ListBuilder lb;
+    for (const Value* p = &label; p->is_pair(); p = &p->cdr()) lb.push(list({p->car()}));
+    image = lb.finish();
+  } else {
+    image = list({label});
+  }
+  return add(g, x, y, w, h, left, image, callback, font);
+}
+
+namespace glgui {
+
+Value button_arrow_points(double X, double Y, double W, double H, bool left) {
+  if (left)
+    return list({point(X + 10, Y + H, 0, 1), point(X + W, Y + H, 1, 1), point(X, Y + H / 2, 0, 0.5),
+                 point(X + W, Y, 1, 0), point(X + 10, Y, 0, 0)});
+  return list({point(X + W - 10, Y + H, 1, 1), point(X, Y + H, 0, 1), point(X + W, Y + H / 2, 1, 0.5),
+               point(X, Y, 0, 0), point(X + W - 10, Y, 1, 0)});
+}
+
+void button_arrow_draw(const Value& g, const Value& id) {
+  double X = dbl(wdyn(g, id, "x")), Y = dbl(wdyn(g, id, "y")), W = dbl(wdyn(g, id, "w")), H = dbl(wdyn(g, id, "h"));
+  bool left = wdyn(g, id, "left").truthy();
+  bool armed = wdyn(g, id, "armed").truthy();
+  Value image = wget(g, id, "image");
+  Value colour = wget(g, id, "color");
+  Value font = wget(g, id, "font");
+  glCoreColor(wget(g, id, armed ? "button-selected-color" : "button-normal-color"));
+  Image body;
+  if (image_of(glgui_builtin("glgui_button_arrow.img"), body))
+    glCoreTexturePolygonDraw(Value(X + W / 2), Value(Y + H / 2), button_arrow_points(X, Y, W, H, left), body.tex,
+                             Value(0.0));
+  if (font.truthy()) {
+    Value text = label_text(image);
+    if (text.is_string())
+      draw_text_center(Value(left ? X + 10 : X), Value(Y), Value(W - 10), Value(H), text, font, colour);
+    return;
+  }
+  Image im;
+  if (!image_of(image, im)) return;
+  double d = left ? 5.0 : -5.0;
+  glCoreColor(colour);
+  draw_image_at(fixv(X + (W - im.w) / 2 + d), fixv(Y + (H - im.h) / 2), im);
+}
+
+Value button_arrow_input(const Value& g, const Value& id, const Value& type, const Value& px, const Value& py) {
+  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
+  Value armed = wget(g, id, "armed");
+  Value image = wget(g, id, "image");
+  Value callback = wget(g, id, "callback");
+  bool inside = inside_box(px, py, x, y, w, h);
+  if (is_type(type, EVENT_BUTTON1DOWN)) {
+    if (inside) glgui_widget_set(g, id, sym("armed"), Value(true));
+  } else if (is_type(type, EVENT_BUTTON1UP)) {
+    if (armed.truthy() && inside) {
+      if (image.is_pair() && is_list(image.car())) {
+        auto n = static_cast<double>(list_length(image));
+        double index = std::floor(n * (dbl(px) - dbl(x)) / dbl(w));
+        glgui_widget_set(g, id, sym("value"), fixv(index));
+      }
+      if (callback.is_procedure()) callback(g, id, type, px, py);
+    }
+    glgui_widget_set(g, id, sym("armed"), Value(false));
+  }
+  return Value(inside);
+}
+
+const Value& button_arrow_draw_handle() {
+  static const Value p = draw_handle("glgui:button-arrow-draw", button_arrow_draw);
+  return p;
+}
+
+const Value& button_arrow_input_handle() {
+  static const Value p = input_handle("glgui:button-arrow-input", button_arrow_input);
+  return p;
+}
+
+}  // namespace glgui
+
+}  // namespace tavimo
