@@ -1,0 +1,200 @@
+// The stand-in server over loopback: a whole session through the RPC client, the faults that
+// tests switch on, and the control channel.
+#include <chrono>
+
+#include "tests/standin/standin_fixture.h"
+#include "tools/velquor-standin/control.h"
+
+namespace tavimo::velquor::test {
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+TEST_F(StandinTest, ASessionTravelsTheWireAsTheSimulationAnswersIt) {
+  Value c = client();
+  Value login = cmd(c, "LOGIN", "4711", "1765000000", "ward-pc");
+  ASSERT_TRUE(is_list(login)) << write(login);
+  ASSERT_EQ(list_length(login), 5);
+  EXPECT_EQ(login.car().utf8(), "Amsel");
+  const double since = list_ref(login, 1).to_double();
+
+  EXPECT_EQ(write(cmd(c, "GETMYROOMS", "4711")), "(\"OR1\" \"OR2\" \"OR3\")");
+  EXPECT_EQ(list_length(cmd(c, "GETROOMS", "4711")), 12);
+  EXPECT_EQ(list_length(cmd(c, "GETPHONEBOOK", "4711")), 8);
+  standin.sim().page("OR2", 2, "SpO2 low");
+  Value msgs = cmd(c, "GETMESSAGES", "4711", since);
+  ASSERT_TRUE(msgs.is_pair());
+  ASSERT_EQ(list_length(msgs.cdr()), 1);
+  EXPECT_EQ(list_ref(msgs.cdr().car(), 1).utf8().rfind("OR2:SpO2 low|", 0), 0u);
+  EXPECT_EQ(list_length(cmd(c, "GETREMINDERS", "4711")), 2);
+  EXPECT_EQ(list_length(cmd(c, "GETUSERS", "4711")), 2);
+  EXPECT_EQ(cmd(c, "LOG", "4711", "Screen: Overview").kind(), Kind::True);
+  EXPECT_EQ(cmd(c, "SENDMESSAGE", "4711", "Berg", "Meet at 10:30").kind(), Kind::True);
+
+  // Numbers, texts and float vectors arrive exactly as the simulation made them.
+  for (const char* command : {"GETOVERVIEW", "GETWAVES", "GETTRENDS"}) {
+    Value wire = std::string(command) == "GETOVERVIEW" ? cmd(c, command, "4711") : cmd(c, command, "4711", "OR3");
+    Value local = std::string(command) == "GETOVERVIEW"
+                      ? velquor_handle(standin.sim(), list({Value(command), Value("4711")}))
+                      : velquor_handle(standin.sim(), list({Value(command), Value("4711"), Value("OR3")}));
+    EXPECT_TRUE(equal(wire, local)) << command;
+  }
+  Value trends = cmd(c, "GETTRENDS", "4711", "OR3");
+  EXPECT_EQ(list_ref(list_ref(trends, 0), 1).hkind(), HKind::F32);
+  EXPECT_TRUE(cmd(c, "GETVALUE", "4711", "OR3", "phase").is_fixnum());
+  EXPECT_EQ(cmd(c, "LOGOUT", "4711", since, Value(), Value()).kind(), Kind::True);
+
+  // One connection served it all, and the record holds every request in order.
+  EXPECT_EQ(recorded_commands(),
+            (std::vector<std::string>{"LOGIN", "GETMYROOMS", "GETROOMS", "GETPHONEBOOK", "GETMESSAGES", "GETREMINDERS",
+                                      "GETUSERS", "LOG", "SENDMESSAGE", "GETOVERVIEW", "GETOVERVIEW", "GETWAVES",
+                                      "GETWAVES", "GETTRENDS", "GETTRENDS", "GETTRENDS", "GETVALUE", "LOGOUT"}));
+  EXPECT_EQ(rupi::server_connections(), 1);
+}
+
+TEST_F(StandinTest, AClientWithAnotherKeyGetsNoAnswerAndLeavesNoRecord) {
+  RpcKey wrong = kDevelopmentKey;
+  wrong[7] ^= 0x01;
+  Value bad = client(wrong);
+  EXPECT_TRUE(cmd(bad, "LOGIN", "4711", "0", "h").is_false());
+  EXPECT_TRUE(standin.sim().requests().empty());
+  Value good = client();
+  EXPECT_TRUE(is_list(cmd(good, "LOGIN", "4711", "0", "h")));
+}
+
+TEST_F(StandinTest, ADroppedConnectionFailsOneRequestAndTheNextReconnects) {
+  Value c = client();
+  EXPECT_TRUE(is_list(cmd(c, "GETROOMS", "4711")));
+  standin.drop_next();
+  EXPECT_TRUE(cmd(c, "GETUSERS", "4711").is_false());
+  EXPECT_TRUE(table_ref(c, "CmdPort").is_false());
+  EXPECT_TRUE(is_list(cmd(c, "GETUSERS", "4711")));
+  // The dropped request was received and recorded, though never answered.
+  EXPECT_EQ(recorded_commands(), (std::vector<std::string>{"GETROOMS", "GETUSERS", "GETUSERS"}));
+}
+
+TEST_F(StandinTest, AReplyDelayedPastTheDeadlineFailsAtTheDeadline) {
+  Value c = client();
+  standin.delay_next(1.5);
+  auto t = std::chrono::steady_clock::now();
+  EXPECT_TRUE(cmd(c, "GETOVERVIEW", "4711").is_false());
+  double waited = seconds_since(t);
+  EXPECT_GE(waited, 0.9);
+  EXPECT_LT(waited, 1.45);
+  EXPECT_TRUE(is_list(cmd(c, "GETOVERVIEW", "4711")));  // only the next request was held
+  // A delay within the deadline still answers.
+  standin.delay_next(0.3);
+  EXPECT_TRUE(is_list(cmd(c, "GETROOMS", "4711")));
+}
+
+TEST_F(StandinTest, MalformedRepliesBreakTheShapeOrAnElement) {
+  Value c = client();
+  standin.malformed_next(Malformed::Shape, 2);
+  EXPECT_EQ(write(cmd(c, "GETMESSAGES", "4711", 0.0)), "\"malformed reply\"");
+  EXPECT_EQ(write(cmd(c, "GETROOMS", "4711")), "\"malformed reply\"");
+  EXPECT_EQ(list_length(cmd(c, "GETROOMS", "4711")), 12);  // the count is used up
+
+  standin.sim().inject("Amsel", 1, "Berg:real message");
+  standin.malformed_next(Malformed::Element, 6);
+  Value login = cmd(c, "LOGIN", "4711", "0", "h");
+  ASSERT_TRUE(is_list(login));
+  EXPECT_EQ(list_length(login), 3);
+  Value msgs = cmd(c, "GETMESSAGES", "4711", 0.0);
+  ASSERT_TRUE(msgs.is_pair());
+  auto m = list_to_vector(msgs.cdr());
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(list_ref(m[0], 1).utf8(), "a message without a sender");
+  EXPECT_EQ(list_length(m[1]), 2);
+  EXPECT_EQ(list_ref(m[2], 1).utf8(), "Berg:real message");
+  Value users = cmd(c, "GETUSERS", "4711");
+  EXPECT_EQ(list_length(users), 1);
+  Value overview = cmd(c, "GETOVERVIEW", "4711");
+  EXPECT_EQ(write(list_ref(overview, 0)), "42");
+  EXPECT_EQ(write(list_ref(overview, 1)), "(\"OR1\" (\"phase\" 7))");
+  EXPECT_EQ(list_length(overview), 14);
+  EXPECT_EQ(write(cmd(c, "GETROOMS", "4711").car()), "\"OR9\"");
+  EXPECT_EQ(write(cmd(c, "GETMYROOMS", "4711")), "\"malformed reply\"");
+}
+
+// Sends one line on the control connection and reads the reply lines up to "ok" or "error:".
+std::vector<std::string> control(const Value& conn, const std::string& line) {
+  std::string out = line + "\n";
+  tcp::write(conn, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
+  tcp::flush(conn);
+  std::vector<std::string> lines;
+  std::string cur;
+  tcp::set_input_deadline(conn, 5.0);
+  for (;;) {
+    uint8_t ch = 0;
+    if (tcp::read(conn, std::span<uint8_t>(&ch, 1)) != 1) break;
+    if (ch != '\n') {
+      cur.push_back(static_cast<char>(ch));
+      continue;
+    }
+    lines.push_back(cur);
+    if (cur.rfind("ok", 0) == 0 || cur.rfind("error:", 0) == 0) break;
+    cur.clear();
+  }
+  return lines;
+}
+
+TEST_F(StandinTest, TheControlChannelInjectsSetsFaultsAndListsTheRecord) {
+  const int port = free_port();
+  Value control_thread = start_control(standin, kLoopback, port);
+  ASSERT_TRUE(control_thread.truthy());
+  Value conn = tcp::connect(Value(kLoopback), Value(port), 2.0);
+  Value c = client();
+  double since = list_ref(cmd(c, "LOGIN", "0042", "0", "h"), 1).to_double();
+
+  EXPECT_EQ(control(conn, "page OR5 3 Cardiac arrest"), (std::vector<std::string>{"ok 2"}));
+  EXPECT_EQ(control(conn, "inject Demo 1 Chen:Coffee at 10:30?"), (std::vector<std::string>{"ok 1"}));
+  Value msgs = cmd(c, "GETMESSAGES", "0042", since);
+  ASSERT_EQ(list_length(msgs.cdr()), 2);
+  EXPECT_EQ(write(list_ref(list_ref(msgs, 1), 2)), "1");
+  EXPECT_EQ(list_ref(list_ref(msgs, 1), 1).utf8(), "Chen:Coffee at 10:30?");
+  EXPECT_EQ(list_ref(list_ref(msgs, 2), 1).utf8().rfind("OR5:Cardiac arrest|", 0), 0u);
+  EXPECT_EQ(list_ref(list_ref(msgs, 2), 2).as_fixnum(), 3);
+
+  EXPECT_EQ(control(conn, "drop"), (std::vector<std::string>{"ok"}));
+  EXPECT_TRUE(cmd(c, "GETUSERS", "0042").is_false());
+  EXPECT_EQ(control(conn, "malformed shape"), (std::vector<std::string>{"ok"}));
+  EXPECT_TRUE(cmd(c, "GETUSERS", "0042").is_string());
+  EXPECT_EQ(control(conn, "delay 1.2"), (std::vector<std::string>{"ok"}));
+  EXPECT_TRUE(cmd(c, "GETUSERS", "0042").is_false());
+
+  auto rec = control(conn, "requests 1");
+  ASSERT_EQ(rec.size(), 5u);
+  EXPECT_EQ(rec.back(), "ok 4");
+  EXPECT_EQ(rec[0].rfind("1 " + std::to_string(static_cast<long long>(kT0)) + ".000 (\"GETMESSAGES\" \"0042\" ", 0), 0u)
+      << rec[0];
+  EXPECT_EQ(rec[1].rfind("2 ", 0), 0u);
+  EXPECT_NE(rec[1].find("(\"GETUSERS\" \"0042\")"), std::string::npos);
+
+  auto users = control(conn, "users");
+  ASSERT_EQ(users.size(), 7u);
+  EXPECT_EQ(users[0], "Amsel 4711 OR1 OR2 OR3");
+  EXPECT_EQ(control(conn, "page OR99 3 x"), (std::vector<std::string>{"error: no room OR99"}));
+  EXPECT_EQ(control(conn, "delay soon").at(0).rfind("error:", 0), 0u);
+  EXPECT_EQ(control(conn, "frobnicate").at(0).rfind("error:", 0), 0u);
+  EXPECT_EQ(control(conn, "quit"), (std::vector<std::string>{"ok"}));
+  uint8_t ch;
+  EXPECT_EQ(tcp::read(conn, std::span<uint8_t>(&ch, 1)), 0u);  // closed by the server
+
+  thread_terminate(control_thread);
+  try {
+    thread_join(control_thread, 5.0);
+  } catch (const Error&) {
+  }
+  EXPECT_THROW(tcp::connect(Value(kLoopback), Value(port), 0.5), Error);
+}
+
+TEST(StandinKey, SixteenHexDigitsOrNothing) {
+  EXPECT_EQ(parse_rpc_key("0123456789abcDEF"), (RpcKey{0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef}));
+  for (const char* bad : {"", "0123456789abcde", "0123456789abcdef0", "0123456789abcdeg", " 123456789abcdef"})
+    EXPECT_FALSE(parse_rpc_key(bad).has_value()) << bad;
+}
+
+}  // namespace
+}  // namespace tavimo::velquor::test

@@ -1,0 +1,195 @@
+#include "tools/velquor-standin/control.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "comms/rpc_tcp.h"
+#include "core/log.h"
+#include "core/thread.h"
+
+namespace tavimo::velquor {
+
+namespace {
+
+constexpr size_t kMaxLine = 4096;
+constexpr double kIdleSeconds = 600;
+
+bool parse_int(const std::string& s, int* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  long v = std::strtol(s.c_str(), &end, 10);
+  if (*end != '\0' || v < 0 || v > 1000000) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool parse_seconds(const std::string& s, double* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (*end != '\0' || !(v >= 0) || v > 3600) return false;
+  *out = v;
+  return true;
+}
+
+// The rest of the line after the first n words.
+std::string rest_after(const std::string& line, int n) {
+  size_t i = 0;
+  for (int w = 0; w < n; ++w) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    while (i < line.size() && line[i] != ' ') ++i;
+  }
+  if (i < line.size() && line[i] == ' ') ++i;
+  return line.substr(std::min(i, line.size()));
+}
+
+std::string ok(long n) { return "ok " + std::to_string(n) + "\n"; }
+const char* kUsage = "error: unknown command (inject, page, drop, delay, malformed, requests, users, quit)\n";
+
+}  // namespace
+
+std::string control_command(Standin& standin, const std::string& raw, bool* quit) {
+  std::string line = raw;
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string s; in >> s;) w.push_back(s);
+  if (w.empty()) return "error: empty command\n";
+  const std::string& cmd = w[0];
+  int n = 1;
+
+  if (cmd == "inject" || cmd == "page") {
+    int priority = 0;
+    if (w.size() < 4 || !parse_int(w[2], &priority)) return "error: " + cmd + " TO PRIORITY TEXT\n";
+    const std::string text = rest_after(line, 3);
+    if (cmd == "inject") return ok(standin.sim().inject(w[1], priority, text));
+    int reached = standin.sim().page(w[1], priority, text);
+    return reached < 0 ? "error: no room " + w[1] + "\n" : ok(reached);
+  }
+  if (cmd == "drop") {
+    if (w.size() > 2 || (w.size() == 2 && !parse_int(w[1], &n))) return "error: drop [N]\n";
+    standin.drop_next(n);
+    return "ok\n";
+  }
+  if (cmd == "delay") {
+    double seconds = 0;
+    if (w.size() < 2 || w.size() > 3 || !parse_seconds(w[1], &seconds) || (w.size() == 3 && !parse_int(w[2], &n)))
+      return "error: delay SECONDS [N]\n";
+    standin.delay_next(seconds, n);
+    return "ok\n";
+  }
+  if (cmd == "malformed") {
+    if (w.size() < 2 || w.size() > 3 || (w[1] != "shape" && w[1] != "element") ||
+        (w.size() == 3 && !parse_int(w[2], &n)))
+      return "error: malformed shape|element [N]\n";
+    standin.malformed_next(w[1] == "shape" ? Malformed::Shape : Malformed::Element, n);
+    return "ok\n";
+  }
+  if (cmd == "requests") {
+    int from = 0;
+    if (w.size() > 2 || (w.size() == 2 && !parse_int(w[1], &from))) return "error: requests [FROM]\n";
+    auto reqs = standin.sim().requests();
+    std::string out;
+    long count = 0;
+    for (size_t i = static_cast<size_t>(from); i < reqs.size(); ++i, ++count) {
+      char t[32];
+      std::snprintf(t, sizeof t, "%.3f", reqs[i].time);
+      out += std::to_string(i) + " " + t + " " + write(reqs[i].request) + "\n";
+    }
+    return out + ok(count);
+  }
+  if (cmd == "users") {
+    std::string out;
+    for (const auto& u : Sim::users()) {
+      out += u.name + " " + u.pin;
+      for (const auto& r : standin.sim().rooms_of(u.name)) out += " " + r;
+      out += "\n";
+    }
+    return out + ok(static_cast<long>(Sim::users().size()));
+  }
+  if (cmd == "quit") {
+    if (quit) *quit = true;
+    return "ok\n";
+  }
+  return kUsage;
+}
+
+namespace {
+
+// Reads one line (without its end); false at the end of the stream or after a too long line.
+bool read_line(const Value& conn, std::string* line) {
+  line->clear();
+  uint8_t c = 0;
+  for (;;) {
+    if (tcp::read(conn, std::span<uint8_t>(&c, 1)) != 1) return false;
+    if (c == '\n') return true;
+    if (line->size() >= kMaxLine) return false;
+    line->push_back(static_cast<char>(c));
+  }
+}
+
+void serve_control(Standin& standin, const Value& conn) {
+  try {
+    std::string line;
+    bool quit = false;
+    while (!quit) {
+      tcp::set_input_deadline(conn, kIdleSeconds);
+      if (!read_line(conn, &line)) break;
+      std::string reply = control_command(standin, line, &quit);
+      tcp::set_output_deadline(conn, 10);
+      tcp::write(conn, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()));
+      tcp::flush(conn);
+    }
+  } catch (const Error&) {
+    // The peer went away.
+  }
+  tcp::close(conn);
+}
+
+}  // namespace
+
+Value start_control(Standin& standin, const std::string& address, int port) {
+  Value listener;
+  try {
+    listener = tcp::listen(Value(address), Value(port));
+  } catch (const Error& e) {
+    log_error("velquor-standin: cannot open the control channel: ", e.what());
+    return Value(false);
+  }
+  Standin* s = &standin;
+  Value thread = make_safe_thread(
+      [listener, s] {
+        // Ending the accept thread closes the port and ends the connections it started.
+        struct Scope {
+          Value listener;
+          std::map<uint64_t, Value> threads;
+          ~Scope() {
+            tcp::close(listener);
+            for (auto& [id, t] : threads) thread_terminate(t);
+          }
+        };
+        auto scope = std::make_shared<Scope>();
+        scope->listener = listener;
+        for (uint64_t id = 0;; ++id) {
+          Value conn = tcp::accept(listener, FOREVER);
+          if (conn.is_false()) continue;
+          std::weak_ptr<Scope> weak = scope;
+          Value t = make_safe_thread(
+              [s, conn, weak, id] {
+                serve_control(*s, conn);
+                if (auto sc = weak.lock()) sc->threads.erase(id);
+              },
+              sym("velquor-control-connection"));
+          scope->threads.emplace(id, t);
+          thread_start(t);
+        }
+      },
+      sym("velquor-control"));
+  thread_start(thread);
+  return thread;
+}
+
+}  // namespace tavimo::velquor

@@ -1,0 +1,35 @@
+// The control channel of the stand-in server: a plain text protocol on a TCP port of the loopback
+// address, for tests and scripts that run the server as a process of its own. One command per
+// line; the answer is zero or more data lines followed by one line that begins with "ok" or
+// "error:".
+//
+//   inject TO PRIORITY TEXT     put the server message TEXT into mailboxes (TO: a user, a room's
+//                               subscribers, or * for everyone)             -> ok USERS-REACHED
+//   page ROOM PRIORITY BODY     an alert (2) or emergency (3) from ROOM with its vital signs
+//                                                                           -> ok USERS-REACHED
+//   drop [N]                    close the connection of each of the next N requests (1)
+//   delay SECONDS [N]           hold each of the next N replies (1) for SECONDS first
+//   malformed shape|element [N] break the next N replies (1), see Malformed in standin.h
+//   requests [FROM]             the recorded requests from index FROM (0) on, one a line:
+//                               INDEX TIME REQUEST                          -> ok COUNT
+//   users                       one line per user: NAME PIN ROOM...        -> ok COUNT
+//   quit                        closes the control connection
+#pragma once
+
+#include <string>
+
+#include "core/value.h"
+#include "tools/velquor-standin/standin.h"
+
+namespace tavimo::velquor {
+
+// Runs one command line and answers the lines of its reply, each ending in '\n'; sets *quit for
+// "quit".
+std::string control_command(Standin& standin, const std::string& line, bool* quit = nullptr);
+
+// Serves the control channel on address and port: a thread (named velquor-control) that accepts
+// connections and serves each in a thread of its own. Answers the accept thread, or false when
+// the address cannot be bound. End it with thread_terminate.
+Value start_control(Standin& standin, const std::string& address, int port);
+
+}  // namespace tavimo::velquor

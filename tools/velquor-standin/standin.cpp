@@ -1,0 +1,110 @@
+#include "tools/velquor-standin/standin.h"
+
+#include "comms/rpc_server.h"
+#include "comms/rpc_tcp.h"
+#include "core/thread.h"
+
+namespace tavimo::velquor {
+
+Standin::Standin(StandinOptions options) : options_(std::move(options)), sim_(std::make_unique<Sim>(options_.sim)) {}
+
+Standin::~Standin() { stop(); }
+
+bool Standin::start() {
+  if (running()) return true;
+  port_ = options_.port;
+  if (port_ == 0) {
+    // Ask the system for a free port, then serve on it.
+    try {
+      Value probe = tcp::listen(Value(options_.address), Value(0));
+      port_ = tcp::local_port(probe);
+      tcp::close(probe);
+    } catch (const Error&) {
+      return false;
+    }
+  }
+  Value handler = Value::procedure("velquor", 1, -1, [this](std::span<const Value> a) {
+    return handle(list_from(std::vector<Value>(a.begin() + 1, a.end())));
+  });
+  Value key = Value::u8vector(std::vector<uint8_t>(options_.key.begin(), options_.key.end()));
+  server_ = rupi_server(Value("velquor"), Value(options_.slot), key, Value(options_.address), Value(port_), handler);
+  return running();
+}
+
+void Standin::stop() {
+  if (!running()) return;
+  Value server = server_;
+  server_ = Value(false);
+  thread_terminate(server);
+  try {
+    thread_join(server, 10.0);
+  } catch (const Error&) {
+    // A terminated thread reports it when joined.
+  }
+}
+
+void Standin::drop_next(int count) {
+  std::lock_guard<std::mutex> lock(faults_mu_);
+  drop_ = count;
+}
+
+void Standin::delay_next(double seconds, int count) {
+  std::lock_guard<std::mutex> lock(faults_mu_);
+  delay_seconds_ = seconds;
+  delay_count_ = count;
+}
+
+void Standin::malformed_next(Malformed kind, int count) {
+  std::lock_guard<std::mutex> lock(faults_mu_);
+  malformed_kind_ = kind;
+  malformed_count_ = count;
+}
+
+Value Standin::handle(const Value& request) {
+  bool drop = false, malformed = false;
+  double delay = 0;
+  Malformed kind = Malformed::Shape;
+  {
+    std::lock_guard<std::mutex> lock(faults_mu_);
+    if (drop_ > 0) {
+      --drop_;
+      drop = true;
+    } else {
+      if (delay_count_ > 0) {
+        --delay_count_;
+        delay = delay_seconds_;
+      }
+      if (malformed_count_ > 0) {
+        --malformed_count_;
+        malformed = true;
+        kind = malformed_kind_;
+      }
+    }
+  }
+  sim_->note(request);
+  if (drop) raise("velquor-standin: connection dropped");  // the RPC server closes the connection
+  if (delay > 0) thread_sleep(delay);
+  Value reply = velquor_answer(*sim_, request);
+  return malformed ? malform(request, reply, kind) : reply;
+}
+
+Value malform(const Value& request, const Value& reply, Malformed kind) {
+  const Value shape("malformed reply");
+  if (kind == Malformed::Shape || !request.is_pair() || !request.car().is_string()) return shape;
+  const std::string cmd = request.car().utf8();
+  if (cmd == "LOGIN" && is_list(reply) && list_length(reply) >= 3)
+    return list({list_ref(reply, 0), list_ref(reply, 1), list_ref(reply, 2)});
+  if (cmd == "GETMESSAGES" && reply.is_pair()) {
+    const Value& t = reply.car();
+    Value bad =
+        list({list({t, Value("a message without a sender"), Value(2)}), list({t, Value("Velquor:no priority")})});
+    return Value::cons(t, list_append(bad, reply.cdr()));
+  }
+  if (cmd == "GETUSERS" && reply.is_pair()) return list({reply.car()});
+  if (cmd == "GETOVERVIEW" && is_list(reply))
+    return Value::cons(Value(42), Value::cons(list({Value("OR1"), list({Value("phase"), Value(7)})}), reply));
+  if (cmd == "GETROOMS" && is_list(reply)) return Value::cons(Value("OR9"), reply);
+  return shape;
+}
+
+}  // namespace tavimo::velquor

@@ -1,0 +1,80 @@
+// The stand-in Velquor server: the simulation (tools/velquor) behind the system's RPC server, with
+// faults that tests switch on for the next requests: a dropped connection, a reply delayed past
+// the client's deadline, a malformed reply.
+//
+// It runs under the runtime's lightweight threads: create, start and stop it, and call its
+// members, from a thread that holds the runtime lock (core/thread.h). The RPC server's settings
+// are global to the program, so one stand-in runs at a time.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+
+#include "core/value.h"
+#include "tools/velquor-standin/key.h"
+#include "tools/velquor/sim.h"
+
+namespace tavimo::velquor {
+
+struct StandinOptions {
+  std::string address = "127.0.0.1";
+  int port = 8031;  // 0: a free port, see Standin::port
+  // The key slot of the server. Not the client's slot 0, so that a client in the same process
+  // may key its own slot differently (a wrong-key test) without breaking the server's.
+  int slot = 1;
+  RpcKey key = kDevelopmentKey;
+  SimConfig sim;
+};
+
+// A malformed reply: `Shape` answers a text where the command's reply is a list or a pair;
+// `Element` keeps the reply's kind but breaks it inside: a "LOGIN" reply of three elements, a
+// message without ':' and one of two elements before the real messages, a "GETUSERS" reply
+// without its second list, an overview element that is not a list and one whose phase is 7, a
+// room entry that is not a list. Commands without such an element get the `Shape` reply.
+enum class Malformed { Shape, Element };
+
+class Standin {
+ public:
+  explicit Standin(StandinOptions options = {});
+  ~Standin();
+  Standin(const Standin&) = delete;
+  Standin& operator=(const Standin&) = delete;
+
+  // Starts listening; false (with an ERROR line in the log) when the address cannot be bound.
+  bool start();
+  // Stops listening and ends every connection.
+  void stop();
+  bool running() const { return server_.truthy(); }
+  int port() const { return port_; }
+
+  Sim& sim() { return *sim_; }
+
+  // Faults, each for the next `count` requests that arrive (on any connection). Every request
+  // is recorded as it arrives; a dropped one is not handled, and its connection is closed
+  // without a reply.
+  void drop_next(int count = 1);
+  void delay_next(double seconds, int count = 1);
+  void malformed_next(Malformed kind, int count = 1);
+
+  // The reply to one request as the RPC handler gives it, faults applied.
+  Value handle(const Value& request);
+
+ private:
+  StandinOptions options_;
+  std::unique_ptr<Sim> sim_;
+  Value server_{false};
+  int port_ = 0;
+  std::mutex faults_mu_;
+  int drop_ = 0;
+  int delay_count_ = 0;
+  double delay_seconds_ = 0;
+  int malformed_count_ = 0;
+  Malformed malformed_kind_ = Malformed::Shape;
+};
+
+// The reply of `reply` broken the given way for the command of `request`.
+Value malform(const Value& request, const Value& reply, Malformed kind);
+
+}  // namespace tavimo::velquor
