@@ -48,7 +48,7 @@ TEST_F(LoginTest, FourthDigitLogsInAndStartsTheCommunicationThread) {
   EXPECT_EQ(write(menu_get(navigation_bar, "value")), "2");
   EXPECT_EQ(write(gui::battery_tstamp), "0.0");
   EXPECT_TRUE(shell::login_active);
-  EXPECT_TRUE(lines("STATUS").empty()) << "the login logs no screen line";
+  EXPECT_EQ(lines("STATUS"), std::vector<std::string>{}) << "the login logs no screen line";
 
   // The first turn of the thread: the messages since the login's update time, then the rest.
   Value since = main_ref("LastUpdateTime");

@@ -106,6 +106,7 @@ class Session : public ::testing::Test {
     rupi::key = Value::u8vector(o.key.data(), o.key.size());
     rupi::demo_threshold = Value("1000");
     app::suspended = false;
+    gui::battery_tstamp = Value(false);  // as the init hook leaves it
     make_store(Value("main"));
     for (const char* k : {"popup-text", "battery", "ConnChkTime", "LastUpdateTimeLocal", "RoomSendTime", "LogBuffer",
                           "Reminders", "myRooms", "Rooms", "Users", "Phonebook", "RupiClient", "waveform-room-idx",
