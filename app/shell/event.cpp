@@ -107,7 +107,7 @@ void watchdog() {
   if (last > 0.0 && age_of(last) > 10.0) {
     std::string m = "No communication with Velquor for " + display(fix(Value(age_of(last)))) + "sec";
     log_status(m);
-    set_menu(clock, "label", Value("OFFLINE"));
+    set_menu(clock_, "label", Value("OFFLINE"));
     popup_request(list({Value("Connection Lost"), Value(m + ". Trying to reconnect!")}));
   }
   store_set(MAIN(), Value("ConnChkTime"), Value(sys::now));
@@ -117,7 +117,8 @@ void room_offer_expiry() {
   Value sent = main_ref("RoomSendTime");
   if (!sent.is_real() || age_of(sent.to_double()) <= 60.0) return;
   store_clear(MAIN(), Value("RoomSendTime"));
-  if (gui::rooms.truthy() && transfer_button.truthy()) glgui_widget_set(gui::rooms, transfer_button, sym("hidden"), Value(false));
+  if (gui::rooms.truthy() && transfer_button.truthy())
+    glgui_widget_set(gui::rooms, transfer_button, sym("hidden"), Value(false));
 }
 
 }  // namespace
@@ -155,21 +156,43 @@ Value app_containers() {
   }
   Value screen, detail = gui::empty;
   switch (mode) {
-    case MODE_MESSAGING: screen = gui::messaging; break;
-    case MODE_PHONEBOOK: screen = gui::phonebook_editor_shown.truthy() ? gui::phonebook_editor : gui::phonebook; break;
-    case MODE_OVERVIEW: screen = gui::overview; break;
-    case MODE_ROOMS: screen = gui::rooms; break;
-    case MODE_REMINDER: screen = gui::reminder; break;
-    case MODE_USERS: screen = gui::users; break;
+    case MODE_MESSAGING:
+      screen = gui::messaging;
+      break;
+    case MODE_PHONEBOOK:
+      screen = gui::phonebook_editor_shown.truthy() ? gui::phonebook_editor : gui::phonebook;
+      break;
+    case MODE_OVERVIEW:
+      screen = gui::overview;
+      break;
+    case MODE_ROOMS:
+      screen = gui::rooms;
+      break;
+    case MODE_REMINDER:
+      screen = gui::reminder;
+      break;
+    case MODE_USERS:
+      screen = gui::users;
+      break;
     case MODE_CHAT:
       screen = gui::chat;
       if (gui::messaging_detail_shown.truthy()) detail = gui::messaging_detail_shown;
       break;
-    case MODE_ALERT: screen = gui::alert; break;
-    case MODE_WAVES: screen = gui::waves; break;
-    case MODE_REMINDER_SETUP: screen = gui::reminder_setup; break;
-    case MODE_TRENDS: screen = gui::trends; break;
-    default: screen = gui::login; break;
+    case MODE_ALERT:
+      screen = gui::alert;
+      break;
+    case MODE_WAVES:
+      screen = gui::waves;
+      break;
+    case MODE_REMINDER_SETUP:
+      screen = gui::reminder_setup;
+      break;
+    case MODE_TRENDS:
+      screen = gui::trends;
+      break;
+    default:
+      screen = gui::login;
+      break;
   }
   add(screen);
   add(detail);

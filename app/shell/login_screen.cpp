@@ -34,8 +34,8 @@ void init_gui_login() {
                num_sub(num_sub(Value(h), list_ref(logo, 1)), Value(20)), logo);
   glgui_label(g, Value(w - 90), Value(63), Value(85), Value(16), Value("Build:"), ascii16, DarkGray);
   glgui_label(g, Value(w - 90), Value(45), Value(85), Value(16), system_builddate(), ascii16, DarkGray);
-  login_text = glgui_label(g, Value(50), Value(h - 150), Value(250), Value(25), Value("Please enter your pin:"),
-                           ascii24, White);
+  login_text =
+      glgui_label(g, Value(50), Value(h - 150), Value(250), Value(25), Value("Please enter your pin:"), ascii24, White);
   login_pin = glgui_label(g, Value(50), Value(h - 175), Value(250), Value(25), Value(""), ascii24, Green);
   Value callback = Value::procedure("login-callback", 5, 5, [](std::span<const Value> a) {
     login_callback(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]);

@@ -17,8 +17,7 @@
 
 namespace tavimo {
 
-Value title(false), clock(false), battery(false), navigation_bar(false), message_number(false),
-    reminder_number(false);
+Value title(false), clock_(false), battery(false), navigation_bar(false), message_number(false), reminder_number(false);
 
 std::string screen_name(int m) {
   switch (m) {
@@ -46,8 +45,8 @@ void init_gui_menu() {
   Value ascii24 = app_resource("ascii24.fnt");
   glgui_menubar(gui::menu, Value(0), Value(h - 32), Value(w), Value(32));
   title = glgui_label(gui::menu, Value(5), Value(h - 28), Value(200), Value(24), Value(""), ascii24, White);
-  clock = glgui_label(gui::menu, Value(w - 60), Value(h - 24), Value(60), Value(16), Value(""),
-                      app_resource("ascii16.fnt"), White);
+  clock_ = glgui_label(gui::menu, Value(w - 60), Value(h - 24), Value(60), Value(16), Value(""),
+                       app_resource("ascii16.fnt"), White);
   battery = glgui_battery(gui::menu, Value(w - 100), Value(h - 25), Value(40), Value(18), Value(100));
   Value icons = app_resource("icon-list");
   navigation_bar = glgui_button(gui::menu, Value(1), Value(1), Value(w - 1), Value(64), icons,

@@ -10,8 +10,8 @@
 
 namespace tavimo {
 
-// Widget ids in gui::menu.
-extern Value title, clock, battery, navigation_bar, message_number, reminder_number;
+// Widget ids in gui::menu (`clock_` is the clock label, named apart from the C library's clock).
+extern Value title, clock_, battery, navigation_bar, message_number, reminder_number;
 
 // Builds gui::menu with its widgets and the empty container gui::empty. Called once, by the init
 // hook.

@@ -31,8 +31,10 @@ SiteSettings site_settings(const std::function<const char*(const char*)>& getenv
   if (std::string v = get("TAVIMO_SERVER"); !v.empty()) s.server = v;
   if (std::string v = get("TAVIMO_DEMO_SERVER"); !v.empty()) s.demo_server = v;
   if (std::string v = get("TAVIMO_DEMO_BELOW"); !v.empty()) {
-    if (four_digits(v)) s.demo_below = v;
-    else s.problems.push_back("TAVIMO_DEMO_BELOW is not four digits; the default is used");
+    if (four_digits(v))
+      s.demo_below = v;
+    else
+      s.problems.push_back("TAVIMO_DEMO_BELOW is not four digits; the default is used");
   }
   if (std::string v = get("TAVIMO_RPC_KEY"); !v.empty()) {
     bool ok = v.size() == 16;
@@ -42,8 +44,10 @@ SiteSettings site_settings(const std::function<const char*(const char*)>& getenv
       ok = hi >= 0 && lo >= 0;
       key[i] = static_cast<uint8_t>(ok ? hi * 16 + lo : 0);
     }
-    if (ok) s.key = key;
-    else s.problems.push_back("TAVIMO_RPC_KEY is not 16 hexadecimal digits; the development key is used");
+    if (ok)
+      s.key = key;
+    else
+      s.problems.push_back("TAVIMO_RPC_KEY is not 16 hexadecimal digits; the development key is used");
   }
   return s;
 }

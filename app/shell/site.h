@@ -20,8 +20,8 @@
 
 namespace tavimo {
 
-// The development key that the stand-in server (tools/) uses too.
-inline constexpr std::array<uint8_t, 8> DEVELOPMENT_RPC_KEY = {0x54, 0x61, 0x76, 0x2d, 0x56, 0x65, 0x6c, 0x71};
+// The development key ("tavimo!!"), the one the stand-in server (tools/velquor-standin) uses too.
+inline constexpr std::array<uint8_t, 8> DEVELOPMENT_RPC_KEY = {0x74, 0x61, 0x76, 0x69, 0x6d, 0x6f, 0x21, 0x21};
 
 struct SiteSettings {
   std::string server = "localhost";

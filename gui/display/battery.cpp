@@ -32,10 +32,30 @@ const Value& input_handle() {
 
 Value glgui_battery(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                     const Value& value) {
-  return glgui_widget_add(g, {sym("x"), x, sym("y"), y, sym("w"), w, sym("h"), h, sym("callback"), Value(false),
-                              sym("value"), value, sym("hidden"), Value(false), sym("warning-level"), Value(10),
-                              sym("red-level"), Value(25), sym("yellow-level"), Value(50), sym("draw-handle"),
-                              draw_handle(), sym("input-handle"), input_handle()});
+  return glgui_widget_add(g, {sym("x"),
+                              x,
+                              sym("y"),
+                              y,
+                              sym("w"),
+                              w,
+                              sym("h"),
+                              h,
+                              sym("callback"),
+                              Value(false),
+                              sym("value"),
+                              value,
+                              sym("hidden"),
+                              Value(false),
+                              sym("warning-level"),
+                              Value(10),
+                              sym("red-level"),
+                              Value(25),
+                              sym("yellow-level"),
+                              Value(50),
+                              sym("draw-handle"),
+                              draw_handle(),
+                              sym("input-handle"),
+                              input_handle()});
 }
 
 namespace glgui {

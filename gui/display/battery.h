@@ -13,8 +13,7 @@
 namespace tavimo {
 
 // Adds a gauge to g and returns its id.
-Value glgui_battery(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
-                    const Value& value);
+Value glgui_battery(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& value);
 
 namespace glgui {
 // Draws the outline at (x, y + (h - 18) / 2) and, for a value of 5 or more, the bar: anchored at the

@@ -32,6 +32,7 @@ const Value& drag_threshold() {
 }  // namespace
 
 Value glgui_box(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& colour) {
+  // clang-format off
   return glgui_widget_add(g, {sym("x"),            x,
                               sym("y"),            y,
                               sym("w"),            w,
@@ -43,10 +44,12 @@ Value glgui_box(const Value& g, const Value& x, const Value& y, const Value& w, 
                               sym("armed"),        Value(false),
                               sym("draw-handle"),  glgui::box_draw_handle(),
                               sym("input-handle"), glgui::box_input_handle()});
+  // clang-format on
 }
 
 Value glgui_box_dragable(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                          const Value& colour, const Value& callback) {
+  // clang-format off
   return glgui_widget_add(g, {sym("x"),            x,
                               sym("y"),            y,
                               sym("w"),            w,
@@ -59,6 +62,7 @@ Value glgui_box_dragable(const Value& g, const Value& x, const Value& y, const V
                               sym("hidden"),       Value(false),
                               sym("draw-handle"),  glgui::box_draw_handle(),
                               sym("input-handle"), glgui::box_input_drag_handle()});
+  // clang-format on
 }
 
 namespace glgui {

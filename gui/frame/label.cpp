@@ -42,6 +42,7 @@ void with_background(const Value& x, const Value& y, const Value& w, const Value
 Value label_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& text,
                 const Value& font, const Value& colour, std::span<const Value> optional) {
   Value bgcolor = optional.size() == 1 ? optional[0] : Value(false);
+  // clang-format off
   return glgui_widget_add(g, {sym("x"),           x,
                               sym("y"),           y,
                               sym("w"),           w,
@@ -61,10 +62,11 @@ Value label_add(const Value& g, const Value& x, const Value& y, const Value& w, 
                               sym("align"),       Value(GUI_ALIGNLEFT),
                               sym("draw-handle"), label_draw_handle(),
                               sym("input-handle"), label_input_handle()});
+  // clang-format on
 }
 
-Value inputlabel_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
-                     const Value& text, const Value& font, const Value& colour, std::span<const Value> optional) {
+Value inputlabel_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& text,
+                     const Value& font, const Value& colour, std::span<const Value> optional) {
   Value id = label_add(g, x, y, w, h, text, font, colour, optional);
   glgui_widget_set(g, id, sym("enableinput"), Value(true));
   return id;
@@ -101,8 +103,7 @@ void label_draw(const Value& g, const Value& id) {
   Value showstart = wget(g, id, "showstart");
   if (label.truthy()) {
     // A focused text field too wide for its box scrolls to its end, where the cursor is.
-    if (focus.truthy() && is_code(align, GUI_ALIGNLEFT) && !showstart.truthy() &&
-        num_gt(stringwidth(shown, font), w))
+    if (focus.truthy() && is_code(align, GUI_ALIGNLEFT) && !showstart.truthy() && num_gt(stringwidth(shown, font), w))
       align = Value(GUI_ALIGNRIGHT);
     if (focus.truthy() && cursor_phase()) shown = Value::string(shown.str() + U"|");
   }

@@ -21,8 +21,8 @@ namespace glgui {
 // the background colour; none, or more than one, leave the label without background.
 Value label_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& text,
                 const Value& font, const Value& colour, std::span<const Value> optional);
-Value inputlabel_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
-                     const Value& text, const Value& font, const Value& colour, std::span<const Value> optional);
+Value inputlabel_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& text,
+                     const Value& font, const Value& colour, std::span<const Value> optional);
 Value label_wrapped_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                         const Value& text, const Value& font, const Value& colour, std::span<const Value> optional);
 

@@ -10,6 +10,7 @@
 namespace tavimo {
 
 Value glgui_modal(const Value& g, const Value& image, const Value& colour) {
+  // clang-format off
   return glgui_widget_add(g, {sym("callback"),     Value(false),
                               sym("draw-handle"),  glgui::modal_draw_handle(),
                               sym("input-handle"), glgui::modal_input_handle(),
@@ -17,6 +18,7 @@ Value glgui_modal(const Value& g, const Value& image, const Value& colour) {
                               sym("modal"),        Value(true),
                               sym("image"),        image,
                               sym("color"),        colour});
+  // clang-format on
 }
 
 namespace glgui {

@@ -31,9 +31,9 @@ bool click(const Value& g, const Value& id, int type, bool inside, bool can_arm,
 
 }  // namespace
 
-Value pixmap_add(const Value& g, const Value& x, const Value& y, const Value& image,
-                 std::span<const Value> optional) {
+Value pixmap_add(const Value& g, const Value& x, const Value& y, const Value& image, std::span<const Value> optional) {
   bool sized = optional.size() == 2;
+  // clang-format off
   return glgui_widget_add(g, {sym("x"),            x,
                               sym("y"),            y,
                               sym("sw"),           sized ? optional[0] : Value(false),
@@ -47,6 +47,7 @@ Value pixmap_add(const Value& g, const Value& x, const Value& y, const Value& im
                               sym("align"),        Value(GUI_ALIGNLEFT),
                               sym("draw-handle"),  pixmap_draw_handle(),
                               sym("input-handle"), pixmap_input_handle()});
+  // clang-format on
 }
 
 void pixmap_draw(const Value& g, const Value& id) {
@@ -79,6 +80,7 @@ bool pixmap_input(const Value& g, const Value& id, int type, const Value& ex, co
 
 Value image_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& image,
                 const Value& colour, std::span<const Value> optional) {
+  // clang-format off
   return glgui_widget_add(g, {sym("x"),            x,
                               sym("y"),            y,
                               sym("w"),            w,
@@ -92,6 +94,7 @@ Value image_add(const Value& g, const Value& x, const Value& y, const Value& w, 
                               sym("armed"),        Value(false),
                               sym("draw-handle"),  image_draw_handle(),
                               sym("input-handle"), image_input_handle()});
+  // clang-format on
 }
 
 void image_draw(const Value& g, const Value& id) {

@@ -11,6 +11,7 @@ namespace tavimo {
 
 Value glgui_screenindicator(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                             const Value& colour) {
+  // clang-format off
   return glgui_widget_add(g, {sym("x"),            x,
                               sym("y"),            y,
                               sym("w"),            w,
@@ -22,6 +23,7 @@ Value glgui_screenindicator(const Value& g, const Value& x, const Value& y, cons
                               sym("screens"),      Value(0),
                               sym("draw-handle"),  glgui::screenindicator_draw_handle(),
                               sym("input-handle"), glgui::screenindicator_input_handle()});
+  // clang-format on
 }
 
 namespace glgui {

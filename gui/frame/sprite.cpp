@@ -22,6 +22,7 @@ void size_of(const Value& g, const Value& id, const Value& image, Value& W, Valu
 
 Value glgui_sprite(const Value& g, std::span<const Value> settings) {
   if (settings.size() % 2 != 0) raise("glgui-sprite: settings must come in key/value pairs");
+  // clang-format off
   Value id = glgui_widget_add(g, {sym("image"),           Value(false),
                                   sym("x"),               Value(0),
                                   sym("y"),               Value(0),
@@ -33,6 +34,7 @@ Value glgui_sprite(const Value& g, std::span<const Value> settings) {
                                   sym("hidden"),          Value(false),
                                   sym("draw-handle"),     glgui::sprite_draw_handle(),
                                   sym("input-handle"),    glgui::sprite_input_handle()});
+  // clang-format on
   for (size_t i = 0; i + 1 < settings.size(); i += 2) glgui_widget_set(g, id, settings[i], settings[i + 1]);
   return id;
 }

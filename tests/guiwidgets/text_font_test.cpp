@@ -1,9 +1,8 @@
 // Fonts made from the client's glyph strips: their records, their metrics and clipping, and a line
 // of text drawn into a frame, where every glyph's ink lies where the metrics put it.
-#include "widgets_fixture.h"
-
 #include "gui/frame/draw.h"
 #include "platform/gl_texture.h"
+#include "widgets_fixture.h"
 
 namespace tavimo::testing {
 namespace {

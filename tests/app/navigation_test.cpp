@@ -1,0 +1,191 @@
+// The menu bar's layout, switching screens with the navigation bar, the triple tap on the Overview
+// that logs out, and the hooks that end, suspend and resume the client.
+#include <gtest/gtest.h>
+
+#include "colour/colour.h"
+#include "core/number.h"
+#include "tests/app/shell_fixture.h"
+
+using namespace tavimo;
+using namespace tavimo::apptest;
+
+namespace {
+
+class Navigation : public Shell {
+ protected:
+  void SetUp() override {
+    Shell::SetUp();
+    start_screens();
+    for (Value* g :
+         {&gui::overview, &gui::messaging, &gui::users, &gui::trends, &gui::waves, &gui::rooms, &gui::reminder,
+          &gui::reminder_setup, &gui::phonebook, &gui::phonebook_editor, &gui::chat, &gui::alert})
+      *g = make_glgui();
+    event();
+    // As a login leaves it.
+    mode = MODE_OVERVIEW;
+    glgui_widget_set(gui::menu, navigation_bar, sym("value"), Value(MODE_OVERVIEW));
+    store_set(Value("main"), Value("Key"), Value("4711"));
+    shell::login_active = true;
+  }
+  void connect(Peer& peer) {
+    ASSERT_TRUE(peer.server.truthy());
+    rupi::addr = Value("127.0.0.1");
+    rupi::port = Value(peer.port);
+  }
+};
+
+TEST_F(Shell, MenuBarLayout) {
+  start_screens();
+  auto geometry = [](const Value& id) {
+    return write(list({menu_get(id, "x"), menu_get(id, "y"), menu_get(id, "w"), menu_get(id, "h")}));
+  };
+  EXPECT_EQ(geometry(title), "(5 452 200 24)");
+  EXPECT_EQ(geometry(clock_), "(260 456 60 16)");
+  EXPECT_EQ(geometry(battery), "(220 455 40 18)");
+  EXPECT_EQ(geometry(navigation_bar), "(1 1 319 64)");
+  EXPECT_EQ(geometry(message_number), "(0 22 64 24)");
+  EXPECT_EQ(geometry(reminder_number), "(256 19 64 24)");
+  EXPECT_EQ(display(menu_get(message_number, "label")), "0");
+  EXPECT_EQ(display(menu_get(reminder_number, "label")), "");
+  EXPECT_TRUE(num_eq(menu_get(reminder_number, "color"), DimGray));
+  EXPECT_EQ(menu_get(battery, "value").as_fixnum(), 100);
+  EXPECT_EQ(menu_get(navigation_bar, "value").as_fixnum(), MODE_LOGIN);
+  EXPECT_TRUE(num_eq(menu_get(navigation_bar, "toggle-normal-color"), DimGray));
+  EXPECT_TRUE(num_eq(menu_get(navigation_bar, "toggle-selected-color"), color_rgb(0x2A, 0x44, 0x75)));
+}
+
+TEST_F(Navigation, ButtonsSwitchScreensAndLogTheirNames) {
+  struct Case {
+    int button;
+    const char* line;
+  } cases[] = {{MODE_MESSAGING, "Screen: Messaging"},
+               {MODE_PHONEBOOK, "Screen: Phonebook"},
+               {MODE_ROOMS, "Screen: RoomSubscription"},
+               {MODE_REMINDER, "Screen: Reminder"},
+               {MODE_OVERVIEW, "Screen: Overview"}};
+  std::vector<std::string> want;
+  for (const Case& c : cases) {
+    nav(c.button);
+    EXPECT_EQ(mode, c.button);
+    want.push_back(c.line);
+  }
+  EXPECT_EQ(screen_lines(), want);
+  Value buffer = main_ref("LogBuffer");
+  ASSERT_EQ(list_length(buffer), 5);
+  EXPECT_EQ(display(list_ref(buffer, 2)), "Screen: RoomSubscription");
+  // From the chat screen the Messaging button goes back to the messages.
+  mode = MODE_CHAT;
+  nav(MODE_MESSAGING);
+  EXPECT_EQ(mode, MODE_MESSAGING);
+  EXPECT_EQ(screen_lines().back(), "Screen: Messaging");
+}
+
+TEST_F(Navigation, TheShownScreensButtonLogsNothingAndKeepsThePopup) {
+  nav(MODE_ROOMS);
+  popup_request(list({Value("Amsel send:"), Value("hi")}));
+  event();
+  ASSERT_TRUE(popup_shown());
+  store_set(Value("main"), Value("LogoutCount"), Value(1));
+  size_t lines = screen_lines().size();
+  nav(MODE_ROOMS);
+  EXPECT_EQ(mode, MODE_ROOMS);
+  EXPECT_EQ(screen_lines().size(), lines);
+  EXPECT_TRUE(popup_shown());
+  EXPECT_FALSE(main_ref("LogoutCount").truthy());
+}
+
+TEST_F(Navigation, ThirdOverviewTapOnTheOverviewLogsOut) {
+  Peer peer;
+  connect(peer);
+  Value thread = make_safe_thread([] { thread_sleep(60.0); }, sym("communication-thread"));
+  thread_start(thread);
+  store_set(Value("main"), Value("Thread"), thread);
+  store_set(Value("main"), Value("LastUpdateTime"), Value(12345.5));
+  popup_request(list({Value("Amsel send:"), Value("hi")}));
+  event();
+  popup_request(list({Value("Berg send:"), Value("waiting")}));
+  nav(MODE_OVERVIEW);
+  nav(MODE_OVERVIEW);
+  EXPECT_EQ(mode, MODE_OVERVIEW);
+  EXPECT_EQ(main_ref("LogoutCount").as_fixnum(), 2);
+  EXPECT_TRUE(peer.requests.empty());
+  nav(MODE_OVERVIEW);
+  EXPECT_EQ(mode, MODE_LOGIN);
+  ASSERT_EQ(peer.requests.size(), 1u);
+  EXPECT_EQ(peer.requests[0], "(\"LOGOUT\" \"4711\" 12345.5 #f #f)");
+  EXPECT_EQ(display(main_ref("Key")), "");
+  EXPECT_EQ(main_ref("LogoutCount").as_fixnum(), 0);
+  EXPECT_EQ(screen_lines(), std::vector<std::string>{"Screen: Unknown"});
+  EXPECT_FALSE(popup_shown());
+  EXPECT_EQ(popup_waiting(), 0u);
+  EXPECT_FALSE(shell::login_active);
+  // The communication thread ends.
+  EXPECT_THROW(thread_join(thread, 5.0), Error);
+}
+
+TEST_F(Navigation, InterruptedOverviewTapsDoNotLogOut) {
+  Peer peer;
+  connect(peer);
+  nav(MODE_OVERVIEW);
+  nav(MODE_OVERVIEW);
+  nav(MODE_ROOMS);
+  EXPECT_FALSE(main_ref("LogoutCount").truthy());
+  nav(MODE_OVERVIEW);  // coming back counts nothing
+  nav(MODE_OVERVIEW);
+  nav(MODE_OVERVIEW);
+  EXPECT_EQ(mode, MODE_OVERVIEW);
+  EXPECT_TRUE(peer.requests.empty());
+  nav(MODE_OVERVIEW);
+  EXPECT_EQ(mode, MODE_LOGIN);
+  EXPECT_EQ(peer.requests.size(), 1u);
+}
+
+TEST_F(Navigation, LogoutReachesTheLoginScreenWithTheServerGone) {
+  rupi::addr = Value("127.0.0.1");
+  rupi::port = Value(free_port());  // nobody listens
+  for (int i = 0; i < 3; ++i) nav(MODE_OVERVIEW);
+  EXPECT_EQ(mode, MODE_LOGIN);
+  EXPECT_EQ(display(main_ref("Key")), "");
+}
+
+// Ending the program sends "LOGOUT" only while a login is active: the digits typed so far on the
+// login screen never leave the client.
+TEST_F(Navigation, TerminateSendsLogoutOnlyWhileLoggedIn) {
+  Peer peer;
+  connect(peer);
+  app_terminate();
+  ASSERT_EQ(peer.requests.size(), 1u);
+  EXPECT_EQ(peer.requests[0], "(\"LOGOUT\" \"4711\" #f #f #f)");
+
+  shell::login_active = false;
+  mode = MODE_LOGIN;
+  store_set(Value("main"), Value("Key"), Value("47"));
+  EXPECT_THROW(event(EVENT_KEYRELEASE, EVENT_KEYESCAPE, 0), Exited);
+  EXPECT_EQ(peer.requests.size(), 1u);
+}
+
+TEST_F(Navigation, SuspendFallsBackFromWavesAndTrends) {
+  struct Case {
+    int before, after;
+  } cases[] = {
+      {MODE_WAVES, MODE_OVERVIEW}, {MODE_TRENDS, MODE_OVERVIEW}, {MODE_ROOMS, MODE_ROOMS}, {MODE_LOGIN, MODE_LOGIN}};
+  for (const Case& c : cases) {
+    mode = c.before;
+    app_suspend();
+    EXPECT_EQ(mode, c.after) << c.before;
+    EXPECT_FALSE(glgui::active);
+    shell::event_sleep = [](double) {};
+    app_resume();
+    EXPECT_TRUE(glgui::active);
+    EXPECT_EQ(mode, c.after);
+  }
+}
+
+TEST_F(Shell, DesktopPlatformsGetTheWindow) {
+  EXPECT_TRUE(desktop_platform_p("linux"));
+  EXPECT_TRUE(desktop_platform_p("win32"));
+  EXPECT_TRUE(desktop_platform_p("macosx"));
+  EXPECT_FALSE(desktop_platform_p("android"));
+}
+
+}  // namespace

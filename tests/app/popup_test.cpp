@@ -1,0 +1,223 @@
+// The pop-up's life on a settable clock: showing, the timer bar, hiding, the tap, and the queue
+// that keeps every request until the pop-up is free.
+#include <gtest/gtest.h>
+
+#include "core/number.h"
+#include "tests/app/shell_fixture.h"
+
+using namespace tavimo;
+using namespace tavimo::apptest;
+
+namespace {
+
+Value request(const char* title, const char* message) { return list({Value(title), Value(message)}); }
+
+class Popup : public Shell {
+ protected:
+  void SetUp() override {
+    Shell::SetUp();
+    start_screens();
+    event();  // the first event hides the widgets, which are created visible
+  }
+  // Shows the titles of the requests shown, one after the other, until none is left.
+  std::vector<std::string> drain(double& t) {
+    std::vector<std::string> titles;
+    for (int i = 0; i < 50 && (popup_shown() || popup_waiting() > 0); ++i) {
+      if (popup_shown()) {
+        titles.push_back(popup_title());
+        t += 4.05;
+      } else {
+        t += 0.05;
+      }
+      at(t);
+      event();
+    }
+    return titles;
+  }
+};
+
+TEST_F(Shell, FirstEventHidesThePopupThatStartsVisible) {
+  start_screens();
+  EXPECT_TRUE(popup_shown());
+  event();
+  for (const Value* id : {&popup_box, &popup_label, &popup_text, &popup_close_text, &popup_timer})
+    EXPECT_TRUE(popup_get(*id, "hidden").truthy());
+  EXPECT_FALSE(main_ref("popup-text").truthy());
+}
+
+TEST_F(Popup, GeometryOfTheBox) {
+  EXPECT_EQ(write(list({popup_get(popup_box, "x"), popup_get(popup_box, "y"), popup_get(popup_box, "w"),
+                        popup_get(popup_box, "h")})),
+            "(40 240 240 120)");
+  EXPECT_TRUE(popup_get(popup_box, "rounded").truthy());
+  EXPECT_EQ(popup_get(popup_label, "y").as_fixnum(), 335);
+  EXPECT_EQ(popup_get(popup_text, "y").as_fixnum(), 250);
+  EXPECT_EQ(popup_get(popup_text, "h").as_fixnum(), 83);
+  EXPECT_EQ(display(popup_get(popup_close_text, "label")), "Touch to see Message");
+}
+
+TEST_F(Popup, LifeAndTimerBar) {
+  at(10.0);
+  store_set(Value("main"), Value("popup-text"), request("Amsel send:", "Can you help?"));
+  at(10.25);
+  event();
+  ASSERT_TRUE(popup_shown());
+  EXPECT_EQ(popup_title(), "Amsel send:");
+  EXPECT_EQ(popup_message(), "Can you help?");
+  EXPECT_EQ(popup_get(popup_timer, "w").as_fixnum(), 240);  // full width at once
+  // The bar shrinks from the message's width to nothing over the 4 s from the showing.
+  struct Step {
+    double age;
+    int bar;
+  } steps[] = {{0.5, 210}, {1.0, 180}, {2.0, 120}, {3.0, 60}, {3.75, 15}, {4.0, 0}};
+  for (const Step& s : steps) {
+    at(10.25 + s.age);
+    event();
+    EXPECT_TRUE(popup_shown()) << s.age;
+    EXPECT_EQ(popup_get(popup_timer, "w").as_fixnum(), s.bar) << s.age;
+  }
+  at(10.25 + 4.0625);
+  event();
+  EXPECT_FALSE(popup_shown());
+  EXPECT_FALSE(main_ref("popup-text").truthy());
+  // Hidden for good: the withdrawn request does not come back.
+  at(20.0);
+  event();
+  EXPECT_FALSE(popup_shown());
+}
+
+TEST_F(Popup, PlainRequestIsTheMessageUnderAnEmptyTitle) {
+  store_set(Value("main"), Value("popup-text"), Value("You can't send a message to yourself."));
+  event();
+  ASSERT_TRUE(popup_shown());
+  EXPECT_EQ(popup_title(), "");
+  EXPECT_EQ(popup_message(), "You can't send a message to yourself.");
+}
+
+// A request made while another is shown is not lost and does not stretch the one shown.
+TEST_F(Popup, RequestWhileShownWaitsForItsTurn) {
+  at(1.0);
+  store_set(Value("main"), Value("popup-text"), request("First", "one"));
+  event();
+  ASSERT_EQ(popup_title(), "First");
+  at(2.0);
+  store_set(Value("main"), Value("popup-text"), request("Second", "two"));
+  at(2.25);
+  event();
+  EXPECT_EQ(popup_title(), "First");
+  EXPECT_EQ(popup_get(popup_timer, "w").as_fixnum(), 165);  // still measured from 1.0
+  at(5.05);
+  event();
+  EXPECT_FALSE(popup_shown());
+  at(5.1);
+  event();
+  ASSERT_TRUE(popup_shown());
+  EXPECT_EQ(popup_title(), "Second");
+  EXPECT_EQ(popup_message(), "two");
+  EXPECT_EQ(popup_get(popup_timer, "w").as_fixnum(), 240);
+}
+
+// A request that waited long (a blocking login kept the window thread busy) is still shown.
+TEST_F(Popup, RequestOlderThanASecondIsStillShown) {
+  at(1.0);
+  store_set(Value("main"), Value("popup-text"), request("Late", "while busy"));
+  at(7.5);
+  event();
+  ASSERT_TRUE(popup_shown());
+  EXPECT_EQ(popup_title(), "Late");
+  EXPECT_EQ(popup_get(popup_timer, "w").as_fixnum(), 240);
+}
+
+TEST_F(Popup, WaitingRequestsByRankThenNewest) {
+  at(1.0);
+  popup_request(request("Shown", "first"), 1);
+  event();
+  ASSERT_EQ(popup_title(), "Shown");
+  // Made between two events, all kept although only the last stays in "popup-text".
+  popup_request(request("Chat A", "a"), 1);
+  popup_request(request("Emergency", "e"), 3);
+  popup_request(request("Alert", "x"), 2);
+  popup_request(request("Chat B", "b"), 1);
+  EXPECT_EQ(popup_waiting(), 4u);
+  double t = 1.0;
+  EXPECT_EQ(drain(t), (std::vector<std::string>{"Shown", "Emergency", "Alert", "Chat B", "Chat A"}));
+}
+
+TEST_F(Popup, QueueDropsTheOldestOfTheLowestRank) {
+  at(1.0);
+  popup_request(request("Shown", "first"), 2);
+  event();
+  popup_request(request("Alert", "kept"), 2);
+  for (int i = 0; i < 20; ++i) popup_request(request(("Chat " + std::to_string(i)).c_str(), "m"), 1);
+  EXPECT_EQ(popup_waiting(), popup_queue_limit);
+  double t = 1.0;
+  std::vector<std::string> shown = drain(t);
+  ASSERT_EQ(shown.size(), popup_queue_limit + 1);
+  EXPECT_EQ(shown[1], "Alert");
+  EXPECT_EQ(shown[2], "Chat 19");
+  EXPECT_EQ(shown.back(), "Chat 5");  // chats 0..4 made room
+}
+
+TEST_F(Popup, TapOpensTheMessagesEvenWhenShown) {
+  mode = MODE_OVERVIEW;
+  gui::overview = make_glgui();
+  gui::messaging = make_glgui();
+  glgui_widget_set(gui::menu, navigation_bar, sym("value"), Value(MODE_OVERVIEW));
+  store_set(Value("main"), Value("popup-text"), request("Amsel send:", "hi"));
+  event();
+  ASSERT_TRUE(popup_shown());
+  tap(160, 300);
+  EXPECT_EQ(mode, MODE_MESSAGING);
+  EXPECT_FALSE(popup_shown());
+  EXPECT_FALSE(main_ref("popup-text").truthy());
+  EXPECT_EQ(menu_get(navigation_bar, "value").as_fixnum(), 0);
+  EXPECT_EQ(screen_lines(), std::vector<std::string>{"Screen: Messaging"});
+  EXPECT_EQ(write(main_ref("LogBuffer")), "(\"Screen: Messaging\")");
+  // Unlike the navigation bar, the tap does not compare with the screen shown.
+  popup_request(request("Connection Lost", "m"));
+  event();
+  tap(160, 300);
+  EXPECT_EQ(mode, MODE_MESSAGING);
+  EXPECT_EQ(screen_lines().size(), 2u);
+}
+
+TEST_F(Popup, SwitchingScreensHidesAndWithdraws) {
+  mode = MODE_OVERVIEW;
+  gui::overview = make_glgui();
+  gui::phonebook = make_glgui();
+  store_set(Value("main"), Value("popup-text"), request("Amsel send:", "hi"));
+  event();
+  ASSERT_TRUE(popup_shown());
+  nav(MODE_PHONEBOOK);
+  EXPECT_EQ(mode, MODE_PHONEBOOK);
+  EXPECT_FALSE(popup_shown());
+  EXPECT_FALSE(main_ref("popup-text").truthy());
+}
+
+// Only the no-connection state ends the program with its pop-up: a login attempt that left
+// rupi::addr false does not.
+TEST_F(Popup, ExpiryEndsTheProgramOnlyWithoutConnection) {
+  rupi::addr = Value(false);
+  at(1.0);
+  store_set(Value("main"), Value("popup-text"), request("Connection Lost", "m"));
+  event();
+  at(6.0);
+  EXPECT_NO_THROW(event());
+  EXPECT_FALSE(popup_shown());
+
+  shell::no_connection = true;
+  at(7.0);
+  store_set(Value("main"), Value("popup-text"), request("NO CONNECTION", "m"));
+  event();
+  at(11.0);
+  EXPECT_NO_THROW(event());
+  at(11.01);
+  try {
+    event();
+    FAIL() << "the program did not end";
+  } catch (const Exited& e) {
+    EXPECT_EQ(e.status, 0);
+  }
+}
+
+}  // namespace

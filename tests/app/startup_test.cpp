@@ -1,0 +1,366 @@
+// The client started as a whole: in this process on the offscreen window system, through the real
+// module start-up and frame loop, and as the program `tavimo` on a real X server (under Xvfb; that
+// part is skipped without a display). It shows the login screen, or with a production server that
+// does not resolve the red no-connection screen, which ends the program by itself after about 4 s
+// without sending anything.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/shell/hooks.h"
+#include "app/shell/settings.h"
+#include "comms/rpc_tcp.h"
+#include "core/log.h"
+#include "core/thread.h"
+#include "platform/events.h"
+#include "platform/gl_core.h"
+#include "platform/hooks.h"
+#include "platform/host.h"
+#include "platform/ws.h"
+
+// Xlib's macros (None, Bool, Status) come last: they clash with GoogleTest's own names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+using namespace tavimo;
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+using Clock = std::chrono::steady_clock;
+
+struct Exited {
+  int status;
+};
+
+const std::string kUnresolvable = std::string(64, 'x') + ".invalid";
+
+// A frame's pixels by position, y from the bottom row.
+using PixelAt = std::function<Rgb(int x, int y)>;
+
+::testing::AssertionResult near(const Rgb& a, const Rgb& b, int tol = 4) {
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(a[i] - b[i]) > tol)
+      return ::testing::AssertionFailure() << "got (" << a[0] << ", " << a[1] << ", " << a[2] << ") want (" << b[0]
+                                           << ", " << b[1] << ", " << b[2] << ")";
+  return ::testing::AssertionSuccess();
+}
+
+// Pixels of the rectangle brighter than `level` in every channel (white or grey ink).
+int ink(const PixelAt& px, int x0, int y0, int w, int h, int level) {
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) {
+      Rgb c = px(x, y);
+      if (std::min({c[0], c[1], c[2]}) > level) ++n;
+    }
+  return n;
+}
+
+// The key pixels of the login screen.
+void expect_login_screen(const PixelAt& px) {
+  EXPECT_TRUE(near(px(310, 470), {0, 0, 0})) << "background";
+  EXPECT_TRUE(near(px(280, 150), {0, 0, 0})) << "no key right of the keypad";
+  EXPECT_GT(ink(px, 36, 391, 248, 69, 200), 1500) << "logo";
+  EXPECT_GT(ink(px, 50, 330, 250, 25, 150), 200) << "prompt";
+  EXPECT_EQ(ink(px, 50, 305, 250, 25, 40), 0) << "empty PIN display";
+  // Ten keys: a grey face at a corner of each and a bright digit in its middle.
+  const int keys[10][2] = {{120, 35},  {50, 245},  {120, 245}, {190, 245}, {50, 175},
+                           {120, 175}, {190, 175}, {50, 105},  {120, 105}, {190, 105}};
+  for (const auto& k : keys) {
+    Rgb face = px(k[0] + 6, k[1] + 6);
+    EXPECT_TRUE(face[0] == face[1] && face[1] == face[2] && face[0] > 40 && face[0] < 160)
+        << "key at " << k[0] << "," << k[1];
+    EXPECT_GT(ink(px, k[0] + 15, k[1] + 10, 30, 40, 200), 20) << "digit at " << k[0] << "," << k[1];
+  }
+  EXPECT_GT(ink(px, 230, 45, 85, 34, 100), 20) << "build label and date";
+  EXPECT_GT(ink(px, 10, 2, 278, 26, 150), 100) << "notice";
+}
+
+// The key pixels of the no-connection screen with its pop-up.
+void expect_no_connection_screen(const PixelAt& px) {
+  const Rgb dark_red = {102, 0, 0};
+  EXPECT_TRUE(near(px(5, 5), dark_red));
+  EXPECT_TRUE(near(px(315, 475), dark_red));
+  EXPECT_TRUE(near(px(160, 120), dark_red));
+  // The pop-up's box, black at three quarters over the red, with a white title.
+  EXPECT_TRUE(near(px(50, 345), {25, 0, 0}, 3));
+  EXPECT_TRUE(near(px(270, 345), {25, 0, 0}, 3));
+  EXPECT_GT(ink(px, 40, 335, 240, 25, 200), 150) << "title";
+}
+
+// ---- in this process, offscreen ----
+
+class InProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_reset();
+    sys::clear_modules();
+    register_modules();
+    sys::set_exit_handler([](int status) { throw Exited{status}; });
+    // A new GL context: the textures of earlier tests are uploaded again.
+    glCore::needsinit = true;
+  }
+  void TearDown() override {
+    sys::set_exit_handler(nullptr);
+    unsetenv("TAVIMO_SERVER");
+    host_reset();
+    sys::clear_modules();
+  }
+  static Rgb pixel(int x, int y) {
+    auto p = ws_read_pixels(x, y, 1, 1);
+    return {p[0], p[1], p[2]};
+  }
+  static void key(uint32_t sym, WsMsg type) {
+    WsMessage m;
+    m.type = type;
+    m.key = sym;
+    ws_inject(m);
+  }
+  rt::Lock runtime;  // as the process entry holds it
+};
+
+TEST_F(InProcess, LoginScreenAndEscapeSendsNothing) {
+  host_start(WsFace::Offscreen);
+  ASSERT_EQ(ws_window_width(), 320);
+  ASSERT_EQ(ws_window_height(), 480);
+  EXPECT_EQ(mode, MODE_LOGIN);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(host_turn());
+  expect_login_screen(pixel);
+
+  // Nothing reaches a server when the program ends on the login screen.
+  Value listener = tcp::listen(Value("127.0.0.1"), Value(0));
+  rupi::addr = Value("127.0.0.1");
+  rupi::port = Value(tcp::local_port(listener));
+  key(XK_Escape, WsMsg::KeyDown);
+  key(XK_Escape, WsMsg::KeyUp);
+  try {
+    for (int i = 0; i < 5; ++i) host_turn();
+    FAIL() << "Escape did not end the program";
+  } catch (const Exited& e) {
+    EXPECT_EQ(e.status, 0);
+  }
+  EXPECT_FALSE(tcp::accept(listener, 0.2).truthy());
+  tcp::close(listener);
+}
+
+TEST_F(InProcess, NoConnectionScreenEndsByItselfAfterFourSeconds) {
+  setenv("TAVIMO_SERVER", kUnresolvable.c_str(), 1);
+  auto start = Clock::now();
+  host_start(WsFace::Offscreen);
+  EXPECT_FALSE(rupi::addr.truthy());
+  bool checked = false;
+  try {
+    for (int i = 0; i < 1000; ++i) {
+      host_turn();
+      if (!checked && Clock::now() - start > std::chrono::milliseconds(500)) {
+        expect_no_connection_screen(pixel);
+        checked = true;
+      }
+    }
+    FAIL() << "the program did not end";
+  } catch (const Exited& e) {
+    EXPECT_EQ(e.status, 0);
+  }
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_TRUE(checked);
+  EXPECT_GT(seconds, 4.0);
+  EXPECT_LT(seconds, 6.0);
+}
+
+// Logging is decided once per start: the first start creates the missing log folder and logs
+// nothing, the next one logs.
+TEST_F(InProcess, FirstStartCreatesTheLogFolderAndTheNextLogs) {
+  host_start(WsFace::Offscreen);
+  std::filesystem::path folder = log::path();
+  std::filesystem::remove_all(folder);
+  host_reset();
+  host_start(WsFace::Offscreen);
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  host_reset();
+  host_start(WsFace::Offscreen);
+  ASSERT_FALSE(std::filesystem::is_empty(folder));
+  std::ifstream file(log::file());
+  std::string first;
+  std::getline(file, first);
+  EXPECT_EQ(first.rfind("[SYSTEM] ", 0), 0u) << first;
+  EXPECT_NE(first.find("Application Tavimo built "), std::string::npos) << first;
+}
+
+// ---- the program on a real X server ----
+
+Window find_class(Display* d, Window w, const char* cls) {
+  XClassHint hint{};
+  if (XGetClassHint(d, w, &hint)) {
+    bool match = hint.res_class && std::string(hint.res_class) == cls;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    if (match) return w;
+  }
+  Window root, parent, *kids = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (XQueryTree(d, w, &root, &parent, &kids, &n)) {
+    for (unsigned i = 0; i < n && !found; i++) found = find_class(d, kids[i], cls);
+    XFree(kids);
+  }
+  return found;
+}
+
+Rgb channels_of(XImage* img, int x, int y) {
+  unsigned long p = XGetPixel(img, x, y);
+  auto channel = [&](unsigned long mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) mask >>= 1, ++shift;
+    return static_cast<int>(((p >> shift) & mask) * 255 / (mask ? mask : 1));
+  };
+  return {channel(img->red_mask), channel(img->green_mask), channel(img->blue_mask)};
+}
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display (run under Xvfb)";
+    x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    dir = "/tmp/tavimo-client-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  }
+  void TearDown() override {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (x) XCloseDisplay(x);
+    if (!dir.empty() && dir.find("XXXXXX") == std::string::npos) {
+      std::string cmd = "rm -rf '" + dir + "'";
+      (void)std::system(cmd.c_str());
+    }
+  }
+  // Starts the client in the temporary folder with extra environment variables.
+  void spawn(const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    for (const auto& e : extra) env.push_back(e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string cwd_client = TAVIMO_CLIENT;
+    char* argv[] = {cwd_client.data(), nullptr};
+    std::string old = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    started = Clock::now();
+    int rc = posix_spawn(&pid, cwd_client.c_str(), &actions, nullptr, argv, envp.data());
+    ASSERT_EQ(chdir(old.c_str()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(rc, 0);
+  }
+  // The client's window once it has drawn a few frames, or 0.
+  Window window() {
+    for (int i = 0; i < 100; ++i) {
+      Window w = find_class(x, DefaultRootWindow(x), "DizozurClass");
+      if (w) {
+        usleep(600 * 1000);
+        return w;
+      }
+      usleep(100 * 1000);
+    }
+    return 0;
+  }
+  // The window's pixels, y from the bottom row as the in-process frames give them.
+  PixelAt frame(Window w) {
+    XImage* img = XGetImage(x, w, 0, 0, 320, 480, AllPlanes, ZPixmap);
+    if (!img) return [](int, int) { return Rgb{-100, -100, -100}; };
+    std::vector<Rgb> px(320 * 480);
+    for (int yy = 0; yy < 480; ++yy)
+      for (int xx = 0; xx < 320; ++xx) px[yy * 320 + xx] = channels_of(img, xx, 479 - yy);
+    XDestroyImage(img);
+    return [px](int xx, int yy) { return px[yy * 320 + xx]; };
+  }
+  // Waits up to `seconds` for the client to end; its exit status, or -1.
+  int wait_exit(double seconds) {
+    auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < until) {
+      int st = 0;
+      if (waitpid(pid, &st, WNOHANG) == pid) {
+        pid = 0;
+        ended = Clock::now();
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+      }
+      usleep(20 * 1000);
+    }
+    return -1;
+  }
+
+  Display* x = nullptr;
+  std::string dir;
+  pid_t pid = 0;
+  Clock::time_point started, ended;
+};
+
+TEST_F(Program, ShowsTheLoginScreenAndEndsWithoutSending) {
+  // A listener on the client's port sees whether anything is sent; skipped when the port is taken.
+  Value listener(false);
+  try {
+    rt::Lock runtime;
+    listener = tcp::listen(Value("127.0.0.1"), Value(8031));
+  } catch (const Error&) {
+  }
+  spawn({"TAVIMO_SERVER=127.0.0.1"});
+  Window w = window();
+  ASSERT_NE(w, 0u) << "no window";
+  XWindowAttributes wa;
+  ASSERT_TRUE(XGetWindowAttributes(x, w, &wa));
+  EXPECT_EQ(wa.width, 320);
+  EXPECT_EQ(wa.height, 480);
+  expect_login_screen(frame(w));
+
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = w;
+  close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  XSendEvent(x, w, False, NoEventMask, &close);
+  XSync(x, False);
+  EXPECT_EQ(wait_exit(5.0), 0);
+  if (listener.truthy()) {
+    rt::Lock runtime;
+    EXPECT_FALSE(tcp::accept(listener, 0.2).truthy()) << "the client sent something";
+    tcp::close(listener);
+  }
+}
+
+TEST_F(Program, NoConnectionScreenEndsByItself) {
+  spawn({"TAVIMO_SERVER=" + kUnresolvable});
+  Window w = window();
+  ASSERT_NE(w, 0u) << "no window";
+  expect_no_connection_screen(frame(w));
+  EXPECT_EQ(wait_exit(8.0), 0);
+  double seconds = std::chrono::duration<double>(ended - started).count();
+  EXPECT_GT(seconds, 4.0);
+  EXPECT_LT(seconds, 7.0);
+}
+
+}  // namespace
