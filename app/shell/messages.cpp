@@ -126,7 +126,7 @@ bool store_update_messages(const Value& reply) {
   const Value& update = reply.car();
   store_set(MAIN(), Value("LastUpdateTime"), update);
   store_set(MAIN(), Value("LastUpdateTimeLocal"), Value(sys::now));
-  if (gui::menu.truthy()) glgui_widget_set(gui::menu, clock, sym("label"), Value(seconds_to_string(update, "%T")));
+  if (gui::menu.truthy()) glgui_widget_set(gui::menu, clock_, sym("label"), Value(seconds_to_string(update, "%T")));
 
   std::vector<Value> messages = list_to_vector(reply.cdr());
   Value first(false);
