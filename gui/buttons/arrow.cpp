@@ -19,36 +19,23 @@ namespace {
 
 Value add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& left,
           const Value& image, const Value& callback, const Value& font) {
-  return glgui_widget_add(g, {sym("x"),
-                              x,
-                              sym("y"),
-                              y,
-                              sym("w"),
-                              w,
-                              sym("h"),
-                              h,
-                              sym("left"),
-                              left,
-                              sym("image"),
-                              image,
-                              sym("callback"),
-                              callback,
-                              sym("color"),
-                              White,
-                              sym("button-selected-color"),
-                              DarkGrey,
-                              sym("button-normal-color"),
-                              LightGrey,
-                              sym("armed"),
-                              Value(false),
-                              sym("hidden"),
-                              Value(false),
-                              sym("font"),
-                              font,
-                              sym("draw-handle"),
-                              glgui::button_arrow_draw_handle(),
-                              sym("input-handle"),
-                              glgui::button_arrow_input_handle()});
+  // clang-format off
+  return glgui_widget_add(g, {sym("x"),                      x,
+                              sym("y"),                      y,
+                              sym("w"),                      w,
+                              sym("h"),                      h,
+                              sym("left"),                   left,
+                              sym("image"),                  image,
+                              sym("callback"),               callback,
+                              sym("color"),                  White,
+                              sym("button-selected-color"),  DarkGrey,
+                              sym("button-normal-color"),    LightGrey,
+                              sym("armed"),                  Value(false),
+                              sym("hidden"),                 Value(false),
+                              sym("font"),                   font,
+                              sym("draw-handle"),            glgui::button_arrow_draw_handle(),
+                              sym("input-handle"),           glgui::button_arrow_input_handle()});
+  // clang-format on
 }
 
 Value point(double px, double py, double u, double v) { return list({Value(px), Value(py), Value(u), Value(v)}); }

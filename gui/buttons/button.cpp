@@ -32,9 +32,8 @@ double align_code(const Value& align) { return align.is_real() ? dbl(align) : 0.
 
 // Draws an icon and its text in the box (bx, by, bw, bh): the icon in the current colour, the text
 // in `colour`. The text is measured only for the alignment that needs it.
-void icon_and_text(double bx, double by, double bw, double bh, const glgui::buttons_detail::Image& icon,
-                   const Value& text, const Value& font, const Value& colour, const Value& space,
-                   const Value& align) {
+void icon_and_text(double bx, double by, double bw, double bh, const Image& icon, const Value& text, const Value& font,
+                   const Value& colour, const Value& space, const Value& align) {
   double a = align_code(align);
   bool beside = a == 1.0 || a == 2.0;
   double tw = beside ? dbl(glgui::stringwidth(text, font)) : 0.0;
@@ -47,8 +46,8 @@ void icon_and_text(double bx, double by, double bw, double bh, const glgui::butt
 
 // The content of a plain button or of one segment in the box (bx, by, bw, bh): the image centred
 // at its own size, the text centred, or icon and text by the icon layout.
-void content(double bx, double by, double bw, double bh, const Value& element, const Value& font,
-             const Value& icon, const Value& colour, const Value& g, const Value& id) {
+void content(double bx, double by, double bw, double bh, const Value& element, const Value& font, const Value& icon,
+             const Value& colour, const Value& g, const Value& id) {
   if (!font.truthy()) {
     Image im;
     if (!image_of(element, im)) return;
@@ -80,8 +79,7 @@ void draw_plain(const Value& g, const Value& id, const Value& x, const Value& y,
     }
   }
   // A text button keeps its text as the first element of `image`; an image button is the image.
-  content(dbl(x), dbl(y), dbl(w), dbl(h), image, wget(g, id, "font"), wget(g, id, "icon"), wget(g, id, "color"), g,
-          id);
+  content(dbl(x), dbl(y), dbl(w), dbl(h), image, wget(g, id, "font"), wget(g, id, "icon"), wget(g, id, "color"), g, id);
 }
 
 void draw_segments(const Value& g, const Value& id, const Value& x, const Value& y, const Value& w, const Value& h,
@@ -135,42 +133,26 @@ void draw_segments(const Value& g, const Value& id, const Value& x, const Value&
 
 Value glgui_button(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& image,
                    const Value& callback) {
-  return glgui_widget_add(g, {sym("x"),
-                              x,
-                              sym("y"),
-                              y,
-                              sym("w"),
-                              w,
-                              sym("h"),
-                              h,
-                              sym("image"),
-                              image,
-                              sym("callback"),
-                              callback,
-                              sym("color"),
-                              White,
-                              sym("toggle-selected-color"),
-                              Grey,
-                              sym("toggle-normal-color"),
-                              DimGrey,
-                              sym("button-selected-color"),
-                              Grey,
-                              sym("button-normal-color"),
-                              DimGrey,
-                              sym("solid-color"),
-                              Value(false),
-                              sym("value"),
-                              Value(0),
-                              sym("armed"),
-                              Value(false),
-                              sym("hidden"),
-                              Value(false),
-                              sym("font"),
-                              Value(false),
-                              sym("draw-handle"),
-                              glgui::button_draw_handle(),
-                              sym("input-handle"),
-                              glgui::button_input_handle()});
+  // clang-format off
+  return glgui_widget_add(g, {sym("x"),                      x,
+                              sym("y"),                      y,
+                              sym("w"),                      w,
+                              sym("h"),                      h,
+                              sym("image"),                  image,
+                              sym("callback"),               callback,
+                              sym("color"),                  White,
+                              sym("toggle-selected-color"),  Grey,
+                              sym("toggle-normal-color"),    DimGrey,
+                              sym("button-selected-color"),  Grey,
+                              sym("button-normal-color"),    DimGrey,
+                              sym("solid-color"),            Value(false),
+                              sym("value"),                  Value(0),
+                              sym("armed"),                  Value(false),
+                              sym("hidden"),                 Value(false),
+                              sym("font"),                   Value(false),
+                              sym("draw-handle"),            glgui::button_draw_handle(),
+                              sym("input-handle"),           glgui::button_input_handle()});
+  // clang-format on
 }
 
 Value glgui_button_string(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
@@ -183,48 +165,29 @@ Value glgui_button_string(const Value& g, const Value& x, const Value& y, const 
   } else {
     image = list({text});
   }
-  return glgui_widget_add(g, {sym("x"),
-                              x,
-                              sym("y"),
-                              y,
-                              sym("w"),
-                              w,
-                              sym("h"),
-                              h,
-                              sym("image"),
-                              image,
-                              sym("callback"),
-                              callback,
-                              sym("color"),
-                              White,
-                              sym("value"),
-                              Value(0),
-                              sym("toggle-selected-color"),
-                              Grey,
-                              sym("toggle-normal-color"),
-                              DimGrey,
-                              sym("button-selected-color"),
-                              Grey,
-                              sym("button-normal-color"),
-                              DimGrey,
-                              sym("solid-color"),
-                              Value(false),
-                              sym("armed"),
-                              Value(false),
-                              sym("hidden"),
-                              Value(false),
-                              sym("font"),
-                              font,
-                              sym("icon"),
-                              icon.is_absent() ? Value(false) : icon,
-                              sym("icon-space"),
-                              Value(5),
-                              sym("icon-align"),
-                              Value(1),
-                              sym("draw-handle"),
-                              glgui::button_draw_handle(),
-                              sym("input-handle"),
-                              glgui::button_input_handle()});
+  // clang-format off
+  return glgui_widget_add(g, {sym("x"),                      x,
+                              sym("y"),                      y,
+                              sym("w"),                      w,
+                              sym("h"),                      h,
+                              sym("image"),                  image,
+                              sym("callback"),               callback,
+                              sym("color"),                  White,
+                              sym("value"),                  Value(0),
+                              sym("toggle-selected-color"),  Grey,
+                              sym("toggle-normal-color"),    DimGrey,
+                              sym("button-selected-color"),  Grey,
+                              sym("button-normal-color"),    DimGrey,
+                              sym("solid-color"),            Value(false),
+                              sym("armed"),                  Value(false),
+                              sym("hidden"),                 Value(false),
+                              sym("font"),                   font,
+                              sym("icon"),                   icon.is_absent() ? Value(false) : icon,
+                              sym("icon-space"),             Value(5),
+                              sym("icon-align"),             Value(1),
+                              sym("draw-handle"),            glgui::button_draw_handle(),
+                              sym("input-handle"),           glgui::button_input_handle()});
+  // clang-format on
 }
 
 namespace glgui {

@@ -23,9 +23,9 @@ Value glgui_button_string(const Value& g, const Value& x, const Value& y, const 
                           const Value& icon = Value::absent());
 // With two or more arguments after the callback they are all ignored and there is no icon.
 template <class... A>
-requires(sizeof...(A) >= 2) Value glgui_button_string(const Value& g, const Value& x, const Value& y, const Value& w,
-                                                      const Value& h, const Value& text, const Value& font,
-                                                      const Value& callback, A&&...) {
+requires(sizeof...(A) >= 2) Value
+    glgui_button_string(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
+                        const Value& text, const Value& font, const Value& callback, A&&...) {
   return glgui_button_string(g, x, y, w, h, text, font, callback);
 }
 

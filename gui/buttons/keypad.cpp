@@ -47,9 +47,7 @@ Value keyimage(const Value& key) {
 
 Value keywidth(const Value& key) { return elements(key) > 2 ? list_ref(key, 2) : Value(1.0); }
 
-Value keycolor(const Value& key) {
-  return elements(key) > 3 ? list_ref(key, 3) : color_shade(DimGray, Value(0.5));
-}
+Value keycolor(const Value& key) { return elements(key) > 3 ? list_ref(key, 3) : color_shade(DimGray, Value(0.5)); }
 
 Value rowwidth(const Value& row) {
   double sum = 0.0;
@@ -122,40 +120,25 @@ Value current_page(const Value& layout, bool toggle, bool shift) {
 
 Value glgui_keypad(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& fnt,
                    const Value& layout) {
-  return glgui_widget_add(g, {sym("x"),
-                              x,
-                              sym("y"),
-                              y,
-                              sym("w"),
-                              w,
-                              sym("h"),
-                              h,
-                              sym("fnt"),
-                              fnt,
-                              sym("hidden"),
-                              Value(false),
-                              sym("toggle"),
-                              Value(false),
-                              sym("shift"),
-                              Value(false),
-                              sym("highlight"),
-                              Value(false),
-                              sym("floatinghighlight"),
-                              Value(true),
-                              sym("removehighlight"),
-                              Value(false),
-                              sym("hideonreturn"),
-                              Value(false),
-                              sym("armed"),
-                              Value(false),
-                              sym("keypad"),
-                              layout.is_absent() ? keypad::default_ : layout,
-                              sym("bgcolor"),
-                              color_fade(Black, Value(0.5)),
-                              sym("draw-handle"),
-                              glgui::keypad_draw_handle(),
-                              sym("input-handle"),
-                              glgui::keypad_input_handle()});
+  // clang-format off
+  return glgui_widget_add(g, {sym("x"),                  x,
+                              sym("y"),                  y,
+                              sym("w"),                  w,
+                              sym("h"),                  h,
+                              sym("fnt"),                fnt,
+                              sym("hidden"),             Value(false),
+                              sym("toggle"),             Value(false),
+                              sym("shift"),              Value(false),
+                              sym("highlight"),          Value(false),
+                              sym("floatinghighlight"),  Value(true),
+                              sym("removehighlight"),    Value(false),
+                              sym("hideonreturn"),       Value(false),
+                              sym("armed"),              Value(false),
+                              sym("keypad"),             layout.is_absent() ? keypad::default_ : layout,
+                              sym("bgcolor"),            color_fade(Black, Value(0.5)),
+                              sym("draw-handle"),        glgui::keypad_draw_handle(),
+                              sym("input-handle"),       glgui::keypad_input_handle()});
+  // clang-format on
 }
 
 namespace glgui {

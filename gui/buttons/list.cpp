@@ -29,9 +29,7 @@ double offset_of(const Value& offset) { return offset.is_real() ? dbl(offset) : 
 
 // Pops the clip rectangle also when a row procedure raises.
 struct ClipScope {
-  ClipScope(double x1, double y1, double x2, double y2) {
-    glCoreClipPush(Value(x1), Value(y1), Value(x2), Value(y2));
-  }
+  ClipScope(double x1, double y1, double x2, double y2) { glCoreClipPush(Value(x1), Value(y1), Value(x2), Value(y2)); }
   ~ClipScope() { glCoreClipPop(); }
   ClipScope(const ClipScope&) = delete;
   ClipScope& operator=(const ClipScope&) = delete;
@@ -43,52 +41,31 @@ void set(const Value& g, const Value& id, const char* key, const Value& v) { glg
 
 Value glgui_list(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& dh,
                  const Value& rows, const Value& callback, const Value& key_callback) {
-  return glgui_widget_add(g, {sym("x"),
-                              x,
-                              sym("y"),
-                              y,
-                              sym("w"),
-                              w,
-                              sym("h"),
-                              h,
-                              sym("callback"),
-                              callback,
-                              sym("key_callback"),
-                              key_callback.is_absent() ? Value(false) : key_callback,
-                              sym("draw-handle"),
-                              glgui::list_draw_handle(),
-                              sym("input-handle"),
-                              glgui::list_input_handle(),
-                              sym("hidden"),
-                              Value(false),
-                              sym("list"),
-                              rows,
-                              sym("offset"),
-                              Value(0.0),
-                              sym("fxoffset"),
-                              Value(0),
-                              sym("current"),
-                              Value(-1),
-                              sym("focus"),
-                              Value(true),
-                              sym("dh"),
-                              dh,
-                              sym("old"),
-                              Value(false),
-                              sym("drag"),
-                              Value(false),
-                              sym("autohidebar"),
-                              Value(false),
-                              sym("oldy"),
-                              Value(0),
-                              sym("fsty"),
-                              Value(0),
-                              sym("bordercolor"),
-                              Value(false),
-                              sym("bgcol1"),
-                              color_shade(White, Value(0.2)),
-                              sym("bgcol2"),
-                              color_shade(White, Value(0.25))});
+  // clang-format off
+  return glgui_widget_add(g, {sym("x"),             x,
+                              sym("y"),             y,
+                              sym("w"),             w,
+                              sym("h"),             h,
+                              sym("callback"),      callback,
+                              sym("key_callback"),  key_callback.is_absent() ? Value(false) : key_callback,
+                              sym("draw-handle"),   glgui::list_draw_handle(),
+                              sym("input-handle"),  glgui::list_input_handle(),
+                              sym("hidden"),        Value(false),
+                              sym("list"),          rows,
+                              sym("offset"),        Value(0.0),
+                              sym("fxoffset"),      Value(0),
+                              sym("current"),       Value(-1),
+                              sym("focus"),         Value(true),
+                              sym("dh"),            dh,
+                              sym("old"),           Value(false),
+                              sym("drag"),          Value(false),
+                              sym("autohidebar"),   Value(false),
+                              sym("oldy"),          Value(0),
+                              sym("fsty"),          Value(0),
+                              sym("bordercolor"),   Value(false),
+                              sym("bgcol1"),        color_shade(White, Value(0.2)),
+                              sym("bgcol2"),        color_shade(White, Value(0.25))});
+  // clang-format on
 }
 
 bool glgui_list_reset(const Value& g, const Value& id, const Value& rows) {

@@ -20,9 +20,9 @@ Value glgui_list(const Value& g, const Value& x, const Value& y, const Value& w,
                  const Value& rows, const Value& callback, const Value& key_callback = Value::absent());
 // With two or more arguments after the callback they are all ignored and there is no key callback.
 template <class... A>
-requires(sizeof...(A) >= 2) Value glgui_list(const Value& g, const Value& x, const Value& y, const Value& w,
-                                             const Value& h, const Value& dh, const Value& rows, const Value& callback,
-                                             A&&...) {
+requires(sizeof...(A) >= 2) Value
+    glgui_list(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& dh,
+               const Value& rows, const Value& callback, A&&...) {
   return glgui_list(g, x, y, w, h, dh, rows, callback);
 }
 

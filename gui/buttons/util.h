@@ -76,7 +76,8 @@ Value draw_handle(const char* name, F f) {
 }
 template <class F>
 Value input_handle(const char* name, F f) {
-  return Value::procedure(name, 5, 5, [f](std::span<const Value> a) -> Value { return f(a[0], a[1], a[2], a[3], a[4]); });
+  return Value::procedure(name, 5, 5,
+                          [f](std::span<const Value> a) -> Value { return f(a[0], a[1], a[2], a[3], a[4]); });
 }
 
 }  // namespace tavimo::glgui::buttons_detail

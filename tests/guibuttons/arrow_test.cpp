@@ -17,8 +17,8 @@ TEST_F(ArrowTest, ConstructorsSetTheirDefaults) {
   Value g = make_glgui();
   Value img = block(8, 8);
   Value a = glgui_button_arrow(g, Value(1), Value(2), Value(3), Value(4), Value(true), img, Value(false));
-  Value s = glgui_button_arrow_string(g, Value(1), Value(2), Value(3), Value(4), Value(false), Value("Next"),
-                                      font24(), Value(false));
+  Value s = glgui_button_arrow_string(g, Value(1), Value(2), Value(3), Value(4), Value(false), Value("Next"), font24(),
+                                      Value(false));
   Value t = glgui_button_arrow_string(g, Value(1), Value(2), Value(3), Value(4), Value(false),
                                       list({Value("a"), Value("b")}), font24(), Value(false));
   EXPECT_TRUE(eq(wget(g, a, "image"), img));
@@ -67,8 +67,8 @@ TEST_F(ArrowTest, BodyIsCutToAPoint) {
 
 TEST_F(ArrowTest, BodyColourFollowsArmed) {
   Value g = make_glgui();
-  Value id = glgui_button_arrow(g, Value(100), Value(100), Value(100), Value(40), Value(true), block(2, 2),
-                                Value(false));
+  Value id =
+      glgui_button_arrow(g, Value(100), Value(100), Value(100), Value(40), Value(true), block(2, 2), Value(false));
   redraw(g);
   Rgb normal = rgb(130, 130);
   press(g, 150, 120);
@@ -91,8 +91,8 @@ TEST_F(ArrowTest, ImageSitsOffCentreAwayFromThePoint) {
   } cases[] = {{true, 139}, {false, 129}};
   for (auto& c : cases) {
     Value g = make_glgui();
-    Value id =
-        glgui_button_arrow(g, Value(100), Value(100), Value(100), Value(40), Value(c.left), block(32, 32), Value(false));
+    Value id = glgui_button_arrow(g, Value(100), Value(100), Value(100), Value(40), Value(c.left), block(32, 32),
+                                  Value(false));
     glgui_widget_set(g, id, sym("button-normal-color"), Black);
     redraw(g);
     EXPECT_TRUE(near_rgb(rgb(c.x, 104), {255, 255, 255})) << c.left;

@@ -114,7 +114,7 @@ TEST_F(ButtonTest, InsideTestIsStrictOnEveryEdge) {
   struct {
     double x, y;
     bool inside;
-  } cases[] = {{10, 40, false}, {110, 40, false}, {50, 20, false}, {50, 60, false},
+  } cases[] = {{10, 40, false},  {110, 40, false},    {50, 20, false}, {50, 60, false},
                {10.5, 40, true}, {109.5, 59.5, true}, {50, 40, true}};
   for (auto& c : cases) {
     for (int type : {EVENT_BUTTON1DOWN, EVENT_MOTION, EVENT_KEYPRESS}) {
@@ -146,13 +146,13 @@ TEST_F(ButtonTest, TappedSegmentIsTheSegmentDrawnThere) {
     double offset;
     int value;
   } cases[] = {
-      {5, 320, 200, 3},   // floor(5 * 200 / 320) = 3, also by the drawn boundaries (64 each)
-      {3, 100, 32.9, 0},  {3, 100, 33, 1},   {3, 100, 65, 1},
-      {3, 100, 66, 2},    // drawn from offset 66; n * offset / w would give 1
-      {3, 100, 98, 2},    {3, 100, 99.5, 2},  // right of the last drawn column: the last segment
-      {2, 101, 50.5, 1},  {2, 101, 49.9, 0}, {1, 40, 39, 0},
-      {7, 100, 97, 6},    // sw = 14: floor(97 / 14) = 6
-      {7, 100, 99, 6},    // floor(99 / 14) = 7, clamped to the last segment
+      {5, 320, 200, 3},  // floor(5 * 200 / 320) = 3, also by the drawn boundaries (64 each)
+      {3, 100, 32.9, 0}, {3, 100, 33, 1},
+      {3, 100, 65, 1},   {3, 100, 66, 2},    // drawn from offset 66; n * offset / w would give 1
+      {3, 100, 98, 2},   {3, 100, 99.5, 2},  // right of the last drawn column: the last segment
+      {2, 101, 50.5, 1}, {2, 101, 49.9, 0},
+      {1, 40, 39, 0},    {7, 100, 97, 6},  // sw = 14: floor(97 / 14) = 6
+      {7, 100, 99, 6},                     // floor(99 / 14) = 7, clamped to the last segment
   };
   for (auto& c : cases) {
     Value g = make_glgui();
@@ -172,8 +172,8 @@ TEST_F(ButtonTest, TappedSegmentIsTheSegmentDrawnThere) {
 
 TEST_F(ButtonTest, TextToggleTapsByHalves) {
   Value g = make_glgui();
-  Value id = glgui_button_string(g, Value(0), Value(0), Value(200), Value(40), list({Value("a"), Value("b")}),
-                                 font24(), Value(false));
+  Value id = glgui_button_string(g, Value(0), Value(0), Value(200), Value(40), list({Value("a"), Value("b")}), font24(),
+                                 Value(false));
   tap(g, 150, 20);
   EXPECT_EQ(prop(g, id, "value"), "1");
   tap(g, 99, 20);
@@ -214,14 +214,14 @@ TEST_F(ButtonTest, IconLayoutByAlignment) {
     Value align;
     glgui::IconLayout want;
   } cases[] = {
-      {0, 0, 200, 40, Value(1), {51, 12, 88, 0, 60, 40}},      // icon left: fix(103 / 2.0) = 51
-      {0, 0, 200, 40, Value(1.0), {51, 12, 88, 0, 60, 40}},    // compared numerically
-      {0, 0, 200, 40, Value(2), {116, 12, 51, 0, 60, 40}},     // icon right of the text
-      {-100, 0, 200, 40, Value(1), {-48, 12, -11, 0, 60, 40}}, // fix(-48.5) = -48, toward zero
-      {0, 0, 200, 80, Value(5), {84, 17, 0, 38, 200, 24}},     // icon below: gy = fix(35 / 2.0)
-      {0, 0, 200, 80, Value(3), {84, 46, 0, 17, 200, 24}},     // any other value: icon above
+      {0, 0, 200, 40, Value(1), {51, 12, 88, 0, 60, 40}},       // icon left: fix(103 / 2.0) = 51
+      {0, 0, 200, 40, Value(1.0), {51, 12, 88, 0, 60, 40}},     // compared numerically
+      {0, 0, 200, 40, Value(2), {116, 12, 51, 0, 60, 40}},      // icon right of the text
+      {-100, 0, 200, 40, Value(1), {-48, 12, -11, 0, 60, 40}},  // fix(-48.5) = -48, toward zero
+      {0, 0, 200, 80, Value(5), {84, 17, 0, 38, 200, 24}},      // icon below: gy = fix(35 / 2.0)
+      {0, 0, 200, 80, Value(3), {84, 46, 0, 17, 200, 24}},      // any other value: icon above
       {0, 0, 200, 80, Value(false), {84, 46, 0, 17, 200, 24}},
-      {0, 0, 200, 40, Value(5), {84, -2, 0, 19, 200, 24}},     // fix(-5 / 2.0) = -2
+      {0, 0, 200, 40, Value(5), {84, -2, 0, 19, 200, 24}},  // fix(-5 / 2.0) = -2
   };
   for (auto& c : cases) {
     glgui::IconLayout l = glgui::button_icon_layout(c.bx, c.by, c.bw, c.bh, 32, 16, 60, 24, 5, c.align);
@@ -239,18 +239,18 @@ TEST_F(ButtonTest, IconLayoutByAlignment) {
 
 TEST_F(ButtonTest, SolidSegmentsShowTheSelectionWhereTheFingerWas) {
   Value g = make_glgui();
-  Value id = glgui_button(g, Value(10), Value(100), Value(100), Value(40), list({block(2, 2), block(2, 2), block(2, 2)}),
-                          Value(false));
+  Value id = glgui_button(g, Value(10), Value(100), Value(100), Value(40),
+                          list({block(2, 2), block(2, 2), block(2, 2)}), Value(false));
   glgui_widget_set(g, id, sym("solid-color"), Value(true));
   glgui_widget_set(g, id, sym("toggle-selected-color"), Red);
   glgui_widget_set(g, id, sym("toggle-normal-color"), Blue);
   tap(g, 10 + 66, 120);
   redraw(g);
   int y = 102;
-  EXPECT_TRUE(near_rgb(rgb(10 + 66, y), channels(Red)));    // the tapped column
-  EXPECT_TRUE(near_rgb(rgb(10 + 97, y), channels(Red)));    // last drawn column of segment 2
-  EXPECT_TRUE(near_rgb(rgb(10 + 98, y), {0, 0, 0}));        // free columns right of it
-  EXPECT_TRUE(near_rgb(rgb(10 + 65, y), {0, 0, 0}));        // free column of segment 1
+  EXPECT_TRUE(near_rgb(rgb(10 + 66, y), channels(Red)));  // the tapped column
+  EXPECT_TRUE(near_rgb(rgb(10 + 97, y), channels(Red)));  // last drawn column of segment 2
+  EXPECT_TRUE(near_rgb(rgb(10 + 98, y), {0, 0, 0}));      // free columns right of it
+  EXPECT_TRUE(near_rgb(rgb(10 + 65, y), {0, 0, 0}));      // free column of segment 1
   EXPECT_TRUE(near_rgb(rgb(10 + 64, y), channels(Blue)));
   EXPECT_TRUE(near_rgb(rgb(10 + 0, y), channels(Blue)));
   EXPECT_TRUE(near_rgb(rgb(10 + 16, 120), {255, 255, 255}));  // segment 0's block, centred
@@ -262,8 +262,8 @@ TEST_F(ButtonTest, SolidSegmentsShowTheSelectionWhereTheFingerWas) {
 
 TEST_F(ButtonTest, SegmentColoursMayBeAListOnePerSegment) {
   Value g = make_glgui();
-  Value id = glgui_button(g, Value(0), Value(0), Value(90), Value(30), list({block(10, 10), block(10, 10)}),
-                          Value(false));
+  Value id =
+      glgui_button(g, Value(0), Value(0), Value(90), Value(30), list({block(10, 10), block(10, 10)}), Value(false));
   glgui_widget_set(g, id, sym("solid-color"), Value(true));
   glgui_widget_set(g, id, sym("toggle-normal-color"), Black);
   glgui_widget_set(g, id, sym("toggle-selected-color"), Black);
@@ -275,8 +275,8 @@ TEST_F(ButtonTest, SegmentColoursMayBeAListOnePerSegment) {
 
 TEST_F(ButtonTest, OneStringToggleIsOneSelectedSegment) {
   Value g = make_glgui();
-  Value id = glgui_button_string(g, Value(0), Value(0), Value(60), Value(30), list({Value("x")}), font24(),
-                                 Value(false));
+  Value id =
+      glgui_button_string(g, Value(0), Value(0), Value(60), Value(30), list({Value("x")}), font24(), Value(false));
   glgui_widget_set(g, id, sym("solid-color"), Value(true));
   glgui_widget_set(g, id, sym("toggle-selected-color"), Red);
   glgui_widget_set(g, id, sym("button-normal-color"), Blue);
@@ -309,8 +309,8 @@ TEST_F(ButtonTest, PlainButtonBackgroundFollowsArmed) {
 TEST_F(ButtonTest, IconButtonDrawsIconGapAndText) {
   Value g = make_glgui();
   Value text("Hello");
-  Value id = glgui_button_string(g, Value(0), Value(200), Value(200), Value(40), text, font24(), Value(false),
-                                 block(32, 16));
+  Value id =
+      glgui_button_string(g, Value(0), Value(200), Value(200), Value(40), text, font24(), Value(false), block(32, 16));
   glgui_widget_set(g, id, sym("solid-color"), Value(true));
   glgui_widget_set(g, id, sym("button-normal-color"), Black);
   redraw(g);

@@ -11,11 +11,11 @@
 #include "app/resources/app_images.h"
 #include "colour/colour.h"
 #include "core/number.h"
+#include "gui/frame/fontload.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/theme.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
-#include "platform/gl_texture.h"
 #include "platform/ws.h"
 
 namespace tavimo::testing {
@@ -58,23 +58,9 @@ class Buttons : public ::testing::Test {
     event::fifo = Value::null();
   }
 
-  // The client's ascii24 font: its strip registered as a texture, one (code image) glyph each.
+  // The client's ascii24 font, registered once per run.
   static const Value& font24() {
-    static const Value f = [] {
-      const FontStrip& fs = *app_font("ascii24.fnt");
-      const Bitmap& b = *fs.strip;
-      Value tex = glCoreTextureCreate(Value(b.tw), Value(b.th),
-                                      Value::u8vector(b.data, static_cast<size_t>(b.tw) * static_cast<size_t>(b.th)));
-      ListBuilder glyphs;
-      for (int i = 0; i < fs.nglyphs; i++) {
-        const GlyphSpec& gs = fs.glyphs[i];
-        double tw1 = b.tw - 1, th1 = b.th - 1;
-        glyphs.push(list({Value(gs.code), list({Value(gs.w), Value(fs.line_height), tex, Value(gs.x / tw1),
-                                                Value(1.0), Value((gs.x + gs.w) / tw1),
-                                                Value(1.0 - fs.line_height / th1)})}));
-      }
-      return glyphs.finish();
-    }();
+    static const Value f = make_font(*app_font("ascii24.fnt"));
     return f;
   }
 

@@ -3,6 +3,7 @@
 #include "gui/buttons/keypad.h"
 
 #include "buttons_fixture.h"
+#include "platform/gl_texture.h"
 
 namespace tavimo::testing {
 namespace {
@@ -67,7 +68,8 @@ TEST_F(KeypadTest, LayoutsHoldTheListedKeys) {
   } cases[] = {
       {"default",
        keypad::default_,
-       {lower, upper,
+       {lower,
+        upper,
         {"1 2 3 4 5 6 7 8 9 0", "@ # $ % & ( ) - \\", S + " ! ; : ' \" ? / " + D, bottom},
         {"1 2 3 4 5 6 7 8 9 0", "^ [ ] { } < >", S + " * - + = _ ~ | " + D, bottom}}},
       {"simplified",
@@ -141,12 +143,9 @@ TEST_F(KeypadTest, RowWidths) {
     Value row;
     const char* width;
   } cases[] = {
-      {list_ref(list_ref(keypad::default_, 0), 2), "10.0"},
-      {list_ref(list_ref(keypad::default_, 0), 3), "9.0"},
-      {list_ref(list_ref(keypad::default_, 3), 1), "7.0"},
-      {list_ref(list_ref(keypad::simplified, 2), 2), "8.5"},
-      {list_ref(list_ref(keypad::calculator, 0), 5), "4.0"},
-      {Value(), "0.0"},
+      {list_ref(list_ref(keypad::default_, 0), 2), "10.0"},  {list_ref(list_ref(keypad::default_, 0), 3), "9.0"},
+      {list_ref(list_ref(keypad::default_, 3), 1), "7.0"},   {list_ref(list_ref(keypad::simplified, 2), 2), "8.5"},
+      {list_ref(list_ref(keypad::calculator, 0), 5), "4.0"}, {Value(), "0.0"},
   };
   for (auto& c : cases) EXPECT_EQ(write(keypad::rowwidth(c.row)), c.width);
 }
@@ -158,13 +157,29 @@ TEST_F(KeypadTest, HitTestOfAPage) {
     double x, y;
     const char* key;
   } cases[] = {
-      {16, 180, "q"},         {31.9, 199.9, "q"},    {32, 180, "#f"},  // boundary between q and w
-      {32.5, 180, "w"},       {319.9, 180, "p"},     {15.9, 140, "#f"},  // margin of the 9-key row
-      {16.1, 140, "a"},       {303.9, 140, "l"},     {304, 140, "#f"},  {47.9, 100, "(shift shift 1.5)"},
-      {48.1, 100, "z"},       {300, 100, "(delchar delete 1.5)"},     {20, 60, "(toggle toggle 1.5)"},
-      {96.1, 60, "(space \" \" 4.0)"},  {223.9, 60, "(space \" \" 4.0)"},  {224.1, 60, "."},
-      {300, 60, "(retchar return 1.5)"},  {10, 60, "#f"},   {310, 60, "#f"},  {100, 40, "#f"},  // bottom edge
-      {100, 200, "#f"},       {-1, 60, "#f"},  {100, 39, "#f"},
+      {16, 180, "q"},
+      {31.9, 199.9, "q"},
+      {32, 180, "#f"},  // boundary between q and w
+      {32.5, 180, "w"},
+      {319.9, 180, "p"},
+      {15.9, 140, "#f"},  // margin of the 9-key row
+      {16.1, 140, "a"},
+      {303.9, 140, "l"},
+      {304, 140, "#f"},
+      {47.9, 100, "(shift shift 1.5)"},
+      {48.1, 100, "z"},
+      {300, 100, "(delchar delete 1.5)"},
+      {20, 60, "(toggle toggle 1.5)"},
+      {96.1, 60, "(space \" \" 4.0)"},
+      {223.9, 60, "(space \" \" 4.0)"},
+      {224.1, 60, "."},
+      {300, 60, "(retchar return 1.5)"},
+      {10, 60, "#f"},
+      {310, 60, "#f"},
+      {100, 40, "#f"},  // bottom edge
+      {100, 200, "#f"},
+      {-1, 60, "#f"},
+      {100, 39, "#f"},
   };
   for (auto& c : cases) {
     Value k = keypad::lookup(Value(c.x), Value(c.y), Value(0), Value(40), Value(320), Value(160), page);
@@ -238,17 +253,16 @@ TEST_F(KeypadInput, KeyBoundariesAndMarginsSendNothing) {
 
 TEST_F(KeypadInput, ShiftAndTogglePickThePage) {
   struct {
-    const double* key;     // pressed and released
-    const char* shift;     // flags afterwards
+    const double* key;  // pressed and released
+    const char* shift;  // flags afterwards
     const char* toggle;
-    const char* q_sends;   // what the key at q's place then queues on a tap
+    const char* q_sends;  // what the key at q's place then queues on a tap
   } steps[] = {
-      {SHIFT, "#t", "#f", "((2 81 0) (3 81 0))"},   // Q
-      {Q, "#t", "#f", "((2 81 0) (3 81 0))"},       // shift stays on after a character
-      {TOGGLE, "#f", "#t", "((2 49 0) (3 49 0))"},  // page 2: digits, shift cleared
+      {SHIFT, "#t", "#f", "((2 81 0) (3 81 0))"},     // Q
+      {Q, "#t", "#f", "((2 81 0) (3 81 0))"},         // shift stays on after a character
+      {TOGGLE, "#f", "#t", "((2 49 0) (3 49 0))"},    // page 2: digits, shift cleared
       {TOGGLE, "#f", "#f", "((2 113 0) (3 113 0))"},  // back to page 0
-      {SHIFT, "#t", "#f", "((2 81 0) (3 81 0))"},
-      {SHIFT, "#f", "#f", "((2 113 0) (3 113 0))"},
+      {SHIFT, "#t", "#f", "((2 81 0) (3 81 0))"},    {SHIFT, "#f", "#f", "((2 113 0) (3 113 0))"},
   };
   for (auto& s : steps) {
     event::fifo = Value();
@@ -270,6 +284,18 @@ TEST_F(KeypadInput, EditingKeysSendTheirCodes) {
   tap_at(RET);
   EXPECT_EQ(queued(), "((2 3 0) (3 3 0) (2 32 0) (3 32 0) (2 1 0) (3 1 0))");
   EXPECT_EQ(prop(g, id, "hidden"), "#f");
+}
+
+TEST_F(KeypadTest, CharacterZeroSendsNothing) {
+  // The lock pane's layout leaves the key right of 0 blank with the character of code 0.
+  Value g = make_glgui();
+  Value id = glgui_keypad(g, Value(0), Value(0), Value(300), Value(160), font24(), lockpane::keypad);
+  tap(g, 250, 20);
+  EXPECT_EQ(queued(), "()");
+  EXPECT_EQ(prop(g, id, "highlight"), "#f");
+  EXPECT_EQ(prop(g, id, "removehighlight"), "#t");
+  tap(g, 150, 20);
+  EXPECT_EQ(queued(), "((2 48 0) (3 48 0))");
 }
 
 TEST_F(KeypadInput, HideOnReturnHidesBeforeTheReleaseIsQueued) {
@@ -339,7 +365,7 @@ TEST_F(KeypadTest, ConstructorArguments) {
 TEST_F(KeypadInput, HighlightedKeyIsWhiteWithAFloatingCopyAbove) {
   Rgb face = channels(color_shade(DimGray, Value(0.5)));
   redraw(g);
-  EXPECT_TRUE(near_rgb(rgb(6, 180), face));   // q, left of its label
+  EXPECT_TRUE(near_rgb(rgb(6, 180), face));       // q, left of its label
   EXPECT_TRUE(near_rgb(rgb(1, 180), {0, 0, 0}));  // inset of the face
   EXPECT_TRUE(near_rgb(rgb(6, 205), {0, 0, 0}));  // nothing above the keypad
   press_at(Q);

@@ -22,8 +22,8 @@ Value recording_rows(int n, std::vector<std::string>& log) {
   ListBuilder lb;
   for (int i = 0; i < n; i++)
     lb.push(Value::procedure("row", 7, 7, [i, &log](std::span<const Value> a) {
-      log.push_back(std::to_string(i) + ":" + write(a[2]) + "," + write(a[3]) + "," + write(a[4]) + "," +
-                    write(a[5]) + "," + write(a[6]));
+      log.push_back(std::to_string(i) + ":" + write(a[2]) + "," + write(a[3]) + "," + write(a[4]) + "," + write(a[5]) +
+                    "," + write(a[6]));
       return Value::void_();
     }));
   return lb.finish();
@@ -61,12 +61,22 @@ TEST_F(ListTest, ConstructorDefaultsAndKeyCallbackArgument) {
     const char* key;
     Value want;
   } cases[] = {
-      {"offset", Value(0.0)},       {"fxoffset", Value(0)},       {"current", Value(-1)},
-      {"focus", Value(true)},       {"dh", Value(40)},            {"old", Value(false)},
-      {"drag", Value(false)},       {"autohidebar", Value(false)}, {"oldy", Value(0)},
-      {"fsty", Value(0)},           {"bordercolor", Value(false)}, {"hidden", Value(false)},
-      {"bgcol1", color_shade(White, Value(0.2))},                  {"bgcol2", color_shade(White, Value(0.25))},
-      {"draw-handle", glgui::list_draw_handle()},                  {"input-handle", glgui::list_input_handle()},
+      {"offset", Value(0.0)},
+      {"fxoffset", Value(0)},
+      {"current", Value(-1)},
+      {"focus", Value(true)},
+      {"dh", Value(40)},
+      {"old", Value(false)},
+      {"drag", Value(false)},
+      {"autohidebar", Value(false)},
+      {"oldy", Value(0)},
+      {"fsty", Value(0)},
+      {"bordercolor", Value(false)},
+      {"hidden", Value(false)},
+      {"bgcol1", color_shade(White, Value(0.2))},
+      {"bgcol2", color_shade(White, Value(0.25))},
+      {"draw-handle", glgui::list_draw_handle()},
+      {"input-handle", glgui::list_input_handle()},
   };
   for (auto& k : cases) EXPECT_TRUE(equal(wget(g, a, k.key), k.want)) << k.key << " " << prop(g, a, k.key);
   EXPECT_TRUE(eq(wget(g, a, "list"), rows));
@@ -119,10 +129,9 @@ TEST_F(ListTest, OffsetAfterDrags) {
   };
   for (auto& c : cases) {
     Value g = make_glgui();
-    Value id = glgui_list(g, Value(20), Value(40), Value(200), Value(200), Value(40), plain_rows(c.rows),
-                          Value(false));
-    glgui_widget_set(g, id, sym("offset"), c.start == static_cast<int>(c.start) ? Value(static_cast<int>(c.start))
-                                                                                : Value(c.start));
+    Value id = glgui_list(g, Value(20), Value(40), Value(200), Value(200), Value(40), plain_rows(c.rows), Value(false));
+    glgui_widget_set(g, id, sym("offset"),
+                     c.start == static_cast<int>(c.start) ? Value(static_cast<int>(c.start)) : Value(c.start));
     press(g, 100, 100);
     for (double y : c.motions) motion(g, 100, y);
     EXPECT_EQ(prop(g, id, "offset"), c.offset) << c.what;
@@ -134,7 +143,10 @@ TEST_F(ListTest, ReleaseRoundsToAWholeRow) {
   struct {
     Value offset;
     const char* after;
-  } cases[] = {{Value(3.5), "4.0"}, {Value(3.49), "3.0"}, {Value(2.0), "2.0"}, {Value(3), "3"},
+  } cases[] = {{Value(3.5), "4.0"},
+               {Value(3.49), "3.0"},
+               {Value(2.0), "2.0"},
+               {Value(3), "3"},
                {num_div(Value(7), Value(2)), "4.0"}};
   for (auto& c : cases) {
     Value g = make_glgui();
@@ -180,8 +192,7 @@ TEST_F(ListTest, TapPicksTheRowUnderTheFinger) {
     EXPECT_EQ(calls.size(), c.picked < 0 ? 0u : 1u) << c.what;
     if (c.picked >= 0) {
       EXPECT_EQ(current_during, std::to_string(c.picked)) << c.what;
-      EXPECT_EQ(write(list_from(calls.args[0])),
-                write(list({g, id, Value(EVENT_BUTTON1UP), Value(100.0), Value(c.y)})))
+      EXPECT_EQ(write(list_from(calls.args[0])), write(list({g, id, Value(EVENT_BUTTON1UP), Value(100.0), Value(c.y)})))
           << c.what;
     }
   }
@@ -208,8 +219,8 @@ TEST_F(ListTest, TapSelectsNothingWithoutCallbackOrAfterADrag) {
 TEST_F(ListTest, KeyReleasesReachTheKeyCallbackWhileFocused) {
   Value g = make_glgui();
   Calls keys;
-  Value id = glgui_list(g, Value(20), Value(40), Value(200), Value(200), Value(40), plain_rows(5), Value(false),
-                        keys.proc(2));
+  Value id =
+      glgui_list(g, Value(20), Value(40), Value(200), Value(200), Value(40), plain_rows(5), Value(false), keys.proc(2));
   glgui_event(g, EVENT_KEYRELEASE, Value(97), Value(0));
   glgui_event(g, EVENT_KEYPRESS, Value(98), Value(0));
   glgui_widget_set(g, id, sym("current"), Value(2));
@@ -270,8 +281,8 @@ TEST_F(ListTest, RowsAreCalledWithTheirBoxes) {
   for (auto& c : cases) {
     Value g = make_glgui();
     std::vector<std::string> log;
-    Value id =
-        glgui_list(g, Value(20), Value(40), Value(200), Value(420), Value(40), recording_rows(c.rows, log), Value(false));
+    Value id = glgui_list(g, Value(20), Value(40), Value(200), Value(420), Value(40), recording_rows(c.rows, log),
+                          Value(false));
     glgui_widget_set(g, id, sym("offset"), Value(c.offset));
     glgui_widget_set(g, id, sym("current"), Value(2));
     glgui_widget_set(g, id, sym("autohidebar"), Value(c.autohide));
@@ -290,14 +301,14 @@ TEST_F(ListTest, StripesBorderAndBar) {
   glgui_widget_set(g, id, sym("bgcol2"), Blue);
   glgui_widget_set(g, id, sym("bordercolor"), Green);
   redraw(g);
-  EXPECT_TRUE(near_rgb(rgb(100, 430), channels(Red)));     // row 0
-  EXPECT_TRUE(near_rgb(rgb(100, 390), channels(Blue)));    // row 1
-  EXPECT_TRUE(near_rgb(rgb(100, 410), channels(Green)));   // the gap between them
-  EXPECT_TRUE(near_rgb(rgb(100, 455), channels(Green)));   // top leftover strip
-  EXPECT_TRUE(near_rgb(rgb(100, 45), channels(Green)));    // bottom leftover strip
-  EXPECT_TRUE(near_rgb(rgb(100, 461), {0, 0, 0}));         // clipped to the box
-  EXPECT_TRUE(near_rgb(rgb(213, 430), channels(Green)));   // right of the rows
-  EXPECT_TRUE(near_rgb(rgb(216, 200), channels(Green)));   // bar column, below the bar
+  EXPECT_TRUE(near_rgb(rgb(100, 430), channels(Red)));    // row 0
+  EXPECT_TRUE(near_rgb(rgb(100, 390), channels(Blue)));   // row 1
+  EXPECT_TRUE(near_rgb(rgb(100, 410), channels(Green)));  // the gap between them
+  EXPECT_TRUE(near_rgb(rgb(100, 455), channels(Green)));  // top leftover strip
+  EXPECT_TRUE(near_rgb(rgb(100, 45), channels(Green)));   // bottom leftover strip
+  EXPECT_TRUE(near_rgb(rgb(100, 461), {0, 0, 0}));        // clipped to the box
+  EXPECT_TRUE(near_rgb(rgb(213, 430), channels(Green)));  // right of the rows
+  EXPECT_TRUE(near_rgb(rgb(216, 200), channels(Green)));  // bar column, below the bar
   // Bar: 10 / 20 of the height, at the top for offset 0 and at the bottom for offset 10.
   EXPECT_TRUE(near_rgb(rgb(216, 455), channels(DimGray)));
   EXPECT_TRUE(near_rgb(rgb(216, 252), channels(DimGray)));

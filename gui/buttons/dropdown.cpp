@@ -1,0 +1,170 @@
+#include "gui/buttons/dropdown.h"
+
+#include <cmath>
+
+#include "colour/colour.h"
+#include "gui/buttons/list.h"
+#include "gui/buttons/util.h"
+#include "gui/frame/box.h"
+#include "gui/frame/draw.h"
+#include "gui/frame/glgui.h"
+#include "gui/frame/theme.h"
+#include "platform/events.h"
+#include "platform/gl_core.h"
+
+namespace tavimo {
+
+using namespace glgui::buttons_detail;
+
+namespace {
+
+void set(const Value& g, const Value& id, const char* key, const Value& v) { glgui_widget_set(g, id, sym(key), v); }
+
+// Floor modulo, exact for exact integers.
+Value modulo(const Value& a, const Value& b) {
+  if (a.is_integer_exact() && b.is_integer_exact()) return num_modulo(a, b);
+  double x = dbl(a), y = dbl(b);
+  return Value(x - y * std::floor(x / y));
+}
+
+// The pop-up's callback: takes the tapped row as the box's choice, tells the box's callback, then
+// closes the pop-up.
+Value choosing(const Value& box, const Value& catcher, const Value& callback) {
+  return Value::procedure("glgui:dropdown-box-choose", 5, 5, [box, catcher, callback](std::span<const Value> a) {
+    const Value& g = a[0];
+    set(g, box, "current", wget(g, a[1], "current"));
+    if (callback.is_procedure()) callback(g, box, a[2], a[3], a[4]);
+    glgui_widget_delete(g, catcher);
+    glgui_widget_delete(g, a[1]);
+    return Value::void_();
+  });
+}
+
+// The catcher's input handle: any release closes the pop-up; no event is taken, so the widgets
+// beneath see it too.
+Value closing(const Value& popup) {
+  return Value::procedure("glgui:dropdown-box-close", 5, 5, [popup](std::span<const Value> a) {
+    if (is_type(a[2], EVENT_BUTTON1UP)) {
+      glgui_widget_delete(a[0], popup);
+      glgui_widget_delete(a[0], a[1]);
+    }
+    return Value(false);
+  });
+}
+
+void open_popup(const Value& g, const Value& id, const Value& bx, const Value& by, const Value& bw, const Value& bh) {
+  Value bgcolor = wdyn(g, id, "bgcolor");
+  Value bordercolor = wget(g, id, "bordercolor");
+  Value modal = wget(g, id, "modal");
+  Value rows = wget(g, id, "list");
+  Value current = wget(g, id, "current");
+  Value maxitems = wget(g, id, "maxitems");
+  Value n(static_cast<long long>(list_length(rows)));
+  if (maxitems.truthy() && num_lt(maxitems, n)) n = maxitems;
+  Value lh = num_mul(bh, n);
+  // Below the box, else above it.
+  Value py = num_sub(by, lh);
+  if (num_lt(py, Value(0))) py = num_add(by, bh);
+  Value W(glgui_width_get()), H(glgui_height_get());
+  if (num_gt(num_add(py, lh), H)) {
+    // Neither fits: as many whole rows as the larger side holds.
+    Value above = num_sub(H, num_add(by, bh));
+    if (num_gt(above, by)) {
+      py = num_add(by, bh);
+      lh = num_sub(above, modulo(above, bh));
+    } else {
+      py = modulo(by, bh);
+      lh = num_sub(by, py);
+    }
+  }
+  Value catcher = glgui_box(g, Value(0), Value(0), W, H, color_fade(Black, Value(0)));
+  Value popup = glgui_list(g, bx, py, bw, lh, bh, rows, choosing(id, catcher, wget(g, id, "callback")));
+  set(g, catcher, "input-handle", closing(popup));
+  set(g, catcher, "modal", modal);
+  set(g, popup, "autohidebar", Value(true));
+  set(g, popup, "current", current);
+  set(g, popup, "modal", modal);
+  set(g, popup, "bgcol1", bgcolor);
+  set(g, popup, "bgcol2", bgcolor);
+  set(g, popup, "bordercolor", bordercolor);
+}
+
+}  // namespace
+
+Value glgui_dropdown_box(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
+                         const Value& rows, const Value& arrowcolor, const Value& bgcolor, const Value& bordercolor) {
+  // clang-format off
+  return glgui_widget_add(g, {sym("x"),            x,
+                              sym("y"),            y,
+                              sym("w"),            w,
+                              sym("h"),            h,
+                              sym("rounded"),      Value(false),
+                              sym("callback"),     Value(false),
+                              sym("armed"),        Value(false),
+                              sym("hidden"),       Value(false),
+                              sym("list"),         rows,
+                              sym("offset"),       Value(0),
+                              sym("maxitems"),     Value(5),
+                              sym("current"),      Value(-1),
+                              sym("focus"),        Value(false),
+                              sym("arrowcolor"),   arrowcolor,
+                              sym("bgcolor"),      bgcolor,
+                              sym("bordercolor"),  bordercolor,
+                              sym("draw-handle"),  glgui::dropdown_box_draw_handle(),
+                              sym("input-handle"), glgui::dropdown_box_input_handle()});
+  // clang-format on
+}
+
+namespace glgui {
+
+void dropdown_box_draw(const Value& g, const Value& id) {
+  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
+  bool rounded = wget(g, id, "rounded").truthy();
+  Value bgcolor = wdyn(g, id, "bgcolor");
+  Value arrowcolor = wget(g, id, "arrowcolor");
+  Value rows = wget(g, id, "list");
+  int64_t current = fixi(dbl(wget(g, id, "current")));
+  if (rounded)
+    draw_rounded_box(x, y, w, h, bgcolor);
+  else
+    draw_box(x, y, w, h, bgcolor);
+  // The chosen entry over the whole box, never marked; an index past the rows draws nothing.
+  if (current >= 0 && current < list_length(rows)) {
+    const Value& row = list_ref(rows, current);
+    if (row.is_procedure()) row(g, id, x, y, w, h, Value(false));
+  }
+  Image arrow;
+  if (image_of(glgui_builtin("glgui_inputpane_downarrow.img"), arrow)) {
+    glCoreColor(arrowcolor);
+    draw_image_at(fixv(dbl(x) + (dbl(w) - 20) + (16 - arrow.w) / 2.0), fixv(dbl(y) + (dbl(h) - arrow.h) / 2.0), arrow);
+  }
+}
+
+Value dropdown_box_input(const Value& g, const Value& id, const Value& type, const Value& x, const Value& y) {
+  Value bx = wdyn(g, id, "x"), by = wdyn(g, id, "y"), bw = wdyn(g, id, "w"), bh = wdyn(g, id, "h");
+  Value armed = wget(g, id, "armed");
+  bool inside = inside_box(x, y, bx, by, bw, bh);
+  if (is_type(type, EVENT_BUTTON1DOWN) && inside) {
+    set(g, id, "armed", Value(true));
+    return Value(true);
+  }
+  if (is_type(type, EVENT_BUTTON1UP)) {
+    if (armed.truthy() && inside) open_popup(g, id, bx, by, bw, bh);
+    set(g, id, "armed", Value(false));
+  }
+  return Value(inside);
+}
+
+const Value& dropdown_box_draw_handle() {
+  static const Value p = draw_handle("glgui:dropdown-box-draw", dropdown_box_draw);
+  return p;
+}
+
+const Value& dropdown_box_input_handle() {
+  static const Value p = input_handle("glgui:dropdown-box-input", dropdown_box_input);
+  return p;
+}
+
+}  // namespace glgui
+
+}  // namespace tavimo
