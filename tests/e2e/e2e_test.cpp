@@ -50,7 +50,7 @@ TEST(EndToEnd, LoginOverviewEmergencyAndLogout) {
   const std::string pin = pins["Demo"];  // all eight rooms
   ASSERT_EQ(pin.size(), 4u);
 
-  Screen screen(display);
+  ClientWindow screen(display);
   ASSERT_TRUE(screen.open());
   ASSERT_TRUE(screen.xtest()) << "the X server has no XTEST";
   ASSERT_TRUE(screen.find_window()) << file_text(out);

@@ -288,14 +288,14 @@ class Frame {
 };
 
 // The X display with the client's window on it.
-class Screen {
+class ClientWindow {
  public:
-  explicit Screen(const std::string& display) : d_(XOpenDisplay(display.c_str())) {}
-  ~Screen() {
+  explicit ClientWindow(const std::string& display) : d_(XOpenDisplay(display.c_str())) {}
+  ~ClientWindow() {
     if (d_) XCloseDisplay(d_);
   }
-  Screen(const Screen&) = delete;
-  Screen& operator=(const Screen&) = delete;
+  ClientWindow(const ClientWindow&) = delete;
+  ClientWindow& operator=(const ClientWindow&) = delete;
   bool open() const { return d_ != nullptr; }
   bool xtest() const {
     int ev, err, major, minor;
