@@ -129,12 +129,12 @@ void init_gui_overview() {
   int yh = h - 32 - 16 - 3;
   header_row(gui::overview, Value(0), Value(yh));
   int w = glgui_width_get();
-  numeric_list = glgui_list(gui::overview, Value(0), Value(yh - 3 - 320), Value(w), Value(320), Value(40),
-                            build_numeric_list(),
-                            Value::procedure("overview-callback", 5, 5, [](std::span<const Value> a) {
-                              overview_callback(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]);
-                              return Value::void_();
-                            }));
+  numeric_list =
+      glgui_list(gui::overview, Value(0), Value(yh - 3 - 320), Value(w), Value(320), Value(40), build_numeric_list(),
+                 Value::procedure("overview-callback", 5, 5, [](std::span<const Value> a) {
+                   overview_callback(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]);
+                   return Value::void_();
+                 }));
 }
 
 void overview_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y) {
@@ -144,8 +144,10 @@ void overview_callback(const Value& g, const Value& wgt, int type, const Value& 
   Value rooms = store_ref(MAIN(), Value("myRooms"));
   // The rows are rebuilt only with the room lists, so "myRooms" may have become shorter.
   if (!is_list(rooms) || index < 0 || index >= list_length(rooms)) return;
-  if (num_lt(x, Value(270))) open_waveforms(index);
-  else open_most_urgent_page(list_ref(rooms, index), type, x, y);
+  if (num_lt(x, Value(270)))
+    open_waveforms(index);
+  else
+    open_most_urgent_page(list_ref(rooms, index), type, x, y);
 }
 
 }  // namespace tavimo

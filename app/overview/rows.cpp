@@ -72,8 +72,7 @@ void draw_row(const Value& room, const Value& x, const Value& y, const Value& w,
 
   Value co2 = store_ref(room, Value("co2_et"));
   Value co2_mmhg = co2.is_real() ? integer_text(num_mul(co2, Value(7.5))) : Value(false);
-  if (co2_mmhg.truthy())
-    draw_text_right(num_add(x, Value(233)), y1, Value(37), Value(24), co2_mmhg, num24, Orange);
+  if (co2_mmhg.truthy()) draw_text_right(num_add(x, Value(233)), y1, Value(37), Value(24), co2_mmhg, num24, Orange);
 
   if (count > 0) {
     // The bubble's left edge is w - 30: the list starts at x 0.
@@ -124,8 +123,10 @@ Value room_entries(const Value& reply) {
   ListBuilder kept;
   for (Value r = reply; r.is_pair(); r = r.cdr()) {
     const Value& e = r.car();
-    if (is_list(e) && list_length(e) >= 2 && e.car().is_string() && is_list(list_ref(e, 1))) kept.push(e);
-    else log_warning("GETROOMS: skipped an element that is not a room entry");
+    if (is_list(e) && list_length(e) >= 2 && e.car().is_string() && is_list(list_ref(e, 1)))
+      kept.push(e);
+    else
+      log_warning("GETROOMS: skipped an element that is not a room entry");
   }
   return kept.finish();
 }
@@ -151,7 +152,8 @@ void update_room_lists() {
   Value reply = rupi_cmd(client, Value("GETROOMS"), store_ref(MAIN(), Value("Key")));
   if (!is_list(reply)) return;
   store_set(MAIN(), Value("Rooms"), sort_rooms(room_entries(reply)));
-  if (gui::overview.truthy() && numeric_list.truthy()) glgui_list_reset(gui::overview, numeric_list, build_numeric_list());
+  if (gui::overview.truthy() && numeric_list.truthy())
+    glgui_list_reset(gui::overview, numeric_list, build_numeric_list());
 }
 
 }  // namespace tavimo

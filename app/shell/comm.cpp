@@ -33,8 +33,10 @@ void not_a_list(const char* command, const Value& reply) {
 Value room_names(const Value& reply) {
   ListBuilder names;
   for (Value r = reply; r.is_pair(); r = r.cdr()) {
-    if (r.car().is_string()) names.push(r.car());
-    else log_warning("GETMYROOMS: skipped a room name that is not a string");
+    if (r.car().is_string())
+      names.push(r.car());
+    else
+      log_warning("GETMYROOMS: skipped a room name that is not a string");
   }
   return names.finish();
 }
@@ -53,8 +55,10 @@ bool store_users(const Value& store, const Value& reply) {
   ListBuilder users;
   for (int part = 0; part < 2; ++part)
     for (Value n = list_ref(reply, part); n.is_pair(); n = n.cdr()) {
-      if (n.car().is_string()) users.push(list({n.car(), Value(part == 0 ? 1 : 0)}));
-      else log_warning("GETUSERS: skipped a user name that is not a string");
+      if (n.car().is_string())
+        users.push(list({n.car(), Value(part == 0 ? 1 : 0)}));
+      else
+        log_warning("GETUSERS: skipped a user name that is not a string");
     }
   store_set(store, Value("Users"), users.finish());
   return true;
@@ -73,12 +77,16 @@ void send_log_lines(const Value& store, const Value& client, const Value& key) {
     ListBuilder rest;
     bool removed = false;
     for (Value r = now; r.is_pair(); r = r.cdr()) {
-      if (!removed && r.car().identical(line)) removed = true;
-      else rest.push(r.car());
+      if (!removed && r.car().identical(line))
+        removed = true;
+      else
+        rest.push(r.car());
     }
     Value left = rest.finish();
-    if (left.is_null()) store_clear(store, Value("LogBuffer"));
-    else store_set(store, Value("LogBuffer"), left);
+    if (left.is_null())
+      store_clear(store, Value("LogBuffer"));
+    else
+      store_set(store, Value("LogBuffer"), left);
   }
 }
 
@@ -113,8 +121,10 @@ void turn(const Value& store) {
 
   if (!app::suspended) {
     Value overview = cmd(client, "GETOVERVIEW", key);
-    if (overview.is_pair() && is_list(overview)) store_update_data(overview);
-    else not_a_list("GETOVERVIEW", overview);
+    if (overview.is_pair() && is_list(overview))
+      store_update_data(overview);
+    else
+      not_a_list("GETOVERVIEW", overview);
 
     Value users = cmd(client, "GETUSERS", key);
     if (users.is_pair() && is_list(users)) {
@@ -170,8 +180,10 @@ void init_server_communication(const Value& store) {
   for (Value e = entries; e.is_pair(); e = e.cdr()) make_store(e.car().car());
 
   Value phonebook = cmd(store_ref(MAIN(), Value("RupiClient")), "GETPHONEBOOK", store_ref(store, Value("Key")));
-  if (is_list(phonebook)) store_set(MAIN(), Value("Phonebook"), phonebook);
-  else not_a_list("GETPHONEBOOK", phonebook);
+  if (is_list(phonebook))
+    store_set(MAIN(), Value("Phonebook"), phonebook);
+  else
+    not_a_list("GETPHONEBOOK", phonebook);
 
   Value thread = make_safe_thread([store] { thread_body(store); }, sym("communication-thread"));
   store_set(store, Value("Thread"), thread);
@@ -180,8 +192,10 @@ void init_server_communication(const Value& store) {
 void store_update_list(const Value& store, const Value& pairs) {
   for (Value p = pairs; p.is_pair(); p = p.cdr()) {
     const Value& kv = p.car();
-    if (is_list(kv) && list_length(kv) >= 2 && kv.car().is_string()) store_set(store, kv.car(), list_ref(kv, 1));
-    else log_warning("skipped a (key value) element without its key or value");
+    if (is_list(kv) && list_length(kv) >= 2 && kv.car().is_string())
+      store_set(store, kv.car(), list_ref(kv, 1));
+    else
+      log_warning("skipped a (key value) element without its key or value");
   }
 }
 

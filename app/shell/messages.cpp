@@ -52,10 +52,17 @@ void push_front(const char* key, const Value& record) {
 void play(const Value& priority) {
   if (!priority.is_fixnum()) return;
   switch (priority.as_fixnum()) {
-    case 1: audiofile_play(audio::message); break;
-    case 2: audiofile_play(audio::alert); break;
-    case 3: audiofile_play(audio::emergency); break;
-    default: break;
+    case 1:
+      audiofile_play(audio::message);
+      break;
+    case 2:
+      audiofile_play(audio::alert);
+      break;
+    case 3:
+      audiofile_play(audio::emergency);
+      break;
+    default:
+      break;
   }
 }
 
@@ -69,8 +76,10 @@ void transfer_accepted() {
   Value client = main_ref("RupiClient");
   if (client.is_table()) {
     Value rooms = rupi_cmd(client, Value("GETMYROOMS"), main_ref("Key"));
-    if (is_list(rooms)) store_set(MAIN(), Value("myRooms"), rooms);
-    else log_warning("GETMYROOMS: the reply is not a list");
+    if (is_list(rooms))
+      store_set(MAIN(), Value("myRooms"), rooms);
+    else
+      log_warning("GETMYROOMS: the reply is not a list");
   }
   update_room_lists();
   store_clear(MAIN(), Value("RoomSendTime"));
@@ -108,7 +117,8 @@ bool parse_message(const Value& message) {
     show_transfer_button();
   }
   if (chat_priority(priority)) {
-    if (!equal(sender, main_ref("UserName", Value("")))) push_front("ChatMessages", list({time, sender, body, Value(0)}));
+    if (!equal(sender, main_ref("UserName", Value(""))))
+      push_front("ChatMessages", list({time, sender, body, Value(0)}));
     return true;
   }
   bool has_extra = pieces.is_pair() && pieces.cdr().is_pair();

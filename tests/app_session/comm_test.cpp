@@ -102,8 +102,8 @@ TEST_F(CommTest, TurnStoresWhatTheServerAnswers) {
   standin->sim().inject("Amsel", 2, "OR2:Check the line|HR 50 /min");
   turn();
   EXPECT_EQ(write(list_ref(main_ref("AlertMessages"), 0)),
-            write(list({Value(T0 + 30), Value("OR2"), Value("Check the line"), Value(2), Value(false),
-                        Value("HR 50 /min")})));
+            write(list(
+                {Value(T0 + 30), Value("OR2"), Value("Check the line"), Value(2), Value(false), Value("HR 50 /min")})));
   EXPECT_GE(main_ref("LastUpdateTime").to_double(), T0 + 30);
   EXPECT_EQ(write(main_ref("LastUpdateTimeLocal")), write(Value(T0 + 30)));
   EXPECT_TRUE(is_list(main_ref("Reminders")));
@@ -118,8 +118,7 @@ TEST_F(CommTest, TurnStoresWhatTheServerAnswers) {
       EXPECT_EQ(write(store_ref(e.car().car(), kv.car().car())), write(list_ref(kv.car(), 1)))
           << write(e.car().car()) << " " << write(kv.car().car());
   EXPECT_EQ(values, 12 * 8);
-  EXPECT_EQ(main_written("Users"),
-            "((\"Amsel\" 1) (\"Berg\" 0) (\"Chen\" 0) (\"Dahl\" 0) (\"Demo\" 0) (\"Engel\" 0))");
+  EXPECT_EQ(main_written("Users"), "((\"Amsel\" 1) (\"Berg\" 0) (\"Chen\" 0) (\"Dahl\" 0) (\"Demo\" 0) (\"Engel\" 0))");
   // Amsel follows no recovery place, so the P rooms are filtered out.
   Value rooms = main_ref("Rooms");
   EXPECT_EQ(list_length(rooms), 8);
@@ -226,8 +225,8 @@ TEST_F(CommTest, RepliesOfTheWrongKindStoreNothing) {
   connect();
   turn();
   store_set(Value("OR1"), Value("hr"), Value(999));
-  std::vector<std::string> keys = {"LastUpdateTime", "LastUpdateTimeLocal", "Reminders", "Users", "Rooms",
-                                   "AlertMessages"};
+  std::vector<std::string> keys = {"LastUpdateTime", "LastUpdateTimeLocal", "Reminders", "Users",
+                                   "Rooms",          "AlertMessages"};
   std::vector<std::string> before;
   for (const auto& k : keys) before.push_back(main_written(k.c_str()));
   standin->sim().inject("Amsel", 2, "OR1:Low SpO2");
@@ -289,8 +288,10 @@ TEST_F(CommTest, UpdateHelpers) {
 TEST_F(CommTest, ServerGoneAndBackLosesNoAlert) {
   std::vector<std::string> built;
   bool early = false;
-  for (auto [builder, name] : std::initializer_list<std::pair<screens::Builder*, const char*>>{
-           {&screens::init_gui_waves, "waves"}, {&screens::init_gui_rooms, "rooms"}, {&screens::init_gui_trends, "trends"}})
+  for (auto [builder, name] :
+       std::initializer_list<std::pair<screens::Builder*, const char*>>{{&screens::init_gui_waves, "waves"},
+                                                                        {&screens::init_gui_rooms, "rooms"},
+                                                                        {&screens::init_gui_trends, "trends"}})
     *builder = [&built, name] { built.push_back(name); };
   screens::init_gui_users = [&built] {
     built.push_back("users");

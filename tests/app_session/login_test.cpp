@@ -59,8 +59,7 @@ TEST_F(LoginTest, FourthDigitLogsInAndStartsTheCommunicationThread) {
   EXPECT_EQ(turn, (std::vector<std::string>{"(\"GETMESSAGES\" \"4711\" " + write(since) + ")",
                                             "(\"GETREMINDERS\" \"4711\")", "(\"GETOVERVIEW\" \"4711\")",
                                             "(\"GETUSERS\" \"4711\")", "(\"GETROOMS\" \"4711\")"}));
-  EXPECT_EQ(main_written("Users"),
-            "((\"Amsel\" 1) (\"Berg\" 0) (\"Chen\" 0) (\"Dahl\" 0) (\"Demo\" 0) (\"Engel\" 0))");
+  EXPECT_EQ(main_written("Users"), "((\"Amsel\" 1) (\"Berg\" 0) (\"Chen\" 0) (\"Dahl\" 0) (\"Demo\" 0) (\"Engel\" 0))");
   EXPECT_TRUE(main_ref("LastUpdateTimeLocal").truthy());
 }
 
@@ -84,8 +83,8 @@ TEST_F(LoginTest, PinChoosesTheServerAtEveryAttempt) {
     login(c.second);
     EXPECT_EQ(write(rupi::addr), "\"127.0.0.1\"");
     ASSERT_FALSE(requests(before).empty());
-    EXPECT_EQ(requests(before).front(), "(\"LOGIN\" \"" + c.second + "\" \"" +
-                                            number_to_string(system_buildepoch()) + "\" \"" + host() + "\")");
+    EXPECT_EQ(requests(before).front(),
+              "(\"LOGIN\" \"" + c.second + "\" \"" + number_to_string(system_buildepoch()) + "\" \"" + host() + "\")");
     stop_thread();
     mode = MODE_LOGIN;
     store_set(Value("main"), Value("Key"), Value(""));

@@ -1,5 +1,7 @@
 // Server messages into alert and chat records: the parsing of the text, the sound of each
 // priority, the lists and the pop-up of a reply, and the answers to a room transfer.
+#include "app/shell/messages.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <fstream>
 
 #include "app/overview/rows.h"
-#include "app/shell/messages.h"
 #include "core/timetext.h"
 #include "gui/buttons/list.h"
 #include "platform/sound.h"
@@ -80,15 +81,22 @@ class MessagesTest : public Session {
   // The sound that plays now: "message", "alert", "emergency", or "none" (still the marker).
   static std::string sound() {
     switch (next_sample()) {
-      case 1000: return "message";
-      case 2000: return "alert";
-      case 3000: return "emergency";
-      case 100: return "none";
-      default: return "?";
+      case 1000:
+        return "message";
+      case 2000:
+        return "alert";
+      case 3000:
+        return "emergency";
+      case 100:
+        return "none";
+      default:
+        return "?";
     }
   }
 
-  static Value msg(double t, const char* text, const Value& priority) { return list({Value(t), Value(text), priority}); }
+  static Value msg(double t, const char* text, const Value& priority) {
+    return list({Value(t), Value(text), priority});
+  }
   static Value reply(double update, std::initializer_list<Value> messages) {
     return Value::cons(Value(update), list(messages));
   }
@@ -183,15 +191,16 @@ TEST_F(MessagesTest, ReplyRecordsInOrderAndAsksForAPopup) {
   Value old = list({Value(T0), Value("OR9"), Value("old"), Value(2), Value(false)});
   store_set(Value("main"), Value("AlertMessages"), list({old}));
   mark();
-  ASSERT_TRUE(store_update_messages(reply(T0 + 60, {msg(T0 + 59, "OR1:Low SpO2", Value(2)),
-                                                    msg(T0 + 58, "Berg:Coffee?", Value(1)),
-                                                    msg(T0 + 57, "OR2:Bradycardia", Value(3))})));
+  ASSERT_TRUE(store_update_messages(
+      reply(T0 + 60, {msg(T0 + 59, "OR1:Low SpO2", Value(2)), msg(T0 + 58, "Berg:Coffee?", Value(1)),
+                      msg(T0 + 57, "OR2:Bradycardia", Value(3))})));
   Value alerts = main_ref("AlertMessages");
   ASSERT_EQ(list_length(alerts), 3);
   EXPECT_EQ(write(list_ref(list_ref(alerts, 0), 2)), "\"Low SpO2\"");
   EXPECT_EQ(write(list_ref(list_ref(alerts, 1), 2)), "\"Bradycardia\"");
   EXPECT_TRUE(list_ref(alerts, 2).identical(old));
-  EXPECT_EQ(write(main_ref("ChatMessages")), write(list({list({Value(T0 + 58), Value("Berg"), Value("Coffee?"), Value(0)})})));
+  EXPECT_EQ(write(main_ref("ChatMessages")),
+            write(list({list({Value(T0 + 58), Value("Berg"), Value("Coffee?"), Value(0)})})));
   EXPECT_EQ(sound(), "alert");
   EXPECT_EQ(main_written("popup-text"), "(\"OR1 send:\" \"Low SpO2\")");
 

@@ -58,9 +58,9 @@ TEST_F(OverviewTest, Layout) {
     const char* image;
     int x, y;
     Value colour;
-  } icons[] = {{1, "location.img", 5, 429, White},   {2, "phase.img", 85, 429, White},
-               {3, "hr.img", 150, 429, Green},       {4, "spo2.img", 195, 426, White},
-               {5, "etco2.img", 235, 427, Orange},   {6, "alert.img", 280, 429, White}};
+  } icons[] = {{1, "location.img", 5, 429, White}, {2, "phase.img", 85, 429, White},
+               {3, "hr.img", 150, 429, Green},     {4, "spo2.img", 195, 426, White},
+               {5, "etco2.img", 235, 427, Orange}, {6, "alert.img", 280, 429, White}};
   for (const Icon& i : icons) {
     SCOPED_TRACE(i.image);
     EXPECT_EQ(write(glgui_widget_get(g, Value(i.id), sym("image"))), write(app_resource(i.image)));
@@ -89,7 +89,9 @@ TEST_F(OverviewTest, RowsShowTheStoresInTheirColours) {
               num18 = app_resource("num18.fnt"), bubble = app_resource("popup.img"),
               phases = app_resource("phase-labels");
   const Value faded_orange = color_fade(Orange, Value(0.2));
-  auto name = [&](const char* r, const Value& c) { draw_text_left(Value(3), Value(208), Value(82), Value(24), Value(r), ascii24, c); };
+  auto name = [&](const char* r, const Value& c) {
+    draw_text_left(Value(3), Value(208), Value(82), Value(24), Value(r), ascii24, c);
+  };
   auto phase = [&](int p, const Value& c) {
     draw_pixmap_left(Value(85), Value(208), Value(30), Value(24), list_ref(phases, p), c);
   };
@@ -111,22 +113,57 @@ TEST_F(OverviewTest, RowsShowTheStoresInTheirColours) {
     std::function<void()> expected;
   } cases[] = {
       {"ZR1",  // emergency and alert: name and bubble Red, count 2; ECG heart rate Green
-       [] { room("ZR1", {{"phase", Value(2)}, {"hr", Value(72.9)}, {"hr_source", Value("ECG1")}, {"spo2", Value(98)},
-                         {"co2_et", Value(5.3)}}); },
-       [&] { name("ZR1", Red); phase(2, White); value(143, "72", Green); value(188, "98", White);
-             value(233, "39", Orange); count("2", Red); }},
+       [] {
+         room("ZR1", {{"phase", Value(2)},
+                      {"hr", Value(72.9)},
+                      {"hr_source", Value("ECG1")},
+                      {"spo2", Value(98)},
+                      {"co2_et", Value(5.3)}});
+       },
+       [&] {
+         name("ZR1", Red);
+         phase(2, White);
+         value(143, "72", Green);
+         value(188, "98", White);
+         value(233, "39", Orange);
+         count("2", Red);
+       }},
       {"ZR2",  // no pages: White name, no bubble; pulse heart rate White; phase 0 DarkGray
-       [] { room("ZR2", {{"phase", Value(0)}, {"hr", Value(61)}, {"hr_source", Value("PLETH")}}); },
-       [&] { name("ZR2", White); phase(0, DarkGray); value(143, "61", White); }},
+       [] {
+         room("ZR2", {{"phase", Value(0)}, {"hr", Value(61)}, {"hr_source", Value("PLETH")}});
+       },
+       [&] {
+         name("ZR2", White);
+         phase(0, DarkGray);
+         value(143, "61", White);
+       }},
       {"ZR3",  // only page answered: name White, bubble faded Orange; arterial heart rate Red
-       [] { room("ZR3", {{"phase", Value(3)}, {"hr", Value(-5)}, {"hr_source", Value("BP1")}}); },
-       [&] { name("ZR3", White); phase(3, White); value(143, "-5", Red); count("1", faded_orange); }},
+       [] {
+         room("ZR3", {{"phase", Value(3)}, {"hr", Value(-5)}, {"hr_source", Value("BP1")}});
+       },
+       [&] {
+         name("ZR3", White);
+         phase(3, White);
+         value(143, "-5", Red);
+         count("1", faded_orange);
+       }},
       {"ZR4",  // a source in lower case is none of the three: DarkGray; no source at all: Green
-       [] { room("ZR4", {{"hr", Value(80)}, {"hr_source", Value("ecg1")}}); },
-       [&] { name("ZR4", White); value(143, "80", DarkGray); }},
+       [] {
+         room("ZR4", {{"hr", Value(80)}, {"hr_source", Value("ecg1")}});
+       },
+       [&] {
+         name("ZR4", White);
+         value(143, "80", DarkGray);
+       }},
       {"ZR5",  // twelve pages: two digits in the bubble; heart rate without a source: Green
-       [] { room("ZR5", {{"hr", Value(55)}, {"phase", Value(9)}, {"spo2", Value("high")}}); },
-       [&] { name("ZR5", Orange); value(143, "55", Green); count("12", Orange); }},
+       [] {
+         room("ZR5", {{"hr", Value(55)}, {"phase", Value(9)}, {"spo2", Value("high")}});
+       },
+       [&] {
+         name("ZR5", Orange);
+         value(143, "55", Green);
+         count("12", Orange);
+       }},
       {"ZR-no-store", [] {}, [&] { name("ZR-no-store", White); }},
   };
   for (const Case& c : cases) {
@@ -149,7 +186,10 @@ TEST_F(OverviewTest, RowsShowTheStoresInTheirColours) {
 // colours of their sources and pages.
 TEST_F(OverviewTest, ScreenAfterLogin) {
   login("4711");
-  room("OR1", {{"phase", Value(2)}, {"hr", Value(70)}, {"hr_source", Value("ECG1")}, {"spo2", Value(97)},
+  room("OR1", {{"phase", Value(2)},
+               {"hr", Value(70)},
+               {"hr_source", Value("ECG1")},
+               {"spo2", Value(97)},
                {"co2_et", Value(4.8)}});
   room("OR2", {{"phase", Value(1)}, {"hr", Value(90)}, {"hr_source", Value("BP1")}, {"spo2", Value(99)}});
   room("OR3", {{"phase", Value(0)}});
@@ -191,8 +231,8 @@ TEST_F(OverviewTest, PagesOfARoom) {
       {"2, 3, 3 at 1, 4, 6",
        records({{"OR2", 3}, {"OR1", 2}, {"OR2", 2}, {"OR3", 3}, {"OR1", 3}, {"OR2", 2}, {"OR1", 3}}), 3, "3", 6},
       {"all answered", records({{"OR1", -8}, {"OR2", 3}, {"OR1", -7}}), 2, "-7", 2},
-      {"broken records around", list({Value("junk"), list({Value(1.0), Value("OR1")}), alert("OR1", Value(2))}), 1,
-       "2", 2},
+      {"broken records around", list({Value("junk"), list({Value(1.0), Value("OR1")}), alert("OR1", Value(2))}), 1, "2",
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -32,9 +32,12 @@ Value overview(const std::string& pin) {
 TEST(EndToEnd, LoginOverviewEmergencyAndLogout) {
   VirtualDisplay xvfb;
   std::string display;
-  if (xvfb.start()) display = xvfb.name();
-  else if (const char* d = std::getenv("DISPLAY"); d && *d) display = d;
-  else GTEST_SKIP() << "neither Xvfb nor a display";
+  if (xvfb.start())
+    display = xvfb.name();
+  else if (const char* d = std::getenv("DISPLAY"); d && *d)
+    display = d;
+  else
+    GTEST_SKIP() << "neither Xvfb nor a display";
 
   // The client always talks to port 8031; wait for another run to have let go of it.
   ASSERT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 60.0, 0.2))
@@ -58,7 +61,11 @@ TEST(EndToEnd, LoginOverviewEmergencyAndLogout) {
 
   // The PIN, clicked on the keypad: three digits show three X, the fourth logs in.
   for (int i = 0; i < 3; ++i) screen.tap(key_centre(pin[i]).first, key_centre(pin[i]).second);
-  ASSERT_TRUE(wait_for([&] { return screen.frame().count(50, 305, 250, 25, {0, 255, 0}, 60) > 60; }, 2.0))
+  ASSERT_TRUE(wait_for(
+      [&] {
+        return screen.frame().count(50, 305, 250, 25, {0, 255, 0}, 60) > 60;
+      },
+      2.0))
       << "the PIN display shows the digits typed";
   screen.tap(key_centre(pin[3]).first, key_centre(pin[3]).second);
   ASSERT_TRUE(wait_for([&] { return overview_screen(screen.frame()); }, 5.0));

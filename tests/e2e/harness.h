@@ -114,9 +114,9 @@ class VirtualDisplay {
     int fds[2];
     if (pipe(fds) != 0) return false;
     std::string fd = std::to_string(fds[1]);
-    char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), fd.data(),
-                    const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("640x600x24"),
-                    const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+    char* argv[] = {const_cast<char*>("Xvfb"),      const_cast<char*>("-displayfd"), fd.data(),
+                    const_cast<char*>("-screen"),   const_cast<char*>("0"),          const_cast<char*>("640x600x24"),
+                    const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),        nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -269,8 +269,7 @@ class Frame {
     for (int y = y0; y < y0 + h; ++y)
       for (int x = x0; x < x0 + w; ++x) {
         Rgb c = at(x, y);
-        if (std::abs(c[0] - colour[0]) <= tol && std::abs(c[1] - colour[1]) <= tol &&
-            std::abs(c[2] - colour[2]) <= tol)
+        if (std::abs(c[0] - colour[0]) <= tol && std::abs(c[1] - colour[1]) <= tol && std::abs(c[2] - colour[2]) <= tol)
           ++n;
       }
     return n;

@@ -155,9 +155,10 @@ int main() {
   std::printf("  start-up to the first frame:          median %.3f s (min %.3f, max %.3f; %zu starts)\n", s.median,
               s.min, s.max, startup.size());
   std::printf("  resident memory after login, 8 rooms: %.1f MiB (peak %.1f MiB)\n", rss / 1024, hwm / 1024);
-  std::printf("  CPU time per frame on the overview:   %.2f ms for the process, %.2f ms on the window thread;\n"
-              "                                        one frame every %.1f ms (%d frames)\n",
-              process_ms, window_ms, period_ms, frames);
+  std::printf(
+      "  CPU time per frame on the overview:   %.2f ms for the process, %.2f ms on the window thread;\n"
+      "                                        one frame every %.1f ms (%d frames)\n",
+      process_ms, window_ms, period_ms, frames);
   std::printf("  alert delivery, injection to pop-up:  median %.3f s (min %.3f, max %.3f; %zu alerts)\n", d.median,
               d.min, d.max, delivery.size());
   std::fflush(stdout);
