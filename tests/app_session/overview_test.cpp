@@ -246,8 +246,10 @@ TEST_F(OverviewTest, PagesOfARoom) {
 TEST_F(OverviewTest, TapsOnRows) {
   store_set(Value("main"), Value("myRooms"), list({Value("OR1"), Value("OR2")}));
   store_set(Value("main"), Value("AlertMessages"), list({alert("OR2", Value(2)), alert("OR2", Value(3))}));
-  for (const char* r : {"OR1", "OR2"})
+  for (const char* r : {"OR1", "OR2"}) {
+    make_store(Value(r));
     for (const char* k : {"ECG1", "PLETH", "CO2", "INVP1"}) store_set(Value(r), Value(k), Value(1));
+  }
   ecg_trace = make_gltrace(Value(64), Value(32), Value(1), Value(0), Value(1), Value(0), Value(1));
   gltrace_add(ecg_trace, Value(0.5));
   gltrace_add(ecg_trace, Value(0.5));
