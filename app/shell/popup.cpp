@@ -181,8 +181,6 @@ size_t popup_waiting() { return state().waiting.size(); }
 
 void popup_drop_waiting() { state().waiting.clear(); }
 
-namespace shell {
-void reset_popup() { state() = PopupState(); }
-}  // namespace shell
+void popup_reset() { state() = PopupState(); }
 
 }  // namespace tavimo

@@ -52,4 +52,7 @@ void popup_event();
 size_t popup_waiting();
 void popup_drop_waiting();
 
+// Back to the start: nothing waiting, the widgets due to be hidden at the first event.
+void popup_reset();
+
 }  // namespace tavimo

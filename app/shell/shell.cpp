@@ -1,6 +1,7 @@
 #include "app/shell/shell.h"
 
 #include "app/shell/comm.h"
+#include "app/shell/popup.h"
 #include "app/shell/settings.h"
 #include "comms/rpc_client.h"
 #include "comms/store.h"
@@ -24,12 +25,10 @@ std::function<void(const Value&)> update_waves;
 std::function<void(const Value&)> load_trends;
 std::function<void(const Value&, const Value&, int, const Value&, const Value&)> send_message_callback;
 
-void reset_popup();
-
 void reset() {
   login_active = false;
   no_connection = false;
-  reset_popup();
+  popup_reset();
 }
 
 }  // namespace shell

@@ -1,10 +1,11 @@
 // The client started as a whole: in this process on the offscreen window system, through the real
 // module start-up and frame loop, and as the program `tavimo` on a real X server (under Xvfb; that
-// part is skipped without a display). It shows the login screen, or with a production server that
+// part is skipped where Xvfb is missing). It shows the login screen, or with a production server that
 // does not resolve the red no-connection screen, which ends the program by itself after about 4 s
 // without sending anything.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -233,12 +234,40 @@ Rgb channels_of(XImage* img, int x, int y) {
   return {channel(img->red_mask), channel(img->green_mask), channel(img->blue_mask)};
 }
 
+// Each test runs the client on an X server of its own (Xvfb on a display number it picks itself),
+// so that tests running side by side never see each other's windows.
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display (run under Xvfb)";
-    x = XOpenDisplay(nullptr);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "640x600x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawnp(&server, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+      close(fds[0]);
+      server = 0;
+      GTEST_SKIP() << "no Xvfb";
+    }
+    // Xvfb writes its display number once it accepts connections.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display = ":" + number;
+    x = XOpenDisplay(display.c_str());
     ASSERT_NE(x, nullptr);
     dir = "/tmp/tavimo-client-XXXXXX";
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
@@ -249,6 +278,10 @@ class Program : public ::testing::Test {
       waitpid(pid, nullptr, 0);
     }
     if (x) XCloseDisplay(x);
+    if (server > 0) {
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+    }
     if (!dir.empty() && dir.find("XXXXXX") == std::string::npos) {
       std::string cmd = "rm -rf '" + dir + "'";
       (void)std::system(cmd.c_str());
@@ -257,7 +290,9 @@ class Program : public ::testing::Test {
   // Starts the client in the temporary folder with extra environment variables.
   void spawn(const std::vector<std::string>& extra) {
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
+    env.push_back("DISPLAY=" + display);
     for (const auto& e : extra) env.push_back(e);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
@@ -313,6 +348,8 @@ class Program : public ::testing::Test {
     return -1;
   }
 
+  pid_t server = 0;
+  std::string display;
   Display* x = nullptr;
   std::string dir;
   pid_t pid = 0;
