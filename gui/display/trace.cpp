@@ -1,0 +1,104 @@
+#include "gui/display/trace.h"
+
+#include "colour/colour.h"
+#include "core/number.h"
+#include "core/numtext.h"
+#include "gui/frame/draw.h"
+#include "gui/frame/glgui.h"
+#include "gui/frame/text.h"
+#include "gui/frame/theme.h"
+#include "platform/gl_core.h"
+#include "platform/gl_draw.h"
+
+namespace tavimo::glgui {
+
+namespace {
+
+Value tref(const Value& trace, const char* key) { return table_ref(trace, sym(key), Value(false)); }
+
+// The text printed for a limit value: three characters of its "%f" text.
+Value limit_text(const Value& limit, const Value& limscale) {
+  Value n = limscale.is_procedure() ? limscale(limit) : limit;
+  return Value(float_to_ccstring(flo(n), Value(3)));
+}
+
+void draw_limits(const Value& x, const Value& y, const Value& w, const Value& h, const Value& trace,
+                 const Value& limfnt, const Value& limcol, const Value& limscale) {
+  Value vmin = tref(trace, "vmin"), vmax = tref(trace, "vmax");
+  Value vlo = tref(trace, "vlo"), vhi = tref(trace, "vhi");
+  Value range = num_sub(vmax, vmin);
+  // An empty value range places no limit anywhere (and would divide by zero).
+  if (num_is_zero(range)) return;
+  Value ylo = num_add(y, num_mul(h, num_div(num_sub(vlo, vmin), range)));
+  Value yhi = num_add(y, num_mul(h, num_div(num_sub(vhi, vmin), range)));
+  draw_box(x, ylo, w, num_sub(yhi, ylo), color_fade(White, Value(0.05)));
+  draw_text_center(x, num_sub(ylo, Value(15)), w, Value(15), limit_text(vlo, limscale), limfnt, limcol);
+  draw_text_center(x, yhi, w, Value(16), limit_text(vhi, limscale), limfnt, limcol);
+}
+
+// The dot on the newest sample, scaled from trace pixels to widget pixels.
+void draw_sweep_dot(const Value& x, const Value& y, const Value& w, const Value& h, const Value& trace) {
+  Value tx = tref(trace, "x"), ty = tref(trace, "y"), tw = tref(trace, "w"), th = tref(trace, "h");
+  if (ty.is_false()) return;
+  if (num_is_zero(tw) || num_is_zero(th)) return;
+  Value one(1.0), eight(8);
+  Value dx = num_sub(num_add(x, num_div(num_mul(num_mul(one, w), tx), tw)), eight);
+  Value dy = num_sub(num_add(y, num_div(num_mul(num_mul(one, h), ty), th)), eight);
+  glCoreTextureDraw(dx, dy, Value(16), Value(16), glgui_builtin("glgui_sperm.raw"), Value(0.0), Value(0.0), Value(1.0),
+                    Value(1.0), Value(0.0));
+}
+
+}  // namespace
+
+Value trace_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& trace,
+                const Value& color, std::span<const Value> optional) {
+  Value limfnt = optional.empty() ? Value(false) : optional[0];
+  Value limcol = optional.size() == 2 ? optional[1] : White;
+  // clang-format off
+  return glgui_widget_add(g, {sym("x"),            x,
+                              sym("y"),            y,
+                              sym("w"),            w,
+                              sym("h"),            h,
+                              sym("angle"),        Value(0.0),
+                              sym("trace"),        trace,
+                              sym("callback"),     Value(false),
+                              sym("color"),        color,
+                              sym("sperm"),        Value(false),
+                              sym("hidden"),       Value(false),
+                              sym("draw-handle"),  trace_draw_handle(),
+                              sym("input-handle"), Value(false),
+                              sym("limfnt"),       limfnt,
+                              sym("limcol"),       limcol,
+                              sym("limscale"),     Value(false)});
+  // clang-format on
+}
+
+void trace_draw(const Value& g, const Value& id) {
+  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
+  Value angle = wdyn(g, id, "angle");
+  Value trace = wget(g, id, "trace");
+  Value image = tref(trace, "image");
+  Value sperm = wget(g, id, "sperm");
+  Value limcol = wget(g, id, "limcol");
+  Value limfnt = wget(g, id, "limfnt");
+  Value limscale = wget(g, id, "limscale");
+  Value colour = wget(g, id, "color");
+  if (limfnt.truthy()) draw_limits(x, y, w, h, trace, limfnt, limcol, limscale);
+  // The labels leave their own colour current; the trace takes the widget's again.
+  glCoreColor(colour);
+  auto img = list_to_vector(image);
+  Value iw = num_is_zero(w) ? img[0] : w;
+  Value ih = num_is_zero(h) ? img[1] : h;
+  glCoreTextureDraw(x, y, iw, ih, img[2], img[3], img[4], img[5], img[6], angle);
+  if (sperm.truthy()) draw_sweep_dot(x, y, w, h, trace);
+}
+
+const Value& trace_draw_handle() {
+  static const Value p = Value::procedure("glgui:trace-draw", 2, 2, [](std::span<const Value> a) {
+    trace_draw(a[0], a[1]);
+    return Value::void_();
+  });
+  return p;
+}
+
+}  // namespace tavimo::glgui

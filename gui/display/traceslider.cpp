@@ -1,0 +1,115 @@
+#include "gui/display/traceslider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "colour/colour.h"
+#include "core/number.h"
+#include "core/numtext.h"
+#include "gui/display/trace.h"
+#include "gui/frame/draw.h"
+#include "gui/frame/glgui.h"
+#include "gui/frame/text.h"
+#include "platform/events.h"
+
+namespace tavimo::glgui {
+
+namespace {
+
+Value tref(const Value& trace, const char* key) { return table_ref(trace, sym(key), Value(false)); }
+
+// The value label of the cursor at sx: the sample under it, white on black, beside the line.
+void draw_value_label(const Value& x, const Value& y, const Value& w, const Value& h, const Value& sx,
+                      const Value& trace, const Value& font) {
+  Value values = tref(trace, "values");
+  if (!values.is_hvector() || num_is_zero(w)) return;
+  Value n(static_cast<long long>(values.hlength()));
+  // A cursor outside the trace's columns has no sample to show.
+  int64_t index = num_floor(num_div(num_mul(n, sx), w)).to_int();
+  if (index < 0 || index >= n.to_int()) return;
+  double v = values.href(static_cast<size_t>(index)).to_double();
+  if (std::isnan(v)) return;
+  double vmin = tref(trace, "vmin").to_double(), vmax = tref(trace, "vmax").to_double();
+  double r = (v - vmin) / (vmax - vmin);
+  if (std::isnan(r)) r = 0.0;  // an empty value range: the sample sits at the bottom
+  r = std::min(std::max(r, 0.0), 1.0);
+  Value yy = inexact_to_exact(num_round(num_mul(h, Value(r))));
+  yy = num_min(num_max(yy, Value(0)), h);
+  Value text(float_to_autostring(Value(v), Value(1)));
+  Value sw = stringwidth(text, font);
+  Value ascent = list_ref(stringheight(text, font), 0);
+  Value lx = num_le(sx, num_sub(w, Value(50))) ? num_add(num_add(x, sx), Value(2))
+                                               : num_sub(num_sub(num_add(x, sx), sw), Value(2));
+  Value ly = num_sub(num_add(y, yy), Value(10));
+  draw_box(lx, ly, sw, ascent, Black);
+  renderstring(lx, ly, text, font, White);
+}
+
+}  // namespace
+
+Value trace_slider_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
+                       const Value& trace, const Value& color, const Value& popup_font,
+                       std::span<const Value> optional) {
+  Value id = trace_add(g, x, y, w, h, trace, color, optional.first(std::min<size_t>(optional.size(), 2)));
+  glgui_widget_set(g, id, sym("draw-handle"), trace_slider_draw_handle());
+  glgui_widget_set(g, id, sym("input-handle"), trace_slider_input_handle());
+  glgui_widget_set(g, id, sym("sx"), Value(false));
+  glgui_widget_set(g, id, sym("popup-font"), popup_font);
+  return id;
+}
+
+void trace_slider_draw(const Value& g, const Value& id) {
+  trace_draw(g, id);
+  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
+  Value sx = wget(g, id, "sx");
+  Value trace = wget(g, id, "trace");
+  Value font = wget(g, id, "popup-font");
+  if (sx.is_false()) return;
+  draw_box(num_sub(num_add(x, sx), Value(1)), num_sub(y, Value(5)), Value(2), num_add(h, Value(5)), White);
+  if (font.is_false()) return;
+  draw_value_label(x, y, w, h, sx, trace, font);
+}
+
+bool trace_slider_input(const Value& g, const Value& id, int type, const Value& mx, const Value& my) {
+  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
+  Value callback = wget(g, id, "callback");
+  bool inside = num_lt(x, mx) && num_lt(mx, num_add(x, w)) && num_lt(y, my) && num_lt(my, num_add(y, h));
+  if (!inside) {
+    if (type == EVENT_BUTTON1UP) glgui_widget_set(g, id, sym("sx"), Value(false));
+    return false;
+  }
+  Value rx = num_sub(mx, x);
+  switch (type) {
+    case EVENT_BUTTON1DOWN:
+      if (callback.is_procedure()) callback(g, id, type, rx, my);
+      glgui_widget_set(g, id, sym("sx"), rx);
+      break;
+    case EVENT_MOTION:
+      if (wget(g, id, "sx").truthy()) glgui_widget_set(g, id, sym("sx"), rx);
+      break;
+    case EVENT_BUTTON1UP:
+      if (callback.is_procedure()) callback(g, id, type, rx, my);
+      glgui_widget_set(g, id, sym("sx"), Value(false));
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+const Value& trace_slider_draw_handle() {
+  static const Value p = Value::procedure("glgui:trace-slider-draw", 2, 2, [](std::span<const Value> a) {
+    trace_slider_draw(a[0], a[1]);
+    return Value::void_();
+  });
+  return p;
+}
+
+const Value& trace_slider_input_handle() {
+  static const Value p = Value::procedure("glgui:trace-slider-input", 5, 5, [](std::span<const Value> a) {
+    return Value(trace_slider_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
+  });
+  return p;
+}
+
+}  // namespace tavimo::glgui

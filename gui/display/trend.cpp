@@ -1,0 +1,101 @@
+#include "gui/display/trend.h"
+
+#include <vector>
+
+#include "colour/colour.h"
+#include "core/number.h"
+#include "gui/frame/glgui.h"
+#include "gui/frame/text.h"
+#include "platform/gl_core.h"
+#include "platform/gl_draw.h"
+
+namespace tavimo {
+
+namespace {
+
+Value trend_add(const Value& g, const Value& x, const Value& y, const Value& image, const Value& font,
+                const Value& color, const Value& draw) {
+  // clang-format off
+  return glgui_widget_add(g, {sym("x"),            x,
+                              sym("y"),            y,
+                              sym("font"),         font,
+                              sym("label"),        Value(false),
+                              sym("image"),        image,
+                              sym("callback"),     Value(false),
+                              sym("color"),        color,
+                              sym("titlecolor"),   White,
+                              sym("hidden"),       Value(false),
+                              sym("draw-handle"),  draw,
+                              sym("input-handle"), Value(false)});
+  // clang-format on
+}
+
+struct Box {
+  Value x, y, colour, titlecolor, label, font;
+  std::vector<Value> img;  // w h texture u0 v0 u1 v1
+};
+
+Box read(const Value& g, const Value& id) {
+  Box b;
+  b.x = wdyn(g, id, "x");
+  b.y = wdyn(g, id, "y");
+  b.colour = wdyn(g, id, "color");
+  b.titlecolor = wdyn(g, id, "titlecolor");
+  b.label = wget(g, id, "label");
+  b.font = wget(g, id, "font");
+  b.img = list_to_vector(wget(g, id, "image"));
+  return b;
+}
+
+// The caption at (left, bottom), dimmed while there is no number.
+void draw_caption(const Box& b, const Value& left, const Value& bottom) {
+  glCoreColor(b.label.truthy() ? b.titlecolor : color_fade(b.titlecolor, Value(0.5)));
+  glCoreTextureDraw(left, bottom, b.img[0], b.img[1], b.img[2], b.img[3], b.img[4], b.img[5], b.img[6], Value(0.0));
+}
+
+}  // namespace
+
+Value glgui_trend(const Value& g, const Value& x, const Value& y, const Value& image, const Value& font,
+                  const Value& color) {
+  return trend_add(g, x, y, image, font, color, glgui::trend_draw_handle());
+}
+
+Value glgui_vtrend(const Value& g, const Value& x, const Value& y, const Value& image, const Value& font,
+                   const Value& color) {
+  return trend_add(g, x, y, image, font, color, glgui::vtrend_draw_handle());
+}
+
+namespace glgui {
+
+void trend_draw(const Value& g, const Value& id) {
+  Box b = read(g, id);
+  if (b.label.truthy()) draw_text_right(num_sub(b.x, Value(227)), b.y, Value(225), b.img[1], b.label, b.font, b.colour);
+  draw_caption(b, num_add(b.x, Value(2)), b.y);
+}
+
+void vtrend_draw(const Value& g, const Value& id) {
+  Box b = read(g, id);
+  if (b.label.truthy())
+    draw_text_right(num_sub(b.x, Value(100)), b.y, Value(100), fontheight(b.font), b.label, b.font, b.colour);
+  draw_caption(b, num_sub(b.x, b.img[0]), num_sub(b.y, b.img[1]));
+}
+
+const Value& trend_draw_handle() {
+  static const Value p = Value::procedure("glgui:trend-draw", 2, 2, [](std::span<const Value> a) {
+    trend_draw(a[0], a[1]);
+    return Value::void_();
+  });
+  return p;
+}
+
+const Value& vtrend_draw_handle() {
+  static const Value p = Value::procedure("glgui:vtrend-draw", 2, 2, [](std::span<const Value> a) {
+    vtrend_draw(a[0], a[1]);
+    return Value::void_();
+  });
+  return p;
+}
+
+}  // namespace glgui
+
+}  // namespace tavimo

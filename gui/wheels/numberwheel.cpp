@@ -1,0 +1,217 @@
+#include "gui/wheels/numberwheel.h"
+
+#include "colour/names.h"
+#include "core/number.h"
+#include "core/numtext.h"
+#include "gui/frame/draw.h"
+#include "gui/frame/glgui.h"
+#include "gui/frame/theme.h"
+#include "gui/wheels/wheelcommon.h"
+#include "platform/events.h"
+#include "platform/gl_core.h"
+#include "platform/gl_draw.h"
+
+namespace tavimo::glgui {
+
+using wheel::add;
+using wheel::div;
+using wheel::lt;
+using wheel::mul;
+using wheel::same;
+using wheel::sub;
+
+namespace {
+
+void set(const Value& g, const Value& id, const char* key, const Value& v) { glgui_widget_set(g, id, sym(key), v); }
+
+Value column_entry(const Value& vallist, const Value& v) {
+  if (vallist.truthy()) return wheel::entry(vallist, v);
+  return Value(float_to_autostring(v, Value(1)));
+}
+
+void image(const Value& x, const Value& y, const Value& img, const Value& angle) {
+  auto f = list_to_vector(img);
+  glCoreTextureDraw(x, y, f[0], f[1], f[2], f[3], f[4], f[5], f[6], angle);
+}
+
+}  // namespace
+
+Value numberwheel_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
+                      const Value& valmin, const Value& valmax, const Value& sprite, const Value& coloricon,
+                      const Value& colorvalue, const Value& colorshade, const Value& bigfnt, const Value& smlfnt,
+                      const Value& sprite2, std::span<const Value> optional) {
+  wheel::Setup s = wheel::setup(valmin, valmax, optional);
+  const Value no(false);
+  // clang-format off
+  return glgui_widget_add(g, {sym("x"),            x,
+                              sym("y"),            y,
+                              sym("w"),            w,
+                              sym("h"),            h,
+                              sym("callback"),     no,
+                              sym("armcb"),        no,
+                              sym("draw-handle"),  numberwheel_draw_handle(),
+                              sym("input-handle"), numberwheel_input_handle(),
+                              sym("hidden"),       no,
+                              sym("value"),        s.value,
+                              sym("valmin"),       s.valmin,
+                              sym("valmax"),       s.valmax,
+                              sym("vallist"),      s.vallist,
+                              sym("down"),         no,
+                              sym("drag"),         no,
+                              sym("dragx"),        Value(0),
+                              sym("dragv"),        Value(0),
+                              sym("sprite"),       sprite,
+                              sym("sprite2"),      sprite2,
+                              sym("coloricon"),    coloricon,
+                              sym("colorvalue"),   colorvalue,
+                              sym("colorshade"),   colorshade,
+                              sym("bigfnt"),       bigfnt,
+                              sym("smlfnt"),       smlfnt,
+                              sym("unit"),         s.unit,
+                              sym("armcenter"),    no,
+                              sym("armleft"),      no,
+                              sym("armright"),     no});
+  // clang-format on
+}
+
+void numberwheel_draw(const Value& g, const Value& id) {
+  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
+  Value colorshade = wdyn(g, id, "colorshade"), colorvalue = wdyn(g, id, "colorvalue");
+  Value coloricon = wdyn(g, id, "coloricon");
+  Value sprite = wdyn(g, id, "sprite"), sprite2 = wdyn(g, id, "sprite2");
+  Value bigfnt = wdyn(g, id, "bigfnt"), smlfnt = wdyn(g, id, "smlfnt");
+  Value valmin = flo(wget(g, id, "valmin")), valmax = flo(wget(g, id, "valmax"));
+  Value vallist = wget(g, id, "vallist");
+  Value down = wget(g, id, "down");
+  Value value = flo(wget(g, id, "value"));
+  Value unit = wget(g, id, "unit");
+
+  const Value drum = glgui_builtin("glgui_numberwheel");
+  const Value dw = list_ref(drum, 0), dh = list_ref(drum, 1);
+  const Value p = div(dw, Value(3));
+  const Value P = wheel::snap(value, unit);
+  const Value F = num_is_zero(unit) ? Value(0) : div(sub(P, value), unit);
+  const Value S = mul(F, p);
+  const Value L = num_max(valmin, sub(P, unit));
+  const Value R = num_min(valmax, add(P, unit));
+  const Value X0 = add(x, div(sub(w, dw), Value(2)));
+  const Value Y0 = add(y, div(sub(h, dh), Value(2)));
+
+  Value centre_entry = column_entry(vallist, P);
+  Value left_entry = column_entry(vallist, L);
+  Value right_entry = column_entry(vallist, R);
+
+  if (colorshade.truthy()) draw_box(x, y, w, h, colorshade);
+  if (sprite.truthy()) {
+    glCoreColor(coloricon);
+    image(add(x, Value(10)), add(y, div(sub(h, list_ref(sprite, 1)), Value(2))), sprite, Value(0.0));
+  }
+  if (sprite2.truthy()) {
+    glCoreColor(White);
+    image(sub(sub(add(x, w), Value(10)), list_ref(sprite2, 0)), add(y, div(sub(h, list_ref(sprite2, 1)), Value(2))),
+          sprite2, Value(0.0));
+  }
+  glCoreColor(down.truthy() ? White : LightGray);
+  image(X0, Y0, drum, Value(0));
+  // The drum's rim is wider on the right than on the left.
+  Value fx0 = flo(X0);
+  glCoreClipPush(add(fx0, Value(3.0)), flo(Y0), add(sub(fx0, Value(5.0)), flo(dw)), add(flo(Y0), flo(dh)));
+
+  wheel::draw_entry(add(X0, S), Y0, dw, dh, centre_entry, bigfnt, colorvalue);
+  if (!same(L, P)) {
+    wheel::draw_entry(add(X0, S), Y0, p, dh, left_entry, smlfnt, DimGrey);
+    if (num_is_positive(S)) {
+      Value L2 = num_max(sub(L, unit), valmin);
+      if (!same(L2, L)) wheel::draw_entry(add(sub(X0, p), S), Y0, p, dh, column_entry(vallist, L2), smlfnt, DimGrey);
+    }
+  }
+  if (!same(R, P)) {
+    wheel::draw_entry(add(add(X0, mul(p, Value(2))), S), Y0, p, dh, right_entry, smlfnt, DimGrey);
+    if (num_is_negative(S)) {
+      Value R2 = num_min(add(R, unit), valmax);
+      if (!same(R2, R)) wheel::draw_entry(add(add(X0, dw), S), Y0, p, dh, column_entry(vallist, R2), smlfnt, DimGrey);
+    }
+  }
+  glCoreClipPop();
+
+  // The drag movement: while a drag lasts, each frame turns the speed of the last motion into a
+  // change of the value, kept within the range, and uses the speed up.
+  Value now_value = wget(g, id, "value");
+  Value drag = wget(g, id, "drag");
+  Value dragv = wget(g, id, "dragv");
+  if (!drag.truthy() || !dragv.is_real() || !num_gt(num_abs(dragv), Value(1.0))) return;
+  Value n = add(now_value, mul(mul(Value(-0.01), dragv), unit));
+  n = num_max(valmin, num_min(valmax, n));
+  set(g, id, "value", n);
+  set(g, id, "dragv", Value(0.0));
+}
+
+Value numberwheel_input(const Value& g, const Value& id, const Value& type, const Value& mx, const Value& my) {
+  Value x = fix(wdyn(g, id, "x")), y = fix(wdyn(g, id, "y")), w = fix(wdyn(g, id, "w"));
+  Value cx = add(x, div(w, Value(2)));
+  Value h = fix(wdyn(g, id, "h"));
+  Value callback = wget(g, id, "callback");
+  Value value = wget(g, id, "value");
+  Value valmin = flo(wget(g, id, "valmin")), valmax = flo(wget(g, id, "valmax"));
+  Value unit = wget(g, id, "unit");
+  Value down = wget(g, id, "down");
+  Value drag = wget(g, id, "drag");
+  Value armleft = wget(g, id, "armleft"), armright = wget(g, id, "armright");
+
+  Value fx = fix(mx), fy = fix(my);
+  bool inside = lt(x, fx) && lt(fx, add(x, w)) && lt(y, fy) && lt(fy, add(y, h));
+  bool centre = inside && lt(num_abs(sub(mx, cx)), Value(35));
+  bool left = inside && !centre && lt(sub(cx, Value(89)), mx) && lt(mx, cx);
+  bool right = inside && !centre && lt(cx, mx) && lt(mx, add(cx, Value(89)));
+
+  auto clear = [&] {
+    for (const char* k : {"down", "drag", "armcenter", "armleft", "armright"}) set(g, id, k, Value(false));
+  };
+
+  if (inside && same(type, Value(EVENT_BUTTON1DOWN))) {
+    set(g, id, "down", value);
+    set(g, id, "drag", Value(false));
+    set(g, id, "armcenter", Value(centre));
+    set(g, id, "armleft", Value(left));
+    set(g, id, "armright", Value(right));
+  } else if (down.truthy() && same(type, Value(EVENT_MOTION))) {
+    Value v = drag.truthy() ? wheel::speed(sub(mx, wget(g, id, "dragx")), sys::now, drag) : Value(0);
+    // A motion with no time since the last one has no speed: the last speed stays, and the next
+    // motion measures its travel from the last one that had a time.
+    if (v.truthy()) {
+      set(g, id, "dragv", v);
+      set(g, id, "dragx", mx);
+      set(g, id, "drag", Value(sys::now));
+    }
+    set(g, id, "armcb", Value(false));
+  } else if (down.truthy() && same(type, Value(EVENT_BUTTON1UP))) {
+    set(g, id, "value", wheel::snap(value, unit));
+    bool tapped = same(down, value);
+    if (left && armleft.truthy() && tapped)
+      set(g, id, "value", num_max(valmin, sub(value, unit)));
+    else if (right && armright.truthy() && tapped)
+      set(g, id, "value", num_min(valmax, add(value, unit)));
+    clear();
+    if (callback.truthy()) callback(g, id, Value(0), Value(0), Value(0));
+  } else {
+    clear();
+  }
+  return inside ? Value(true) : drag;
+}
+
+const Value& numberwheel_draw_handle() {
+  static const Value p = Value::procedure("glgui:numberwheel-draw", 2, 2, [](std::span<const Value> a) {
+    numberwheel_draw(a[0], a[1]);
+    return Value::void_();
+  });
+  return p;
+}
+
+const Value& numberwheel_input_handle() {
+  static const Value p = Value::procedure("glgui:numberwheel-input", 5, 5, [](std::span<const Value> a) {
+    return numberwheel_input(a[0], a[1], a[2], a[3], a[4]);
+  });
+  return p;
+}
+
+}  // namespace tavimo::glgui

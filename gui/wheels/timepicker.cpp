@@ -1,0 +1,123 @@
+#include "gui/wheels/timepicker.h"
+
+#include <string>
+
+#include "core/number.h"
+#include "core/numtext.h"
+#include "core/timetext.h"
+#include "gui/frame/glgui.h"
+#include "gui/frame/theme.h"
+#include "gui/wheels/calendar.h"
+#include "gui/wheels/vwheel.h"
+#include "platform/events.h"
+
+namespace tavimo {
+
+namespace {
+
+void set(const Value& g, const Value& id, const char* key, const Value& v) { glgui_widget_set(g, id, sym(key), v); }
+
+int64_t fix_int(const Value& v) {
+  Value f = fix(v);
+  return f.is_fixnum() ? f.as_fixnum() : 0;
+}
+
+std::string text_of(const Value& v) { return v.is_string() ? v.utf8() : display(v); }
+
+}  // namespace
+
+namespace glgui {
+
+Value timewheels_get_hour(const Value& seconds) { return Value(static_cast<long long>(calendar::field(seconds, 'H'))); }
+Value timewheels_get_minute(const Value& seconds) {
+  return Value(static_cast<long long>(calendar::field(seconds, 'M')));
+}
+
+void timewheel_update(const Value& g, const Value& id, const Value& key, const Value& value) {
+  Value hw = wget(g, id, "hourwheel"), mw = wget(g, id, "minutewheel");
+  if (!key.is_symbol()) return;
+  const std::string& k = key.symbol_name();
+  if (k == "y" || k == "hidden" || k == "topdown" || k == "colorvalue" || k == "colorshade" || k == "bigfnt" ||
+      k == "smlfnt") {
+    glgui_widget_set(g, hw, key, value);
+    glgui_widget_set(g, mw, key, value);
+  } else if (k == "value") {
+    set(g, hw, "value", timewheels_get_hour(value));
+    set(g, mw, "value", timewheels_get_minute(value));
+  } else if (k == "x") {
+    set(g, hw, "x", value);
+    set(g, mw, "x", num_add(value, Value(46)));
+  }
+}
+
+const Value& timewheel_update_handle() {
+  static const Value p = Value::procedure("glgui:timewheel-update", 4, 4, [](std::span<const Value> a) {
+    timewheel_update(a[0], a[1], a[2], a[3]);
+    return Value::void_();
+  });
+  return p;
+}
+
+Value timewheels_callback(const Value& picker, const Value& hw, const Value& mw) {
+  return Value::procedure("glgui:timewheels-callback", 2, -1, [picker, hw, mw](std::span<const Value> a) {
+    const Value& g = a[0];
+    int64_t hour = fix_int(wget(g, hw, "value"));
+    int64_t minute = fix_int(wget(g, mw, "value"));
+    // Storing the instant moves the wheels to its hour and minute through the update handler.
+    glgui_widget_set(g, picker, sym("value"), calendar::instant(1970, 1, 1, hour, minute));
+    Value callback = wget(g, picker, "callback");
+    return callback.truthy() ? callback(g, picker) : Value::void_();
+  });
+}
+
+}  // namespace glgui
+
+Value glgui_timewheels(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
+                       const Value& colorvalue, const Value& colorshade, const Value& bigfnt, const Value& smlfnt) {
+  using namespace glgui;
+  const Value no(false);
+  Value now(sys::now);
+  Value hw =
+      glgui_vwheel(g, x, y, 45, 144, no, no, no, no, colorvalue, colorshade, bigfnt, smlfnt, no, timewheel_hours);
+  Value mw = glgui_vwheel(g, num_add(x, Value(46)), y, 45, 144, no, no, no, no, colorvalue, colorshade, bigfnt, smlfnt,
+                          no, timewheel_minutes);
+  // clang-format off
+  Value picker = glgui_widget_add(g, {sym("x"),             x,
+                                      sym("y"),             y,
+                                      sym("w"),             w,
+                                      sym("h"),             h,
+                                      sym("callback"),      no,
+                                      sym("update-handle"), timewheel_update_handle(),
+                                      sym("hidden"),        no,
+                                      sym("value"),         now,
+                                      sym("colorvalue"),    colorvalue,
+                                      sym("colorshade"),    colorshade,
+                                      sym("bigfnt"),        bigfnt,
+                                      sym("smlfnt"),        smlfnt,
+                                      sym("topdown"),       Value(true),
+                                      sym("hourwheel"),     hw,
+                                      sym("minutewheel"),   mw});
+  // clang-format on
+  set(g, hw, "cycle", Value(true));
+  set(g, mw, "cycle", Value(true));
+  set(g, hw, "callback", timewheels_callback(picker, hw, mw));
+  set(g, mw, "callback", timewheels_callback(picker, hw, mw));
+  timewheel_update(g, picker, sym("topdown"), Value(true));
+  timewheel_update(g, picker, sym("value"), now);
+  return picker;
+}
+
+bool glgui_timewheels_set_time(const Value& g, const Value& id, const Value& hour, const Value& minute) {
+  std::string text = "01/01/1970 " + text_of(hour) + ":" + text_of(minute) + ":00";
+  Value secs = string_to_seconds(text, "%m/%d/%Y %H:%M:%S");
+  // Where the time lies before the epoch (a zone ahead of UTC), the reading fails; the C library's
+  // conversion still gives the instant, which shows the same hour and minute.
+  if (secs.is_fixnum() && secs.as_fixnum() == glgui::calendar::kFailure) {
+    Value hn = string_to_number(text_of(hour)), mn = string_to_number(text_of(minute));
+    if (hn.is_fixnum() && mn.is_fixnum())
+      secs = glgui::calendar::mktime_local(1970, 1, 1, hn.as_fixnum(), mn.as_fixnum());
+  }
+  return glgui_widget_set(g, id, sym("value"), secs);
+}
+
+}  // namespace tavimo

@@ -1,0 +1,73 @@
+#include "gui/wheels/wheelcommon.h"
+
+#include <cmath>
+
+#include "core/number.h"
+#include "core/numtext.h"
+#include "gui/frame/draw.h"
+#include "gui/frame/text.h"
+
+namespace tavimo::glgui::wheel {
+
+Value add(const Value& a, const Value& b) { return num_add(a, b); }
+Value sub(const Value& a, const Value& b) { return num_sub(a, b); }
+Value mul(const Value& a, const Value& b) { return num_mul(a, b); }
+Value div(const Value& a, const Value& b) { return num_div(a, b); }
+bool lt(const Value& a, const Value& b) { return num_lt(a, b); }
+bool same(const Value& a, const Value& b) { return a.is_number() && b.is_number() && num_eq(a, b); }
+
+Setup setup(const Value& valmin, const Value& valmax, std::span<const Value> optional) {
+  bool sole = optional.size() == 1;
+  bool with_list = sole && is_list(optional[0]);
+  Setup s;
+  if (with_list) {
+    s.unit = Value(1);
+  } else if (sole) {
+    s.unit = optional[0];
+  } else {
+    Value d = num_sub(valmax, valmin);
+    s.unit = num_gt(d, Value(10.0)) ? Value(1.0) : num_gt(d, Value(1.0)) ? Value(0.5) : Value(0.1);
+  }
+  if (with_list) {
+    s.vallist = optional[0];
+    s.value = Value(0);
+    s.valmin = Value(0);
+    s.valmax = Value(static_cast<long long>(list_length(optional[0]) - 1));
+  } else {
+    s.vallist = Value(false);
+    s.value = valmin;
+    s.valmin = valmin;
+    s.valmax = valmax;
+  }
+  return s;
+}
+
+Value snap(const Value& value, const Value& unit) {
+  if (num_is_zero(unit)) return value;
+  return num_mul(num_round(num_div(value, unit)), unit);
+}
+
+Value speed(const Value& travel, double now, const Value& then) {
+  double dt = now - then.to_double();
+  if (!(dt > 0.0)) return Value(false);
+  return num_div(travel, Value(dt));
+}
+
+Value entry(const Value& vallist, const Value& x) {
+  if (!x.is_real() || (x.is_flonum() && !std::isfinite(x.as_flonum()))) return Value(false);
+  Value i = fix(x);
+  if (!i.is_fixnum() || i.as_fixnum() < 0) return Value(false);
+  const Value* p = &vallist;
+  for (int64_t k = i.as_fixnum(); k > 0 && p->is_pair(); --k) p = &p->cdr();
+  return p->is_pair() ? p->car() : Value(false);
+}
+
+void draw_entry(const Value& x, const Value& y, const Value& w, const Value& h, const Value& e, const Value& font,
+                const Value& colour) {
+  if (e.is_string())
+    draw_text_center(x, y, w, h, e, font, colour);
+  else if (e.is_pair())
+    draw_pixmap_center(x, y, w, h, e, colour);
+}
+
+}  // namespace tavimo::glgui::wheel
