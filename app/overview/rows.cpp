@@ -131,6 +131,17 @@ Value room_entries(const Value& reply) {
   return kept.finish();
 }
 
+Value room_names(const Value& reply) {
+  ListBuilder names;
+  for (Value r = reply; r.is_pair(); r = r.cdr()) {
+    if (r.car().is_string())
+      names.push(r.car());
+    else
+      log_warning("GETMYROOMS: skipped a room name that is not a string");
+  }
+  return names.finish();
+}
+
 Value priority_color_get(const Value& priority) {
   if (!priority.is_real()) return Black;
   if (num_eq(priority, Value(3))) return Red;

@@ -30,6 +30,10 @@ Value sort_rooms(const Value& rooms);
 // name; every other element is dropped with a WARNING line.
 Value room_entries(const Value& reply);
 
+// The elements of a "GETMYROOMS" reply that are room names (strings); every other element is
+// dropped with a WARNING line.
+Value room_names(const Value& reply);
+
 // The colour of a message priority: 3 Red, 2 Orange, 1 Blue; -7, -8 and -9 (answered) the same
 // faded to 0.2; anything else Black.
 Value priority_color_get(const Value& priority);

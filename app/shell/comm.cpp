@@ -29,18 +29,6 @@ void not_a_list(const char* command, const Value& reply) {
   if (reply.truthy()) log_warning(std::string(command) + ": the reply is not a list");
 }
 
-// The room names of a "GETMYROOMS" reply that are strings.
-Value room_names(const Value& reply) {
-  ListBuilder names;
-  for (Value r = reply; r.is_pair(); r = r.cdr()) {
-    if (r.car().is_string())
-      names.push(r.car());
-    else
-      log_warning("GETMYROOMS: skipped a room name that is not a string");
-  }
-  return names.finish();
-}
-
 void set_list(const Value& g, const Value& id, const std::function<Value()>& rows) {
   if (g.truthy() && id.truthy() && rows) glgui_widget_set(g, id, sym("list"), rows());
 }

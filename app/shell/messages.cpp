@@ -1,5 +1,6 @@
 #include "app/shell/messages.h"
 
+#include <cmath>
 #include <string>
 
 #include "app/overview/rows.h"
@@ -31,11 +32,16 @@ Value main_ref(const char* key, const Value& dflt = Value(false)) { return store
 
 bool chat_priority(const Value& p) { return p.is_fixnum() && p.as_fixnum() == 1; }
 
+bool finite_real(const Value& v) { return v.is_real() && std::isfinite(v.to_double()); }
+
+// An update time that the menu clock can show: seconds from 1970 to 2106.
+bool update_time(const Value& v) { return finite_real(v) && v.to_double() >= 0 && v.to_double() < 4294967296.0; }
+
 // A server message that can be recorded: a list of three or more elements whose time is a number
 // and whose text is a string with a ':'. Otherwise the reason it cannot.
 const char* malformed(const Value& m) {
   if (!is_list(m) || list_length(m) < 3) return "a server message that is not a list of three elements";
-  if (!list_ref(m, 0).is_real()) return "a server message whose time is not a number";
+  if (!finite_real(list_ref(m, 0))) return "a server message whose time is not a number";
   const Value& text = list_ref(m, 1);
   if (!text.is_string()) return "a server message whose text is not a string";
   if (text.str().find(U':') == std::u32string::npos) return "a server message without a sender";
@@ -129,7 +135,7 @@ bool parse_message(const Value& message) {
 }
 
 bool store_update_messages(const Value& reply) {
-  if (!reply.is_pair() || !reply.car().is_real() || !is_list(reply.cdr())) {
+  if (!reply.is_pair() || !update_time(reply.car()) || !is_list(reply.cdr())) {
     log_warning("GETMESSAGES: the reply is not an update time followed by messages");
     return false;
   }

@@ -153,6 +153,8 @@ TEST_F(MessagesTest, MalformedMessagesAreSkippedWithAWarning) {
       {msg(T0, "OR1:x", Value(2)).cdr(), "GETMESSAGES: skipped a server message that is not a list of three elements"},
       {list({Value("yesterday"), Value("OR1:x"), Value(2)}),
        "GETMESSAGES: skipped a server message whose time is not a number"},
+      {list({Value(std::nan("")), Value("OR1:x"), Value(2)}),
+       "GETMESSAGES: skipped a server message whose time is not a number"},
       {list({Value(T0), Value(42), Value(2)}), "GETMESSAGES: skipped a server message whose text is not a string"},
   };
   for (const Case& c : cases) {
@@ -178,7 +180,8 @@ TEST_F(MessagesTest, ReplyWithoutMessagesRefreshesOnlyTheTimes) {
 
   // Replies of another shape are not used at all.
   for (const Value& bad : {Value(false), Value("text"), Value::cons(Value("noon"), Value::null()),
-                           Value::cons(Value(T0 + 50), Value(3))}) {
+                           Value::cons(Value(T0 + 50), Value(3)), Value::cons(Value(-5), Value::null()),
+                           Value::cons(Value(std::nan("")), Value::null()), Value::cons(Value(1e300), Value::null())}) {
     EXPECT_FALSE(store_update_messages(bad)) << write(bad);
     EXPECT_EQ(main_written("LastUpdateTime"), write(Value(T0 + 42)));
   }
