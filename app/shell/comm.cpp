@@ -24,9 +24,10 @@ const Value& MAIN() {
 
 Value cmd(const Value& client, const char* command, const Value& key) { return rupi_cmd(client, Value(command), key); }
 
-// A reply that is neither a failure (false) nor the list that was asked for.
+// Reports a reply that is neither a failure (false) nor a list; an empty list is not used either,
+// but it is not broken.
 void not_a_list(const char* command, const Value& reply) {
-  if (reply.truthy()) log_warning(std::string(command) + ": the reply is not a list");
+  if (reply.truthy() && !is_list(reply)) log_warning(std::string(command) + ": the reply is not a list");
 }
 
 void set_list(const Value& g, const Value& id, const std::function<Value()>& rows) {

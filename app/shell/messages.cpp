@@ -48,8 +48,9 @@ const char* malformed(const Value& m) {
   return nullptr;
 }
 
-// The list under key with the record in front; the read and the write have no blocking point
-// between them, so no other thread changes the list in between.
+// The list under key with the record in front. The read and the write follow each other with no
+// wait between them, so no other thread (a messaging screen answering an alert) runs in between
+// and both changes survive.
 void push_front(const char* key, const Value& record) {
   Value old = main_ref(key, Value::null());
   store_set(MAIN(), Value(key), Value::cons(record, is_list(old) ? old : Value::null()));
