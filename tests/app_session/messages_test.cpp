@@ -2,9 +2,7 @@
 // priority, the lists and the pop-up of a reply, and the answers to a room transfer.
 #include "app/shell/messages.h"
 
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -53,11 +51,7 @@ class MessagesTest : public Session {
  protected:
   void SetUp() override {
     Session::SetUp();
-    static const std::string dir = [] {
-      std::string d = std::filesystem::temp_directory_path() / ("tavimo-sounds-" + std::to_string(getpid()));
-      std::filesystem::create_directories(d);
-      return d;
-    }();
+    static const std::string dir = std::filesystem::current_path().string();  // the program's own folder
     static const int sounds[4] = {constant_sound(dir, "marker", 100), constant_sound(dir, "message", 1000),
                                   constant_sound(dir, "alert", 2000), constant_sound(dir, "emergency", 3000)};
     marker = sounds[0];
