@@ -1,0 +1,99 @@
+#include "gui/panes/drawarea.h"
+
+#include "colour/colour.h"
+#include "core/number.h"
+#include "core/numtext.h"
+#include "gui/frame/glgui.h"
+#include "gui/panes/drawsurface.h"
+#include "platform/events.h"
+#include "platform/gl_core.h"
+#include "platform/gl_draw.h"
+#include "platform/gl_texture.h"
+
+namespace tavimo {
+
+Value glgui_drawingarea(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
+                        const Value& name) {
+  // clang-format off
+  return glgui_widget_add(g, {sym("x"), x, sym("y"), y, sym("w"), w, sym("h"), h,
+                              sym("callback"), Value(false),
+                              sym("name"), name,
+                              sym("data"), make_glarea(w, h),
+                              sym("color"), list({Red}),
+                              sym("index"), Value(0),
+                              sym("hidden"), Value(false),
+                              sym("draw-handle"), glgui::drawingarea_draw_handle(),
+                              sym("input-handle"), glgui::drawingarea_input_handle()});
+  // clang-format on
+}
+
+namespace glgui {
+
+void drawingarea_draw(const Value& g, const Value& id) {
+  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
+  Value area = wget(g, id, "data");
+  Value colours = wget(g, id, "color");
+  Value wr = table_ref(area, sym("wr")), hr = table_ref(area, sym("hr"));
+  int64_t i = 0;
+  for (const Value* p = &colours; p->is_pair(); p = &p->cdr(), i++) {
+    Value t = table_ref(area, Value(i), Value(false));
+    if (t.is_false()) continue;
+    glCoreColor(p->car());
+    glCoreTextureDraw(x, y, w, h, t, Value(0.0), Value(0.0), wr, hr, Value(0.0));
+  }
+}
+
+bool drawingarea_input(const Value& g, const Value& id, int type, const Value& mx, const Value& my) {
+  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
+  Value area = wget(g, id, "data"), index = wget(g, id, "index");
+  Value oldx = wget(g, id, "oldx"), oldy = wget(g, id, "oldy");
+  bool inside = num_lt(x, mx) && num_lt(mx, num_add(x, w)) && num_lt(y, my) && num_lt(my, num_add(y, h));
+  bool stroke = oldx.truthy() && oldy.truthy();
+  if (!inside) {
+    // Outside the box nothing is drawn: a release anywhere in the container reaches the widget,
+    // and its mapped point would wrap into the surface elsewhere.
+    glgui_widget_set(g, id, sym("oldx"), Value(false));
+    glgui_widget_set(g, id, sym("oldy"), Value(false));
+    return false;
+  }
+  Value lx = fix(num_sub(mx, x)), ly = fix(num_sub(my, y));
+  auto upload = [&] {
+    Value t = table_ref(area, index, Value(false));
+    if (t.truthy()) glCoreTextureUpdate(t);
+  };
+  Value ink(255);
+  if (type == EVENT_BUTTON1DOWN || (type == EVENT_MOTION && stroke)) {
+    if (stroke)
+      glarea::lineto(area, index, oldx, oldy, lx, ly, ink);
+    else
+      glarea::addpixel(area, index, lx, ly, ink);
+    upload();
+    glgui_widget_set(g, id, sym("oldx"), lx);
+    glgui_widget_set(g, id, sym("oldy"), ly);
+  } else if (type == EVENT_BUTTON1UP) {
+    glarea::addpixel(area, index, lx, ly, ink);
+    upload();
+    glgui_widget_set(g, id, sym("oldx"), Value(false));
+    glgui_widget_set(g, id, sym("oldy"), Value(false));
+  }
+  return true;
+}
+
+const Value& drawingarea_draw_handle() {
+  static const Value p = Value::procedure("glgui:drawingarea-draw", 2, 2, [](std::span<const Value> a) {
+    drawingarea_draw(a[0], a[1]);
+    return Value::void_();
+  });
+  return p;
+}
+
+const Value& drawingarea_input_handle() {
+  static const Value p = Value::procedure("glgui:drawingarea-input", 5, 5, [](std::span<const Value> a) {
+    return Value(drawingarea_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
+  });
+  return p;
+}
+
+}  // namespace glgui
+
+}  // namespace tavimo

@@ -1,0 +1,265 @@
+#include "gui/panes/slider.h"
+
+#include <cmath>
+
+#include "core/number.h"
+#include "core/numtext.h"
+#include "gui/frame/draw.h"
+#include "gui/frame/glgui.h"
+#include "gui/frame/text.h"
+#include "platform/events.h"
+#include "platform/gl_core.h"
+#include "platform/gl_draw.h"
+
+namespace tavimo {
+
+namespace {
+
+Value add(const Value& a, const Value& b) { return num_add(a, b); }
+Value sub(const Value& a, const Value& b) { return num_sub(a, b); }
+Value mul(const Value& a, const Value& b) { return num_mul(a, b); }
+Value div(const Value& a, const Value& b) { return num_div(a, b); }
+Value half(const Value& a) { return num_div(a, Value(2)); }
+
+void set(const Value& g, const Value& id, const char* key, const Value& v) { glgui_widget_set(g, id, sym(key), v); }
+
+// A number nearest to v that is a whole multiple of unit, halves to the even multiple.
+Value snap(const Value& v, const Value& unit) { return flo(mul(mul(num_round(div(v, unit)), unit), Value(1.0))); }
+
+Value clamp(const Value& v, const Value& lo, const Value& hi) { return num_min(hi, num_max(lo, v)); }
+
+// Draws an image record at its own size with its bottom-left corner at (x, y), tinted.
+void draw_icon(const Value& x, const Value& y, const Value& img, const Value& tint) {
+  glCoreColor(tint);
+  glCoreTextureDraw(x, y, list_ref(img, 0), list_ref(img, 1), list_ref(img, 2), list_ref(img, 3), list_ref(img, 4),
+                    list_ref(img, 5), list_ref(img, 6), Value(0.0));
+}
+
+bool finite(const Value& v) { return v.is_real() && std::isfinite(v.to_double()); }
+
+}  // namespace
+
+Value glgui_slider(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& valmin,
+                   const Value& valmax, const Value& sprite, const Value& coloricon, const Value& colorvalue,
+                   const Value& colorhandle, const Value& bgcolor, const Value& valfnt, const Value& labelfnt,
+                   const Value& sprite2, const Value& coloricon2) {
+  Value range = sub(valmax, valmin);
+  Value unit = num_gt(range, Value(10)) ? Value(1.0) : num_gt(range, Value(1)) ? Value(0.5) : Value(0.1);
+  // clang-format off
+  return glgui_widget_add(g, {
+      sym("x"), x, sym("y"), y, sym("w"), w, sym("h"), h,
+      sym("callback"), Value(false),
+      sym("draw-handle"), glgui::slider_draw_handle(),
+      sym("input-handle"), glgui::slider_input_handle(),
+      sym("hidden"), Value(false),
+      sym("value"), valmin,
+      sym("valmin"), valmin,
+      sym("valmax"), valmax,
+      sym("down"), Value(false),
+      sym("drag"), Value(false),
+      sym("dragx"), Value(0),
+      sym("dragv"), Value(0),
+      sym("sprite"), sprite,
+      sym("sprite2"), sprite2,
+      sym("coloricon"), coloricon,
+      sym("coloricon2"), coloricon2,
+      sym("colorvalue"), colorvalue,
+      sym("colorhandle"), colorhandle,
+      sym("handleimg"), Value(false),
+      sym("colorbarleft"), colorvalue,
+      sym("colorbarright"), colorvalue,
+      sym("showvalue"), Value(false),
+      sym("showlabels"), Value(true),
+      sym("showticks"), Value(true),
+      sym("bgcolor"), bgcolor,
+      sym("valfnt"), valfnt,
+      sym("labelfnt"), labelfnt,
+      sym("unit"), unit,
+      sym("barh"), Value(6),
+      sym("barrounded"), Value(false),
+      sym("handlew"), Value(8),
+      sym("handleh"), Value(20),
+      sym("handlex"), Value(0),
+      sym("handley"), Value(0),
+      sym("barx"), Value(0),
+      sym("bary"), Value(0),
+      sym("barw"), Value(0),
+      sym("scale"), Value(1.0),
+      sym("xmin"), Value(0),
+      sym("xrange"), Value(0),
+  });
+  // clang-format on
+}
+
+namespace glgui {
+
+void slider_draw(const Value& g, const Value& id) {
+  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
+  Value barh = wget(g, id, "barh"), barrounded = wget(g, id, "barrounded");
+  Value handlew = wget(g, id, "handlew"), handleh = wget(g, id, "handleh");
+  Value colorvalue = wget(g, id, "colorvalue");
+  Value colorbarleft = wget(g, id, "colorbarleft"), colorbarright = wget(g, id, "colorbarright");
+  Value colorhandle = wget(g, id, "colorhandle"), handleimg = wget(g, id, "handleimg");
+  Value bgcolor = wget(g, id, "bgcolor");
+  Value showvalue = wget(g, id, "showvalue"), showlabels = wget(g, id, "showlabels");
+  Value coloricon = wget(g, id, "coloricon"), coloricon2 = wget(g, id, "coloricon2");
+  Value sprite = wget(g, id, "sprite"), sprite2 = wget(g, id, "sprite2");
+  Value valmin = flo(wget(g, id, "valmin")), valmax = flo(wget(g, id, "valmax"));
+  (void)wget(g, id, "down");
+  Value value = flo(wget(g, id, "value"));
+  Value unit = wget(g, id, "unit");
+  Value hw = half(handlew);
+
+  // The value as shown: snapped to the unit, not limited to the bounds.
+  Value v = mul(num_round(div(value, unit)), unit);
+  Value text(float_to_autostring(v, Value(1)));
+
+  if (bgcolor.truthy()) draw_box(x, y, w, h, bgcolor);
+
+  if (showvalue.truthy()) {
+    Value valfnt = wget(g, id, "valfnt");
+    draw_text_center(add(x, sub(w, Value(54))), y, Value(54), h, text, valfnt, colorvalue);
+    w = sub(w, Value(56));
+  }
+  if (sprite2.truthy()) {
+    Value iw = list_ref(sprite2, 0), ih = list_ref(sprite2, 1);
+    draw_icon(sub(sub(add(x, w), Value(5)), iw), add(y, half(sub(h, ih))), sprite2, coloricon2);
+    w = sub(sub(w, iw), Value(12));
+  }
+  x = add(x, add(Value(3), hw));
+  w = sub(w, add(Value(3), hw));
+  if (sprite.truthy()) {
+    Value iw = list_ref(sprite, 0), ih = list_ref(sprite, 1);
+    draw_icon(x, add(y, half(sub(h, ih))), sprite, coloricon);
+    x = add(add(x, iw), Value(7));
+    w = sub(sub(w, iw), Value(12));
+  }
+  Value xmin = x;
+  Value xrange = sub(sub(w, Value(3)), hw);
+  // A bar of no length maps no pixels to values.
+  Value quotient = div(sub(valmax, valmin), flo(xrange));
+  Value scale = finite(quotient) ? inexact_to_exact(quotient) : Value(0);
+  set(g, id, "xmin", xmin);
+  set(g, id, "xrange", xrange);
+  set(g, id, "scale", scale);
+
+  // An empty range has no position for the value: the handle stands at the left end.
+  Value frac = div(sub(v, valmin), sub(valmax, valmin));
+  if (!finite(frac)) frac = Value(0.0);
+  Value lw = mul(xrange, frac);
+  Value handlex = sub(add(xmin, lw), hw);
+
+  Value labelfnt = wget(g, id, "labelfnt");
+  Value handley, yl, H;
+  if (showlabels.truthy()) {
+    Value ext = stringheight(Value("1"), labelfnt);
+    H = add(list_ref(ext, 0), list_ref(ext, 1));
+    Value off = half(sub(h, add(add(handleh, Value(7)), H)));
+    yl = add(y, off);
+    handley = add(add(add(y, off), H), Value(7));
+  } else {
+    handley = add(y, half(sub(h, handleh)));
+  }
+  Value bary = add(handley, half(sub(handleh, barh)));
+  set(g, id, "barx", xmin);
+  set(g, id, "bary", bary);
+  set(g, id, "barw", xrange);
+
+  if (showlabels.truthy()) {
+    Value showticks = wget(g, id, "showticks");
+    // Labels need a positive count of whole units and a positive spacing; anything else (a range
+    // below one unit, a reversed range, no bar) draws none rather than dividing by zero or
+    // stepping backwards for ever.
+    double q = sub(valmax, valmin).to_double() / flo(unit).to_double();
+    Value n = std::isfinite(q) ? fix(Value(q)) : Value(0);
+    if (num_gt(n, Value(0))) {
+      Value dx = div(xrange, n);
+      Value end = add(xmin, xrange);
+      if (num_gt(dx, Value(0))) {
+        Value t = xmin, lv = valmin;
+        while (num_le(t, end)) {
+          draw_text_center(sub(t, half(dx)), yl, dx, H, Value(float_to_autostring(lv, Value(1))), labelfnt, colorvalue);
+          if (showticks.truthy()) draw_box(t, bary, Value(2), sub(handley, bary), colorvalue);
+          t = add(t, dx);
+          lv = add(lv, unit);
+        }
+      }
+    }
+  }
+
+  if (barrounded.truthy()) {
+    draw_rounded_box(xmin, bary, sub(xrange, Value(6)), barh, colorbarleft);
+    draw_rounded_box(add(xmin, Value(6)), bary, sub(xrange, Value(6)), barh, colorbarright);
+    draw_box(add(xmin, Value(5)), sub(bary, Value(1)), sub(lw, Value(5)), barh, colorbarleft);
+    draw_box(add(xmin, lw), sub(bary, Value(1)), sub(sub(xrange, lw), Value(5)), barh, colorbarright);
+  } else {
+    draw_box(xmin, bary, lw, barh, colorbarleft);
+    draw_box(add(xmin, lw), bary, sub(xrange, lw), barh, colorbarright);
+  }
+
+  if (handleimg.truthy())
+    draw_pixmap_center(handlex, handley, handlew, handleh, handleimg, colorhandle);
+  else
+    draw_box(handlex, handley, handlew, handleh, colorhandle);
+
+  set(g, id, "handlex", handlex);
+  set(g, id, "handley", handley);
+}
+
+bool slider_input(const Value& g, const Value& id, int type, const Value& ex0, const Value& ey) {
+  Value x = fix(wdyn(g, id, "x")), y = fix(wdyn(g, id, "y")), w = fix(wdyn(g, id, "w")), h = fix(wdyn(g, id, "h"));
+  Value handlex = fix(wget(g, id, "handlex")), barx = fix(wget(g, id, "barx")), barw = fix(wget(g, id, "barw"));
+  Value handlew = wget(g, id, "handlew"), callback = wget(g, id, "callback");
+  Value value = wget(g, id, "value"), valmin = wget(g, id, "valmin"), valmax = wget(g, id, "valmax");
+  Value scale = wget(g, id, "scale"), unit = wget(g, id, "unit");
+  Value downx = wget(g, id, "downx"), downval = wget(g, id, "downval");
+  Value ex = ex0;
+  Value fx = fix(ex), fy = fix(ey);
+  bool in_rows = num_lt(y, fy) && num_lt(fy, add(y, h));
+  bool on_handle = num_lt(handlex, fx) && num_lt(fx, add(handlex, handlew)) && in_rows;
+  bool inside = num_lt(x, fx) && num_lt(fx, add(x, w)) && in_rows;
+  if (inside) {
+    if (num_lt(ex, barx)) ex = barx;
+    if (num_gt(ex, add(barx, barw))) ex = add(barx, barw);
+  }
+  if (inside && type == EVENT_BUTTON1DOWN) {
+    if (on_handle) {
+      set(g, id, "downval", value);
+      set(g, id, "downx", ex);
+    } else {
+      Value v = snap(clamp(add(valmin, mul(sub(ex, barx), scale)), valmin, valmax), unit);
+      set(g, id, "value", v);
+      set(g, id, "downval", v);
+      set(g, id, "downx", ex);
+    }
+  } else if (downval.truthy() && type == EVENT_MOTION) {
+    set(g, id, "value", snap(clamp(add(downval, mul(sub(ex, downx), scale)), valmin, valmax), unit));
+  } else if ((downval.truthy() || inside) && type == EVENT_BUTTON1UP) {
+    set(g, id, "downval", Value(false));
+    set(g, id, "downx", Value(false));
+    if (callback.truthy()) callback(g, id, type, ex, ey);
+  } else {
+    set(g, id, "downval", Value(false));
+    set(g, id, "downx", Value(false));
+  }
+  return inside;
+}
+
+const Value& slider_draw_handle() {
+  static const Value p = Value::procedure("glgui:slider-draw", 2, 2, [](std::span<const Value> a) {
+    slider_draw(a[0], a[1]);
+    return Value::void_();
+  });
+  return p;
+}
+
+const Value& slider_input_handle() {
+  static const Value p = Value::procedure("glgui:slider-input", 5, 5, [](std::span<const Value> a) {
+    return Value(slider_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
+  });
+  return p;
+}
+
+}  // namespace glgui
+
+}  // namespace tavimo

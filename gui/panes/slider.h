@@ -1,0 +1,42 @@
+// The slider: a horizontal bar with a handle for choosing a number between `valmin` and `valmax`.
+// A press on the handle starts a drag from the current value; a press elsewhere in the box makes
+// the value jump under the finger and starts a drag from there. While dragging, the value follows
+// the pointer's travel since the press, also outside the box. The release ends the drag and calls
+// `callback` (g id EVENT_BUTTON1UP x y); any other event that is neither a press inside nor a
+// drag motion ends a drag silently. Every value set by input is clamped to the bounds and then
+// snapped to a multiple of `unit` (halves to the even multiple), as a floating-point number.
+//
+// The drawing lays the widget out afresh on every frame and stores the layout (`xmin` `xrange`
+// `scale` `barx` `bary` `barw` `handlex` `handley`); the input handler turns pointer positions into
+// values with the layout of the latest frame.
+//
+// Properties the application may change: `x` `y` `w` `h` (read dynamically), `callback`,
+// `hidden`, `value`, `valmin`, `valmax`, `sprite` `sprite2` (icons at the two ends, false for
+// none), `coloricon` `coloricon2`, `colorvalue` (value text, tick labels and marks), `colorhandle`,
+// `handleimg` (an image drawn instead of the handle box), `colorbarleft` `colorbarright`,
+// `showvalue`, `showlabels`, `showticks`, `bgcolor`, `valfnt`, `labelfnt`, `unit` (positive),
+// `barh`, `barrounded`, `handlew`, `handleh`.
+#pragma once
+
+#include "core/value.h"
+
+namespace tavimo {
+
+// Adds a slider whose value starts at valmin; returns its id. colorvalue also gives both bar
+// colours. The unit is 1.0 for a range above 10, 0.5 for one above 1, else 0.1.
+Value glgui_slider(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& valmin,
+                   const Value& valmax, const Value& sprite, const Value& coloricon, const Value& colorvalue,
+                   const Value& colorhandle, const Value& bgcolor, const Value& valfnt, const Value& labelfnt,
+                   const Value& sprite2, const Value& coloricon2);
+
+namespace glgui {
+// Draws the slider and stores its layout.
+void slider_draw(const Value& g, const Value& id);
+// True when the point lies strictly inside the widget's box.
+bool slider_input(const Value& g, const Value& id, int type, const Value& x, const Value& y);
+// The procedures above as the widget table holds them.
+const Value& slider_draw_handle();
+const Value& slider_input_handle();
+}  // namespace glgui
+
+}  // namespace tavimo
