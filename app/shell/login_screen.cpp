@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/resources/app_resources.h"
+#include "app/shell/login.h"
 #include "app/shell/settings.h"
 #include "colour/colour.h"
 #include "comms/store.h"
@@ -56,6 +57,7 @@ void login_callback(const Value& g, const Value& id, int, const Value&, const Va
   std::string digit = image.is_pair() ? text_of(image.car()) : std::string();
   Value old = store_ref(Value("main"), Value("Key"), Value(""));
   store_set(Value("main"), Value("Key"), Value(text_of(old) + digit));
+  if (text_of(old).size() >= 3) login_attempt();
 }
 
 }  // namespace tavimo

@@ -1,5 +1,6 @@
 #include "app/shell/shell.h"
 
+#include "app/shell/comm.h"
 #include "app/shell/popup.h"
 #include "app/shell/settings.h"
 #include "comms/rpc_client.h"
@@ -37,8 +38,7 @@ void log_remote(const Value& text) {
     log_warning(text);
     return;
   }
-  Value old = store_ref(Value("main"), Value("LogBuffer"), Value::null());
-  store_set(Value("main"), Value("LogBuffer"), list_append(is_list(old) ? old : Value::null(), list({text})));
+  comm::log_buffer_push(text);
   log_status(text);
 }
 

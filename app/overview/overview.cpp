@@ -1,0 +1,153 @@
+#include "app/overview/overview.h"
+
+#include <vector>
+
+#include "app/overview/rows.h"
+#include "app/resources/app_resources.h"
+#include "app/shell/menu.h"
+#include "app/shell/screens.h"
+#include "app/shell/settings.h"
+#include "app/shell/shell.h"
+#include "colour/colour.h"
+#include "comms/store.h"
+#include "core/number.h"
+#include "core/numtext.h"
+#include "gui/buttons/list.h"
+#include "gui/frame/glgui.h"
+#include "gui/frame/pixmap.h"
+#include "platform/gl_trace.h"
+
+namespace tavimo {
+
+Value numeric_list(false), HRlabel(false), SPO2label(false), ETCO2label(false), ALERTlabel(false);
+
+namespace {
+
+const Value& MAIN() {
+  static const Value s("main");
+  return s;
+}
+
+// The records of "AlertMessages" that can be pages (lists of four or more elements), with their
+// index in the list; empty when the list is absent, false or empty.
+struct Page {
+  int64_t index;
+  Value sender, priority;
+};
+
+std::vector<Page> pages(bool* any = nullptr) {
+  std::vector<Page> out;
+  Value records = store_ref(MAIN(), Value("AlertMessages"));
+  if (any) *any = records.is_pair();
+  int64_t i = 0;
+  for (Value r = records; r.is_pair(); r = r.cdr(), ++i) {
+    const Value& rec = r.car();
+    if (is_list(rec) && list_length(rec) >= 4) out.push_back({i, list_ref(rec, 1), list_ref(rec, 3)});
+  }
+  return out;
+}
+
+bool higher(const Value& p, const Value& best) { return p.is_real() && num_gt(p, best); }
+
+void open_waveforms(int64_t index) {
+  store_set(MAIN(), Value("waveform-room-idx"), Value(index));
+  for (const Value* t : {&ecg_trace, &pleth_trace, &co2_trace, &art_trace})
+    if (t->truthy()) gltrace::clear(*t);
+  Value rooms = store_ref(MAIN(), Value("myRooms"));
+  Value idx = store_ref(MAIN(), Value("waveform-room-idx"));
+  if (is_list(rooms) && idx.is_fixnum() && idx.as_fixnum() >= 0 && idx.as_fixnum() < list_length(rooms)) {
+    Value room = list_ref(rooms, idx.as_fixnum());
+    for (const char* key : {"ECG1", "PLETH", "CO2", "INVP1"}) store_clear(room, Value(key));
+  }
+  rupi::last_wave_request = 0.0;
+  rupi::last_wave_update = 0.0;
+  log_remote(Value("Screen: Waveforms"));
+  mode = MODE_WAVES;
+}
+
+void open_most_urgent_page(const Value& room, int type, const Value& x, const Value& y) {
+  if (page_number_get(room) == 0) return;
+  if (gui::menu.truthy()) glgui_widget_set(gui::menu, navigation_bar, sym("value"), Value(0));
+  log_remote(Value("Screen: Messaging"));
+  mode = MODE_MESSAGING;
+  if (!gui::messaging.truthy() || !alert_list.truthy()) return;
+  glgui_widget_set(gui::messaging, alert_list, sym("current"), Value(highest_priority_message_row_get(room)));
+  if (screens::alert_select) screens::alert_select(gui::messaging, alert_list, type, x, y);
+}
+
+}  // namespace
+
+int64_t page_number_get(const Value& room) {
+  int64_t n = 0;
+  for (const Page& p : pages())
+    if (equal(p.sender, room)) ++n;
+  return n;
+}
+
+Value highest_priority_value_of_pages_get(const Value& room) {
+  bool any = false;
+  std::vector<Page> all = pages(&any);
+  if (!any) return Value(0);
+  Value best(-10);
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (equal(it->sender, room) && higher(it->priority, best)) best = it->priority;
+  return best;
+}
+
+int64_t highest_priority_message_row_get(const Value& room) {
+  std::vector<Page> all = pages();
+  Value best(-10);
+  int64_t row = 0;
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (equal(it->sender, room) && higher(it->priority, best)) {
+      best = it->priority;
+      row = it->index;
+    }
+  return row;
+}
+
+void header_row(const Value& g, const Value& x, const Value& y) {
+  auto icon = [&](const char* image, int dx, int dy) {
+    return glgui_pixmap(g, num_add(x, Value(dx)), num_add(y, Value(dy)), app_resource(image));
+  };
+  auto colour = [&](const Value& id, const Value& c) { glgui_widget_set(g, id, sym("color"), c); };
+  icon("location.img", 5, 0);
+  icon("phase.img", 85, 0);
+  HRlabel = icon("hr.img", 150, 0);
+  colour(HRlabel, Green);
+  SPO2label = icon("spo2.img", 195, -3);
+  colour(SPO2label, White);
+  ETCO2label = icon("etco2.img", 235, -2);
+  colour(ETCO2label, Orange);
+  ALERTlabel = icon("alert.img", 280, 0);
+  colour(ALERTlabel, White);
+}
+
+void init_gui_overview() {
+  gui::overview = make_glgui();
+  int h = glgui_height_get();
+  int yh = h - 32 - 16 - 3;
+  header_row(gui::overview, Value(0), Value(yh));
+  int w = glgui_width_get();
+  numeric_list =
+      glgui_list(gui::overview, Value(0), Value(yh - 3 - 320), Value(w), Value(320), Value(40), build_numeric_list(),
+                 Value::procedure("overview-callback", 5, 5, [](std::span<const Value> a) {
+                   overview_callback(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]);
+                   return Value::void_();
+                 }));
+}
+
+void overview_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y) {
+  Value current = glgui_widget_get(g, wgt, sym("current"));
+  if (!current.is_real()) return;
+  int64_t index = fix(current).to_int();
+  Value rooms = store_ref(MAIN(), Value("myRooms"));
+  // The rows are rebuilt only with the room lists, so "myRooms" may have become shorter.
+  if (!is_list(rooms) || index < 0 || index >= list_length(rooms)) return;
+  if (num_lt(x, Value(270)))
+    open_waveforms(index);
+  else
+    open_most_urgent_page(list_ref(rooms, index), type, x, y);
+}
+
+}  // namespace tavimo

@@ -1,0 +1,47 @@
+// The rows of the overview's room list and the room filter.
+//
+// A row knows only its room's name; each time it is drawn it reads the room's pages from
+// "AlertMessages" of store "main" and the phase and vital signs from the room's own store ("phase",
+// "hr", "hr_source", "spo2", "co2_et", as the communication thread stored them), so a new server
+// reply shows at the next frame. A key that is missing, or that holds something other than a
+// number (a phase other than 0 to 3), shows nothing.
+#pragma once
+
+#include "core/value.h"
+
+namespace tavimo {
+
+// One row procedure per element of "myRooms", in its order; the empty list when "myRooms" is not
+// a list.
+Value build_numeric_list();
+
+// The row procedure of a room: called as (g id x y w h selected), it draws the room's name, its
+// phase image, heart rate (coloured by its source: ECG1 or none Green, PLETH White, BP1 Red, any
+// other DarkGray), saturation, end-tidal CO2 in mmHg (the stored kPa times 7.5) and, when the
+// room has pages, the bubble with their number in the colour of the highest one.
+Value numeric_list_element(const Value& room);
+
+// The room entries that the client keeps, in their order: all of them while the rooms screen's
+// "Show PACU" button is Blue (the argument itself is returned); otherwise every room whose name
+// does not begin with a capital P, and the P rooms to which the user ("UserName") subscribes.
+Value sort_rooms(const Value& rooms);
+
+// The elements of a "GETROOMS" reply that are room entries, (name (subscriber ...)) with a string
+// name; every other element is dropped with a WARNING line.
+Value room_entries(const Value& reply);
+
+// The elements of a "GETMYROOMS" reply that are room names (strings); every other element is
+// dropped with a WARNING line.
+Value room_names(const Value& reply);
+
+// The colour of a message priority: 3 Red, 2 Orange, 1 Blue; -7, -8 and -9 (answered) the same
+// faded to 0.2; anything else Black.
+Value priority_color_get(const Value& priority);
+
+// Fetches the room list again ("GETROOMS" through "RupiClient") and, when the reply is a list,
+// stores its filtered entries as "Rooms" and gives the overview's list fresh rows, scrolled to the
+// top with none selected. The rooms screen, when the program has one, does this with its own lists
+// (screens::update_room_lists) instead.
+void update_room_lists();
+
+}  // namespace tavimo

@@ -1,0 +1,57 @@
+// The communication thread: after a login it keeps the client's copy of the server's state
+// current. One lightweight thread, `communication-thread`, repeats a turn of requests through the
+// client handle under "RupiClient" and stores what comes back in store "main" and in one store per
+// room; the screens read what it stored at their next event. A turn is
+//   "GETMESSAGES" (then "GETREMINDERS" when it answered), unless the client is suspended
+//   "GETOVERVIEW", "GETUSERS" and "GETROOMS", then one "LOG" per queued line, oldest first,
+// followed by a pause of 2 s (a wait for a message to the thread, which nothing sends).
+//
+// A reply that is not the list a request expects counts as a failed request: nothing is stored
+// and the thread goes on with its next request. An element of a list reply that lacks its shape is
+// skipped with a WARNING line. Queued log lines leave the queue only once the server has accepted
+// them (a reply other than false), so lines queued while the server is unreachable go out later,
+// once, in their order; the queue holds at most LOG_BUFFER_LIMIT lines.
+#pragma once
+
+#include <cstddef>
+
+#include "core/value.h"
+
+namespace tavimo {
+
+namespace comm {
+
+// Seconds between the end of one turn and the start of the next.
+constexpr double PAUSE = 2.0;
+// The most lines that wait under "LogBuffer"; beyond it the oldest is dropped.
+constexpr size_t LOG_BUFFER_LIMIT = 1000;
+
+// One turn of the thread for the store of that name (without the pause).
+void turn(const Value& store);
+
+// Appends a line to "LogBuffer" of store "main", dropping the oldest beyond LOG_BUFFER_LIMIT with
+// one WARNING line each time the queue overflows.
+void log_buffer_push(const Value& line);
+
+}  // namespace comm
+
+// The start of communication at a login, on the GUI thread (store: "main"): a new client handle
+// for key slot 0, rupi::key, rupi::addr and rupi::port under "RupiClient"; "GETMYROOMS" into
+// "myRooms" and "GETROOMS" into "Rooms" (false when the request failed), a store for every room
+// of "Rooms"; "GETPHONEBOOK" into "Phonebook" when it answered. The communication thread is made
+// and stored under "Thread" but not started: the login starts it once every screen is built, so
+// that no turn touches a screen before it exists.
+void init_server_communication(const Value& store);
+
+// For each (key value) of pairs, in order, sets the key in the named store. Elements that are not
+// lists of two or more elements headed by a string are skipped with a WARNING line.
+void store_update_list(const Value& store, const Value& pairs);
+
+// For each element (store-name (key value) ...) of data, store_update_list of its name and pairs.
+// An element that is not such a list, and a "phase" outside 0 to 3, are skipped with a WARNING.
+void store_update_data(const Value& data);
+
+// The index of the first element of the list equal to the string; false when there is none.
+Value find_list_pos(const Value& lst, const Value& s);
+
+}  // namespace tavimo

@@ -1,0 +1,100 @@
+#include "app/shell/login.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "app/overview/overview.h"
+#include "app/shell/comm.h"
+#include "app/shell/login_screen.h"
+#include "app/shell/menu.h"
+#include "app/shell/messages.h"
+#include "app/shell/screens.h"
+#include "app/shell/settings.h"
+#include "app/shell/shell.h"
+#include "comms/rpc_client.h"
+#include "comms/rpc_tcp.h"
+#include "comms/store.h"
+#include "core/log.h"
+#include "core/number.h"
+#include "core/thread.h"
+#include "gui/frame/glgui.h"
+#include "platform/sysinfo.h"
+
+namespace tavimo {
+
+namespace {
+
+const Value& MAIN() {
+  static const Value s("main");
+  return s;
+}
+
+std::string host_name() {
+  char buf[256] = {};
+  if (gethostname(buf, sizeof buf - 1) != 0) return "";
+  return buf;
+}
+
+void clear_pin() {
+  if (gui::login.truthy()) glgui_widget_set(gui::login, login_pin, sym("label"), Value(""));
+}
+
+void build_screens() {
+  init_gui_overview();
+  for (const screens::Builder* b :
+       {&screens::init_gui_waves, &screens::init_gui_rooms, &screens::init_gui_users, &screens::init_gui_messaging,
+        &screens::init_gui_chat, &screens::init_gui_alert, &screens::init_gui_reminder,
+        &screens::init_gui_reminder_setup, &screens::init_gui_phonebook, &screens::init_gui_phonebook_editor,
+        &screens::init_gui_trends})
+    if (*b) (*b)();
+}
+
+}  // namespace
+
+bool login_accept(const Value& reply) {
+  if (!is_list(reply)) return false;
+  int64_t n = list_length(reply);
+  if (n < 4 || !list_ref(reply, 0).is_string() || !list_ref(reply, 1).is_real()) {
+    log_warning("LOGIN: the reply is not the user's name and update time followed by the message lists");
+    return false;
+  }
+  store_set(MAIN(), Value("UserName"), list_ref(reply, 0));
+  store_set(MAIN(), Value("LastUpdateTime"), list_ref(reply, 1));
+  store_set(MAIN(), Value("AlertMessages"), expire_messages(list_ref(reply, 2), Value(gui::alert_max_age)));
+  const Value& reminders = list_ref(reply, 3);
+  if (!is_list(reminders)) log_warning("LOGIN: the reminders are not a list");
+  store_set(MAIN(), Value("Reminders"), is_list(reminders) ? reminders : Value::null());
+  if (n == 5) store_set(MAIN(), Value("ChatMessages"), expire_messages(list_ref(reply, 4), Value(gui::chat_max_age)));
+
+  init_server_communication(MAIN());
+  build_screens();
+  mode = MODE_OVERVIEW;
+  gui::battery_tstamp = Value(0.0);
+  if (gui::menu.truthy()) glgui_widget_set(gui::menu, navigation_bar, sym("value"), Value(MODE_OVERVIEW));
+  clear_pin();
+  shell::login_active = true;
+  Value thread = store_ref(MAIN(), Value("Thread"));
+  if (thread_p(thread)) thread_start(thread);
+  return true;
+}
+
+void login_attempt() {
+  Value key = store_ref(MAIN(), Value("Key"), Value(""));
+  std::string pin = key.is_string() ? key.utf8() : std::string();
+  std::string threshold = rupi::demo_threshold.is_string() ? rupi::demo_threshold.utf8() : std::string();
+  rupi::addr = pin < threshold ? rupi::demo_addr : rupi::zelh_addr;
+
+  // A handle of its own for this one request; its connection is closed after the reply.
+  Value client = rupi_client(Value(0), rupi::key, rupi::addr, rupi::port);
+  Value reply = rupi_cmd(client, Value("LOGIN"), key, Value(number_to_string(system_buildepoch())), Value(host_name()));
+  Value port = table_ref(client, "CmdPort", Value(false));
+  if (tcp::port_p(port)) tcp::close(port);
+
+  if (!login_accept(reply)) {
+    store_set(MAIN(), Value("Key"), Value(""));
+    clear_pin();
+  }
+}
+
+}  // namespace tavimo

@@ -1,0 +1,199 @@
+#include "app/shell/messages.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/overview/rows.h"
+#include "app/shell/hooks.h"
+#include "app/shell/menu.h"
+#include "app/shell/popup.h"
+#include "app/shell/screens.h"
+#include "app/shell/settings.h"
+#include "app/shell/shell.h"
+#include "comms/rpc_client.h"
+#include "comms/store.h"
+#include "core/log.h"
+#include "core/strings.h"
+#include "core/timetext.h"
+#include "gui/frame/glgui.h"
+#include "platform/events.h"
+#include "platform/sound.h"
+
+namespace tavimo {
+
+namespace {
+
+const Value& MAIN() {
+  static const Value s("main");
+  return s;
+}
+
+Value main_ref(const char* key, const Value& dflt = Value(false)) { return store_ref(MAIN(), Value(key), dflt); }
+
+bool chat_priority(const Value& p) { return p.is_fixnum() && p.as_fixnum() == 1; }
+
+bool finite_real(const Value& v) { return v.is_real() && std::isfinite(v.to_double()); }
+
+// An update time that the menu clock can show: seconds from 1970 to 2106.
+bool update_time(const Value& v) { return finite_real(v) && v.to_double() >= 0 && v.to_double() < 4294967296.0; }
+
+// A server message that can be recorded: a list of three or more elements whose time is a number
+// and whose text is a string with a ':'. Otherwise the reason it cannot.
+const char* malformed(const Value& m) {
+  if (!is_list(m) || list_length(m) < 3) return "a server message that is not a list of three elements";
+  if (!finite_real(list_ref(m, 0))) return "a server message whose time is not a number";
+  const Value& text = list_ref(m, 1);
+  if (!text.is_string()) return "a server message whose text is not a string";
+  if (text.str().find(U':') == std::u32string::npos) return "a server message without a sender";
+  return nullptr;
+}
+
+// The list under key with the record in front. The read and the write follow each other with no
+// wait between them, so no other thread (a messaging screen answering an alert) runs in between
+// and both changes survive.
+void push_front(const char* key, const Value& record) {
+  Value old = main_ref(key, Value::null());
+  store_set(MAIN(), Value(key), Value::cons(record, is_list(old) ? old : Value::null()));
+}
+
+void play(const Value& priority) {
+  if (!priority.is_fixnum()) return;
+  switch (priority.as_fixnum()) {
+    case 1:
+      audiofile_play(audio::message);
+      break;
+    case 2:
+      audiofile_play(audio::alert);
+      break;
+    case 3:
+      audiofile_play(audio::emergency);
+      break;
+    default:
+      break;
+  }
+}
+
+void show_transfer_button() {
+  if (gui::rooms.truthy() && transfer_button.truthy())
+    glgui_widget_set(gui::rooms, transfer_button, sym("hidden"), Value(false));
+}
+
+// A colleague took over the user's rooms: the user's rooms and the room lists are fetched anew.
+void transfer_accepted() {
+  Value client = main_ref("RupiClient");
+  if (client.is_table()) {
+    Value rooms = rupi_cmd(client, Value("GETMYROOMS"), main_ref("Key"));
+    if (is_list(rooms))
+      store_set(MAIN(), Value("myRooms"), rooms);
+    else
+      log_warning("GETMYROOMS: the reply is not a list");
+  }
+  update_room_lists();
+  store_clear(MAIN(), Value("RoomSendTime"));
+  show_transfer_button();
+}
+
+// The pop-up's rank of a record's priority: an emergency before an alert before a chat message.
+int rank_of(const Value& priority) {
+  if (chat_priority(priority)) return 1;
+  if (priority.is_fixnum() && priority.as_fixnum() == 3) return 3;
+  return 2;
+}
+
+std::string text_of(const Value& v) { return v.is_string() ? v.utf8() : display(v); }
+
+}  // namespace
+
+bool parse_message(const Value& message) {
+  if (const char* why = malformed(message)) {
+    log_warning(std::string("GETMESSAGES: skipped ") + why);
+    return false;
+  }
+  const Value& time = list_ref(message, 0);
+  const std::u32string& text = list_ref(message, 1).str();
+  const Value& priority = list_ref(message, 2);
+  size_t colon = text.find(U':');
+  Value sender = Value::string(text.substr(0, colon));
+  Value pieces = string_split(Value::string(text.substr(colon + 1)), U'|');
+  Value body = pieces.is_pair() ? pieces.car() : Value("");
+  play(priority);
+  std::string b = body.utf8();
+  if (b == "Transfer accepted") transfer_accepted();
+  if (b == "Transfer rejected") {
+    store_clear(MAIN(), Value("RoomSendTime"));
+    show_transfer_button();
+  }
+  if (chat_priority(priority)) {
+    if (!equal(sender, main_ref("UserName", Value(""))))
+      push_front("ChatMessages", list({time, sender, body, Value(0)}));
+    return true;
+  }
+  bool has_extra = pieces.is_pair() && pieces.cdr().is_pair();
+  Value record = has_extra ? list({time, sender, body, priority, Value(false), pieces.cdr().car()})
+                           : list({time, sender, body, priority, Value(false)});
+  push_front("AlertMessages", record);
+  return true;
+}
+
+bool store_update_messages(const Value& reply) {
+  if (!reply.is_pair() || !update_time(reply.car()) || !is_list(reply.cdr())) {
+    log_warning("GETMESSAGES: the reply is not an update time followed by messages");
+    return false;
+  }
+  const Value& update = reply.car();
+  store_set(MAIN(), Value("LastUpdateTime"), update);
+  store_set(MAIN(), Value("LastUpdateTimeLocal"), Value(sys::now));
+  if (gui::menu.truthy()) glgui_widget_set(gui::menu, clock_, sym("label"), Value(seconds_to_string(update, "%T")));
+
+  std::vector<Value> messages = list_to_vector(reply.cdr());
+  Value first(false);
+  for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+    if (parse_message(*it)) first = *it;
+  if (first.is_false()) return true;
+
+  if (gui::messaging.truthy()) {
+    if (alert_list.truthy() && screens::build_alert_list) {
+      glgui_widget_set(gui::messaging, alert_list, sym("list"), screens::build_alert_list());
+      glgui_widget_set(gui::messaging, alert_list, sym("offset"), Value(0));
+    }
+    if (chat_user_list.truthy() && screens::build_chat_user_list) {
+      glgui_widget_set(gui::messaging, chat_user_list, sym("list"), screens::build_chat_user_list());
+      glgui_widget_set(gui::messaging, chat_user_list, sym("offset"), Value(0));
+    }
+  }
+  if (mode == MODE_MESSAGING) return true;
+
+  const Value& priority = list_ref(first, 2);
+  Value records = main_ref(chat_priority(priority) ? "ChatMessages" : "AlertMessages", Value::null());
+  if (!records.is_pair()) return true;
+  const Value& record = records.car();
+  if (!is_list(record) || list_length(record) < 3) return true;
+  Value partner = list_ref(record, 1);
+  if (mode == MODE_CHAT && equal(partner, main_ref("ChatReceiver", Value("")))) {
+    if (gui::chat.truthy() && chat_list.truthy() && screens::build_chat_list)
+      glgui_widget_set(gui::chat, chat_list, sym("list"), screens::build_chat_list(partner));
+    return true;
+  }
+  popup_request(list({Value(text_of(partner) + " send:"), Value(text_of(list_ref(record, 2)))}), rank_of(priority));
+  return true;
+}
+
+Value expire_messages(const Value& records, const Value& max_age) {
+  if (!is_list(records)) {
+    if (records.truthy()) log_warning("a message list that is not a list was dropped");
+    return Value::null();
+  }
+  double limit = max_age.to_double();
+  ListBuilder kept;
+  for (Value r = records; r.is_pair(); r = r.cdr()) {
+    const Value& rec = r.car();
+    if (!rec.is_pair() || !is_list(rec) || !rec.car().is_real()) {
+      log_warning("a message record that is not a list headed by its time was dropped");
+      continue;
+    }
+    if (sys::now - rec.car().to_double() < limit) kept.push(rec);
+  }
+  return kept.finish();
+}
+
+}  // namespace tavimo

@@ -1,0 +1,43 @@
+// Server messages and the two message lists of store "main".
+//
+// A server message, an element of a "GETMESSAGES" reply, is (time text priority ...): the text is
+// the sender's name, ':' and the message proper, which is the body, optionally followed by '|' and
+// an extra; the priority is 1 for a chat message, 2 for an alert, 3 for an emergency (any other
+// value is an alert that plays no sound). The sender ends at the first ':', so a body keeps its
+// own colons ("Meet at 10:30"); the body ends at the first '|' and the extra at the next one.
+//
+// Records, newest first in their lists:
+//   "AlertMessages": (time sender body priority reply [extra]), reply false until answered; an
+//                    answered record has priority p - 10 and the answer text as reply.
+//   "ChatMessages":  (time partner text flag), flag 0 received, 1 sent.
+//
+// Nothing the server sends ends the client: a reply that is not the expected pair is not used,
+// and a message that is not a list of at least three elements, whose time is not a number or
+// whose text is not a string with a ':' is skipped with a WARNING line.
+#pragma once
+
+#include "core/value.h"
+
+namespace tavimo {
+
+// Handles one "GETMESSAGES" reply, (update-time message ...): stores "LastUpdateTime" and
+// "LastUpdateTimeLocal", shows the update time on the menu clock, records every message (the last
+// one first, so the lists hold them in reply order in front of the older records), rebuilds the
+// message lists of the messaging screen and asks for a pop-up about the newest record of the list
+// that the reply's first message went to - not on the messaging screen, and not on the chat
+// screen when that record belongs to the open conversation, whose list is rebuilt instead.
+// Answers false, storing nothing, for a reply that is not a pair headed by a number.
+bool store_update_messages(const Value& reply);
+
+// Records one server message: plays the sound of its priority, answers a room transfer ("Transfer
+// accepted" fetches the user's rooms again, both answers end the pending offer) and puts the
+// record in front of its list; a chat message from the user is not recorded. Answers false, with
+// a WARNING line, for a malformed message, which is skipped.
+bool parse_message(const Value& message);
+
+// The records of the list whose age (the current time less their first element) is below
+// max_age seconds, in their order. Elements that are not lists headed by a number are dropped
+// with a WARNING line; anything but a list gives the empty list.
+Value expire_messages(const Value& records, const Value& max_age);
+
+}  // namespace tavimo

@@ -1,0 +1,48 @@
+// The screens of the messaging module (alerts, chat, users) and of the rooms module (waveforms,
+// rooms, reminders, phonebook, trends), as the login, the communication thread, the message
+// handling and the overview reach them.
+//
+// Each module fills its entries in its own start-up. An entry that is empty means that its screen
+// is not part of the program: the login does not build it, and the steps of the thread and the
+// overview that would touch it are left out. A widget id stays false until its screen is built.
+#pragma once
+
+#include <functional>
+
+#include "core/value.h"
+
+namespace tavimo {
+
+// Widget ids of those screens: the alert list and the chat partner list (gui::messaging), the
+// chat list (gui::chat), the users list (gui::users), the room list and the "Show PACU" button
+// (gui::rooms), the reminder list (gui::reminder), and the four waveform traces of the waves
+// screen (trace objects).
+extern Value alert_list, chat_user_list, chat_list, user_list, room_list, pacu_button, reminder_list;
+extern Value ecg_trace, pleth_trace, co2_trace, art_trace;
+
+namespace screens {
+
+using Builder = std::function<void()>;
+using Rows = std::function<Value()>;
+
+// The screen builders, in the order in which a login calls them after the overview.
+extern Builder init_gui_waves, init_gui_rooms, init_gui_users, init_gui_messaging, init_gui_chat, init_gui_alert,
+    init_gui_reminder, init_gui_reminder_setup, init_gui_phonebook, init_gui_phonebook_editor, init_gui_trends;
+
+// The rows of the lists built from store "main".
+extern Rows build_alert_list, build_chat_user_list, build_user_list, build_room_list, build_reminder_list;
+extern std::function<Value(const Value& partner)> build_chat_list;
+
+// The alert list's row selection, as a tap on a row calls it.
+extern std::function<void(const Value& g, const Value& id, int type, const Value& x, const Value& y)> alert_select;
+
+// The rooms screen's refresh of every room list. Without it the shell's own refresh runs
+// (update_room_lists in app/overview/rows.h), which renews "Rooms" and the overview's rows.
+extern Builder update_room_lists;
+
+// Empties every entry (tests).
+void reset();
+
+}  // namespace screens
+
+}  // namespace tavimo

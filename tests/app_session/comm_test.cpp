@@ -1,0 +1,382 @@
+// The communication thread's turns against the stand-in server: the requests of a turn in every
+// state, the log lines that wait for the server, the malformed replies it survives, and the
+// thread itself through a server that goes away and comes back, a reply past the deadline, and a
+// logout in the middle of a request.
+#include "app/overview/rows.h"
+#include "session_fixture.h"
+
+namespace tavimo::sessiontest {
+namespace {
+
+class CommTest : public Session {
+ protected:
+  // The start of communication for a user, with the thread made but not started: the test runs
+  // the turns itself.
+  void connect(const char* pin = "4711", const char* user = "Amsel") {
+    store_set(Value("main"), Value("Key"), Value(pin));
+    store_set(Value("main"), Value("UserName"), Value(user));
+    init_server_communication(Value("main"));
+    store_clear(Value("main"), Value("Thread"));
+  }
+  static void turn() { comm::turn(Value("main")); }
+
+  // Runs a turn in a thread of its own; `watch` is called between the test thread's short sleeps
+  // until the turn has ended.
+  void turn_aside(const std::function<void()>& watch) {
+    Value t = thread_start(make_safe_thread([] { comm::turn(Value("main")); }, sym("turn")));
+    for (int i = 0; i < 2000 && thread_join(t, 0.0, Value("running")).is_string(); ++i) {
+      watch();
+      thread_sleep(0.001);
+    }
+    thread_join(t, 5.0);
+  }
+
+  std::vector<std::string> log_requests(size_t from) const {
+    std::vector<std::string> out;
+    for (const auto& r : requests(from))
+      if (r.rfind("(\"LOG\"", 0) == 0) out.push_back(r);
+    return out;
+  }
+};
+
+TEST_F(CommTest, StartRequestsComeFirstAndFillTheStores) {
+  connect();
+  EXPECT_EQ(commands(), (std::vector<std::string>{"GETMYROOMS", "GETROOMS", "GETPHONEBOOK"}));
+  EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\")");
+  Value rooms = main_ref("Rooms");
+  ASSERT_EQ(list_length(rooms), 12) << "stored unfiltered at the start";
+  EXPECT_EQ(write(list_ref(rooms, 8)), "(\"P1\" (\"Dahl\"))");
+  EXPECT_TRUE(store_p(Value("P3")).truthy());
+  EXPECT_TRUE(is_list(main_ref("Phonebook")));
+
+  // Start requests that fail: false for the rooms (nothing of an earlier login shows), the
+  // phonebook stays.
+  store_set(Value("main"), Value("Phonebook"), Value("earlier"));
+  standin->drop_next(3);
+  connect();
+  EXPECT_FALSE(main_ref("myRooms").truthy());
+  EXPECT_FALSE(main_ref("Rooms").truthy());
+  EXPECT_EQ(main_written("Phonebook"), "\"earlier\"");
+}
+
+// The requests of one turn in each state, and the LOG lines after them, oldest first.
+TEST_F(CommTest, TurnRequestsInEveryState) {
+  connect();
+  struct Case {
+    const char* name;
+    bool suspended;
+    bool messages_fail;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"running", false, false, {"GETMESSAGES", "GETREMINDERS", "GETOVERVIEW", "GETUSERS", "GETROOMS"}},
+      {"suspended", true, false, {"GETMESSAGES", "GETREMINDERS"}},
+      {"messages failed", false, true, {"GETMESSAGES", "GETOVERVIEW", "GETUSERS", "GETROOMS"}},
+      {"suspended, messages failed", true, true, {"GETMESSAGES"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app::suspended = c.suspended;
+    if (c.messages_fail) standin->drop_next();
+    for (const char* line : {"Screen: Messaging", "Screen: Overview", "Battery: 80%"}) log_remote(Value(line));
+    size_t before = request_count();
+    turn();
+    std::vector<std::string> got = commands(before);
+    std::vector<std::string> want = c.expected;
+    for (int i = 0; i < 3; ++i) want.push_back("LOG");
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(log_requests(before), (std::vector<std::string>{"(\"LOG\" \"4711\" \"Screen: Messaging\")",
+                                                              "(\"LOG\" \"4711\" \"Screen: Overview\")",
+                                                              "(\"LOG\" \"4711\" \"Battery: 80%\")"}));
+    EXPECT_FALSE(main_ref("LogBuffer").truthy()) << "the key is gone";
+  }
+  app::suspended = false;
+  size_t before = request_count();
+  turn();
+  EXPECT_EQ(commands(before).size(), 5u) << "an empty queue sends no LOG";
+}
+
+TEST_F(CommTest, TurnStoresWhatTheServerAnswers) {
+  connect();
+  store_set(Value("main"), Value("LastUpdateTime"), Value(T0 - 60));
+  at(30);
+  standin->sim().inject("Amsel", 2, "OR2:Check the line|HR 50 /min");
+  turn();
+  EXPECT_EQ(write(list_ref(main_ref("AlertMessages"), 0)),
+            write(list(
+                {Value(T0 + 30), Value("OR2"), Value("Check the line"), Value(2), Value(false), Value("HR 50 /min")})));
+  EXPECT_GE(main_ref("LastUpdateTime").to_double(), T0 + 30);
+  EXPECT_EQ(write(main_ref("LastUpdateTimeLocal")), write(Value(T0 + 30)));
+  EXPECT_TRUE(is_list(main_ref("Reminders")));
+  // Every room's store holds what the overview answers at this moment (a false value: no key).
+  Value own = rupi_client(Value(0), rupi::key, Value("127.0.0.1"), rupi::port);
+  Value overview = rupi_cmd(own, Value("GETOVERVIEW"), Value("4711"));
+  tcp::close(table_ref(own, "CmdPort"));
+  ASSERT_EQ(list_length(overview), 12);
+  int values = 0;
+  for (Value e = overview; e.is_pair(); e = e.cdr())
+    for (Value kv = e.car().cdr(); kv.is_pair(); kv = kv.cdr(), ++values)
+      EXPECT_EQ(write(store_ref(e.car().car(), kv.car().car())), write(list_ref(kv.car(), 1)))
+          << write(e.car().car()) << " " << write(kv.car().car());
+  EXPECT_EQ(values, 12 * 8);
+  EXPECT_EQ(main_written("Users"), "((\"Amsel\" 1) (\"Berg\" 0) (\"Chen\" 0) (\"Dahl\" 0) (\"Demo\" 0) (\"Engel\" 0))");
+  // Amsel follows no recovery place, so the P rooms are filtered out.
+  Value rooms = main_ref("Rooms");
+  EXPECT_EQ(list_length(rooms), 8);
+  EXPECT_EQ(write(list_ref(rooms, 7).car()), "\"OR8\"");
+}
+
+// A line leaves the queue only once the server has accepted it: the lines queued while the
+// server is away go out when it is back, once each, in their order; a line that fails stops the
+// sending for the turn, so that no later line overtakes it; a line queued while the thread sends
+// waits for a later turn.
+TEST_F(CommTest, LogLinesWaitForTheServer) {
+  connect();
+  standin->stop();
+  log_remote(Value("L1"));
+  log_remote(Value("L2"));
+  turn();
+  EXPECT_EQ(main_written("LogBuffer"), "(\"L1\" \"L2\")");
+  ASSERT_TRUE(standin->start());
+  log_remote(Value("L3"));
+
+  size_t before = request_count();
+  standin->delay_next(0.05, 1000);
+  bool armed = false;
+  turn_aside([&] {
+    if (!armed && log_requests(before).size() == 1) {
+      standin->drop_next();  // the next request, L2, fails
+      log_remote(Value("L4"));
+      armed = true;
+    }
+  });
+  standin->delay_next(0, 0);
+  EXPECT_TRUE(armed);
+  EXPECT_EQ(log_requests(before), (std::vector<std::string>{"(\"LOG\" \"4711\" \"L1\")", "(\"LOG\" \"4711\" \"L2\")"}));
+  EXPECT_EQ(main_written("LogBuffer"), "(\"L2\" \"L3\" \"L4\")");
+
+  before = request_count();
+  turn();
+  EXPECT_EQ(log_requests(before), (std::vector<std::string>{"(\"LOG\" \"4711\" \"L2\")", "(\"LOG\" \"4711\" \"L3\")",
+                                                            "(\"LOG\" \"4711\" \"L4\")"}));
+  EXPECT_FALSE(main_ref("LogBuffer").truthy());
+  before = request_count();
+  turn();
+  EXPECT_TRUE(log_requests(before).empty());
+}
+
+TEST_F(CommTest, LogQueueKeepsTheNewestThousandLines) {
+  for (int i = 0; i < 1003; ++i) log_remote(Value("line " + std::to_string(i)));
+  Value queued = main_ref("LogBuffer");
+  ASSERT_EQ(list_length(queued), 1000);
+  EXPECT_EQ(write(queued.car()), "\"line 3\"");
+  EXPECT_EQ(write(list_ref(queued, 999)), "\"line 1002\"");
+  std::vector<std::string> warnings = lines("WARNING");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "LogBuffer: more than 1000 lines wait for the server; the oldest are dropped");
+  EXPECT_EQ(lines("STATUS").size(), 1003u) << "every line is still written to the local log";
+}
+
+// Replies broken inside: each broken element is skipped with a WARNING line, the sound ones are
+// used, and the client goes on.
+TEST_F(CommTest, MalformedElementsAreSkipped) {
+  connect();
+  turn();
+  std::string users_before = main_written("Users");
+  std::string reminders_before = main_written("Reminders");
+  standin->sim().inject("Amsel", 3, "OR3:Severe hypotension");
+  logged.clear();
+  standin->malformed_next(velquor::Malformed::Element, 100);
+  turn();
+  standin->malformed_next(velquor::Malformed::Element, 0);
+
+  // GETMESSAGES: a message without a sender and one of two elements, skipped; the real one kept.
+  Value alerts = main_ref("AlertMessages");
+  ASSERT_TRUE(alerts.is_pair());
+  EXPECT_EQ(write(list_ref(alerts.car(), 2)), "\"Severe hypotension\"");
+  EXPECT_EQ(list_length(alerts), 1);
+  // GETREMINDERS has no such element: its reply is a text, which stores nothing.
+  EXPECT_EQ(main_written("Reminders"), reminders_before);
+  // GETUSERS without its second list stores nothing.
+  EXPECT_EQ(main_written("Users"), users_before);
+  // GETOVERVIEW: the element 42 and the phase 7 skipped, the real OR1 element stored after them.
+  EXPECT_NE(write(store_ref(Value("OR1"), Value("phase"))), "7");
+  // GETROOMS: "OR9" skipped.
+  EXPECT_EQ(list_length(main_ref("Rooms")), 8);
+  std::vector<std::string> want = {
+      "GETMESSAGES: skipped a server message that is not a list of three elements",
+      "GETMESSAGES: skipped a server message without a sender",
+      "GETREMINDERS: the reply is not a list",
+      "GETOVERVIEW: skipped an element that is not a room name followed by (key value) lists",
+      "GETOVERVIEW: skipped the phase 7 of OR1",
+      "GETUSERS: the reply is not two lists of user names",
+      "GETROOMS: skipped an element that is not a room entry",
+  };
+  EXPECT_EQ(lines("WARNING"), want);
+
+  size_t before = request_count();
+  turn();
+  EXPECT_EQ(commands(before).size(), 5u);
+  EXPECT_NE(main_written("Users"), "#f");
+}
+
+// Replies of the wrong kind altogether (a text where a list is due) count as failed requests:
+// nothing is stored.
+TEST_F(CommTest, RepliesOfTheWrongKindStoreNothing) {
+  connect();
+  turn();
+  store_set(Value("OR1"), Value("hr"), Value(999));
+  std::vector<std::string> keys = {"LastUpdateTime", "LastUpdateTimeLocal", "Reminders", "Users",
+                                   "Rooms",          "AlertMessages"};
+  std::vector<std::string> before;
+  for (const auto& k : keys) before.push_back(main_written(k.c_str()));
+  standin->sim().inject("Amsel", 2, "OR1:Low SpO2");
+  at(20);
+  standin->malformed_next(velquor::Malformed::Shape, 100);
+  turn();
+  standin->malformed_next(velquor::Malformed::Shape, 0);
+  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(main_written(keys[i].c_str()), before[i]) << keys[i];
+  EXPECT_EQ(write(store_ref(Value("OR1"), Value("hr"))), "999");
+  EXPECT_EQ(lines("WARNING").size(), 4u) << "GETMESSAGES, GETOVERVIEW, GETUSERS, GETROOMS";
+
+  turn();
+  EXPECT_EQ(write(list_ref(main_ref("AlertMessages").car(), 2)), "\"Low SpO2\"") << "the message was not lost";
+}
+
+TEST_F(CommTest, ReplyPastTheDeadlineIsAFailedRequest) {
+  connect();
+  turn();
+  standin->sim().inject("Amsel", 1, "Berg:Coffee?");
+  std::string since = main_written("LastUpdateTime");
+  size_t before = request_count();
+  standin->delay_next(1.5);
+  turn();
+  EXPECT_EQ(commands(before), (std::vector<std::string>{"GETMESSAGES", "GETOVERVIEW", "GETUSERS", "GETROOMS"}));
+  EXPECT_EQ(main_written("LastUpdateTime"), since);
+  EXPECT_FALSE(main_ref("ChatMessages").truthy());
+  turn();
+  EXPECT_EQ(write(main_ref("ChatMessages").car().cdr()), "(\"Berg\" \"Coffee?\" 0)");
+}
+
+TEST_F(CommTest, UpdateHelpers) {
+  make_store(Value("ZZ1"));
+  store_clear(Value("ZZ1"), Value("hr"), Value("spo2"), Value("phase"), Value("other"));
+  store_update_data(list({list({Value("ZZ1"), list({Value("hr"), Value(72)}), list({Value("spo2"), Value(98)})}),
+                          list({Value("ZZ-none"), list({Value("hr"), Value(50)})})}));
+  EXPECT_EQ(write(store_ref(Value("ZZ1"), Value("hr"))), "72");
+  EXPECT_EQ(write(store_ref(Value("ZZ1"), Value("spo2"))), "98");
+  EXPECT_FALSE(store_ref(Value("ZZ1"), Value("other")).truthy());
+  EXPECT_FALSE(store_p(Value("ZZ-none")).truthy()) << "a room without a store is not made one";
+
+  store_update_list(Value("ZZ1"), list({list({Value("phase"), Value(2)}), list({Value("hr")}), Value(5)}));
+  EXPECT_EQ(write(store_ref(Value("ZZ1"), Value("phase"))), "2");
+  EXPECT_EQ(write(store_ref(Value("ZZ1"), Value("hr"))), "72");
+  EXPECT_EQ(lines("WARNING").size(), 2u);
+
+  for (const Value& bad : {Value(-1), Value(4), Value(1.5), Value("2")}) {
+    store_update_data(list({list({Value("ZZ1"), list({Value("phase"), bad})})}));
+    EXPECT_EQ(write(store_ref(Value("ZZ1"), Value("phase"))), "2") << write(bad);
+  }
+
+  Value names = list({Value("a"), Value("b"), Value("c")});
+  EXPECT_EQ(write(find_list_pos(names, Value("b"))), "1");
+  EXPECT_EQ(write(find_list_pos(Value::null(), Value("b"))), "#f");
+  EXPECT_EQ(write(find_list_pos(names, Value("d"))), "#f");
+}
+
+// The thread itself: it runs only after every screen is built, keeps polling through a server
+// that goes away and comes back (the watchdog reports it meanwhile), and loses no alert.
+TEST_F(CommTest, ServerGoneAndBackLosesNoAlert) {
+  std::vector<std::string> built;
+  bool early = false;
+  for (auto [builder, name] :
+       std::initializer_list<std::pair<screens::Builder*, const char*>>{{&screens::init_gui_waves, "waves"},
+                                                                        {&screens::init_gui_rooms, "rooms"},
+                                                                        {&screens::init_gui_trends, "trends"}})
+    *builder = [&built, name] { built.push_back(name); };
+  screens::init_gui_users = [&built] {
+    built.push_back("users");
+    gui::users = make_glgui();
+    user_list = glgui_widget_add(gui::users, {sym("list"), Value::null()});
+  };
+  screens::build_user_list = [&early] {
+    if (!gui::users.truthy() || !user_list.truthy()) early = true;
+    return list({Value("row")});
+  };
+
+  login("4711");
+  EXPECT_EQ(built, (std::vector<std::string>{"waves", "rooms", "users", "trends"}));
+  wake_until("GETROOMS", 2);
+  EXPECT_FALSE(early);
+  EXPECT_EQ(write(glgui_widget_get(gui::users, user_list, sym("list"))), "(\"row\")");
+  event();
+  EXPECT_NE(display(menu_get(clock_, "label")), "OFFLINE");
+
+  standin->stop();
+  at(11);
+  event();
+  EXPECT_EQ(display(menu_get(clock_, "label")), "OFFLINE");
+  event();
+  EXPECT_TRUE(popup_shown());
+  EXPECT_EQ(popup_title(), "Connection Lost");
+  EXPECT_EQ(popup_message(), "No communication with Velquor for 11sec. Trying to reconnect!");
+  EXPECT_EQ(lines("STATUS").back(), "No communication with Velquor for 11sec");
+
+  // The thread goes on trying while the server is away.
+  size_t before = request_count();
+  Value thread = main_ref("Thread");
+  thread_send(thread, Value(true));
+  thread_sleep(0.3);
+  EXPECT_EQ(request_count(), before);
+
+  // An emergency raised while the client could not ask for it.
+  at(12);
+  ASSERT_EQ(standin->sim().page("OR1", 3, "Severe hypotension"), 2);
+  ASSERT_TRUE(standin->start());
+  wake_until("GETMESSAGES");
+  ASSERT_TRUE(eventually([] {
+    Value a = main_ref("AlertMessages");
+    return a.is_pair() && equal(list_ref(a.car(), 2), Value("Severe hypotension"));
+  }));
+  Value newest = main_ref("AlertMessages").car();
+  EXPECT_EQ(write(list_ref(newest, 1)), "\"OR1\"");
+  EXPECT_EQ(write(list_ref(newest, 2)), "\"Severe hypotension\"");
+  EXPECT_EQ(write(list_ref(newest, 3)), "3");
+  EXPECT_NE(display(menu_get(clock_, "label")), "OFFLINE");
+
+  // The "Connection Lost" pop-up goes after its 4 s, then the emergency shows.
+  at(15.5);
+  event();
+  event();
+  EXPECT_EQ(popup_title(), "OR1 send:");
+  EXPECT_EQ(popup_message(), "Severe hypotension");
+}
+
+// A logout while the thread waits for a slow reply: "LOGOUT" waits its turn, the thread ends, and
+// the next login polls with a new thread.
+TEST_F(CommTest, LogoutDuringASlowRequest) {
+  login("4711");
+  int before = count("GETMESSAGES");
+  standin->delay_next(0.6);
+  thread_send(main_ref("Thread"), Value(true));
+  ASSERT_TRUE(eventually([&] { return count("GETMESSAGES") > before; }));
+  Value old = main_ref("Thread");
+  for (int i = 0; i < 3; ++i) nav(2);
+  EXPECT_EQ(mode, MODE_LOGIN);
+  EXPECT_EQ(count("LOGOUT"), 1);
+  bool ended = false;
+  try {
+    thread_join(old, 5.0);
+  } catch (const Error&) {
+    ended = true;
+  }
+  EXPECT_TRUE(ended);
+  ASSERT_TRUE(mutex_try_lock(rupi::mutex())) << "the exchange lock is free";
+  mutex_unlock(rupi::mutex());
+
+  login("4711");
+  EXPECT_FALSE(main_ref("Thread").identical(old));
+  wake_until("GETROOMS", 2);
+}
+
+}  // namespace
+}  // namespace tavimo::sessiontest

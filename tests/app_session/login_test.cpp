@@ -1,0 +1,215 @@
+// Login and logout against the stand-in server: the requests of a login and of the first turn of
+// the communication thread, the choice of server, the faults a login survives (each refused
+// quietly, after which a login works), the ages of the messages of the login reply, and the
+// logout by three taps on the Overview button.
+#include <unistd.h>
+
+#include "core/number.h"
+#include "platform/sysinfo.h"
+#include "session_fixture.h"
+
+namespace tavimo::sessiontest {
+namespace {
+
+std::string host() {
+  char buf[256] = {};
+  gethostname(buf, sizeof buf - 1);
+  return buf;
+}
+
+using LoginTest = Session;
+
+TEST_F(LoginTest, FourthDigitLogsInAndStartsTheCommunicationThread) {
+  type_pin("471");
+  EXPECT_EQ(pin_display(), "X X X ");
+  EXPECT_EQ(main_written("Key"), "\"471\"");
+  EXPECT_EQ(request_count(), 0u) << "three digits send nothing";
+
+  key('1');
+  ASSERT_EQ(mode, MODE_OVERVIEW);
+  std::vector<std::string> r = requests();
+  ASSERT_GE(r.size(), 4u);
+  EXPECT_EQ(r[0], "(\"LOGIN\" \"4711\" \"" + number_to_string(system_buildepoch()) + "\" \"" + host() + "\")");
+  EXPECT_EQ(r[1], "(\"GETMYROOMS\" \"4711\")");
+  EXPECT_EQ(r[2], "(\"GETROOMS\" \"4711\")");
+  EXPECT_EQ(r[3], "(\"GETPHONEBOOK\" \"4711\")");
+  for (size_t i = 4; i < r.size(); ++i) EXPECT_EQ(r[i].rfind("(\"GETMESSAGES\"", 0), 0u) << "before the first turn";
+
+  EXPECT_EQ(main_written("UserName"), "\"Amsel\"");
+  EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\")");
+  EXPECT_EQ(list_length(main_ref("Rooms")), 12);
+  for (const char* room : {"OR1", "OR8", "P1", "P4"}) EXPECT_TRUE(store_p(Value(room)).truthy()) << room;
+  EXPECT_TRUE(is_list(main_ref("Phonebook")));
+  EXPECT_TRUE(thread_p(main_ref("Thread")));
+  EXPECT_TRUE(main_ref("RupiClient").is_table());
+  EXPECT_TRUE(gui::overview.truthy());
+  EXPECT_EQ(pin_display(), "");
+  EXPECT_EQ(main_written("Key"), "\"4711\"");
+  EXPECT_EQ(write(menu_get(navigation_bar, "value")), "2");
+  EXPECT_EQ(write(gui::battery_tstamp), "0.0");
+  EXPECT_TRUE(shell::login_active);
+  EXPECT_EQ(lines("STATUS"), std::vector<std::string>{}) << "the login logs no screen line";
+
+  // The first turn of the thread: the messages since the login's update time, then the rest.
+  Value since = main_ref("LastUpdateTime");
+  size_t before = request_count();
+  wake_until("GETROOMS", 2);
+  std::vector<std::string> turn = requests(before);
+  turn.resize(5);
+  EXPECT_EQ(turn, (std::vector<std::string>{"(\"GETMESSAGES\" \"4711\" " + write(since) + ")",
+                                            "(\"GETREMINDERS\" \"4711\")", "(\"GETOVERVIEW\" \"4711\")",
+                                            "(\"GETUSERS\" \"4711\")", "(\"GETROOMS\" \"4711\")"}));
+  EXPECT_EQ(main_written("Users"), "((\"Amsel\" 1) (\"Berg\" 0) (\"Chen\" 0) (\"Dahl\" 0) (\"Demo\" 0) (\"Engel\" 0))");
+  EXPECT_TRUE(main_ref("LastUpdateTimeLocal").truthy());
+}
+
+// The demo server takes the PINs below the threshold ("1000"), the production server the others;
+// the choice is made anew at every attempt. One of the two names did not resolve.
+TEST_F(LoginTest, PinChoosesTheServerAtEveryAttempt) {
+  struct Case {
+    bool demo_resolves;
+    std::string first, second;  // refused, then accepted
+  } cases[] = {{false, "0042", "4711"}, {true, "4711", "0042"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first + " then " + c.second);
+    rupi::demo_addr = c.demo_resolves ? Value("127.0.0.1") : Value(false);
+    rupi::zelh_addr = c.demo_resolves ? Value(false) : Value("127.0.0.1");
+    size_t before = request_count();
+    type_pin(c.first);
+    EXPECT_EQ(mode, MODE_LOGIN);
+    EXPECT_FALSE(rupi::addr.truthy());
+    EXPECT_EQ(request_count(), before) << "an unresolved server gets nothing";
+    EXPECT_EQ(main_written("Key"), "\"\"");
+    login(c.second);
+    EXPECT_EQ(write(rupi::addr), "\"127.0.0.1\"");
+    ASSERT_FALSE(requests(before).empty());
+    EXPECT_EQ(requests(before).front(),
+              "(\"LOGIN\" \"" + c.second + "\" \"" + number_to_string(system_buildepoch()) + "\" \"" + host() + "\")");
+    stop_thread();
+    mode = MODE_LOGIN;
+    store_set(Value("main"), Value("Key"), Value(""));
+  }
+}
+
+// Every fault of the server at login is a refusal: the PIN display and "Key" are cleared, nothing
+// of a user is stored, no thread starts, and the next four digits log in once the server is sound.
+TEST_F(LoginTest, FaultsAtLoginAreRefusedQuietly) {
+  const Value good_key = rupi::key;
+  struct Case {
+    const char* name;
+    std::string pin;
+    std::function<void()> fault, mend;
+    bool warns;
+  } cases[] = {
+      {"unknown PIN", "1234", [] {}, [] {}, false},
+      {"server down", "4711", [this] { standin->stop(); }, [this] { ASSERT_TRUE(standin->start()); }, false},
+      {"wrong key", "4711", [] { rupi::key = Value::u8vector(std::vector<uint8_t>(8, 0x55)); },
+       [&good_key] { rupi::key = good_key; }, false},
+      {"reply past the deadline", "4711", [this] { standin->delay_next(1.5); }, [] {}, false},
+      {"connection dropped", "4711", [this] { standin->drop_next(); }, [] {}, false},
+      {"reply of three elements", "4711", [this] { standin->malformed_next(velquor::Malformed::Element); }, [] {},
+       true},
+      {"reply that is not a list", "4711", [this] { standin->malformed_next(velquor::Malformed::Shape); }, [] {},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    logged.clear();
+    c.fault();
+    type_pin(c.pin.substr(0, 3));
+    EXPECT_EQ(pin_display(), "X X X ");
+    key(c.pin[3]);
+    EXPECT_EQ(mode, MODE_LOGIN);
+    EXPECT_EQ(pin_display(), "");
+    EXPECT_EQ(main_written("Key"), "\"\"");
+    EXPECT_FALSE(main_ref("UserName").truthy());
+    EXPECT_FALSE(main_ref("Thread").truthy());
+    EXPECT_FALSE(shell::login_active);
+    EXPECT_EQ(lines("WARNING").size(), c.warns ? 1u : 0u);
+    EXPECT_TRUE(lines("STATUS").empty());
+    c.mend();
+  }
+  login("4711");
+  EXPECT_EQ(main_written("UserName"), "\"Amsel\"");
+}
+
+// Alerts of the login reply 6 hours old or older and chat messages 7 days old or older are
+// dropped, by the client's clock; a four-element reply leaves "ChatMessages" as it was.
+TEST_F(LoginTest, LoginReplyMessagesExpire) {
+  at(1000.0);
+  double now = T0 + 1000.0;
+  store_set(Value("main"), Value("Key"), Value("4711"));
+  auto alert = [](double t, const char* body) {
+    return list({Value(t), Value("OR1"), Value(body), Value(2), Value(false)});
+  };
+  auto chat = [](double t, const char* text) { return list({Value(t), Value("Berg"), Value(text), Value(0)}); };
+  Value alerts = list({alert(now - 10, "new"), Value("not a record"), alert(now - 21599, "kept"),
+                       alert(now - 21600, "dropped"), alert(now - 90000, "old")});
+  Value chats = list({chat(now - 604799, "kept"), chat(now - 604800, "dropped")});
+
+  ASSERT_TRUE(login_accept(list({Value("Amsel"), Value(now), alerts, Value::null(), chats})));
+  EXPECT_EQ(main_written("AlertMessages"), write(list({alert(now - 10, "new"), alert(now - 21599, "kept")})));
+  EXPECT_EQ(main_written("ChatMessages"), write(list({chat(now - 604799, "kept")})));
+  EXPECT_EQ(lines("WARNING").size(), 1u) << "the element that is not a record";
+  stop_thread();
+
+  Value earlier = list({chat(now - 5, "earlier")});
+  store_set(Value("main"), Value("ChatMessages"), earlier);
+  ASSERT_TRUE(login_accept(list({Value("Amsel"), Value(now), Value::null(), Value::null()})));
+  EXPECT_EQ(main_written("ChatMessages"), write(earlier));
+  EXPECT_EQ(main_written("AlertMessages"), "()");
+}
+
+TEST_F(LoginTest, ThreeOverviewTapsLogOutAndTheNextLoginSendsTheQueuedLine) {
+  login("4711");
+  wake_until("GETROOMS", 2);
+  nav(2);
+  nav(2);
+  EXPECT_EQ(mode, MODE_OVERVIEW);
+  EXPECT_EQ(count("LOGOUT"), 0);
+  std::string expected = "(\"LOGOUT\" \"4711\" " + main_written("LastUpdateTime") + " " +
+                         main_written("AlertMessages") + " " + main_written("ChatMessages") + ")";
+  Value thread = main_ref("Thread");
+  nav(2);
+  EXPECT_EQ(mode, MODE_LOGIN);
+  ASSERT_EQ(count("LOGOUT"), 1);
+  EXPECT_EQ(requests().back(), expected);
+  EXPECT_EQ(main_written("Key"), "\"\"");
+  EXPECT_FALSE(shell::login_active);
+  bool ended = false;
+  try {
+    thread_join(thread, 5.0);
+  } catch (const Error&) {
+    ended = true;  // a terminated thread reports its end when joined
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(main_written("LogBuffer"), "(\"Battery: -1%\" \"Screen: Unknown\")");
+  size_t after_logout = request_count();
+  thread_sleep(0.1);
+  EXPECT_EQ(request_count(), after_logout) << "the stopped thread sends nothing";
+
+  // The next login's thread sends the line queued at the logout, once.
+  login("4711");
+  wake_until("GETROOMS", 2);
+  EXPECT_TRUE(eventually([&] { return !main_ref("LogBuffer").truthy(); }));
+  std::vector<std::string> sent;
+  for (const auto& r : requests(after_logout))
+    if (r.rfind("(\"LOG\"", 0) == 0) sent.push_back(r);
+  EXPECT_EQ(sent, (std::vector<std::string>{"(\"LOG\" \"4711\" \"Battery: -1%\")",
+                                            "(\"LOG\" \"4711\" \"Screen: Unknown\")"}));
+}
+
+TEST_F(LoginTest, LogoutWithTheServerGoneStillReturnsToTheLoginScreen) {
+  login("4711");
+  standin->stop();
+  for (int i = 0; i < 3; ++i) nav(2);
+  EXPECT_EQ(mode, MODE_LOGIN);
+  EXPECT_EQ(main_written("Key"), "\"\"");
+  ASSERT_TRUE(standin->start());
+  login("5282");
+  EXPECT_EQ(main_written("UserName"), "\"Berg\"");
+  EXPECT_EQ(main_written("myRooms"), "(\"OR4\" \"OR5\")");
+}
+
+}  // namespace
+}  // namespace tavimo::sessiontest

@@ -1,0 +1,305 @@
+// Server messages into alert and chat records: the parsing of the text, the sound of each
+// priority, the lists and the pop-up of a reply, and the answers to a room transfer.
+#include "app/shell/messages.h"
+
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/overview/rows.h"
+#include "core/timetext.h"
+#include "gui/buttons/list.h"
+#include "platform/sound.h"
+#include "session_fixture.h"
+
+namespace tavimo::sessiontest {
+namespace {
+
+// A second of one constant sample value, as a 16-bit mono WAV file at 44100 Hz.
+int constant_sound(const std::string& dir, const char* name, int16_t value) {
+  std::vector<uint8_t> b;
+  auto put = [&b](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  const uint32_t n = 44100;
+  b.insert(b.end(), {'R', 'I', 'F', 'F'});
+  put(36 + 2 * n, 4);
+  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put(16, 4);
+  put(1, 2);
+  put(1, 2);
+  put(44100, 4);
+  put(88200, 4);
+  put(2, 2);
+  put(16, 2);
+  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  put(2 * n, 4);
+  for (uint32_t i = 0; i < n; ++i) put(static_cast<uint16_t>(value), 2);
+  std::string path = dir + "/" + name + ".wav";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+  return wav_load(path);
+}
+
+// The sample that the sound output would play next.
+int16_t next_sample() {
+  int16_t s = 0;
+  audio_stream_callback(nullptr, &s, 1, nullptr, 0, nullptr);
+  return s;
+}
+
+class MessagesTest : public Session {
+ protected:
+  void SetUp() override {
+    Session::SetUp();
+    static const std::string dir = std::filesystem::current_path().string();  // the program's own folder
+    static const int sounds[4] = {constant_sound(dir, "marker", 100), constant_sound(dir, "message", 1000),
+                                  constant_sound(dir, "alert", 2000), constant_sound(dir, "emergency", 3000)};
+    marker = sounds[0];
+    audio::message = sounds[1];
+    audio::alert = sounds[2];
+    audio::emergency = sounds[3];
+    ASSERT_GT(marker, 0);
+    store_set(Value("main"), Value("UserName"), Value("Amsel"));
+    at(100);
+  }
+  void TearDown() override {
+    audio::message = audio::alert = audio::emergency = 0;
+    Session::TearDown();
+  }
+
+  // Starts the marker sound, so that a sound played afterwards shows, and none leaves the marker.
+  void mark() {
+    audio_play(marker);
+    next_sample();
+  }
+  // The sound that plays now: "message", "alert", "emergency", or "none" (still the marker).
+  static std::string sound() {
+    switch (next_sample()) {
+      case 1000:
+        return "message";
+      case 2000:
+        return "alert";
+      case 3000:
+        return "emergency";
+      case 100:
+        return "none";
+      default:
+        return "?";
+    }
+  }
+
+  static Value msg(double t, const char* text, const Value& priority) {
+    return list({Value(t), Value(text), priority});
+  }
+  static Value reply(double update, std::initializer_list<Value> messages) {
+    return Value::cons(Value(update), list(messages));
+  }
+
+  int marker = 0;
+};
+
+TEST_F(MessagesTest, TextsBecomeRecords) {
+  const double t = T0 + 50;
+  auto w = [](std::initializer_list<Value> v) { return write(list(v)); };
+  struct Case {
+    Value message;
+    std::string alert, chat, sound;
+  } cases[] = {
+      {msg(t, "Berg:Meet at 10:30", Value(1)), "", w({Value(t), Value("Berg"), Value("Meet at 10:30"), Value(0)}),
+       "message"},
+      {msg(t, "OR1:SpO2 low|SpO2 87 %;HR 112 /min|more", Value(2)),
+       w({Value(t), Value("OR1"), Value("SpO2 low"), Value(2), Value(false), Value("SpO2 87 %;HR 112 /min")}), "",
+       "alert"},
+      {msg(t, "OR2:Severe hypotension", Value(3)),
+       w({Value(t), Value("OR2"), Value("Severe hypotension"), Value(3), Value(false)}), "", "emergency"},
+      {msg(t, "OR3:Check the line|", Value(2)),
+       w({Value(t), Value("OR3"), Value("Check the line"), Value(2), Value(false)}), "", "alert"},
+      {msg(t, "OR3:Check the line||", Value(2)),
+       w({Value(t), Value("OR3"), Value("Check the line"), Value(2), Value(false), Value("")}), "", "alert"},
+      {list({Value(t), Value("OR4:Odd|x"), Value(7), Value("ignored")}),
+       w({Value(t), Value("OR4"), Value("Odd"), Value(7), Value(false), Value("x")}), "", "none"},
+      {msg(t, "Berg:Hi|dropped", Value(1)), "", w({Value(t), Value("Berg"), Value("Hi"), Value(0)}), "message"},
+      {msg(t, "Amsel:A note to myself", Value(1)), "", "", "message"},
+      {msg(t, "Chen:", Value(1)), "", w({Value(t), Value("Chen"), Value(""), Value(0)}), "message"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(write(c.message));
+    store_clear(Value("main"), Value("AlertMessages"), Value("ChatMessages"));
+    mark();
+    EXPECT_TRUE(parse_message(c.message));
+    Value alerts = main_ref("AlertMessages"), chats = main_ref("ChatMessages");
+    EXPECT_EQ(alerts.is_pair() ? write(alerts.car()) : "", c.alert);
+    EXPECT_EQ(chats.is_pair() ? write(chats.car()) : "", c.chat);
+    EXPECT_EQ(sound(), c.sound);
+  }
+  EXPECT_TRUE(lines("WARNING").empty());
+}
+
+TEST_F(MessagesTest, MalformedMessagesAreSkippedWithAWarning) {
+  struct Case {
+    Value message;
+    std::string warning;
+  } cases[] = {
+      {msg(T0, "No sender here", Value(2)), "GETMESSAGES: skipped a server message without a sender"},
+      {list({Value(T0), Value("OR1:two elements")}),
+       "GETMESSAGES: skipped a server message that is not a list of three elements"},
+      {Value("OR1:not a list"), "GETMESSAGES: skipped a server message that is not a list of three elements"},
+      {msg(T0, "OR1:x", Value(2)).cdr(), "GETMESSAGES: skipped a server message that is not a list of three elements"},
+      {list({Value("yesterday"), Value("OR1:x"), Value(2)}),
+       "GETMESSAGES: skipped a server message whose time is not a number"},
+      {list({Value(std::nan("")), Value("OR1:x"), Value(2)}),
+       "GETMESSAGES: skipped a server message whose time is not a number"},
+      {list({Value(T0), Value(42), Value(2)}), "GETMESSAGES: skipped a server message whose text is not a string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(write(c.message));
+    logged.clear();
+    mark();
+    EXPECT_FALSE(parse_message(c.message));
+    EXPECT_EQ(lines("WARNING"), std::vector<std::string>{c.warning});
+    EXPECT_EQ(sound(), "none");
+  }
+  EXPECT_FALSE(main_ref("AlertMessages").truthy());
+  EXPECT_FALSE(main_ref("ChatMessages").truthy());
+}
+
+TEST_F(MessagesTest, ReplyWithoutMessagesRefreshesOnlyTheTimes) {
+  EXPECT_TRUE(store_update_messages(reply(T0 + 42, {})));
+  EXPECT_EQ(main_written("LastUpdateTime"), write(Value(T0 + 42)));
+  EXPECT_EQ(main_written("LastUpdateTimeLocal"), write(Value(T0 + 100)));
+  EXPECT_EQ(display(menu_get(clock_, "label")), seconds_to_string(Value(T0 + 42), "%T"));
+  EXPECT_FALSE(main_ref("AlertMessages").truthy());
+  EXPECT_FALSE(main_ref("popup-text").truthy());
+  EXPECT_EQ(popup_waiting(), 0u);
+
+  // Replies of another shape are not used at all.
+  for (const Value& bad : {Value(false), Value("text"), Value::cons(Value("noon"), Value::null()),
+                           Value::cons(Value(T0 + 50), Value(3)), Value::cons(Value(-5), Value::null()),
+                           Value::cons(Value(std::nan("")), Value::null()), Value::cons(Value(1e300), Value::null())}) {
+    EXPECT_FALSE(store_update_messages(bad)) << write(bad);
+    EXPECT_EQ(main_written("LastUpdateTime"), write(Value(T0 + 42)));
+  }
+}
+
+// The lists hold the reply's messages in reply order ahead of the older records; the pop-up tells
+// of the newest record of the list that the reply's first message went to; the sound heard is
+// that of the first message.
+TEST_F(MessagesTest, ReplyRecordsInOrderAndAsksForAPopup) {
+  Value old = list({Value(T0), Value("OR9"), Value("old"), Value(2), Value(false)});
+  store_set(Value("main"), Value("AlertMessages"), list({old}));
+  mark();
+  ASSERT_TRUE(store_update_messages(
+      reply(T0 + 60, {msg(T0 + 59, "OR1:Low SpO2", Value(2)), msg(T0 + 58, "Berg:Coffee?", Value(1)),
+                      msg(T0 + 57, "OR2:Bradycardia", Value(3))})));
+  Value alerts = main_ref("AlertMessages");
+  ASSERT_EQ(list_length(alerts), 3);
+  EXPECT_EQ(write(list_ref(list_ref(alerts, 0), 2)), "\"Low SpO2\"");
+  EXPECT_EQ(write(list_ref(list_ref(alerts, 1), 2)), "\"Bradycardia\"");
+  EXPECT_TRUE(list_ref(alerts, 2).identical(old));
+  EXPECT_EQ(write(main_ref("ChatMessages")),
+            write(list({list({Value(T0 + 58), Value("Berg"), Value("Coffee?"), Value(0)})})));
+  EXPECT_EQ(sound(), "alert");
+  EXPECT_EQ(main_written("popup-text"), "(\"OR1 send:\" \"Low SpO2\")");
+
+  event();
+  EXPECT_TRUE(popup_shown());
+  EXPECT_EQ(popup_title(), "OR1 send:");
+  EXPECT_EQ(popup_message(), "Low SpO2");
+}
+
+// On the messaging screen no pop-up; on the chat screen a message from the open conversation's
+// partner rebuilds its list instead, one from anybody else asks for a pop-up. The messaging lists
+// are rebuilt and scrolled to the top in every case.
+TEST_F(MessagesTest, ScreensDecideAboutThePopup) {
+  gui::messaging = make_glgui();
+  alert_list = glgui_widget_add(gui::messaging, {sym("list"), Value::null(), sym("offset"), Value(5)});
+  chat_user_list = glgui_widget_add(gui::messaging, {sym("list"), Value::null(), sym("offset"), Value(5)});
+  gui::chat = make_glgui();
+  chat_list = glgui_widget_add(gui::chat, {sym("list"), Value::null()});
+  screens::build_alert_list = [] { return list({Value("alert rows")}); };
+  screens::build_chat_user_list = [] { return list({Value("partner rows")}); };
+  screens::build_chat_list = [](const Value& partner) { return list({Value("chat with " + partner.utf8())}); };
+  store_set(Value("main"), Value("ChatReceiver"), Value("Berg"));
+
+  struct Case {
+    int mode;
+    const char* text;
+    std::string popup, chat_rows;
+  } cases[] = {
+      {MODE_MESSAGING, "Berg:Hello", "", "()"},
+      {MODE_CHAT, "Berg:Hello", "", "(\"chat with Berg\")"},
+      {MODE_CHAT, "Chen:Hello", "(\"Chen send:\" \"Hello\")", "()"},
+      {MODE_OVERVIEW, "Berg:Hello", "(\"Berg send:\" \"Hello\")", "()"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + c.text);
+    mode = c.mode;
+    store_clear(Value("main"), Value("popup-text"));
+    popup_drop_waiting();
+    glgui_widget_set(gui::chat, chat_list, sym("list"), Value::null());
+    ASSERT_TRUE(store_update_messages(reply(T0 + 60, {msg(T0 + 59, c.text, Value(1))})));
+    EXPECT_EQ(c.popup.empty() ? "#f" : c.popup, main_written("popup-text"));
+    EXPECT_EQ(popup_waiting(), c.popup.empty() ? 0u : 1u);
+    EXPECT_EQ(write(glgui_widget_get(gui::chat, chat_list, sym("list"))), c.chat_rows);
+    EXPECT_EQ(write(glgui_widget_get(gui::messaging, alert_list, sym("list"))), "(\"alert rows\")");
+    EXPECT_EQ(write(glgui_widget_get(gui::messaging, chat_user_list, sym("offset"))), "0");
+    glgui_widget_set(gui::messaging, alert_list, sym("offset"), Value(5));
+  }
+
+  // The user's own chat message first, and no chat record at all: no record to tell of.
+  mode = MODE_OVERVIEW;
+  store_clear(Value("main"), Value("popup-text"), Value("ChatMessages"));
+  popup_drop_waiting();
+  ASSERT_TRUE(store_update_messages(reply(T0 + 61, {msg(T0 + 61, "Amsel:Mine", Value(1))})));
+  EXPECT_FALSE(main_ref("popup-text").truthy());
+}
+
+// The two answers to the user's room offer end the offer and show the transfer button again; an
+// accepted one fetches the user's rooms and the room list anew. Both are recorded like any message.
+TEST_F(MessagesTest, RoomTransferAnswers) {
+  store_set(Value("main"), Value("Key"), Value("4711"));
+  init_server_communication(Value("main"));
+  store_clear(Value("main"), Value("Thread"));
+  init_gui_overview();
+  gui::rooms = make_glgui();
+  transfer_button = glgui_widget_add(gui::rooms, {sym("hidden"), Value(true)});
+
+  struct Case {
+    const char* text;
+    std::vector<std::string> requests;
+  } cases[] = {
+      {"Berg:Transfer rejected", {}},
+      {"Berg:Transfer accepted", {"(\"GETMYROOMS\" \"4711\")", "(\"GETROOMS\" \"4711\")"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    store_set(Value("main"), Value("RoomSendTime"), Value(T0 + 90));
+    store_set(Value("main"), Value("myRooms"), list({Value("OR9")}));
+    glgui_widget_set(gui::rooms, transfer_button, sym("hidden"), Value(true));
+    glgui_widget_set(gui::overview, numeric_list, sym("offset"), Value(2));
+    size_t before = request_count();
+    ASSERT_TRUE(store_update_messages(reply(T0 + 100, {msg(T0 + 99, c.text, Value(1))})));
+    EXPECT_EQ(requests(before), c.requests);
+    EXPECT_FALSE(main_ref("RoomSendTime").truthy());
+    EXPECT_FALSE(glgui_widget_get(gui::rooms, transfer_button, sym("hidden")).truthy());
+    EXPECT_EQ(write(list_ref(main_ref("ChatMessages").car(), 2)), write(Value(std::string(c.text).substr(5))));
+  }
+  // After the accepted transfer: the rooms as the server has them, the overview's rows anew.
+  EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\")");
+  EXPECT_EQ(list_length(main_ref("Rooms")), 8);
+  EXPECT_EQ(list_length(glgui_widget_get(gui::overview, numeric_list, sym("list"))), 3);
+  EXPECT_EQ(write(glgui_widget_get(gui::overview, numeric_list, sym("offset"))), "0");
+  EXPECT_EQ(write(glgui_widget_get(gui::overview, numeric_list, sym("current"))), "-1");
+}
+
+TEST_F(MessagesTest, ExpiryKeepsYoungerRecordsInOrder) {
+  Value r1 = list({Value(T0 + 100 - 21599), Value("OR1")});
+  Value r2 = list({Value(T0 + 100 - 21600), Value("OR1")});
+  Value r3 = list({Value(T0 + 90), Value("OR2")});
+  EXPECT_EQ(write(expire_messages(list({r1, r2, r3}), Value(21600))), write(list({r1, r3})));
+  EXPECT_EQ(write(expire_messages(Value::null(), Value(21600))), "()");
+  EXPECT_EQ(write(expire_messages(Value(false), Value(21600))), "()");
+}
+
+}  // namespace
+}  // namespace tavimo::sessiontest

@@ -1,0 +1,167 @@
+// client_figures: the client's figures on this machine, under Xvfb with Mesa's software GL, against
+// the stand-in server:
+//   - start-up to the first frame: from starting the program to its login screen on the display;
+//   - resident memory after logging in with eight rooms (the user Demo);
+//   - CPU time per frame on the overview, the whole process (window thread, communication
+//     thread, GL rasteriser threads) and the window thread alone, with the frame period;
+//   - alert delivery: from the server's injection of an alert to the pop-up on the display,
+//     injected at random points of the client's polling period.
+// The first, second and fourth figure measure the program `tavimo`; the third runs the client's
+// frame loop in this process, where every frame can be counted. Needs Xvfb and the ports 8031
+// and 8032 of the loopback address.
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <random>
+
+#include "app/shell/hooks.h"
+#include "app/shell/settings.h"
+#include "core/thread.h"
+#include "harness.h"
+#include "platform/host.h"
+#include "platform/ws.h"
+
+using namespace tavimo;
+using namespace tavimo::e2e;
+
+namespace {
+
+const std::string kBin = TAVIMO_BINARY_DIR;
+
+struct Spread {
+  double median, min, max;
+};
+Spread spread(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v[v.size() / 2], v.front(), v.back()};
+}
+
+double kib_of(pid_t pid, const char* field) {
+  std::stringstream ss(file_text("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  while (std::getline(ss, line))
+    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field));
+  return 0;
+}
+
+double process_cpu() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+double thread_cpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+bool fail(const std::string& why) {
+  std::fprintf(stderr, "client_figures: %s\n", why.c_str());
+  return false;
+}
+
+void type_pin(ClientWindow& screen, const std::string& pin) {
+  for (char c : pin) screen.tap(key_centre(c).first, key_centre(c).second);
+}
+
+// In this process: the client's frame loop on the display, logged in as Demo, on the overview.
+void cpu_per_frame(const std::string& pin, double* process_ms, double* window_ms, double* period_ms, int frames) {
+  rt::Lock runtime;
+  register_modules();
+  host_start(WsFace::X11);
+  auto tap = [](int x, int y) {
+    for (WsMsg type : {WsMsg::ButtonDown, WsMsg::ButtonUp}) {
+      WsMessage m;
+      m.type = type;
+      m.x = x;
+      m.y = 479 - y;
+      m.button = WS_BUTTON_LEFT;
+      ws_inject(m);
+      host_turn();
+    }
+  };
+  for (int i = 0; i < 5; ++i) host_turn();
+  for (char c : pin) tap(key_centre(c).first, key_centre(c).second);
+  for (int i = 0; i < 60; ++i) host_turn();  // a few turns of the communication thread
+  if (mode != MODE_OVERVIEW) {
+    fail("the in-process client did not log in");
+    return;
+  }
+  double p0 = process_cpu(), t0 = thread_cpu();
+  auto w0 = Clock::now();
+  for (int i = 0; i < frames; ++i) host_turn();
+  *period_ms = seconds_since(w0) * 1000 / frames;
+  *process_ms = (process_cpu() - p0) * 1000 / frames;
+  *window_ms = (thread_cpu() - t0) * 1000 / frames;
+}
+
+}  // namespace
+
+int main() {
+  VirtualDisplay xvfb;
+  if (!xvfb.start()) return fail("Xvfb does not start") ? 0 : 1;
+  setenv("DISPLAY", xvfb.name().c_str(), 1);
+  if (listening(8031) || listening(8032)) return fail("the ports 8031 and 8032 are in use") ? 0 : 1;
+  Process server;
+  server.start({kBin + "/tools/velquor-standin"});
+  if (!wait_for([] { return listening(8031) && listening(8032); }, 10.0)) return fail("no stand-in server") ? 0 : 1;
+  const std::string pin = "0042";  // Demo, all eight rooms
+
+  // Start-up to the first frame of the login screen.
+  std::vector<double> startup;
+  for (int run = 0; run < 5; ++run) {
+    ClientWindow screen(xvfb.name());
+    Process client;
+    auto t0 = Clock::now();
+    client.start({kBin + "/app/tavimo"});
+    if (!wait_for([&] { return screen.find_window(0.0) && login_screen(screen.frame()); }, 20.0, 0.002))
+      return fail("the client shows no login screen") ? 0 : 1;
+    startup.push_back(seconds_since(t0));
+    client.stop();
+  }
+
+  // Resident memory after login, then alerts.
+  ClientWindow screen(xvfb.name());
+  Process client;
+  client.start({kBin + "/app/tavimo"});
+  if (!screen.find_window() || !wait_for([&] { return login_screen(screen.frame()); }, 10.0))
+    return fail("the client shows no login screen") ? 0 : 1;
+  type_pin(screen, pin);
+  if (!wait_for([&] { return overview_screen(screen.frame()); }, 5.0)) return fail("the login failed") ? 0 : 1;
+  pause_for(6.0);
+  double rss = kib_of(client.pid(), "VmRSS:"), hwm = kib_of(client.pid(), "VmHWM:");
+
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<double> phase(0.0, 2.0);
+  std::vector<double> delivery;
+  const char* rooms[] = {"OR1", "OR2", "OR3", "OR4", "OR5", "OR6", "OR7", "OR8"};
+  for (int i = 0; i < 8; ++i) {
+    if (!wait_for([&] { return !popup_shown(screen.frame()); }, 10.0)) return fail("a pop-up stays") ? 0 : 1;
+    pause_for(phase(rng));
+    auto t0 = Clock::now();
+    control(std::string("page ") + rooms[i] + " 2 Low SpO2");
+    if (!wait_for([&] { return popup_shown(screen.frame()); }, 10.0, 0.002)) return fail("no pop-up") ? 0 : 1;
+    delivery.push_back(seconds_since(t0));
+  }
+  client.stop();
+
+  double process_ms = 0, window_ms = 0, period_ms = 0;
+  const int frames = 200;
+  cpu_per_frame(pin, &process_ms, &window_ms, &period_ms, frames);
+
+  Spread s = spread(startup), d = spread(delivery);
+  std::printf("client figures (Xvfb %s, Mesa software GL, stand-in server on 127.0.0.1)\n", xvfb.name().c_str());
+  std::printf("  start-up to the first frame:          median %.3f s (min %.3f, max %.3f; %zu starts)\n", s.median,
+              s.min, s.max, startup.size());
+  std::printf("  resident memory after login, 8 rooms: %.1f MiB (peak %.1f MiB)\n", rss / 1024, hwm / 1024);
+  std::printf(
+      "  CPU time per frame on the overview:   %.2f ms for the process, %.2f ms on the window thread;\n"
+      "                                        one frame every %.1f ms (%d frames)\n",
+      process_ms, window_ms, period_ms, frames);
+  std::printf("  alert delivery, injection to pop-up:  median %.3f s (min %.3f, max %.3f; %zu alerts)\n", d.median,
+              d.min, d.max, delivery.size());
+  std::fflush(stdout);
+  server.stop();
+  host_end();
+}

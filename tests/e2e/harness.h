@@ -1,0 +1,400 @@
+// The client and the stand-in server as programs on an X server of their own: a virtual display
+// (Xvfb on a display number it picks itself), processes started and stopped by their ids, the
+// stand-in's control channel on the loopback address, the client's window found by its class,
+// its frames read back and the pointer moved and clicked through the XTEST extension.
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Xlib's macros (None, Bool, Status) clash with other names: the Xlib part stays in this header.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace tavimo::e2e {
+
+using Clock = std::chrono::steady_clock;
+using Rgb = std::array<int, 3>;
+
+inline double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+inline void pause_for(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+
+inline bool on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  std::string d;
+  while (std::getline(dirs, d, ':'))
+    if (!d.empty() && access((d + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// A process started by this program; stopped (SIGTERM, then SIGKILL after 5 s) when it goes.
+class Process {
+ public:
+  Process() = default;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process() { stop(); }
+
+  // Starts argv[0] (searched on PATH) with the environment plus `extra` (NAME=value, replacing
+  // NAME), its standard output and error into out_path (or /dev/null).
+  bool start(const std::vector<std::string>& argv, const std::vector<std::string>& extra = {},
+             const std::string& out_path = "/dev/null") {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string s = *e;
+      bool replaced = false;
+      for (const auto& x : extra) replaced |= s.substr(0, s.find('=') + 1) == x.substr(0, x.find('=') + 1);
+      if (!replaced) env.push_back(s);
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    std::vector<char*> envp, args;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> a = argv;
+    for (auto& s : a) args.push_back(s.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    int rc = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) pid_ = 0;
+    return rc == 0;
+  }
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 500; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = 0;
+        return;
+      }
+      pause_for(0.01);
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+  bool running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+// Xvfb on a free display number, 640 x 600 in 24-bit colour.
+class VirtualDisplay {
+ public:
+  bool start() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::string fd = std::to_string(fds[1]);
+    char* argv[] = {const_cast<char*>("Xvfb"),      const_cast<char*>("-displayfd"), fd.data(),
+                    const_cast<char*>("-screen"),   const_cast<char*>("0"),          const_cast<char*>("640x600x24"),
+                    const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),        nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+      close(fds[0]);
+      pid_ = 0;
+      return false;
+    }
+    // Xvfb writes its display number once it takes connections.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return false;
+    name_ = ":" + number;
+    return true;
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string name_;
+};
+
+// Whether something listens on the loopback address at port.
+inline bool listening(int port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return ok;
+}
+
+// One command on the stand-in's control channel (127.0.0.1, port 8032): its answer's lines, the
+// last one beginning with "ok" or "error:"; empty when the channel cannot be reached.
+inline std::vector<std::string> control(const std::string& command, int port = 8032) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::vector<std::string> lines;
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(s);
+    return lines;
+  }
+  std::string out = command + "\nquit\n";
+  if (::write(s, out.data(), out.size()) != static_cast<ssize_t>(out.size())) {
+    close(s);
+    return lines;
+  }
+  std::string in;
+  char buf[65536];
+  pollfd p{s, POLLIN, 0};
+  while (poll(&p, 1, 5000) > 0) {
+    ssize_t n = ::read(s, buf, sizeof buf);
+    if (n <= 0) break;
+    in.append(buf, static_cast<size_t>(n));
+  }
+  close(s);
+  std::stringstream ss(in);
+  std::string line;
+  while (std::getline(ss, line)) {
+    lines.push_back(line);
+    if (line.rfind("ok", 0) == 0 || line.rfind("error:", 0) == 0) break;
+  }
+  return lines;
+}
+
+inline bool wait_for(const std::function<bool()>& cond, double seconds, double step = 0.02) {
+  auto start = Clock::now();
+  while (seconds_since(start) < seconds) {
+    if (cond()) return true;
+    pause_for(step);
+  }
+  return cond();
+}
+
+inline std::string file_text(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// The PINs that the stand-in printed, by user name ("  4711  Amsel  OR1, OR2, OR3").
+inline std::map<std::string, std::string> printed_pins(const std::string& output) {
+  std::map<std::string, std::string> pins;
+  std::stringstream ss(output);
+  std::string line;
+  bool listed = false;
+  while (std::getline(ss, line)) {
+    if (line.find("log in with one of these PINs") != std::string::npos) {
+      listed = true;
+      continue;
+    }
+    std::stringstream words(line);
+    std::string pin, name;
+    if (listed && words >> pin >> name && pin.size() == 4 && pin.find_first_not_of("0123456789") == std::string::npos)
+      pins[name] = pin;
+  }
+  return pins;
+}
+
+// A frame of the client's window: 320 x 480 pixels, y from the bottom row as GL gives them.
+class Frame {
+ public:
+  Frame() = default;
+  explicit Frame(std::vector<Rgb> px) : px_(std::move(px)) {}
+  bool empty() const { return px_.empty(); }
+  Rgb at(int x, int y) const { return px_[static_cast<size_t>((479 - y) * 320 + x)]; }
+  // Pixels of the rectangle brighter than `level` in every channel.
+  int ink(int x0, int y0, int w, int h, int level = 150) const {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) {
+        Rgb c = at(x, y);
+        if (c[0] > level && c[1] > level && c[2] > level) ++n;
+      }
+    return n;
+  }
+  // Pixels of the rectangle with a channel above `level` (ink of any colour).
+  int lit(int x0, int y0, int w, int h, int level = 120) const {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) {
+        Rgb c = at(x, y);
+        if (c[0] > level || c[1] > level || c[2] > level) ++n;
+      }
+    return n;
+  }
+  // Pixels of the rectangle within `tol` of the colour.
+  int count(int x0, int y0, int w, int h, const Rgb& colour, int tol = 8) const {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) {
+        Rgb c = at(x, y);
+        if (std::abs(c[0] - colour[0]) <= tol && std::abs(c[1] - colour[1]) <= tol && std::abs(c[2] - colour[2]) <= tol)
+          ++n;
+      }
+    return n;
+  }
+  // Writes the frame as a binary PPM picture.
+  void save(const std::string& path) const {
+    std::ofstream f(path, std::ios::binary);
+    f << "P6\n320 480\n255\n";
+    for (const Rgb& c : px_)
+      for (int ch : c) f.put(static_cast<char>(ch));
+  }
+
+ private:
+  std::vector<Rgb> px_;  // rows from the top
+};
+
+// The X display with the client's window on it.
+class ClientWindow {
+ public:
+  explicit ClientWindow(const std::string& display) : d_(XOpenDisplay(display.c_str())) {}
+  ~ClientWindow() {
+    if (d_) XCloseDisplay(d_);
+  }
+  ClientWindow(const ClientWindow&) = delete;
+  ClientWindow& operator=(const ClientWindow&) = delete;
+  bool open() const { return d_ != nullptr; }
+  bool xtest() const {
+    int ev, err, major, minor;
+    return d_ && XTestQueryExtension(d_, &ev, &err, &major, &minor);
+  }
+
+  // Waits for the window of the class "DizozurClass"; false when none appears in time.
+  bool find_window(double seconds = 15.0) {
+    return wait_for(
+        [this] {
+          win_ = find_class(DefaultRootWindow(d_));
+          if (!win_) return false;
+          XWindowAttributes at{};
+          return XGetWindowAttributes(d_, win_, &at) && at.map_state == IsViewable && at.width == 320 &&
+                 at.height == 480;
+        },
+        seconds, 0.01);
+  }
+  void forget_window() { win_ = 0; }
+
+  Frame frame() {
+    if (!win_) return {};
+    XImage* img = XGetImage(d_, win_, 0, 0, 320, 480, AllPlanes, ZPixmap);
+    if (!img) return {};
+    std::vector<Rgb> px(320 * 480);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 320; ++x) px[static_cast<size_t>(y * 320 + x)] = channels(img, x, y);
+    XDestroyImage(img);
+    return Frame(std::move(px));
+  }
+
+  // A tap at (x, y) of the window, y from the bottom: the pointer moves there, the left button
+  // goes down and comes up again, each step as an XTEST event.
+  void tap(int x, int y, double hold = 0.08) {
+    int rx = 0, ry = 0;
+    Window child;
+    XTranslateCoordinates(d_, win_, DefaultRootWindow(d_), x, 479 - y, &rx, &ry, &child);
+    XTestFakeMotionEvent(d_, DefaultScreen(d_), rx, ry, CurrentTime);
+    XFlush(d_);
+    pause_for(0.06);
+    XTestFakeButtonEvent(d_, 1, True, CurrentTime);
+    XFlush(d_);
+    pause_for(hold);
+    XTestFakeButtonEvent(d_, 1, False, CurrentTime);
+    XFlush(d_);
+    pause_for(0.12);
+  }
+
+ private:
+  Window find_class(Window w) {
+    XClassHint hint{};
+    if (XGetClassHint(d_, w, &hint)) {
+      bool match = hint.res_class && std::string(hint.res_class) == "DizozurClass";
+      XFree(hint.res_name);
+      XFree(hint.res_class);
+      if (match) return w;
+    }
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(d_, w, &root, &parent, &kids, &n)) {
+      for (unsigned i = 0; i < n && !found; i++) found = find_class(kids[i]);
+      XFree(kids);
+    }
+    return found;
+  }
+  static Rgb channels(XImage* img, int x, int y) {
+    unsigned long p = XGetPixel(img, x, y);
+    auto channel = [&](unsigned long mask) {
+      int shift = 0;
+      while (mask && !(mask & 1)) mask >>= 1, ++shift;
+      return static_cast<int>(((p >> shift) & mask) * 255 / (mask ? mask : 1));
+    };
+    return {channel(img->red_mask), channel(img->green_mask), channel(img->blue_mask)};
+  }
+
+  Display* d_;
+  Window win_ = 0;
+};
+
+// The keys of the login keypad: the centre of each digit's key, y from the bottom.
+inline std::pair<int, int> key_centre(char digit) {
+  int d = digit - '0';
+  if (d == 0) return {150, 480 - 445 + 30};
+  int i = (d - 1) / 3, j = (d - 1) % 3;
+  return {50 + 70 * j + 30, 480 - 235 - 70 * i + 30};
+}
+
+// What the screens look like, from their key pixels.
+inline bool login_screen(const Frame& f) {
+  return !f.empty() && f.ink(36, 391, 248, 69, 200) > 1500 && f.ink(50, 330, 250, 25) > 200;
+}
+// The overview: its header's green heart-rate icon below the menu bar, and the navigation bar.
+inline bool overview_screen(const Frame& f) {
+  return !f.empty() && f.count(150, 429, 30, 16, {0, 255, 0}, 40) > 20 && !login_screen(f);
+}
+// The pop-up: its white timer bar starts across the box's bottom edge (y 240 to 251) and shrinks
+// from the right over 4 s; its title line (y 335 to 359) holds white text.
+inline bool popup_shown(const Frame& f) {
+  return !f.empty() && f.count(40, 245, 60, 1, {255, 255, 255}, 3) == 60 && f.ink(40, 335, 240, 25, 200) > 40;
+}
+
+}  // namespace tavimo::e2e
