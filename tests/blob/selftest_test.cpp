@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -87,6 +89,19 @@ size_t scratch_dirs() {
 // The codec and blob self tests, run as a program would run them: every line as given, all OK,
 // and the live key slots, the blob slot counter and the current directory left alone.
 TEST(CommsSelfTests, AllSixPassAndLeaveOthersAlone) {
+  // A temporary folder of this test's own, so that other programs' scratch folders do not count.
+  std::string tmp = (fs::temp_directory_path() / "tavimo-selftest-test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmp.data()), nullptr);
+  std::string old_tmpdir = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
+  struct Restore {
+    std::string dir, old;
+    ~Restore() {
+      if (old.empty()) unsetenv("TMPDIR");
+      else setenv("TMPDIR", old.c_str(), 1);
+      fs::remove_all(dir);
+    }
+  } restore{tmp, old_tmpdir};
   register_comms_selftests();
 
   const Value sample = Value::u8vector(std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17});
