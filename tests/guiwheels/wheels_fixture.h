@@ -8,41 +8,19 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <string>
 #include <vector>
 
-#include "app/resources/app_images.h"
-#include "colour/colour.h"
 #include "colour/names.h"
 #include "core/number.h"
 #include "core/timetext.h"
-#include "gui/frame/fontload.h"
-#include "gui/frame/glgui.h"
 #include "gui/frame/text.h"
-#include "gui/frame/theme.h"
-#include "platform/events.h"
-#include "platform/gl_core.h"
-#include "platform/ws.h"
+#include "tests/support/offscreen_gui.h"
 
 namespace tavimo::testing {
-
-using Rgb = std::array<int, 3>;
-
-// Every call of a recording procedure, as the list of its arguments.
-struct Calls {
-  std::vector<std::vector<Value>> args;
-  size_t size() const { return args.size(); }
-  Value proc(int min, int max = -2, const std::string& name = "recorder") {
-    return Value::procedure(name, min, max == -2 ? min : max, [this](std::span<const Value> a) {
-      args.emplace_back(a.begin(), a.end());
-      return Value::void_();
-    });
-  }
-};
 
 // A run of pixel lines (rows or columns) that hold a colour: first and last line, and the largest
 // count of such pixels on one line.
@@ -65,10 +43,8 @@ inline ::testing::AssertionResult near_band(const Band& got, const Band& want, i
   return ::testing::AssertionSuccess();
 }
 
-class Wheels : public ::testing::Test {
+class Wheels : public OffscreenGui {
  protected:
-  static constexpr int W = 320, H = 480;
-
   // The toolkit's data is there before a test's members (fonts, images) are made from it.
   Wheels() {
     colour_init();
@@ -76,20 +52,7 @@ class Wheels : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!ws_has_window() || ws_window_width() != W || ws_window_height() != H) {
-      ASSERT_TRUE(ws_open(WsFace::Offscreen)) << ws_last_error();
-      ASSERT_TRUE(ws_register_class("DizozurClass", [](const WsMessage&) {}));
-      ASSERT_TRUE(ws_create_window("Tavimo", W, H, false)) << ws_last_error();
-      glCore::needsinit = true;
-    }
-    app::width = Value(W);
-    app::height = Value(H);
-    glCore::drawing_size = [] { return std::pair<double, double>(W, H); };
-    glgui::rotate = 0;
-    glgui::active = true;
-    glgui::modalstate = Value(false);
-    glgui::propagate = Value(false);
-    sys::now = 0.0;
+    ASSERT_NO_FATAL_FAILURE(OffscreenGui::SetUp());
     zone("UTC0");
   }
 
@@ -101,16 +64,6 @@ class Wheels : public ::testing::Test {
     tzset();
     // The instant formatter keeps its last text; a different format makes it forget it.
     (void)seconds_to_string(Value(0), "%j zone change");
-  }
-
-  // The client's fonts, registered once per run.
-  static const Value& font24() {
-    static const Value f = make_font(*app_font("ascii24.fnt"));
-    return f;
-  }
-  static const Value& font12() {
-    static const Value f = make_font(*app_font("ascii12.fnt"));
-    return f;
   }
 
   // A block font: digit d is a solid block base + step * d wide, '.' and '-' are base / 2 + 1 wide; all
@@ -132,28 +85,15 @@ class Wheels : public ::testing::Test {
     return list({Value(w), Value(h), glgui_builtin("glgui:box"), Value(0.0), Value(0.0), Value(1.0), Value(1.0)});
   }
 
-  static void ev(const Value& g, int type, const Value& x, const Value& y) { glgui_event(g, type, x, y); }
-  static void press(const Value& g, const Value& x, const Value& y) { ev(g, EVENT_BUTTON1DOWN, x, y); }
-  static void release(const Value& g, const Value& x, const Value& y) { ev(g, EVENT_BUTTON1UP, x, y); }
   // A pointer motion at the clock time t.
   static void motion(const Value& g, const Value& x, const Value& y, double t) {
     sys::now = t;
     ev(g, EVENT_MOTION, x, y);
   }
-  static void tap(const Value& g, const Value& x, const Value& y) {
-    press(g, x, y);
-    release(g, x, y);
-  }
-  void redraw(const Value& guis) { glgui_event(guis, EVENT_REDRAW, Value(0), Value(0)); }
 
   static Value get(const Value& g, const Value& id, const char* key) { return glgui_widget_get(g, id, sym(key)); }
   static void set(const Value& g, const Value& id, const char* key, const Value& v) {
     glgui_widget_set(g, id, sym(key), v);
-  }
-
-  Rgb rgb(int x, int y) {
-    auto p = ws_read_pixels(x, y, 1, 1);
-    return {p[0], p[1], p[2]};
   }
 
   // The bands of pixels of one colour inside a rectangle, along rows (rows = true: each band is a
@@ -184,8 +124,6 @@ class Wheels : public ::testing::Test {
     return out;
   }
 };
-
-inline Rgb channels(const Value& colour) { return {color_red(colour), color_green(colour), color_blue(colour)}; }
 
 // Numeric equality of two values, with the values shown on failure.
 inline ::testing::AssertionResult num_is(const Value& got, double want, double tol = 1e-9) {
