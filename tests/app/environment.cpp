@@ -1,36 +1,21 @@
 // The whole test program runs in a fresh temporary folder, which becomes the client's system
 // directory (its log folder lands there), with an audio set-up that has no device and a GL
 // rasteriser without threads of its own.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <string>
+
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
-class TemporaryFolder : public ::testing::Environment {
+class AppFolder : public tavimo::testing::TemporaryFolder {
  public:
+  AppFolder() : TemporaryFolder("tavimo-app-tests") {}
   void SetUp() override {
-    char tmpl[] = "/tmp/tavimo-app-tests-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(TemporaryFolder::SetUp());
     setenv("ALSA_CONFIG_PATH", TAVIMO_ALSA_NONE, 1);
-    // The software rasteriser draws on the calling thread only: its own worker threads are outside
-    // the thread sanitizer's view, and the tests start threads of their own.
-    setenv("LP_NUM_THREADS", "0", 1);
   }
-  void TearDown() override {
-    if (chdir("/tmp") != 0) return;
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    (void)std::system(cmd.c_str());
-  }
-
- private:
-  std::string dir_;
 };
 
-const auto* const folder = ::testing::AddGlobalTestEnvironment(new TemporaryFolder);
+const auto* const folder = ::testing::AddGlobalTestEnvironment(new AppFolder);
 
 }  // namespace
