@@ -1,5 +1,7 @@
 #include "comms/blowfish.h"
 
+#include "comms/keyslots.h"
+
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -337,28 +339,17 @@ void seed_fill(uint64_t seed) {
 
 namespace {
 
-// The slot store: all-zero schedules at start. Each key expansion and each pass over a message
-// holds its slot's lock, so a pass never sees half a schedule.
-struct Slot {
-  std::mutex m;
-  blowfish::Context ctx{};
-};
-Slot slots[16];
-
-Slot& slot_of(const Value& slot) {
-  if (!slot.is_fixnum() || slot.as_fixnum() < INT32_MIN || slot.as_fixnum() > INT32_MAX)
-    raise("bad argument type passed to procedure blowfish: slot: " + write(slot));
-  return slots[static_cast<uint64_t>(slot.as_fixnum()) & 15];
-}
+// The slot store: all-zero schedules at start.
+KeySlots<blowfish::Context> slots("blowfish");
 
 }  // namespace
 
 Value blowfish_setkey(const Value& slot, const Value& key) {
   if (!key.is_u8vector() || key.bytes().empty())
     raise("bad argument type passed to procedure blowfish-setkey: argument 2: " + write(key));
-  Slot& s = slot_of(slot);
+  auto& s = slots[slot];
   std::lock_guard<std::mutex> g(s.m);
-  blowfish::setkey(s.ctx, key.bytes());
+  blowfish::setkey(s.state, key.bytes());
   return Value::void_();
 }
 
@@ -370,9 +361,9 @@ Value blowfish_encode(const Value& slot, const Value& data) {
   msg[0] = static_cast<uint8_t>(m);
   if (n) std::memcpy(msg.data() + 1, in.data(), n);
   blowfish::fill_source().fill(msg.data() + 1 + n, m);
-  Slot& s = slot_of(slot);
+  auto& s = slots[slot];
   std::lock_guard<std::mutex> g(s.m);
-  blowfish::encipher_blocks(s.ctx, msg.data(), (total / 8) % 65536);
+  blowfish::encipher_blocks(s.state, msg.data(), (total / 8) % 65536);
   return Value::u8vector(std::move(msg));
 }
 
@@ -381,9 +372,9 @@ Value blowfish_decode(const Value& slot, const Value& message) {
   std::vector<uint8_t> msg = message.bytes();
   size_t total = msg.size();
   {
-    Slot& s = slot_of(slot);
+    auto& s = slots[slot];
     std::lock_guard<std::mutex> g(s.m);
-    blowfish::decipher_blocks(s.ctx, msg.data(), (total / 8) % 65536);
+    blowfish::decipher_blocks(s.state, msg.data(), (total / 8) % 65536);
   }
   if (total == 0 || msg[0] > total - 1) return false;
   size_t m = msg[0];

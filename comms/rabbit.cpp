@@ -1,5 +1,7 @@
 #include "comms/rabbit.h"
 
+#include "comms/keyslots.h"
+
 #include <cstring>
 #include <mutex>
 
@@ -126,41 +128,30 @@ std::array<uint8_t, 8> derived_iv(size_t length) {
 
 namespace {
 
-// The slot store: all-zero master states at start. Each setkey and each encipherment holds its
-// slot's lock while it touches the master state.
-struct Slot {
-  std::mutex m;
-  rabbit::State master{};
-};
-Slot slots[16];
-
-Slot& slot_of(const Value& slot) {
-  if (!slot.is_fixnum() || slot.as_fixnum() < INT32_MIN || slot.as_fixnum() > INT32_MAX)
-    raise("bad argument type passed to procedure rabbit: slot: " + write(slot));
-  return slots[static_cast<uint64_t>(slot.as_fixnum()) & 15];
-}
+// The slot store: all-zero master states at start.
+KeySlots<rabbit::State> slots("rabbit");
 
 }  // namespace
 
 Value rabbit_setkey(const Value& slot, const Value& key) {
   if (!key.is_u8vector()) raise("bad argument type passed to procedure rabbit-setkey: argument 2: " + write(key));
-  Slot& s = slot_of(slot);
+  auto& s = slots[slot];
   if (key.bytes().size() < 16) return false;
   rabbit::State master = rabbit::key_setup(std::span<const uint8_t, 16>(key.bytes().data(), 16));
   std::lock_guard<std::mutex> g(s.m);
-  s.master = master;
+  s.state = master;
   return true;
 }
 
 Value rabbit_encode(const Value& slot, const Value& data) {
   if (!data.is_u8vector()) return false;
-  Slot& s = slot_of(slot);
+  auto& s = slots[slot];
   auto& bytes = data.bytes();
   auto iv = rabbit::derived_iv(bytes.size());
   rabbit::State work;
   {
     std::lock_guard<std::mutex> g(s.m);
-    work = rabbit::iv_setup(s.master, iv);
+    work = rabbit::iv_setup(s.state, iv);
   }
   rabbit::crypt(work, bytes.data(), bytes.size());
   return data;

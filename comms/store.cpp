@@ -30,12 +30,6 @@ Value list_without(const Value& lst, const Value& key) {
   return out.finish();
 }
 
-bool list_member(const Value& lst, const Value& key) {
-  for (Value p = lst; p.is_pair(); p = p.cdr())
-    if (equal(p.car(), key)) return true;
-  return false;
-}
-
 // The data-table entry of key, or false; the caller holds the store lock.
 Value entry_of(const Value& data, const Value& key) { return table_ref(data, key, Value(false)); }
 
@@ -62,6 +56,23 @@ Value table(const Value& name, int index) {
 
 Value category_keys(const Value& cattable, const Value& category) {
   return table_ref(cattable, category, Value::null());
+}
+
+Value table_or_raise(const Value& name, int index, const char* op) {
+  Value t = table(name, index);
+  if (t.is_false()) unknown_store(op, name);
+  return t;
+}
+
+bool listed_p(const Value& lst, const Value& key) {
+  for (Value p = lst; p.is_pair(); p = p.cdr())
+    if (equal(p.car(), key)) return true;
+  return false;
+}
+
+const Value& id_list() {
+  static const Value s = sym("IdList");
+  return s;
 }
 
 }  // namespace store
@@ -105,7 +116,7 @@ Value store_set(const Value& store, const Value& key, const Value& value, const 
   table_set(data, key, Value::cons(value, Value(store::now())));
   if (!category.is_false() && !category.is_absent()) {
     Value keys = store::category_keys(cats, category);
-    if (!list_member(keys, key)) table_set(cats, category, list_append(keys, list({key})));
+    if (!store::listed_p(keys, key)) table_set(cats, category, list_append(keys, list({key})));
   }
   return Value(true);
 }
@@ -167,7 +178,7 @@ void store_clear(const Value& store, std::span<const Value> keys) {
     table_delete(data, key);
     auto& o = cats.table_obj();
     for (auto& [cat, lst] : o.by_equal)
-      if (list_member(lst, key)) lst = list_without(lst, key);
+      if (store::listed_p(lst, key)) lst = list_without(lst, key);
   }
 }
 

@@ -38,6 +38,16 @@ Value table(const Value& name, int index);
 // holds the store lock.
 Value category_keys(const Value& cattable, const Value& category);
 
+// The table at index of the store registered under name; raises "<op>: unknown store <name>" for
+// an unknown store.
+Value table_or_raise(const Value& name, int index, const char* op);
+
+// Whether key is an element of lst, compared with `equal`.
+bool listed_p(const Value& lst, const Value& key);
+
+// The key under which the waveform and raw-buffer tables keep the list of their buffers' names.
+const Value& id_list();
+
 }  // namespace store
 
 // Creates the store name once (with the key "StoreID" holding its name) and returns name; an

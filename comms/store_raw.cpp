@@ -8,22 +8,7 @@ namespace tavimo {
 
 namespace {
 
-const Value& id_list() {
-  static const Value s = sym("IdList");
-  return s;
-}
-
-bool member(const Value& lst, const Value& x) {
-  for (Value p = lst; p.is_pair(); p = p.cdr())
-    if (equal(p.car(), x)) return true;
-  return false;
-}
-
-Value rawtable(const Value& store, const char* op) {
-  Value t = store::table(store, store::RAW);
-  if (t.is_false()) raise(std::string(op) + ": unknown store " + display(store));
-  return t;
-}
+Value rawtable(const Value& store, const char* op) { return store::table_or_raise(store, store::RAW, op); }
 
 }  // namespace
 
@@ -31,8 +16,8 @@ void store_raw_append(const Value& store, const Value& name, const Value& bytes)
   Value t = rawtable(store, "store-raw-append");
   if (!bytes.is_u8vector()) raise("store-raw-append: expected a byte vector, got " + write(bytes));
   store::Lock lock;
-  Value names = table_ref(t, id_list(), Value::null());
-  bool listed = member(names, name);
+  Value names = table_ref(t, store::id_list(), Value::null());
+  bool listed = store::listed_p(names, name);
   Value current = table_ref(t, name, Value(false));
   Value buffer = bytes;
   if (listed && current.is_u8vector()) {
@@ -41,13 +26,13 @@ void store_raw_append(const Value& store, const Value& name, const Value& bytes)
     buffer = Value::u8vector(std::move(joined));
   }
   table_set(t, name, buffer);
-  if (!listed) table_set(t, id_list(), list_append(names, list({name})));
+  if (!listed) table_set(t, store::id_list(), list_append(names, list({name})));
 }
 
 int64_t store_raw_length(const Value& store, const Value& name) {
   Value t = rawtable(store, "store-raw-length");
   store::Lock lock;
-  if (!member(table_ref(t, id_list(), Value::null()), name)) return 0;
+  if (!store::listed_p(table_ref(t, store::id_list(), Value::null()), name)) return 0;
   Value buffer = table_ref(t, name, Value(false));
   return buffer.is_u8vector() ? static_cast<int64_t>(buffer.hlength()) : 0;
 }
@@ -56,13 +41,13 @@ void store_raw_clear(const Value& store, const Value& name) {
   Value t = rawtable(store, "store-raw-clear");
   store::Lock lock;
   if (name.is_false() || name.is_absent()) {
-    table_set(t, id_list(), Value::null());
+    table_set(t, store::id_list(), Value::null());
     return;
   }
   ListBuilder kept;
-  for (Value p = table_ref(t, id_list(), Value::null()); p.is_pair(); p = p.cdr())
+  for (Value p = table_ref(t, store::id_list(), Value::null()); p.is_pair(); p = p.cdr())
     if (!equal(p.car(), name)) kept.push(p.car());
-  table_set(t, id_list(), kept.finish());
+  table_set(t, store::id_list(), kept.finish());
 }
 
 void store_raw_dispatch(const Value& store, const Value& category) {
@@ -73,11 +58,11 @@ void store_raw_dispatch(const Value& store, const Value& category) {
   std::vector<std::pair<Value, Value>> published;
   {
     store::Lock lock;
-    for (Value p = table_ref(t, id_list(), Value::null()); p.is_pair(); p = p.cdr()) {
+    for (Value p = table_ref(t, store::id_list(), Value::null()); p.is_pair(); p = p.cdr()) {
       Value buffer = table_ref(t, p.car(), Value(false));
       if (buffer.is_u8vector()) published.emplace_back(p.car(), buffer);
     }
-    table_set(t, id_list(), Value::null());
+    table_set(t, store::id_list(), Value::null());
   }
   for (auto& [name, buffer] : published) store_set(store, name, buffer, category);
 }

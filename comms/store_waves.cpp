@@ -10,24 +10,9 @@ namespace tavimo {
 
 namespace {
 
-const Value& id_list() {
-  static const Value s = sym("IdList");
-  return s;
-}
-
-bool member(const Value& lst, const Value& x) {
-  for (Value p = lst; p.is_pair(); p = p.cdr())
-    if (equal(p.car(), x)) return true;
-  return false;
-}
-
 bool is_f32vector(const Value& v) { return v.is_hvector() && v.hkind() == HKind::F32; }
 
-Value wtable(const Value& store, int index, const char* op) {
-  Value t = store::table(store, index);
-  if (t.is_false()) raise(std::string(op) + ": unknown store " + display(store));
-  return t;
-}
+Value wtable(const Value& store, int index, const char* op) { return store::table_or_raise(store, index, op); }
 
 // The four bounds of a scaling.
 std::vector<Value> bounds(const Value& scaling) {
@@ -41,8 +26,8 @@ std::vector<Value> bounds(const Value& scaling) {
 void store_waveform_append(const Value& store, const Value& name, const Value& samples) {
   Value t = wtable(store, store::WDATA, "store-waveform-append");
   store::Lock lock;
-  Value names = table_ref(t, id_list(), Value::null());
-  bool listed = member(names, name);
+  Value names = table_ref(t, store::id_list(), Value::null());
+  bool listed = store::listed_p(names, name);
   Value current = table_ref(t, name, Value(false));
   Value buffer = samples;
   if (listed && current.is_pair()) {
@@ -56,7 +41,7 @@ void store_waveform_append(const Value& store, const Value& name, const Value& s
     std::memcpy(dst.data() + current.bytes().size(), samples.bytes().data(), samples.bytes().size());
   }
   table_set(t, name, buffer);
-  if (!listed) table_set(t, id_list(), list_append(names, list({name})));
+  if (!listed) table_set(t, store::id_list(), list_append(names, list({name})));
 }
 
 void store_waveform_scale(const Value& store, const Value& name, const Value& scaling) {
@@ -69,13 +54,13 @@ void store_waveform_clear(const Value& store, const Value& name) {
   Value t = wtable(store, store::WDATA, "store-waveform-clear");
   store::Lock lock;
   if (name.is_false() || name.is_absent()) {
-    table_set(t, id_list(), Value::null());
+    table_set(t, store::id_list(), Value::null());
     return;
   }
   ListBuilder kept;
-  for (Value p = table_ref(t, id_list(), Value::null()); p.is_pair(); p = p.cdr())
+  for (Value p = table_ref(t, store::id_list(), Value::null()); p.is_pair(); p = p.cdr())
     if (!equal(p.car(), name)) kept.push(p.car());
-  table_set(t, id_list(), kept.finish());
+  table_set(t, store::id_list(), kept.finish());
 }
 
 void store_waveform_dispatch(const Value& store, const Value& category) {
@@ -87,7 +72,7 @@ void store_waveform_dispatch(const Value& store, const Value& category) {
   std::vector<std::pair<Value, Value>> published;
   {
     store::Lock lock;
-    for (Value p = table_ref(data, id_list(), Value::null()); p.is_pair(); p = p.cdr()) {
+    for (Value p = table_ref(data, store::id_list(), Value::null()); p.is_pair(); p = p.cdr()) {
       const Value& name = p.car();
       Value scaling = table_ref(scalings, name, Value(false));
       Value buffer = table_ref(data, name, Value(false));
@@ -97,7 +82,7 @@ void store_waveform_dispatch(const Value& store, const Value& category) {
       else if (is_f32vector(buffer))
         published.emplace_back(name, waveform::f32scale(buffer, scaling));
     }
-    table_set(data, id_list(), Value::null());
+    table_set(data, store::id_list(), Value::null());
   }
   for (auto& [name, value] : published) store_set(store, name, value, category);
 }
