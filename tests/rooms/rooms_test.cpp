@@ -97,6 +97,30 @@ TEST_F(RoomScreen, RowsShowFollowedRoomsWhiteWithTheirIcon) {
   EXPECT_FALSE(near_rgb(brightest(285, 270, 30, 30), {255, 255, 255}, 60)) << "no icon on a room not followed";
 }
 
+TEST_F(RoomScreen, AFifthSubscriberIsCountedNotNamed) {
+  auto names = [](int n) {
+    ListBuilder b;
+    for (int i = 0; i < n; ++i) b.push(Value("U" + std::to_string(i)));
+    return b.finish();
+  };
+  store_set(Value("main"), Value("Rooms"),
+            list({list({Value("OR4"), names(4)}), list({Value("OR5"), names(5)}), list({Value("OR6"), names(7)})}));
+  glgui_list_reset(gui::rooms, room_list, build_room_list());
+  redraw();
+  // The count's place: x 235 to 305 on the lower line of each row (rows from y 387 down by 40).
+  auto lit = [](int x, int y, int w, int h) {
+    auto p = ws_read_pixels(x, y, w, h);
+    int n = 0;
+    for (size_t i = 0; i + 3 < p.size(); i += 4) n += p[i] > 200 && p[i + 1] > 200 && p[i + 2] > 200;
+    return n;
+  };
+  EXPECT_EQ(lit(235, 387 + 2, 40, 16), 0) << "four subscribers: no count";
+  EXPECT_GT(lit(235, 347 + 2, 40, 16), 10) << "five: the count";
+  EXPECT_GT(lit(235, 307 + 2, 40, 16), 10) << "seven: the count";
+  // The lower line's names stay grey, and the count differs between five and seven.
+  EXPECT_NE(ws_read_pixels(235, 349, 60, 16), ws_read_pixels(235, 309, 60, 16));
+}
+
 TEST_F(RoomScreen, ThePanelHalvesTheListAndOffersTheRoomsToTheColleagueOnTheTappedRow) {
   store_set(Value("main"), Value("Users"), users({{"Berg", 1}, {"Chen", 0}}));
   transfer_button_callback(gui::rooms, transfer_button, EVENT_BUTTON1UP, Value(0), Value(0));
