@@ -26,7 +26,6 @@
 #include "gui/frame/theme.h"
 #include "platform/events.h"
 #include "platform/gl_trace.h"
-#include "platform/sysinfo.h"
 
 namespace tavimo {
 
