@@ -1,6 +1,7 @@
 // The room subscription screen: the requests of a tap on a row, the refusal to send a room list
 // that was never loaded, the revert after a failed "SETMYROOMS", the rows' colours and icons, the
 // hand-over panel and its offer, and the recovery-room filter.
+#include "app/shell/messages.h"
 #include "gui/buttons/list.h"
 #include "rooms_fixture.h"
 
@@ -150,6 +151,20 @@ TEST_F(RoomScreen, ThePanelHalvesTheListAndOffersTheRoomsToTheColleagueOnTheTapp
   // Sixty seconds later, with no answer, the button is back.
   at(61.5);
   event();
+  EXPECT_FALSE(wget(gui::rooms, transfer_button, "hidden").truthy());
+  EXPECT_FALSE(main_ref("RoomSendTime").truthy());
+}
+
+TEST_F(RoomScreen, AnAcceptedOfferRefreshesTheRoomListsAndBringsTheButtonBack) {
+  store_set(Value("main"), Value("Users"), users({{"Berg", 1}}));
+  transfer_button_callback(gui::rooms, transfer_button, EVENT_BUTTON1UP, Value(0), Value(0));
+  tap_panel_row(0);
+  ASSERT_TRUE(wget(gui::rooms, transfer_button, "hidden").truthy());
+  glgui_widget_set(gui::rooms, room_list, sym("current"), Value(2));
+  size_t from = request_count();
+  parse_message(list({Value(T0 + 5), Value("Berg:Transfer accepted"), Value(1)}));
+  EXPECT_EQ(requests(from), (std::vector<std::string>{R"(("GETMYROOMS" "4711"))", R"(("GETROOMS" "4711"))"}));
+  EXPECT_EQ(wget(gui::rooms, room_list, "current").to_int(), -1) << "the rooms screen's rows are new";
   EXPECT_FALSE(wget(gui::rooms, transfer_button, "hidden").truthy());
   EXPECT_FALSE(main_ref("RoomSendTime").truthy());
 }
