@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "app/reminders/reminders.h"
 #include "app/rooms/module.h"
 #include "app/shell/event.h"
 #include "app/shell/login_screen.h"
@@ -122,6 +123,7 @@ void register_modules() {
   sys::add_module("app", [] {
     app_definitions();
     rooms_module_register();
+    reminders_module_register();
   });
 }
 

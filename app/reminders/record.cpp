@@ -1,0 +1,197 @@
+// The reminder record, and the three buttons that start, save and abandon one.
+#include "app/reminders/record.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/reminders/reminders.h"
+#include "app/shell/comm.h"
+#include "app/shell/screens.h"
+#include "app/shell/settings.h"
+#include "app/shell/shell.h"
+#include "colour/colour.h"
+#include "comms/rpc_client.h"
+#include "core/list.h"
+#include "core/number.h"
+#include "core/numtext.h"
+#include "gui/frame/glgui.h"
+#include "platform/events.h"
+
+namespace tavimo {
+
+using reminders::main_ref;
+
+Value reminder_editing(false);
+
+namespace {
+
+bool member(const Value& lst, const Value& x) {
+  if (!is_list(lst)) return false;
+  for (Value p = lst; p.is_pair(); p = p.cdr())
+    if (equal(p.car(), x)) return true;
+  return false;
+}
+
+// The number of element i of a list of decimal texts, or -1 when there is none.
+int listed_number(const Value& texts, int64_t i) {
+  if (!is_list(texts) || i < 0 || i >= list_length(texts)) return -1;
+  const Value& t = list_ref(texts, i);
+  return t.is_string() ? std::stoi(t.utf8()) : -1;
+}
+
+// The wheel's value as an index, or -1.
+int64_t wheel_index(const Value& g, const Value& id) {
+  Value v = glgui_widget_get(g, id, sym("value"));
+  if (!v.is_real() || num_is_nan(v)) return -1;
+  Value i = fix(v);
+  return i.is_fixnum() ? i.as_fixnum() : -1;
+}
+
+}  // namespace
+
+bool valid_time(const Value& when) {
+  if (!is_list(when) || list_length(when) != 2) return false;
+  const Value& at = when.car();
+  const Value& every = list_ref(when, 1);
+  return at.is_real() && every.is_real() && std::isfinite(at.to_double()) && std::isfinite(every.to_double());
+}
+
+bool valid_phase(const Value& when) { return when.is_fixnum() && when.as_fixnum() >= 0 && when.as_fixnum() <= 3; }
+
+std::string reminder_problem(const Value& record) {
+  if (!is_list(record) || list_length(record) != 3) return "it is not a reminder.";
+  if (!member(main_ref("myRooms"), list_ref(record, 0))) return "its room is not one of your rooms.";
+  if (!member(main_ref("task-names"), list_ref(record, 1))) return "its task is not one of the tasks.";
+  const Value& when = list_ref(record, 2);
+  if (reminder_is_time(when)) {
+    if (!valid_time(when)) return "its time is not a time.";
+    const Value& every = list_ref(when, 1);
+    bool listed = false;
+    for (Value p = gui::reminder_repeat_minutes_list; p.is_pair(); p = p.cdr())
+      if (p.car().is_string() && every.is_fixnum() && std::to_string(every.as_fixnum()) == p.car().utf8())
+        listed = true;
+    if (!listed) return "its repeat is not one of the intervals.";
+  } else if (!valid_phase(when)) {
+    return "its phase is not one of the phases.";
+  }
+  return "";
+}
+
+std::tm local_fields(double seconds) {
+  const std::time_t t = static_cast<std::time_t>(std::floor(seconds));
+  std::tm out{};
+  localtime_r(&t, &out);
+  return out;
+}
+
+double next_occurrence(double now, int hour_of_day, int minute_of_hour) {
+  const double whole = std::floor(now);
+  const std::time_t t = static_cast<std::time_t>(whole);
+  std::tm day{};
+  localtime_r(&t, &day);
+  day.tm_hour = hour_of_day;
+  day.tm_min = minute_of_hour;
+  day.tm_sec = 0;
+  day.tm_isdst = -1;
+  std::tm today = day;
+  std::time_t at = std::mktime(&today);
+  if (at < t) {
+    day.tm_mday += 1;
+    at = std::mktime(&day);
+  }
+  return static_cast<double>(at) + (now - whole);
+}
+
+void reminder_add_button_callback(const Value& g, const Value&, int, const Value&, const Value&) {
+  const Value& s = gui::reminder_setup;
+  const std::tm t = local_fields(sys::now);
+  const int step = t.tm_min / 5 + 1;
+  glgui_widget_set(s, hour, sym("value"), Value(step > 11 ? (t.tm_hour + 1) % 24 : t.tm_hour));
+  glgui_widget_set(s, minute, sym("value"), Value(step > 11 ? 0 : step));
+  glgui_widget_set(s, repeat, sym("value"), Value(0));
+  gui::reminder_room_list_pos = 0;
+  gui::reminder_task_list_pos = 0;
+  glgui_widget_set(g, reminder_list, sym("current"), Value(-1));
+  reminder_editing = Value(false);
+  time_change_button_callback(s, Value(false), 0, Value(0), Value(0));
+  if (main_ref("myRooms").is_pair()) {
+    log_remote(Value("Screen: ReminderSetup"));
+    mode = MODE_REMINDER_SETUP;
+  }
+}
+
+Value reminder_save_helper(const Value& g) {
+  Value rooms = main_ref("myRooms"), tasks = main_ref("task-names");
+  const int64_t rp = gui::reminder_room_list_pos, tp = gui::reminder_task_list_pos;
+  if (!is_list(rooms) || rp < 0 || rp >= list_length(rooms)) {
+    reminders::refuse("Reminder", "Please choose one of your rooms.");
+    return Value(false);
+  }
+  if (!is_list(tasks) || tp < 0 || tp >= list_length(tasks)) {
+    reminders::refuse("Reminder", "Please choose a task.");
+    return Value(false);
+  }
+  Value when;
+  if (reminders::is_white(glgui_widget_get(g, hour, sym("colorvalue")))) {
+    const int H = listed_number(gui::reminder_hours_list, wheel_index(g, hour));
+    const int M = listed_number(gui::reminder_minutes_list, wheel_index(g, minute));
+    const int R = listed_number(gui::reminder_repeat_minutes_list, wheel_index(g, repeat));
+    if (H < 0 || H > 23 || M < 0 || M > 59 || R < 0) {
+      reminders::refuse("Reminder", "Please choose a time and a repeat.");
+      return Value(false);
+    }
+    when = list({Value(next_occurrence(sys::now, H, M)), Value(R)});
+  } else {
+    int phase = 0;
+    int i = 0;
+    for (Value p = phase_selector; p.is_pair(); p = p.cdr(), ++i)
+      if (reminders::is_white(glgui_widget_get(g, p.car(), sym("color")))) {
+        phase = i;
+        break;
+      }
+    when = Value(phase);
+  }
+  Value record = list({list_ref(rooms, rp), list_ref(tasks, tp), when});
+  std::string problem = reminder_problem(record);
+  if (!problem.empty()) {
+    reminders::refuse("Reminder", "This reminder cannot be saved: " + problem);
+    return Value(false);
+  }
+  return record;
+}
+
+void reminder_save_button_callback(const Value& g, const Value&, int, const Value&, const Value&) {
+  Value stored = main_ref("Reminders");
+  if (!is_list(stored)) {
+    // Sending a list made without the user's reminders would replace them all on the server.
+    reminders::refuse("Reminder", "Your reminders are not loaded yet. Please try again.");
+    return;
+  }
+  Value record = reminder_save_helper(g);
+  if (record.is_false()) return;
+  std::vector<Value> next = list_to_vector(stored);
+  auto it = next.end();
+  if (reminder_editing.truthy())
+    it = std::find_if(next.begin(), next.end(), [](const Value& r) { return equal(r, reminder_editing); });
+  if (it != next.end())
+    *it = record;
+  else  // a new reminder, or one that left the list while it was being edited
+    next.insert(next.begin(), record);
+  ListBuilder out;
+  for (const Value& r : next) out.push(r);
+  reminders::store_main("Reminders", out.finish());
+  reminder_editing = Value(false);
+  if (gui::reminder.truthy()) glgui_widget_set(gui::reminder, reminder_list, sym("list"), build_reminder_list());
+  rupi_cmd(main_ref("RupiClient"), Value("UPDATEREMINDERS"), main_ref("Key"), main_ref("Reminders"));
+  log_remote(Value("Screen: Reminder"));
+  mode = MODE_REMINDER;
+}
+
+void reminder_cancel_button_callback(const Value&, const Value&, int, const Value&, const Value&) {
+  reminder_editing = Value(false);
+  log_remote(Value("Screen: Reminder"));
+  mode = MODE_REMINDER;
+}
+
+}  // namespace tavimo
