@@ -1,0 +1,126 @@
+// The phonebook screen and editor: the requests of "Modify Phonebook" and "Save Update", a fetch
+// that failed never leading to a list being sent, a list the server did not take keeping the
+// screen in edit mode, and the editor's save into a list that changed while it was open.
+#include "app/shell/settings.h"
+#include "reminders_fixture.h"
+
+namespace tavimo::sessiontest {
+namespace {
+
+class PhonebookScreens : public Reminders {
+ protected:
+  void SetUp() override {
+    Reminders::SetUp();
+    nav(1);
+    ASSERT_EQ(mode, MODE_PHONEBOOK);
+  }
+  static void tap_row(int i, int x) { tap(x, 409 - 30 * i); }
+  static void modify() { tap(160, 89); }
+  static void add_entry() { tap(80, 89); }
+  static void save_update() { tap(240, 89); }
+  static void editor_save() { tap(240, 18); }
+  static void type(const Value& field, const char* text) { wset(gui::phonebook_editor, field, "label", Value(text)); }
+  static bool edit_mode() { return wget(gui::phonebook, phonebook_edit_button, "hidden").truthy(); }
+  static Value entry(const char* name, const char* number) { return list({Value(name), Value(number)}); }
+  static std::string names() {
+    std::string out;
+    for (Value p = main_ref("Phonebook"); p.is_pair(); p = p.cdr()) out += p.car().car().utf8() + "|";
+    return out;
+  }
+};
+
+TEST_F(PhonebookScreens, AnEditedPhonebookIsSentWholeAndSorted) {
+  size_t from = request_count();
+  modify();
+  EXPECT_EQ(requests(from), (std::vector<std::string>{R"(("GETPHONEBOOK" "4711"))"}));
+  ASSERT_TRUE(edit_mode());
+  EXPECT_TRUE(wget(gui::phonebook, phonebook_edit_button, "hidden").truthy());
+  EXPECT_FALSE(wget(gui::phonebook, phonebook_save_button, "hidden").truthy());
+
+  tap_row(1, 297);  // delete "Blood bank"
+  tap_row(2, 267);  // edit "Pharmacy" (row 2 after the delete)
+  ASSERT_TRUE(gui::phonebook_editor_shown.truthy());
+  EXPECT_TRUE(menu_get(navigation_bar, "hidden").truthy());
+  EXPECT_EQ(display(wget(gui::phonebook_editor, phonebook_name, "label")), "Pharmacy");
+  type(phonebook_name, "Apotheke");
+  editor_save();
+  EXPECT_FALSE(gui::phonebook_editor_shown.truthy());
+  EXPECT_FALSE(menu_get(navigation_bar, "hidden").truthy());
+
+  add_entry();
+  ASSERT_TRUE(gui::phonebook_editor_shown.truthy());
+  type(phonebook_name, "Cardiology");
+  type(phonebook_number, "5120");
+  editor_save();
+  EXPECT_EQ(names(), "Anaesthesia desk|Apotheke|Cardiology|ICU|Radiology|Recovery|Sterile supply|Technician|");
+
+  from = request_count();
+  save_update();
+  EXPECT_EQ(requests(from),
+            (std::vector<std::string>{
+                R"(("SETPHONEBOOK" "4711" (("Anaesthesia desk" "4410") ("Apotheke" "3307") ("Cardiology" "5120") )"
+                R"(("ICU" "4520") ("Radiology" "3650") ("Recovery" "4600") ("Sterile supply" "3120") )"
+                R"(("Technician" "pager 812"))))"}));
+  EXPECT_FALSE(edit_mode());
+
+  // Another login sees the change.
+  modify();
+  EXPECT_EQ(names(), "Anaesthesia desk|Apotheke|Cardiology|ICU|Radiology|Recovery|Sterile supply|Technician|");
+}
+
+TEST_F(PhonebookScreens, AFailedFetchNeverLeadsToAListBeingSent) {
+  Value before = main_ref("Phonebook");
+  standin->drop_next(1);
+  size_t from = request_count();
+  modify();
+  EXPECT_EQ(commands(from), (std::vector<std::string>{"GETPHONEBOOK"}));
+  EXPECT_FALSE(edit_mode());
+  EXPECT_TRUE(wget(gui::phonebook, phonebook_save_button, "hidden").truthy());
+  EXPECT_EQ(main_written("popup-text"), R"(("Phonebook" "The phonebook could not be loaded. Please try again."))");
+  // Taps on the icon zones do nothing in view mode.
+  tap_row(0, 297);
+  EXPECT_EQ(commands(from), (std::vector<std::string>{"GETPHONEBOOK"}));
+  EXPECT_EQ(write(main_ref("Phonebook")), write(before));
+}
+
+TEST_F(PhonebookScreens, AListTheServerDidNotTakeKeepsTheScreenInEditMode) {
+  modify();
+  tap_row(0, 297);  // delete "Anaesthesia desk"
+  standin->drop_next(1);
+  save_update();
+  EXPECT_TRUE(edit_mode());
+  EXPECT_EQ(main_written("popup-text"), R"(("Phonebook" "The phonebook could not be saved. Please try again."))");
+  EXPECT_EQ(names(), "Blood bank|ICU|Pharmacy|Radiology|Recovery|Sterile supply|Technician|");
+  size_t from = request_count();
+  save_update();
+  EXPECT_EQ(commands(from), (std::vector<std::string>{"SETPHONEBOOK"}));
+  EXPECT_FALSE(edit_mode());
+}
+
+TEST_F(PhonebookScreens, AnEntryWhosePlaceLeftAShrunkenListIsAppended) {
+  modify();
+  tap_row(7, 267);  // edit "Technician", the eighth entry
+  ASSERT_TRUE(gui::phonebook_editor_shown.truthy());
+  set_main("Phonebook", list({entry("ICU", "4520"), entry("Zentrale", "0")}));
+  type(phonebook_number, "pager 813");
+  editor_save();
+  EXPECT_EQ(main_written("Phonebook"), R"((("ICU" "4520") ("Technician" "pager 813") ("Zentrale" "0")))");
+}
+
+TEST_F(PhonebookScreens, EnterInTheFieldsMovesOnAndSaves) {
+  modify();
+  add_entry();
+  type(phonebook_name, "");
+  phonebook_editor_name_callback(gui::phonebook_editor, phonebook_name, 0, Value(0), Value(0));
+  EXPECT_TRUE(wget(gui::phonebook_editor, phonebook_number, "focus").truthy());
+  EXPECT_FALSE(wget(gui::phonebook_editor, phonebook_name, "focus").truthy());
+  EXPECT_TRUE(wget(gui::phonebook_editor, phonebook_keyboard, "toggle").truthy());
+  phonebook_editor_number_callback(gui::phonebook_editor, phonebook_number, 0, Value(0), Value(0));
+  EXPECT_FALSE(wget(gui::phonebook_editor, phonebook_keyboard, "toggle").truthy());
+  EXPECT_FALSE(gui::phonebook_editor_shown.truthy());
+  // Two empty texts sort before every name.
+  EXPECT_EQ(write(list_ref(main_ref("Phonebook"), 0)), R"(("" ""))");
+}
+
+}  // namespace
+}  // namespace tavimo::sessiontest

@@ -1,0 +1,238 @@
+// The reminder list and set-up screens: the "UPDATEREMINDERS" requests of adding, editing and
+// deleting, taps that act on the record their row shows while the list changes underneath,
+// records that cannot be edited or saved, and the next occurrence of a time of day across the
+// daylight-saving changes of Europe/Berlin.
+#include "gui/buttons/list.h"
+#include "reminders_fixture.h"
+
+namespace tavimo::sessiontest {
+namespace {
+
+class ReminderScreens : public Reminders {
+ protected:
+  void SetUp() override {
+    Reminders::SetUp();
+    nav(4);
+    ASSERT_EQ(mode, MODE_REMINDER);
+  }
+  // Amsel's reminders as the stand-in gives them at the login.
+  static Value abg() { return rec("OR2", "Draw ABG", at_time(T0 + 2400.0, 0)); }
+  static Value phase3() { return rec("OR1", "Check Room", Value(3)); }
+  static std::string sent(const Value& reminders) {
+    return write(list({Value("UPDATEREMINDERS"), Value("4711"), reminders}));
+  }
+};
+
+TEST_F(ReminderScreens, ATimeReminderAddedGoesFirstAndTheWholeListIsSent) {
+  ASSERT_EQ(main_written("Reminders"), write(list({abg(), phase3()})));
+  add_reminder();
+  ASSERT_EQ(mode, MODE_REMINDER_SETUP);
+  // 09:00:00 proposes 09:05 in time mode, without repeat.
+  EXPECT_EQ(wget(gui::reminder_setup, hour, "value").to_int(), 9);
+  EXPECT_EQ(wget(gui::reminder_setup, minute, "value").to_int(), 1);
+  EXPECT_TRUE(white(wget(gui::reminder_setup, hour, "colorvalue")));
+  EXPECT_FALSE(white(wget(gui::reminder_setup, repeat_line, "color")));
+  EXPECT_EQ(lit_phase(), -1);
+
+  tap_room(2);                                           // OR3
+  wset(gui::reminder_setup, repeat, "value", Value(6));  // "300"
+  at(10);
+  size_t from = request_count();
+  save_reminder();
+  Value added = rec("OR3", "Check Room", at_time(T0 + 300.0, 300));
+  EXPECT_EQ(requests(from), (std::vector<std::string>{sent(list({added, abg(), phase3()}))}));
+  EXPECT_EQ(main_written("Reminders"), write(list({added, abg(), phase3()})));
+  EXPECT_EQ(mode, MODE_REMINDER);
+  EXPECT_EQ(list_length(wget(gui::reminder, reminder_list, "list")), 3);
+  // The server keeps it.
+  EXPECT_EQ(write(rupi_cmd(main_ref("RupiClient"), Value("GETREMINDERS"), Value("4711"))),
+            write(list({added, abg(), phase3()})));
+}
+
+TEST_F(ReminderScreens, APhaseReminderSavesThePhaseLitAndTheFirstTask) {
+  add_reminder();
+  tap_room(1);
+  tap(240, 369);  // "Draw ABG"
+  EXPECT_EQ(gui::reminder_task_list_pos, 1);
+  tap_phase(2);
+  EXPECT_EQ(lit_phase(), 2);
+  EXPECT_EQ(gui::reminder_task_list_pos, 0);
+  EXPECT_FALSE(white(wget(gui::reminder_setup, hour, "colorvalue")));
+  tap_phase(2);  // the lit button changes nothing
+  EXPECT_EQ(lit_phase(), 2);
+  size_t from = request_count();
+  save_reminder();
+  EXPECT_EQ(requests(from),
+            (std::vector<std::string>{sent(list({rec("OR2", "Check Room", Value(2)), abg(), phase3()}))}));
+}
+
+TEST_F(ReminderScreens, ADeleteRemovesTheRecordItsRowShowsAfterANewerListArrived) {
+  Value other = rec("OR3", "Meeting", Value(1));
+  // A list stored by the communication thread after the rows were built: the row 0 record is now second.
+  set_main("Reminders", list({phase3(), abg(), other}));
+  size_t from = request_count();
+  delete_reminder(0);  // the row shows OR2 "Draw ABG"
+  EXPECT_EQ(requests(from), (std::vector<std::string>{sent(list({phase3(), other}))}));
+  EXPECT_EQ(main_written("Reminders"), write(list({phase3(), other})));
+  EXPECT_EQ(list_length(wget(gui::reminder, reminder_list, "list")), 2);
+
+  // A record that has left the list meanwhile is not deleted again, and nothing is sent.
+  set_main("Reminders", list({other}));
+  from = request_count();
+  delete_reminder(0);
+  EXPECT_TRUE(commands(from).empty());
+  EXPECT_EQ(main_written("Reminders"), write(list({other})));
+  EXPECT_EQ(list_length(wget(gui::reminder, reminder_list, "list")), 1);
+}
+
+TEST_F(ReminderScreens, AnEditReplacesTheRecordOpenedWhereverItIsNow) {
+  edit_reminder(1);  // OR1, phase 3
+  ASSERT_EQ(mode, MODE_REMINDER_SETUP);
+  EXPECT_EQ(lit_phase(), 3);
+  EXPECT_EQ(gui::reminder_room_list_pos, 0);
+  Value other = rec("OR3", "Meeting", Value(1));
+  set_main("Reminders", list({other, abg(), phase3()}));
+  tap_phase(1);
+  size_t from = request_count();
+  save_reminder();
+  Value edited = rec("OR1", "Check Room", Value(1));
+  EXPECT_EQ(requests(from), (std::vector<std::string>{sent(list({other, abg(), edited}))}));
+  EXPECT_EQ(mode, MODE_REMINDER);
+}
+
+TEST_F(ReminderScreens, EditingATimeReminderSetsTheWheelsFromItsLocalTime) {
+  edit_reminder(0);  // OR2 at 09:40 local, no repeat
+  ASSERT_EQ(mode, MODE_REMINDER_SETUP);
+  EXPECT_EQ(wget(gui::reminder_setup, hour, "value").to_int(), 9);
+  EXPECT_EQ(wget(gui::reminder_setup, minute, "value").to_int(), 8);
+  EXPECT_EQ(wget(gui::reminder_setup, repeat, "value").to_int(), 0);
+  EXPECT_EQ(gui::reminder_room_list_pos, 1);
+  EXPECT_EQ(gui::reminder_task_list_pos, 1);
+  EXPECT_EQ(lit_phase(), -1);
+  // Unchanged and saved at 09:50 it is 09:40 tomorrow, in the same row.
+  at(3000);
+  size_t from = request_count();
+  save_reminder();
+  Value moved = rec("OR2", "Draw ABG", at_time(T0 + 2400.0 + 86400.0, 0));
+  EXPECT_EQ(requests(from), (std::vector<std::string>{sent(list({moved, phase3()}))}));
+}
+
+struct Unfit {
+  const char* name;
+  Value record;
+  const char* message;
+};
+
+TEST_F(ReminderScreens, AReminderTheSetUpCannotShowIsNotOpened) {
+  const Unfit cases[] = {
+      {"RoomNotMine", rec("OR7", "Check Room", Value(1)), "its room is not one of your rooms."},
+      {"UnknownTask", rec("OR1", "Feed cat", Value(1)), "its task is not one of the tasks."},
+      {"UnlistedRepeat", rec("OR1", "Meeting", at_time(T0 + 60, 45)), "its repeat is not one of the intervals."},
+      {"PhaseOutOfRange", rec("OR1", "Meeting", Value(7)), "its phase is not one of the phases."},
+      {"TimeWithoutNumbers", rec("OR1", "Meeting", list({Value("soon"), Value(0)})), "its time is not a time."},
+  };
+  for (const Unfit& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_main("Reminders", list({c.record}));
+    glgui_list_reset(gui::reminder, reminder_list, build_reminder_list());
+    size_t from = request_count();
+    edit_reminder(0);
+    EXPECT_EQ(mode, MODE_REMINDER);
+    EXPECT_EQ(main_written("popup-text"),
+              write(list({Value("Reminder"), Value(std::string("This reminder cannot be edited: ") + c.message)})));
+    EXPECT_TRUE(commands(from).empty());
+    EXPECT_EQ(main_written("Reminders"), write(list({c.record})));
+  }
+}
+
+TEST_F(ReminderScreens, ASaveWithARoomNoLongerMineIsRefused) {
+  add_reminder();
+  tap_room(2);
+  set_main("myRooms", list({Value("OR1")}));  // the user's rooms shrank meanwhile
+  size_t from = request_count();
+  save_reminder();
+  EXPECT_TRUE(commands(from).empty());
+  EXPECT_EQ(mode, MODE_REMINDER_SETUP);
+  EXPECT_EQ(main_written("popup-text"), R"(("Reminder" "Please choose one of your rooms."))");
+  EXPECT_EQ(main_written("Reminders"), write(list({abg(), phase3()})));
+}
+
+TEST_F(ReminderScreens, NoListIsSentBeforeOneWasLoaded) {
+  add_reminder();
+  set_main("Reminders", Value(false));
+  size_t from = request_count();
+  save_reminder();
+  EXPECT_TRUE(commands(from).empty());
+  EXPECT_FALSE(main_ref("Reminders").truthy());
+  EXPECT_EQ(main_written("popup-text"), R"(("Reminder" "Your reminders are not loaded yet. Please try again."))");
+  EXPECT_EQ(mode, MODE_REMINDER_SETUP);
+}
+
+TEST_F(ReminderScreens, AddProposesTheNextFiveMinuteStep) {
+  struct Case {
+    const char* name;
+    double local_offset;  // seconds after 09:00:00
+    int hour, minute;
+  };
+  const Case cases[] = {
+      {"At0903", 180, 9, 1},
+      {"At0955", 3300, 10, 0},
+      {"At0958", 3480, 10, 0},
+      {"At2357", 14 * 3600 + 57 * 60, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    at(c.local_offset);
+    add_reminder();
+    EXPECT_EQ(wget(gui::reminder_setup, hour, "value").to_int(), c.hour);
+    EXPECT_EQ(wget(gui::reminder_setup, minute, "value").to_int(), c.minute);
+    tap(80, 89);  // Cancel
+    EXPECT_EQ(mode, MODE_REMINDER);
+  }
+  // Saved at 23:57, 0:00 is midnight of the next day.
+  at(14 * 3600 + 57 * 60);
+  add_reminder();
+  save_reminder();
+  EXPECT_EQ(write(list_ref(list_ref(main_ref("Reminders"), 0), 2)), write(at_time(T0 + 15 * 3600, 0)));
+}
+
+TEST_F(ReminderScreens, RowsShowTheTimeWithTheMinutesLeft) {
+  at(2400 - 12 * 60 - 30);
+  EXPECT_EQ(reminder_time_text(Value(T0 + 2400.0)), "09:40 (in 12min)");
+  at(2400 - 30);
+  EXPECT_EQ(reminder_time_text(Value(T0 + 2400.0)), "09:40 (in 0min)");
+  at(2400 + 180);
+  EXPECT_EQ(reminder_time_text(Value(T0 + 2400.0)), "09:40 (in -3min)");
+}
+
+struct Occurrence {
+  const char* name;
+  double now;
+  int hour, minute;
+  double expected;
+};
+
+class NextOccurrence : public ::testing::TestWithParam<Occurrence> {};
+
+TEST_P(NextOccurrence, FollowsTheCalendar) {
+  const Occurrence& c = GetParam();
+  EXPECT_DOUBLE_EQ(next_occurrence(c.now, c.hour, c.minute), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(BerlinDays, NextOccurrence,
+                         ::testing::Values(
+                             // Saturday 28 March 2026, 10:00 CET: 09:00 tomorrow is 09:00 CEST, 23 hours on.
+                             Occurrence{"TomorrowIntoSummerTime", 1774688400.25, 9, 0, 1774767600.25},
+                             // Saturday 24 October 2026, 10:00 CEST: 09:00 tomorrow is 09:00 CET, 25 hours on.
+                             Occurrence{"TomorrowIntoWinterTime", 1792828800.0, 9, 0, 1792915200.0},
+                             // 01:00 CET on the day of the change: 05:00 the same day is three hours on.
+                             Occurrence{"LaterOnTheDayOfTheChange", 1774742400.0, 5, 0, 1774753200.0},
+                             // 01:30 CEST on the last Sunday of October: 05:00 CET is four and a half hours on.
+                             Occurrence{"LaterOnTheLongDay", 1792884600.0, 5, 0, 1792900800.0},
+                             Occurrence{"ExactlyNowStaysToday", 1765699200.0 + 300, 9, 5, 1765699200.0 + 300},
+                             Occurrence{"SecondsPastGoesToTomorrow", 1765699200.0 + 320, 9, 5,
+                                        1765699200.0 + 300 + 86400}),
+                         [](const ::testing::TestParamInfo<Occurrence>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace tavimo::sessiontest
