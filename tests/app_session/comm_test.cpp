@@ -3,6 +3,7 @@
 // thread itself through a server that goes away and comes back, a reply past the deadline, and a
 // logout in the middle of a request.
 #include "app/overview/rows.h"
+#include "app/shell/door.h"
 #include "session_fixture.h"
 
 namespace tavimo::sessiontest {
@@ -258,7 +259,7 @@ TEST_F(CommTest, ReplyPastTheDeadlineIsAFailedRequest) {
 }
 
 TEST_F(CommTest, UpdateHelpers) {
-  make_store(Value("ZZ1"));
+  door::make_room_store(Value("ZZ1"));
   store_clear(Value("ZZ1"), Value("hr"), Value("spo2"), Value("phase"), Value("other"));
   store_update_data(list({list({Value("ZZ1"), list({Value("hr"), Value(72)}), list({Value("spo2"), Value(98)})}),
                           list({Value("ZZ-none"), list({Value("hr"), Value(50)})})}));
