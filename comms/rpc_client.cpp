@@ -89,7 +89,7 @@ Value rupi_cmd(const Value& client, const Value& command, std::span<const Value>
     std::string what = e.what();
     if (what == "deserialization error")
       undecodable(client, "replies do not decode");
-    else if (fresh && sent && what == "rupi: connection closed")
+    else if (fresh && sent && what == "rupi: connection closed" && left() > 0)
       undecodable(client, "the server closed a new connection without replying");
     drop(client, port);
     return Value(false);

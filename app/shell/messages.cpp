@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/overview/rows.h"
+#include "app/shell/comm.h"
 #include "app/shell/door.h"
 #include "app/shell/hooks.h"
 #include "app/shell/menu.h"
@@ -67,8 +68,7 @@ void show_transfer_button() {
 void transfer_accepted() {
   Value client = main_ref("RupiClient");
   if (client.is_table()) {
-    Value rooms = door::room_names(rupi_cmd(client, Value("GETMYROOMS"), main_ref("Key")));
-    if (rooms.truthy()) store_set(MAIN(), Value("myRooms"), rooms);
+    comm::take_reply(MAIN(), "GETMYROOMS", rupi_cmd(client, Value("GETMYROOMS"), main_ref("Key")));
   }
   update_room_lists();
   store_clear(MAIN(), Value("RoomSendTime"));

@@ -149,15 +149,14 @@ TEST_F(DoorTest, OverviewValuesByKey) {
   }
 }
 
-// A "Transfer accepted" message fetches the user's rooms again; a reply holding a non-string
-// keeps only the names, and the next redraw of the overview draws them.
-TEST_F(DoorTest, TransferKeepsOnlyRoomNames) {
+// The user's rooms, fetched at the start and again on a "Transfer accepted" message through the
+// same reply handling: a reply holding a non-string keeps only the names, and the next redraw of
+// the overview draws them.
+TEST_F(DoorTest, MyRoomsKeepOnlyRoomNames) {
   init_server_communication(Value("main"));
   store_clear(Value("main"), Value("Thread"));
   init_gui_overview();
   mode = MODE_OVERVIEW;
-  standin->sim().inject("Amsel", 1, "Berg:Transfer accepted");
-  // The stand-in's rooms of Amsel with a number among them.
   Value reply = standin->handle(list({S("GETMYROOMS"), S("4711")}));
   ASSERT_TRUE(reply.is_pair());
   EXPECT_TRUE(comm::take_reply(Value("main"), "GETMYROOMS", Value::cons(Value(42), reply)));

@@ -243,6 +243,7 @@ TEST_F(Host, StopSignalsGiveCloseThenTerminate) {
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig);
     host_reset();
+    rec.calls.clear();
     start();
     frames(1);
     rec.calls.clear();
