@@ -2,12 +2,12 @@
 //
 // A sound is a WAV file (PCM, mono, 8- or 16-bit, any sample rate) in the folder "sounds" of the
 // system directory or, failing that, in the folder "sounds" beside the program, where the build
-// lays out the client's own sounds. Loading converts it once to signed 16-bit samples at 44100 Hz and keeps it for
-// the life of the process under a handle. One output stream, opened once, plays the current sound
-// and silence when it has ended. Playing a sound restarts it from its beginning and cuts off the
-// one that was playing. A sound that cannot be loaded has handle 0; without an output device
-// nothing is heard, and the log says so in one line. The audio libraries' own reports of the
-// devices they probe are dropped, so they never reach the terminal.
+// lays out the client's own sounds. Loading converts it once to signed 16-bit samples at 44100 Hz
+// and keeps it for the life of the process under a handle. One output stream, opened once, plays
+// the current sound and silence when it has ended. Playing a sound restarts it from its beginning
+// and cuts off the one that was playing. A sound that cannot be loaded has handle 0; without an
+// output device nothing is heard, and the log says so in one line. The audio libraries' own
+// reports of the devices they probe are dropped, so they never reach the terminal.
 #pragma once
 
 #include <portaudio.h>
