@@ -70,10 +70,18 @@ TEST_F(Navigation, BadgeCountsStandOutFromTheirIcons) {
     size_t i = (static_cast<size_t>(y) * 320 + x) * 4;
     return Rgb{f[i], f[i + 1], f[i + 2]};
   };
+  // Each badge with the colours it is shown in: the messages' count in white at first, then in
+  // the colour of the highest unanswered priority; the reminders' count always in grey.
+  struct Named {
+    const char* name;
+    Value colour;
+  };
   struct Badge {
     const char* name;
     Value id;
-  } badges[] = {{"messages", message_number}, {"reminders", reminder_number}};
+    std::vector<Named> colours;
+  } badges[] = {{"messages", message_number, {{"white", White}, {"blue", Blue}, {"orange", Orange}, {"red", Red}}},
+                {"reminders", reminder_number, {{"dim gray", DimGray}}}};
   // Every event sets the reminder badge to the number of reminders; the messages' badge is set
   // directly (no counter of unanswered messages is installed here).
   auto show = [&](const char* text, const Value& colour) {
@@ -91,15 +99,11 @@ TEST_F(Navigation, BadgeCountsStandOutFromTheirIcons) {
   const auto inked = frame();
   show("88", White);
   const auto whitened = frame();
-  struct Named {
-    const char* name;
-    Value colour;
-  } colours[] = {{"white", White}, {"red", Red}, {"orange", Orange}, {"blue", Blue}};
-  for (const auto& [colour_name, colour] : colours) {
-    show("88", colour);
-    const auto got = frame();
-    const Rgb want = tavimo::testing::channels(colour);
-    for (const Badge& b : badges) {
+  for (const Badge& b : badges)
+    for (const auto& [colour_name, colour] : b.colours) {
+      show("88", colour);
+      const auto got = frame();
+      const Rgb want = tavimo::testing::channels(colour);
       SCOPED_TRACE(std::string(b.name) + " in " + colour_name);
       const int x0 = static_cast<int>(menu_get(b.id, "x").to_int());
       auto core = [&](int x, int y) {
@@ -128,7 +132,6 @@ TEST_F(Navigation, BadgeCountsStandOutFromTheirIcons) {
       EXPECT_LE(around_alike, around_n / 20)
           << around_alike << " of " << around_n << " pixels around the count look like it";
     }
-  }
 }
 
 TEST_F(Navigation, ButtonsSwitchScreensAndLogTheirNames) {

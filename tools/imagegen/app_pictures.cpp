@@ -328,8 +328,9 @@ Picture messaging_icon() {
 }
 
 Picture reminder_icon() {
-  // An alarm clock: face, two bells and feet, with marks at 12 and 6 only: the menu writes the
-  // count of reminders into the middle of the face.
+  // An alarm clock: two bells, a solid face with a thin rim line and marks at 12 and 6, and feet.
+  // The menu writes the count of reminders in grey into the middle of the face, which stays
+  // light there so that the count reads.
   return draw(56, 56, [](cairo_t* cr) {
     const double cx = 28, cy = 31;
     cairo_arc(cr, 11, 11, 8.5, 0, 2 * M_PI);
@@ -340,16 +341,20 @@ Picture reminder_icon() {
     cairo_arc(cr, cx, cy, 23.5, 0, 2 * M_PI);
     cairo_fill(cr);
     ink_mode(cr);
-    cairo_set_line_width(cr, 4.5);
-    cairo_arc(cr, cx, cy, 19, 0, 2 * M_PI);
+    cairo_arc(cr, cx, cy, 21.25, 0, 2 * M_PI);
+    cairo_fill(cr);
+    clear_mode(cr);
+    cairo_set_line_width(cr, 1.25);
+    cairo_arc(cr, cx, cy, 18, 0, 2 * M_PI);
     cairo_stroke(cr);
+    cairo_set_line_width(cr, 2);
+    cairo_move_to(cr, cx, cy - 17.5);
+    cairo_line_to(cr, cx, cy - 14.5);
+    cairo_move_to(cr, cx, cy + 17.5);
+    cairo_line_to(cr, cx, cy + 14.5);
+    cairo_stroke(cr);
+    ink_mode(cr);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_width(cr, 3);
-    cairo_move_to(cr, cx, cy - 17);
-    cairo_line_to(cr, cx, cy - 14);
-    cairo_move_to(cr, cx, cy + 17);
-    cairo_line_to(cr, cx, cy + 14);
-    cairo_stroke(cr);
     cairo_set_line_width(cr, 4);
     cairo_move_to(cr, 15, 47);
     cairo_line_to(cr, 10, 53);
