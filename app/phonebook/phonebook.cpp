@@ -4,11 +4,11 @@
 
 #include "app/reminders/reminders.h"
 #include "app/resources/app_resources.h"
+#include "app/shell/door.h"
 #include "app/shell/settings.h"
 #include "colour/colour.h"
 #include "comms/rpc_client.h"
 #include "core/list.h"
-#include "core/log.h"
 #include "core/number.h"
 #include "core/numtext.h"
 #include "gui/buttons/button.h"
@@ -130,19 +130,12 @@ void phonebook_edit_callback(const Value& g, const Value&, int, const Value& x, 
 }
 
 void phonebook_modify_button_callback(const Value& g, const Value&, int, const Value&, const Value&) {
-  Value reply = rupi_cmd(main_ref("RupiClient"), Value("GETPHONEBOOK"), main_ref("Key"));
-  if (!is_list(reply)) {
+  Value book = door::phonebook(rupi_cmd(main_ref("RupiClient"), Value("GETPHONEBOOK"), main_ref("Key")));
+  if (book.is_false()) {
     reminders::refuse("Phonebook", "The phonebook could not be loaded. Please try again.");
     return;
   }
-  ListBuilder book;
-  for (Value p = reply; p.is_pair(); p = p.cdr()) {
-    if (is_entry(p.car()))
-      book.push(p.car());
-    else
-      log_warning("GETPHONEBOOK: an entry that is not (name number) is left out");
-  }
-  reminders::store_main("Phonebook", book.finish());
+  reminders::store_main("Phonebook", book);
   glgui_widget_set(g, phonebook_list, sym("list"), build_phonebook_list());
   set_edit_mode(g, true);
 }
