@@ -82,6 +82,7 @@ void edit_record(const Value& record) {
     return;
   }
   Value rooms = main_ref("myRooms"), tasks = main_ref("task-names");
+  refresh_reminder_room_list();
   gui::reminder_room_list_pos = static_cast<int>(find_list_pos(rooms, list_ref(record, 0)).to_int());
   gui::reminder_task_list_pos = static_cast<int>(find_list_pos(tasks, list_ref(record, 1)).to_int());
   const Value& g = gui::reminder_setup;

@@ -112,6 +112,7 @@ void reminder_add_button_callback(const Value& g, const Value&, int, const Value
   glgui_widget_set(s, repeat, sym("value"), Value(0));
   gui::reminder_room_list_pos = 0;
   gui::reminder_task_list_pos = 0;
+  refresh_reminder_room_list();
   glgui_widget_set(g, reminder_list, sym("current"), Value(-1));
   reminder_editing = Value(false);
   time_change_button_callback(s, Value(false), 0, Value(0), Value(0));

@@ -34,6 +34,9 @@ std::string reminder_time_text(const Value& seconds);
 void init_gui_reminder_setup();
 Value build_reminder_room_list();
 Value build_reminder_task_list();
+// New room rows from the "myRooms" of now. Every entry to the set-up screen runs it, so that the
+// rows and the room a save takes from "myRooms" are the same list.
+void refresh_reminder_room_list();
 void reminder_room_list_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y);
 void reminder_task_list_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y);
 void time_change_button_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y);

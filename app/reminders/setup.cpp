@@ -66,6 +66,11 @@ Value build_reminder_task_list() {
   return name_rows(main_ref("task-names"), "reminder-task-list-element", 130, &gui::reminder_task_list_pos);
 }
 
+void refresh_reminder_room_list() {
+  if (gui::reminder_setup.truthy() && reminder_room_list.truthy())
+    glgui_widget_set(gui::reminder_setup, reminder_room_list, sym("list"), build_reminder_room_list());
+}
+
 void init_gui_reminder_setup() {
   const int h = glgui_height_get(), w = glgui_width_get();
   gui::reminder_setup = make_glgui();

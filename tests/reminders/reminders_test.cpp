@@ -157,6 +157,17 @@ TEST_F(ReminderScreens, ASaveWithARoomNoLongerMineIsRefused) {
   EXPECT_EQ(main_written("Reminders"), write(list({abg(), phase3()})));
 }
 
+TEST_F(ReminderScreens, TheRoomRowsShowTheRoomsASaveTakes) {
+  set_main("myRooms", list({Value("OR3"), Value("OR4")}));  // the user's rooms changed since the login
+  add_reminder();
+  ASSERT_EQ(list_length(wget(gui::reminder_setup, reminder_room_list, "list")), 2);
+  tap_room(1);
+  size_t from = request_count();
+  save_reminder();
+  ASSERT_EQ(commands(from), (std::vector<std::string>{"UPDATEREMINDERS"}));
+  EXPECT_EQ(write(list_ref(list_ref(main_ref("Reminders"), 0), 0)), R"("OR4")");
+}
+
 TEST_F(ReminderScreens, NoListIsSentBeforeOneWasLoaded) {
   add_reminder();
   set_main("Reminders", Value(false));
