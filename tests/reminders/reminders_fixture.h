@@ -1,6 +1,6 @@
 // A logged-in client (user Amsel, PIN 4711, rooms OR1 to OR3) with the reminder and phonebook
 // screens against the stand-in server in this process. The communication thread is stopped after
-// the login, so every request the server records comes from the test's own taps. The session
+// the login (unless a test keeps it), so every request the server records comes from the test's own taps. The session
 // starts at 09:00:00 local time (Europe/Berlin).
 #pragma once
 
@@ -21,7 +21,7 @@ class Reminders : public Session {
     rooms_module_register();
     reminders_module_register();
     login(pin);
-    stop_thread();
+    if (quiet) stop_thread();
   }
 
   static Value wget(const Value& g, const Value& id, const char* key) { return glgui_widget_get(g, id, sym(key)); }
@@ -52,6 +52,7 @@ class Reminders : public Session {
   }
 
   std::string pin = "4711";
+  bool quiet = true;  // false keeps the communication thread running
 };
 
 }  // namespace tavimo::sessiontest

@@ -1,0 +1,117 @@
+// Reminders saved through the set-up screen fall due on the stand-in server: the time reminder when
+// the server's clock passes its time, the phase reminder when its room enters the phase. The
+// client's communication thread fetches each as an alert, which shows its pop-up and plays the
+// alert sound.
+#include <filesystem>
+#include <fstream>
+
+#include "platform/sound.h"
+#include "reminders_fixture.h"
+
+namespace tavimo::sessiontest {
+namespace {
+
+// A second of one constant sample value, as a 16-bit mono WAV file at 44100 Hz.
+int constant_sound(const std::string& dir, const char* name, int16_t value) {
+  std::vector<uint8_t> b;
+  auto put = [&b](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  const uint32_t n = 44100;
+  b.insert(b.end(), {'R', 'I', 'F', 'F'});
+  put(36 + 2 * n, 4);
+  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put(16, 4);
+  put(1, 2);
+  put(1, 2);
+  put(44100, 4);
+  put(88200, 4);
+  put(2, 2);
+  put(16, 2);
+  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  put(2 * n, 4);
+  for (uint32_t i = 0; i < n; ++i) put(static_cast<uint16_t>(value), 2);
+  std::string path = dir + "/" + name + ".wav";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+  return wav_load(path);
+}
+
+// The sample that the sound output would play next.
+int16_t next_sample() {
+  int16_t s = 0;
+  audio_stream_callback(nullptr, &s, 1, nullptr, 0, nullptr);
+  return s;
+}
+
+class RemindersDue : public Reminders {
+ protected:
+  void SetUp() override {
+    quiet = false;
+    Reminders::SetUp();
+    static const std::string dir = std::filesystem::current_path().string();
+    static const int sounds[2] = {constant_sound(dir, "marker", 100), constant_sound(dir, "alert", 2000)};
+    marker = sounds[0];
+    audio::alert = sounds[1];
+  }
+  void TearDown() override {
+    audio::alert = 0;
+    Reminders::TearDown();
+  }
+  // Starts the marker sound, so that a sound played afterwards replaces it.
+  void mark() {
+    audio_play(marker);
+    next_sample();
+  }
+  // The number of alerts from OR1 reading "Check Room".
+  static int check_room_alerts() {
+    int n = 0;
+    for (Value a = main_ref("AlertMessages"); a.is_pair(); a = a.cdr())
+      n += equal(list_ref(a.car(), 1), Value("OR1")) && equal(list_ref(a.car(), 2), Value("Check Room"));
+    return n;
+  }
+  // Lets the events run until the pop-up shows the reminder's alert.
+  void expect_reminder_popup() {
+    for (int i = 0; i < 3 && popup_message() != "Check Room"; ++i) event();
+    EXPECT_TRUE(popup_shown());
+    EXPECT_EQ(popup_title(), "OR1 send:");
+    EXPECT_EQ(popup_message(), "Check Room");
+    EXPECT_EQ(next_sample(), 2000) << "the alert sound plays";
+  }
+  int marker = 0;
+};
+
+TEST_F(RemindersDue, TheServerRaisesBothRemindersAndTheClientShowsThem) {
+  nav(4);
+  add_reminder();  // OR1, "Check Room", 09:05
+  save_reminder();
+  ASSERT_EQ(write(list_ref(main_ref("Reminders"), 0)), write(rec("OR1", "Check Room", at_time(T0 + 300.0, 0))));
+
+  // 09:05:01: the time reminder is due.
+  mark();
+  at(301);
+  wake_until("GETMESSAGES");
+  ASSERT_TRUE(eventually([] { return check_room_alerts() == 1; })) << main_written("AlertMessages");
+  expect_reminder_popup();
+
+  // A reminder for the phase after the room's present one.
+  double t = 305;
+  at(t);
+  event();  // the pop-up's time is up
+  const int next = (standin->sim().readings("OR1")->phase + 1) % 4;
+  add_reminder();
+  tap_phase(next);
+  save_reminder();
+  ASSERT_EQ(write(list_ref(main_ref("Reminders"), 0)), write(rec("OR1", "Check Room", Value(next))));
+  EXPECT_EQ(check_room_alerts(), 1);
+
+  // The room goes on through its phases; the reminder comes when it enters that one.
+  while (standin->sim().readings("OR1")->phase != next && t < 12 * 3600) at(t += 60);
+  ASSERT_EQ(standin->sim().readings("OR1")->phase, next);
+  mark();
+  wake_until("GETMESSAGES");
+  ASSERT_TRUE(eventually([] { return check_room_alerts() == 2; })) << main_written("AlertMessages");
+  expect_reminder_popup();
+}
+
+}  // namespace
+}  // namespace tavimo::sessiontest
