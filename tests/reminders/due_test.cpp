@@ -84,7 +84,9 @@ TEST_F(RemindersDue, TheServerRaisesBothRemindersAndTheClientShowsThem) {
   nav(4);
   add_reminder();  // OR1, "Check Room", 09:05
   save_reminder();
-  ASSERT_EQ(write(list_ref(main_ref("Reminders"), 0)), write(rec("OR1", "Check Room", at_time(T0 + 300.0, 0))));
+  Value on_server = rupi_cmd(main_ref("RupiClient"), Value("GETREMINDERS"), Value("4711"));
+  ASSERT_TRUE(on_server.is_pair());
+  ASSERT_EQ(write(on_server.car()), write(rec("OR1", "Check Room", at_time(T0 + 300.0, 0))));
 
   // 09:05:01: the time reminder is due.
   mark();
@@ -101,7 +103,10 @@ TEST_F(RemindersDue, TheServerRaisesBothRemindersAndTheClientShowsThem) {
   add_reminder();
   tap_phase(next);
   save_reminder();
-  ASSERT_EQ(write(list_ref(main_ref("Reminders"), 0)), write(rec("OR1", "Check Room", Value(next))));
+  // The server's list (the thread may store an older reply of its own poll meanwhile).
+  on_server = rupi_cmd(main_ref("RupiClient"), Value("GETREMINDERS"), Value("4711"));
+  ASSERT_TRUE(on_server.is_pair());
+  ASSERT_EQ(write(on_server.car()), write(rec("OR1", "Check Room", Value(next))));
   EXPECT_EQ(check_room_alerts(), 1);
 
   // The room goes on through its phases; the reminder comes when it enters that one.

@@ -63,8 +63,12 @@ TEST_F(PhonebookScreens, AnEditedPhonebookIsSentWholeAndSorted) {
                 R"(("Technician" "pager 812"))))"}));
   EXPECT_FALSE(edit_mode());
 
-  // Another login sees the change.
-  modify();
+  // The next login fetches the changed phonebook.
+  for (int i = 0; i < 4; ++i) nav(2);  // to the overview, then three taps on it log out
+  ASSERT_EQ(mode, MODE_LOGIN);
+  set_main("Phonebook", Value(false));
+  login(pin);
+  stop_thread();
   EXPECT_EQ(names(), "Anaesthesia desk|Apotheke|Cardiology|ICU|Radiology|Recovery|Sterile supply|Technician|");
 }
 
