@@ -563,6 +563,21 @@ std::vector<LoggedLine> Sim::log_lines() const {
   return {log_.begin(), log_.end()};
 }
 
+std::vector<ChatReceived> Sim::chats() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return {chats_.begin(), chats_.end()};
+}
+
+bool Sim::offer(const std::string& from, const std::string& to) {
+  std::lock_guard<std::mutex> lock(mu_);
+  advance();
+  User* f = user_by_name(from);
+  User* t = user_by_name(to);
+  if (!f || !t || f == t) return false;
+  offer_rooms(*f, *t, clock());
+  return true;
+}
+
 std::vector<AlertAnswer> Sim::answers() const {
   std::lock_guard<std::mutex> lock(mu_);
   return {answers_.begin(), answers_.end()};

@@ -63,6 +63,14 @@ struct AlertAnswer {
   Value alert_time;
 };
 
+// A chat message that a user sent to another.
+struct ChatReceived {
+  double time;
+  std::string user;
+  std::string to;
+  std::string text;
+};
+
 class Sim;
 // Records one request of the protocol and answers it.
 Value velquor_handle(Sim& sim, const Value& request);
@@ -91,6 +99,9 @@ class Sim {
   // Sends an alert (priority 2) or emergency (3) from a room to its subscribers, with the room's
   // current vital signs as extra. Returns the number of users reached (-1: no such room).
   int page(const std::string& room, int priority, const std::string& body);
+  // Makes `from` offer all of its rooms to `to`, as a colleague does. False for an unknown user or
+  // an offer to oneself.
+  bool offer(const std::string& from, const std::string& to);
   // Starts an episode in a room now and pages its subscribers 20 s later, as the schedule does.
   bool start_episode(const std::string& room, EpisodeKind kind, double duration);
 
@@ -99,6 +110,7 @@ class Sim {
   std::vector<RecordedRequest> requests() const;
   std::vector<LoggedLine> log_lines() const;
   std::vector<AlertAnswer> answers() const;
+  std::vector<ChatReceived> chats() const;
   static const std::vector<UserPin>& users();
   std::vector<std::string> room_names() const;
   // A room's state now; nullopt for an unknown room.
@@ -127,6 +139,9 @@ class Sim {
     std::string from, to;
     double created;
     double auto_answer;  // when an offline receiver answers by itself
+    // "Transfer accepted" came before the rooms were taken over: the offerer is told only once
+    // "TRANSFERROOMS" has moved them, so that it never fetches its rooms too early.
+    bool accepted = false;
   };
   struct PendingPage {
     double time;
@@ -191,6 +206,7 @@ class Sim {
   std::deque<RecordedRequest> record_;
   std::deque<LoggedLine> log_;
   std::deque<AlertAnswer> answers_;
+  std::deque<ChatReceived> chats_;
 };
 
 }  // namespace tavimo::velquor
