@@ -112,6 +112,20 @@ TEST_F(AlertsTest, AcceptingAnOfferTakesTheRoomsBeforeTellingTheOfferer) {
   EXPECT_EQ(display(list_ref(alerts().car(), 4)), "Okay");
 }
 
+TEST_F(AlertsTest, AFailedFetchOfTheRoomsKeepsThePreviousOnes) {
+  standin->sim().offer("Berg", "Amsel");
+  poll(20.0);
+  store_set(Value("main"), Value("myRooms"), list({Value("OR1"), Value("OR2"), Value("OR3")}));
+  nav(0);
+  tap_alert_row(0);
+  standin->refuse_next("GETMYROOMS");
+  int fetched = count("GETMYROOMS");
+  tap_okay();
+  EXPECT_EQ(count("GETMYROOMS"), fetched + 1);
+  EXPECT_EQ(main_written("myRooms"), R"(("OR1" "OR2" "OR3"))");
+  EXPECT_EQ(display(list_ref(alerts().car(), 4)), "Okay") << "the rooms were taken over all the same";
+}
+
 TEST_F(AlertsTest, RejectingAnOfferSendsOnlyTheRejection) {
   standin->sim().offer("Berg", "Amsel");
   poll(20.0);

@@ -175,6 +175,10 @@ TEST_F(StandinTest, TheControlChannelInjectsSetsFaultsAndListsTheRecord) {
   auto users = control(conn, "users");
   ASSERT_EQ(users.size(), 7u);
   EXPECT_EQ(users[0], "Amsel 4711 OR1 OR2 OR3");
+  EXPECT_EQ(control(conn, "refuse GETUSERS"), (std::vector<std::string>{"ok"}));
+  EXPECT_TRUE(cmd(c, "GETROOMS", "0042").is_pair()) << "another command is answered";
+  EXPECT_TRUE(cmd(c, "GETUSERS", "0042").is_false());
+  EXPECT_TRUE(cmd(c, "GETUSERS", "0042").is_pair()) << "only the next one is refused";
   EXPECT_EQ(control(conn, "offer Berg Demo"), (std::vector<std::string>{"ok"}));
   Value offered = cmd(c, "GETMESSAGES", "0042", since);
   EXPECT_EQ(list_ref(list_ref(offered, 1), 1).utf8(), "Berg:Transfer rooms?|OR4, OR5");

@@ -49,7 +49,7 @@ std::string rest_after(const std::string& line, int n) {
 
 std::string ok(long n) { return "ok " + std::to_string(n) + "\n"; }
 const char* kUsage =
-    "error: unknown command (inject, page, drop, delay, malformed, requests, users, offer, received, quit)\n";
+    "error: unknown command (inject, page, drop, delay, malformed, refuse, requests, users, offer, received, quit)\n";
 
 // The alert answers and chat messages the server received, in order of arrival.
 std::vector<std::string> received_lines(const Sim& sim) {
@@ -123,6 +123,11 @@ std::string control_command(Standin& standin, const std::string& raw, bool* quit
       out += "\n";
     }
     return out + ok(static_cast<long>(Sim::users().size()));
+  }
+  if (cmd == "refuse") {
+    if (w.size() < 2 || w.size() > 3 || (w.size() == 3 && !parse_int(w[2], &n))) return "error: refuse COMMAND [N]\n";
+    standin.refuse_next(w[1], n);
+    return "ok\n";
   }
   if (cmd == "offer") {
     if (w.size() != 3) return "error: offer FROM TO\n";

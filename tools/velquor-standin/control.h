@@ -13,6 +13,7 @@
 //   requests [FROM]             the recorded requests from index FROM (0) on, one a line:
 //                               INDEX TIME REQUEST                          -> ok COUNT
 //   users                       one line per user: NAME PIN ROOM...        -> ok COUNT
+//   refuse COMMAND [N]          answer the next N requests (1) of COMMAND false, unhandled -> ok
 //   offer FROM TO               the user FROM offers all its rooms to the user TO -> ok
 //   received [FROM]             the alert answers and chat messages users sent, in order of
 //                               arrival, from index FROM (0) on, one a line:
