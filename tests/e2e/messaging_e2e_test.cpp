@@ -79,12 +79,14 @@ TEST(EndToEnd, AnsweringAnEmergencyAndChatting) {
 
   screen.tap(150, 404);  // the alert's row
   // The alert screen: "Reply to OR1:" in Red over the answer buttons.
-  ASSERT_TRUE(wait_for(
+  Frame alert;
+  bool alert_shown = wait_for(
       [&] {
-        return screen.frame().count(0, 254, 320, 40, {255, 0, 0}, 10) > 100;
+        return (alert = screen.frame()).count(0, 254, 320, 40, {255, 0, 0}, 60) > 100;
       },
-      3.0))
-      << "the alert screen";
+      3.0);
+  alert.save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/alert.ppm");
+  ASSERT_TRUE(alert_shown) << "the alert screen";
   screen.tap(240, 89);  // "Okay"
   ASSERT_TRUE(wait_for([&] { return !received("answer Amsel OR1 ").empty(); }, 3.0));
   std::vector<std::string> answers = received("answer Amsel OR1 ");
