@@ -67,7 +67,7 @@ void waves_refresh() {
   Value idx, count;
   Value room = chosen_room(&idx, &count);
   if (!room.truthy()) return;
-  if (shell::update_waves) shell::update_waves(room);
+  if (screens::update_waves) screens::update_waves(room);
   if (gui::waves.truthy() && screenindicator.truthy()) {
     glgui_widget_set(gui::waves, screenindicator, sym("idx"), idx);
     glgui_widget_set(gui::waves, screenindicator, sym("screens"), count);
@@ -77,7 +77,7 @@ void waves_refresh() {
 void trends_reload() {
   if (age_of(rupi::last_trend_update) <= 10.0) return;
   Value room = chosen_room();
-  if (room.truthy() && shell::load_trends) shell::load_trends(room);
+  if (room.truthy() && screens::load_trends) screens::load_trends(room);
   rupi::last_trend_update = sys::now;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/messaging/messaging.h"
+#include "app/rooms/module.h"
 #include "app/shell/event.h"
 #include "app/shell/login_screen.h"
 #include "app/shell/menu.h"
@@ -122,6 +123,7 @@ void register_modules() {
   sys::add_module("app", [] {
     app_definitions();
     register_messaging_screens();
+    rooms_module_register();
   });
 }
 

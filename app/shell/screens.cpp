@@ -17,6 +17,8 @@ std::function<int()> unanswered_message_number_get;
 std::function<int()> unanswered_message_highest_priority_value_get;
 Callback send_message_callback;
 Builder leave_chat;
+std::function<void(const Value&)> update_waves;
+std::function<void(const Value&)> load_trends;
 Builder update_room_lists;
 
 void reset() {
@@ -31,6 +33,8 @@ void reset() {
   send_message_callback = nullptr;
   unanswered_message_number_get = nullptr;
   unanswered_message_highest_priority_value_get = nullptr;
+  update_waves = nullptr;
+  load_trends = nullptr;
   for (Value* v : {&alert_list, &chat_user_list, &chat_list, &user_list, &room_list, &pacu_button, &reminder_list,
                    &ecg_trace, &pleth_trace, &co2_trace, &art_trace})
     *v = Value(false);

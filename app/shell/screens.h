@@ -50,6 +50,11 @@ extern std::function<int()> unanswered_message_highest_priority_value_get;
 // hidden widgets come back and the open chat panel closes.
 extern Builder leave_chat;
 
+// The live data of the waveform screen and the trends of the trends screen, for one room; the
+// event hook calls them while those screens are shown.
+extern std::function<void(const Value& room)> update_waves;
+extern std::function<void(const Value& room)> load_trends;
+
 // The chat's send step, which the event hook calls for the Enter key with the keyboard panel's
 // container and its text line.
 extern Callback send_message_callback;

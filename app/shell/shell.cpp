@@ -18,9 +18,6 @@ bool login_active = false;
 bool no_connection = false;
 std::function<void(double)> event_sleep = [](double seconds) { thread_sleep(seconds); };
 
-std::function<void(const Value&)> update_waves;
-std::function<void(const Value&)> load_trends;
-
 void reset() {
   login_active = false;
   no_connection = false;

@@ -155,7 +155,7 @@ TEST_F(Events, WavesFollowTheChosenRoom) {
   all_screens();
   screenindicator = glgui_label(gui::waves, Value(0), Value(0), Value(10), Value(10), Value(""), Value::null(), White);
   std::vector<std::string> refreshed;
-  shell::update_waves = [&refreshed](const Value& room) { refreshed.push_back(display(room)); };
+  screens::update_waves = [&refreshed](const Value& room) { refreshed.push_back(display(room)); };
   store_set(Value("main"), Value("myRooms"), list({Value("OR1"), Value("OR2"), Value("OR3")}));
   store_set(Value("main"), Value("waveform-room-idx"), Value(1));
   event();  // not the waves screen
@@ -175,7 +175,7 @@ TEST_F(Events, WavesFollowTheChosenRoom) {
 TEST_F(Events, TrendsReloadAtOnceThenEveryTenSeconds) {
   all_screens();
   std::vector<double> loads;
-  shell::load_trends = [&loads](const Value& room) {
+  screens::load_trends = [&loads](const Value& room) {
     EXPECT_EQ(display(room), "OR1");
     loads.push_back(sys::now - T0);
   };

@@ -95,8 +95,6 @@ class Shell : public ::testing::Test {
     sys::set_exit_handler(nullptr);
     shell::event_sleep = [](double s) { thread_sleep(s); };
     screens::reset();
-    shell::update_waves = nullptr;
-    shell::load_trends = nullptr;
     message_string = screenindicator = transfer_button = Value(false);
   }
 
