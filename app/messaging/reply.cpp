@@ -6,6 +6,7 @@
 #include "app/messaging/chat_users.h"
 #include "app/messaging/common.h"
 #include "app/overview/rows.h"
+#include "app/shell/door.h"
 #include "app/shell/popup.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
@@ -64,11 +65,11 @@ bool answer_offer(const Value& sender, const std::u32string& text) {
     if (!taken(send("TRANSFERROOMS", sender))) return false;
     if (!taken(send("SENDMESSAGE", sender, Value("Transfer accepted"))))
       log_warning("SENDMESSAGE: the offerer was not told that the transfer was accepted");
-    Value rooms = send("GETMYROOMS");
-    if (is_list(rooms))
-      main_set("myRooms", room_names(rooms));
+    Value rooms = door::room_names(send("GETMYROOMS"));
+    if (rooms.truthy())
+      main_set("myRooms", rooms);
     else
-      log_warning("GETMYROOMS: the reply is not a list; the rooms stay as they were");
+      log_warning("GETMYROOMS: no rooms in the reply; the rooms stay as they were");
     update_room_lists();
     return true;
   }

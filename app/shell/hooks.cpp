@@ -64,7 +64,7 @@ void app_init(int, int) {
   gui::battery_tstamp = Value(false);
   std::string folder = log::path();
   struct stat st {};
-  if (stat(folder.c_str(), &st) != 0) mkdir(folder.c_str(), 0777);
+  if (stat(folder.c_str(), &st) != 0) mkdir(folder.c_str(), 0750);
 }
 
 void app_terminate() {
