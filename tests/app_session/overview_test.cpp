@@ -1,6 +1,8 @@
 // The overview: its layout, the rows drawn from the stores (values, colours by source and by the
 // priority of the room's pages, the bubble's count), the page procedures, the taps on a row, and
 // the room filter.
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/overview/rows.h"
@@ -242,6 +244,69 @@ TEST_F(OverviewTest, VitalSignsOutsideTheirRangeShowTheMark) {
   });
   ASSERT_EQ(lines("WARNING").size(), 1u);
   EXPECT_EQ(lines("WARNING")[0], "ZV1 hr 400 is not shown: not a number from 0 to 300");
+}
+
+// The bubble's count is drawn in the bubble's own colour, so the bubble must leave room for it:
+// around the count's pixels the bubble is clearly darker than the count, for every priority and
+// for answered (faded) pages.
+TEST_F(OverviewTest, TheBubblesCountStandsOutFromTheBubble) {
+  using namespace glgui;
+  const Value num18 = app_resource("num18.fnt"), bubble = app_resource("popup.img");
+  struct Case {
+    const char* name;
+    int priority;
+    Value colour;
+  } cases[] = {{"priority 1", 1, Blue},
+               {"priority 2", 2, Orange},
+               {"priority 3", 3, Red},
+               {"faded priority 3", -7, color_fade(Red, Value(0.2))},
+               {"faded priority 1", -9, color_fade(Blue, Value(0.2))}};
+  room("ZB", {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListBuilder pages;
+    for (int i = 0; i < 8; ++i) pages.push(alert("ZB", Value(c.priority)));
+    store_set(Value("main"), Value("AlertMessages"), pages.finish());
+    Value row = numeric_list_element(Value("ZB"));
+    auto got = band([&] { row(Value(false), Value(1), Value(0), Value(200), Value(320), Value(40), Value(true)); });
+    // Where the count's glyph lies (drawn alone in white), how bright it is alone in its colour,
+    // and where the bubble has ink.
+    auto glyph =
+        band([&] { draw_text_center(Value(290), Value(211), Value(30), Value(28), Value("8"), num18, White); });
+    auto alone =
+        band([&] { draw_text_center(Value(290), Value(211), Value(30), Value(28), Value("8"), num18, c.colour); });
+    auto shape = band([&] { draw_pixmap_left(Value(290), Value(208), Value(30), Value(28), bubble, White); });
+    auto at = [](const std::vector<uint8_t>& b, int x, int y, int ch) {
+      return static_cast<int>(b[(y * 320 + x) * 4 + ch]);
+    };
+    auto core = [&](int x, int y) { return at(glyph, x, y, 0) >= 128; };
+    auto clear_of_glyph = [&](int x, int y) { return at(glyph, x, y, 0) == 0 && at(shape, x, y, 0) > 0; };
+    std::array<double, 3> count_sum{}, around_sum{}, alone_sum{};
+    int count_n = 0, around_n = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 286; x < 320; ++x) {
+        bool near_core = false;
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx)
+            near_core |= y + dy >= 0 && y + dy < 40 && x + dx < 320 && core(x + dx, y + dy);
+        if (core(x, y)) {
+          ++count_n;
+          for (int ch = 0; ch < 3; ++ch) count_sum[ch] += at(got, x, y, ch), alone_sum[ch] += at(alone, x, y, ch);
+        } else if (near_core && clear_of_glyph(x, y)) {
+          ++around_n;
+          for (int ch = 0; ch < 3; ++ch) around_sum[ch] += at(got, x, y, ch);
+        }
+      }
+    ASSERT_GT(count_n, 15);
+    ASSERT_GT(around_n, 15) << "the count lies over the bubble";
+    double difference = 0, brightness = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+      difference = std::max(difference, count_sum[ch] / count_n - around_sum[ch] / around_n);
+      brightness = std::max(brightness, alone_sum[ch] / count_n);
+    }
+    EXPECT_GT(brightness, 20) << "the count is drawn in its colour";
+    EXPECT_GE(difference, 0.6 * brightness) << "count and bubble around it look alike";
+  }
 }
 
 // The whole screen after a login: the rows below the header, in the list's boxes, with the
