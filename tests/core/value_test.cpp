@@ -149,10 +149,11 @@ TEST(Value, LongValuesPrintAPrefixAndAnEllipsis) {
   EXPECT_EQ(w.size(), WRITE_MAX_CHARS + 3);
   EXPECT_EQ(w.substr(w.size() - 3), "...");
 
-  // Texts are cut between characters, never inside one.
+  // Texts are cut between characters, never inside one: the quote and the "a"s fill the bound,
+  // and the two bytes of the next character would pass it.
   Value text(std::string(5000, 'a') + "\xc3\xa9");
-  std::string wt = write(Value(std::string(WRITE_MAX_CHARS - 2, 'a') + "\xc3\xa9\xc3\xa9"));
-  EXPECT_EQ(wt, "\"" + std::string(WRITE_MAX_CHARS - 2, 'a') + "\xc3\xa9...");
+  std::string wt = write(Value(std::string(WRITE_MAX_CHARS - 1, 'a') + "\xc3\xa9\xc3\xa9"));
+  EXPECT_EQ(wt, "\"" + std::string(WRITE_MAX_CHARS - 1, 'a') + "...");
   // display shows a long text whole; its bounded form cuts it.
   EXPECT_EQ(display(text).size(), 5002u);
   EXPECT_EQ(display(text, 10), "aaaaaaaaaa...");
