@@ -175,49 +175,67 @@ Value self_vector(int strings) {
   return v;
 }
 
-const Probe probes[] = {
+// Frames whose values must never be built: they contain themselves, stand for a huge tree, or
+// expand past what a frame may carry. Each carries a request, but a reply of the same bytes is
+// as hostile.
+struct HostileFrame {
+  const char* name;
+  std::function<Bytes()> make;
+};
+
+const HostileFrame hostile_frames[] = {
     {"request with a list that holds itself",
-     [](int port) { refused(port, frame_of_data(from_hex("64 13 4c 4f 47 64 14 30 30 30 30 64 64 85 00 72 72"))); }},
+     [] { return frame_of_data(from_hex("64 13 4c 4f 47 64 14 30 30 30 30 64 64 85 00 72 72")); }},
     {"request with a circular argument",
-     [](int port) { refused(port, frame_of_data(from_hex("64 13 4c 4f 47 64 14 30 30 30 30 64 64 70 85 00 72"))); }},
+     [] { return frame_of_data(from_hex("64 13 4c 4f 47 64 14 30 30 30 30 64 64 70 85 00 72")); }},
     {"8 KB request with a vector that holds itself",
-     [](int port) {
+     [] {
        Value v = self_vector(800);
        Bytes data = serialised(list({Value("LOG"), Value("0000"), v}));
        v.vec().clear();
        EXPECT_GT(data.size(), 7000u);
-       refused(port, frame_of_data(data));
+       return frame_of_data(data);
      }},
     {"shared structure 24 levels deep",
-     [](int port) {
+     [] {
        Value shared("x");
        for (int i = 0; i < 24; i++) shared = list({shared, shared});
        Bytes data = serialised(list({Value("LOG"), Value("0000"), shared}));
        EXPECT_LT(data.size(), 200u);
-       refused(port, frame_of_data(data));
+       return frame_of_data(data);
      }},
     {"64 MiB decompression bomb",
-     [](int port) {
+     [] {
        Bytes prefix{0x1f};  // a string of 64 Mi characters "a"
        put_varint(prefix, uint64_t{64} << 20);
        prefix.push_back(0x61);
        Bytes container = fastlz_run(prefix, (uint64_t{64} << 20) - 1);
        EXPECT_LT(container.size(), 300000u);
-       refused(port, frame_of_container(container));
+       return frame_of_container(container);
      }},
     {"bomb of a 60-million-element vector",
-     [](int port) {
+     [] {
        Bytes prefix{0x2f};
        put_varint(prefix, 60000000);
        prefix.push_back(0x50);
-       refused(port, frame_of_container(fastlz_run(prefix, 60000000 - 1)));
+       return frame_of_container(fastlz_run(prefix, 60000000 - 1));
      }},
     {"vector of a million elements within the size limit",
-     [](int port) {
+     [] {
        Bytes prefix{0x2f};
        put_varint(prefix, 1000000);
        prefix.push_back(0x50);
-       refused(port, frame_of_container(fastlz_run(prefix, 1000000 - 1)));
+       return frame_of_container(fastlz_run(prefix, 1000000 - 1));
+     }},
+};
+
+const Probe probes[] = {
+    {"each hostile frame on a connection of its own",
+     [](int port) {
+       for (const auto& f : hostile_frames) {
+         SCOPED_TRACE(f.name);
+         refused(port, f.make());
+       }
      }},
     {"64 bare headers of 16 MiB and 100 at the frame limit",
      [](int port) {
@@ -327,8 +345,7 @@ TEST_F(RpcHostile, ValidClientsAreServedWhileHostilePeersProbe) {
 
   long peak_kb = peak_known ? status_kb("VmHWM:") : status_kb("VmRSS:");
   std::cout << "resident " << before_kb << " kB before the probes, peak " << peak_kb << " kB; " << frames
-            << " random frames; " << valid.answered << " valid requests answered; " << undecodable
-            << " log lines\n";
+            << " random frames; " << valid.answered << " valid requests answered; " << undecodable << " log lines\n";
 #ifndef TAVIMO_ASAN
   // The sanitizer's own bookkeeping makes memory figures meaningless under it.
   EXPECT_LT(peak_kb - before_kb, 64 * 1024) << "peak " << peak_kb << " kB, before " << before_kb << " kB";
@@ -370,6 +387,36 @@ TEST_F(RpcHostile, AtTheCapIdleAndSlowConnectionsMakeRoom) {
   EXPECT_TRUE(eq(table_ref(served, "CmdPort"), kept));
   tcp::close(slow);
   tcp::close(idle);
+}
+
+// The client's side of the same frames: a reply that contains itself, unfolds into a huge tree or
+// expands past the limit fails its exchange, leaves nothing behind (the leak checker of the
+// sanitizer build sees to that) and the next exchange goes through.
+TEST(RpcHostileReplies, FailTheExchangeAndLeaveNothing) {
+  rt::Lock runtime;
+  const size_t n = std::size(hostile_frames);
+  ScriptedPeer peer([](const Value& conn, int index) {
+    read_request(conn, Value(kSlot));
+    if (static_cast<size_t>(index) < std::size(hostile_frames)) {
+      send_raw(conn, hostile_frames[index].make());
+      tcp::set_input_deadline(conn, 10.0);
+      uint8_t b;
+      tcp::read(conn, std::span<uint8_t>(&b, 1));  // until the client gives up the connection
+    } else {
+      send_reply(conn, list({Value("fine")}), Value(kSlot));
+    }
+    tcp::close(conn);
+  });
+  Value c = rupi_client(Value(kSlot), key8(1), Value(LOOPBACK), Value(peer.port));
+  for (size_t i = 0; i < n; i++) {
+    auto t0 = Clock::now();
+    EXPECT_TRUE(rupi_cmd(c, "GETWAVES", "4711", "OR1").is_false()) << hostile_frames[i].name;
+    std::cout << hostile_frames[i].name << ": failed after "
+              << std::chrono::duration<double, std::milli>(Clock::now() - t0).count() << " ms\n";
+  }
+  EXPECT_EQ(write(rupi_cmd(c, "GETWAVES", "4711", "OR1")), "(\"fine\")");
+  EXPECT_EQ(peer.accepted, static_cast<int>(n) + 1);
+  close_clients({c});
 }
 
 }  // namespace
