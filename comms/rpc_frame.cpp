@@ -49,7 +49,11 @@ Value read(const Value& slot, const Value& port) {
     got += k;
     if (k < chunk) raise("rupi: frame cut short");
   }
-  Value container = blowfish_decode(slot, Value::u8vector(std::move(buf)));
+  return payload_to_data(slot, Value::u8vector(std::move(buf)));
+}
+
+Value payload_to_data(const Value& slot, const Value& payload) {
+  Value container = blowfish_decode(slot, payload);
   if (container.is_false()) return container;
   return fastlz_decompress(container, MAX_DATA);
 }

@@ -41,6 +41,10 @@ void write(const Value& slot, const Value& data, const Value& port);
 // before the whole frame has arrived, and when the length exceeds MAX_FRAME.
 Value read(const Value& slot, const Value& port);
 
+// The data of a frame's payload: deciphered with slot and decompressed (at most MAX_DATA bytes);
+// false when it does not decode. `read` uses it on every payload it receives.
+Value payload_to_data(const Value& slot, const Value& payload);
+
 // Serialises value and writes it as one frame (port first, slot last).
 void writeobj(const Value& port, const Value& value, const Value& slot);
 
