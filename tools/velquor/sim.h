@@ -45,8 +45,12 @@ struct UserPin {
 
 struct RecordedRequest {
   double time;
-  Value request;  // a copy of the request as received
+  Value request;  // a copy of the request as received, bounded as request_summary bounds it
 };
+
+// A copy of a request of bounded size: at most 256 values, 8 levels deep, texts of up to 1024
+// characters; what is left out is the symbol "..." (a text cut short ends in "...").
+Value request_summary(const Value& request);
 
 struct LoggedLine {
   double time;
@@ -106,7 +110,8 @@ class Sim {
   // Starts an episode in a room now and pages its subscribers 20 s later, as the schedule does.
   bool start_episode(const std::string& room, EpisodeKind kind, double duration);
 
-  // Records a request as received (velquor_handle does it for the requests it answers).
+  // Records a request that carries the PIN of a user, as its request_summary (velquor_handle does
+  // it for the requests it answers). Anything else leaves no record.
   void note(const Value& request);
   std::vector<RecordedRequest> requests() const;
   std::vector<LoggedLine> log_lines() const;
