@@ -60,21 +60,21 @@ void open_popup(const Value& g, const Value& id, const Value& bx, const Value& b
   Value current = wget(g, id, "current");
   Value maxitems = wget(g, id, "maxitems");
   Value n(static_cast<long long>(list_length(rows)));
-  if (maxitems.truthy() && num_lt(maxitems, n)) n = maxitems;
-  Value lh = num_mul(bh, n);
+  if (maxitems.truthy() && maxitems < n) n = maxitems;
+  Value lh = bh * n;
   // Below the box, else above it.
-  Value py = num_sub(by, lh);
-  if (num_lt(py, Value(0))) py = num_add(by, bh);
+  Value py = by - lh;
+  if (py < 0) py = by + bh;
   Value W(glgui_width_get()), H(glgui_height_get());
-  if (num_gt(num_add(py, lh), H)) {
+  if (py + lh > H) {
     // Neither fits: as many whole rows as the larger side holds.
-    Value above = num_sub(H, num_add(by, bh));
-    if (num_gt(above, by)) {
-      py = num_add(by, bh);
-      lh = num_sub(above, modulo(above, bh));
+    Value above = H - (by + bh);
+    if (above > by) {
+      py = by + bh;
+      lh = above - modulo(above, bh);
     } else {
       py = modulo(by, bh);
-      lh = num_sub(by, py);
+      lh = by - py;
     }
   }
   Value catcher = glgui_box(g, Value(0), Value(0), W, H, color_fade(Black, Value(0)));

@@ -29,7 +29,7 @@ inline bool is_type(const Value& type, int code) { return type.is_real() && num_
 inline bool inside_box(const Value& px, const Value& py, const Value& bx, const Value& by, const Value& bw,
                        const Value& bh) {
   if (!px.is_real() || !py.is_real()) return false;
-  return num_gt(px, bx) && num_lt(px, num_add(bx, bw)) && num_gt(py, by) && num_lt(py, num_add(by, bh));
+  return px > bx && px < bx + bw && py > by && py < by + bh;
 }
 
 // An image record (w h texture u0 v0 u1 v1) with its size as doubles.

@@ -66,24 +66,23 @@ void battery_draw(const Value& g, const Value& id) {
   Value h = wdyn(g, id, "h");
   Value value = wget(g, id, "value");
   Value warning = wget(g, id, "warning-level"), red = wget(g, id, "red-level"), yellow = wget(g, id, "yellow-level");
-  Value v = num_gt(value, Value(100)) ? Value(100) : num_lt(value, Value(0)) ? Value(0) : value;
+  Value v = value > 100 ? Value(100) : value < 0 ? Value(0) : value;
   auto inner = list_to_vector(battery_inner_box);  // (x-offset y-offset width height)
-  Value fill = num_ceiling(num_mul(num_div(v, Value(100)), inner[2]));
-  Value outline = num_lt(value, Value(0)) ? DarkGray : num_gt(value, warning) ? White : Red;
+  Value fill = num_ceiling(v / 100 * inner[2]);
+  Value outline = value < 0 ? DarkGray : value > warning ? White : Red;
   auto img = list_to_vector(glgui_builtin("glgui_battery.img"));
   glCoreColor(outline);
-  glCoreTextureDraw(x, num_add(y, num_div(num_sub(h, img[1]), Value(2))), img[0], img[1], img[2], img[3], img[4],
-                    img[5], img[6], Value(0.0));
-  if (num_lt(value, Value(5))) return;
-  Value bar = num_gt(value, yellow) ? LightGray : num_gt(value, red) ? color_shade(Yellow, Value(0.8)) : Red;
-  Value left = num_add(num_add(num_add(x, inner[0]), num_sub(inner[2], fill)), Value(0.5));
-  draw_box(left, num_add(y, inner[1]), fill, inner[3], bar);
+  glCoreTextureDraw(x, y + (h - img[1]) / 2, img[0], img[1], img[2], img[3], img[4], img[5], img[6], Value(0.0));
+  if (value < 5) return;
+  Value bar = value > yellow ? LightGray : value > red ? color_shade(Yellow, Value(0.8)) : Red;
+  Value left = x + inner[0] + (inner[2] - fill) + 0.5;
+  draw_box(left, y + inner[1], fill, inner[3], bar);
 }
 
 bool battery_input(const Value& g, const Value& id, int type, const Value& mx, const Value& my) {
   Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
   Value callback = wget(g, id, "callback");
-  bool inside = num_lt(x, mx) && num_lt(mx, num_add(x, w)) && num_lt(y, my) && num_lt(my, num_add(y, h));
+  bool inside = x < mx && mx < x + w && y < my && my < y + h;
   if (callback.is_procedure() && inside && type == EVENT_BUTTON1UP) callback(g, id, type, mx, my);
   return inside;
 }

@@ -71,7 +71,7 @@ Value chat_split_allstrings(const Value& g, const Value& id) {
   Value lst = records(g, id);
   Value w = wdyn(g, id, "w");
   Value font = wget(g, id, "font");
-  Value width = num_mul(Value(0.8), w);
+  Value width = 0.8 * w;
   ListBuilder out;
   for (const Value* p = &lst; p->is_pair(); p = &p->cdr())
     out.push(string_split_width(list_ref(p->car(), 2), width, font));
@@ -101,27 +101,27 @@ void chat_draw(const Value& g, const Value& id) {
 
   // An offset set from outside may name no record; the view then stays within the list.
   int64_t off = n == 0 ? 0 : std::clamp<int64_t>(offset.to_int(), 0, n - 1);
-  Value top = num_add(y, h);
-  Value box_w = num_sub(num_mul(Value(0.8), w), Value(7));
-  Value text_w = num_mul(Value(0.8), w);
-  Value own_x = num_add(x, num_mul(Value(0.2), w));
+  Value top = y + h;
+  Value box_w = 0.8 * w - 7;
+  Value text_w = 0.8 * w;
+  Value own_x = x + 0.2 * w;
   Value p = y;
   int64_t i = off;
   for (; i < n; i++) {
     const Value& rec = recs[static_cast<size_t>(i)];
     std::vector<Value> text = list_to_vector(lines[static_cast<size_t>(i)]);
     const int64_t nl = static_cast<int64_t>(text.size());
-    Value hb = num_mul(Value(static_cast<long long>(nl)), dh);
-    if (num_ge(num_add(p, hb), top)) break;
+    Value hb = Value(static_cast<long long>(nl)) * dh;
+    if (p + hb >= top) break;
     bool mine = own(rec);
     Value bx = mine ? own_x : x;
-    draw_box(bx, p, box_w, num_sub(hb, Value(1)), mine ? bgcol1 : bgcol2);
+    draw_box(bx, p, box_w, hb - 1, mine ? bgcol1 : bgcol2);
     for (int64_t k = 0; k < nl; k++) {
-      Value ly = num_add(num_add(p, num_mul(Value(static_cast<long long>(nl - 1 - k)), dh)), Value(1));
+      Value ly = p + Value(static_cast<long long>(nl - 1 - k)) * dh + 1;
       draw_text_left(bx, ly, text_w, dh, text[static_cast<size_t>(k)], font, White);
     }
-    Value above = num_add(p, hb);
-    bool room = num_lt(num_add(above, dh), top);
+    Value above = p + hb;
+    bool room = above + dh < top;
     if (i == n - 1) {
       if (room) {
         draw_text_center(x, above, w, dh, Value(stamp(record_time(rec))), font, White);
@@ -129,23 +129,19 @@ void chat_draw(const Value& g, const Value& id) {
       }
     } else {
       const Value& older = recs[static_cast<size_t>(i + 1)];
-      if (num_gt(num_sub(record_time(rec), record_time(older)), deltatime)) {
+      if (record_time(rec) - record_time(older) > deltatime) {
         if (room) draw_text_center(x, above, w, dh, Value(stamp(record_time(rec))), font, White);
-        p = num_add(p, dh);
+        p = p + dh;
       }
-      if (!same_flag(record_flag(older), record_flag(rec))) p = num_add(p, Value(2));
+      if (!same_flag(record_flag(older), record_flag(rec))) p = p + 2;
     }
-    p = num_add(p, hb);
+    p = p + hb;
   }
 
   const int64_t shown = i - off;
-  Value sh =
-      n > shown ? num_div(num_mul(h, Value(static_cast<long long>(shown))), Value(static_cast<long long>(n))) : h;
-  Value sy =
-      num_eq(sh, h)
-          ? y
-          : num_add(y, num_div(num_mul(h, Value(static_cast<long long>(off))), Value(static_cast<long long>(n))));
-  draw_box(num_sub(num_add(x, w), Value(6)), sy, Value(5), sh, DimGray);
+  Value sh = n > shown ? h * Value(static_cast<long long>(shown)) / Value(static_cast<long long>(n)) : h;
+  Value sy = num_eq(sh, h) ? y : y + h * Value(static_cast<long long>(off)) / Value(static_cast<long long>(n));
+  draw_box(x + w - 6, sy, Value(5), sh, DimGray);
 }
 
 bool chat_input(const Value& g, const Value& id, int type, const Value& mx, const Value& my) {
@@ -160,12 +156,12 @@ bool chat_input(const Value& g, const Value& id, int type, const Value& mx, cons
   Value oldy = wget(g, id, "oldy"), fsty = wget(g, id, "fsty");
   double pad = num_modulo(h, dh).to_double() / 2.0;
   Value fx = fix(mx), fy = fix(my);
-  bool inside = num_lt(x, fx) && num_lt(fx, num_add(x, w)) && num_lt(y, fy) && num_lt(fy, num_add(y, h));
+  bool inside = x < fx && fx < x + w && y < fy && fy < y + h;
 
   if (type == EVENT_MOTION && old.truthy()) {
-    if (num_gt(num_abs(num_sub(my, fsty)), Value(5))) {
-      double q = num_sub(oldy, my).to_double() / h.to_double();
-      Value moved = num_add(offset, num_mul(valmax, Value(q)));
+    if (num_abs(my - fsty) > 5) {
+      double q = (oldy - my).to_double() / h.to_double();
+      Value moved = offset + valmax * Value(q);
       // The bound keeps `offset` a record index while `valmax` still counts past the oldest one.
       Value hi = n == 0 ? Value(0) : num_min(valmax, Value(static_cast<long long>(n - 1)));
       set(g, id, "offset", num_max(Value(0), num_min(hi, moved)));
@@ -185,7 +181,7 @@ bool chat_input(const Value& g, const Value& id, int type, const Value& mx, cons
     set(g, id, "offset", num_round(offset));
     if (!drag.truthy() && inside && callback.truthy()) {
       double o = offset.to_double();
-      double row = o + (num_add(y, h).to_double() - (my.to_double() + pad)) / dh.to_double() - 0.5;
+      double row = o + ((y + h).to_double() - (my.to_double() + pad)) / dh.to_double() - 0.5;
       double idx = num_round(Value(row)).to_double();  // halves to the even neighbour
       if (idx >= 0.0 && idx >= o && idx < static_cast<double>(n)) {
         set(g, id, "current", Value(idx));

@@ -52,10 +52,10 @@ void syringe_draw(const Value& g, const Value& id) {
   Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
   Value colour = wdyn(g, id, "color"), fullcolor = wdyn(g, id, "fullcolor"), emptycolor = wdyn(g, id, "emptycolor");
   Value fill = wdyn(g, id, "fillfactor");
-  Value f = num_gt(fill, Value(1)) ? Value(1) : num_lt(fill, Value(0)) ? Value(0) : fill;
-  Value s = num_add(f, num_mul(Value(0.22), num_sub(Value(1), f)));
+  Value f = fill > 1 ? Value(1) : fill < 0 ? Value(0) : fill;
+  Value s = f + 0.22 * (1 - f);
   Value emptyfactor = wdyn(g, id, "emptyfactor"), label = wdyn(g, id, "label"), font = wdyn(g, id, "font");
-  bool empty = num_lt(f, emptyfactor);
+  bool empty = f < emptyfactor;
   if (!too_small(w) && !too_small(h)) {
     Value outline = glgui_builtin("glgui_syringe.img");
     glCoreColor(colour);
@@ -63,12 +63,11 @@ void syringe_draw(const Value& g, const Value& id) {
     glCoreColor(empty ? emptycolor : fullcolor);
     // Only the right-hand share of the liquid picture is drawn, over the same share of the box, so
     // the liquid stays in place in the outline and its left end moves.
-    Value k = num_sub(Value(1), num_mul(Value(0.89), s));
-    Value d = num_mul(w, k);
+    Value k = 1 - 0.89 * s;
+    Value d = w * k;
     Value liquid = glgui_builtin("glgui_syringe-filling.img");
-    Value shown = num_sub(w, d);
-    if (!too_small(shown))
-      draw_picture(num_add(x, d), y, shown, h, liquid, num_add(list_ref(liquid, 3), num_mul(list_ref(liquid, 5), k)));
+    Value shown = w - d;
+    if (!too_small(shown)) draw_picture(x + d, y, shown, h, liquid, list_ref(liquid, 3) + list_ref(liquid, 5) * k);
   }
   draw_text_center(x, y, w, h, label, font, empty ? emptycolor : White);
 }
@@ -76,7 +75,7 @@ void syringe_draw(const Value& g, const Value& id) {
 bool syringe_input(const Value& g, const Value& id, int type, const Value& mx, const Value& my) {
   Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
   Value callback = wget(g, id, "callback");
-  bool inside = num_lt(x, mx) && num_lt(mx, num_add(x, w)) && num_lt(y, my) && num_lt(my, num_add(y, h));
+  bool inside = x < mx && mx < x + w && y < my && my < y + h;
   if (callback.is_procedure() && inside && type == EVENT_BUTTON1UP) callback(g, id, type, mx, my);
   return inside;
 }

@@ -26,13 +26,13 @@ void draw_limits(const Value& x, const Value& y, const Value& w, const Value& h,
                  const Value& limfnt, const Value& limcol, const Value& limscale) {
   Value vmin = tref(trace, "vmin"), vmax = tref(trace, "vmax");
   Value vlo = tref(trace, "vlo"), vhi = tref(trace, "vhi");
-  Value range = num_sub(vmax, vmin);
+  Value range = vmax - vmin;
   // An empty value range places no limit anywhere (and would divide by zero).
   if (num_is_zero(range)) return;
-  Value ylo = num_add(y, num_mul(h, num_div(num_sub(vlo, vmin), range)));
-  Value yhi = num_add(y, num_mul(h, num_div(num_sub(vhi, vmin), range)));
-  draw_box(x, ylo, w, num_sub(yhi, ylo), color_fade(White, Value(0.05)));
-  draw_text_center(x, num_sub(ylo, Value(15)), w, Value(15), limit_text(vlo, limscale), limfnt, limcol);
+  Value ylo = y + h * ((vlo - vmin) / range);
+  Value yhi = y + h * ((vhi - vmin) / range);
+  draw_box(x, ylo, w, yhi - ylo, color_fade(White, Value(0.05)));
+  draw_text_center(x, ylo - 15, w, Value(15), limit_text(vlo, limscale), limfnt, limcol);
   draw_text_center(x, yhi, w, Value(16), limit_text(vhi, limscale), limfnt, limcol);
 }
 
@@ -42,8 +42,8 @@ void draw_sweep_dot(const Value& x, const Value& y, const Value& w, const Value&
   if (ty.is_false()) return;
   if (num_is_zero(tw) || num_is_zero(th)) return;
   Value one(1.0), eight(8);
-  Value dx = num_sub(num_add(x, num_div(num_mul(num_mul(one, w), tx), tw)), eight);
-  Value dy = num_sub(num_add(y, num_div(num_mul(num_mul(one, h), ty), th)), eight);
+  Value dx = x + one * w * tx / tw - eight;
+  Value dy = y + one * h * ty / th - eight;
   glCoreTextureDraw(dx, dy, Value(16), Value(16), glgui_builtin("glgui_sperm.raw"), Value(0.0), Value(0.0), Value(1.0),
                     Value(1.0), Value(0.0));
 }

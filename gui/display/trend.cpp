@@ -69,15 +69,15 @@ namespace glgui {
 
 void trend_draw(const Value& g, const Value& id) {
   Box b = read(g, id);
-  if (b.label.truthy()) draw_text_right(num_sub(b.x, Value(227)), b.y, Value(225), b.img[1], b.label, b.font, b.colour);
-  draw_caption(b, num_add(b.x, Value(2)), b.y);
+  if (b.label.truthy()) draw_text_right(b.x - Value(227), b.y, Value(225), b.img[1], b.label, b.font, b.colour);
+  draw_caption(b, b.x + Value(2), b.y);
 }
 
 void vtrend_draw(const Value& g, const Value& id) {
   Box b = read(g, id);
   if (b.label.truthy())
-    draw_text_right(num_sub(b.x, Value(100)), b.y, Value(100), fontheight(b.font), b.label, b.font, b.colour);
-  draw_caption(b, num_sub(b.x, b.img[0]), num_sub(b.y, b.img[1]));
+    draw_text_right(b.x - Value(100), b.y, Value(100), fontheight(b.font), b.label, b.font, b.colour);
+  draw_caption(b, b.x - b.img[0], b.y - b.img[1]);
 }
 
 const Value& trend_draw_handle() {

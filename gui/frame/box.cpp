@@ -20,7 +20,7 @@ Rect rect_of(const Value& g, const Value& id) {
 }
 
 bool within(const Rect& r, const Value& ex, const Value& ey) {
-  return num_lt(r.x, ex) && num_lt(ex, num_add(r.x, r.w)) && num_lt(r.y, ey) && num_lt(ey, num_add(r.y, r.h));
+  return r.x < ex && ex < r.x + r.w && r.y < ey && ey < r.y + r.h;
 }
 
 // Travel beyond this many pixels from the press point on either axis makes a press a drag.
@@ -102,7 +102,7 @@ bool box_input_drag(const Value& g, const Value& id, int type, const Value& ex, 
   bool inside = within(r, ex, ey);
   bool pressed = oldx.truthy() && oldy.truthy();
   if (type == EVENT_MOTION && pressed) {
-    if (num_gt(num_abs(num_sub(ex, oldx)), drag_threshold()) || num_gt(num_abs(num_sub(ey, oldy)), drag_threshold()))
+    if (num_abs(ex - oldx) > drag_threshold() || num_abs(ey - oldy) > drag_threshold())
       glgui_widget_set(g, id, sym("drag"), Value(true));
   } else if (inside && type == EVENT_BUTTON1DOWN) {
     glgui_widget_set(g, id, sym("oldx"), fix(ex));
@@ -110,8 +110,8 @@ bool box_input_drag(const Value& g, const Value& id, int type, const Value& ex, 
     glgui_widget_set(g, id, sym("drag"), Value(false));
   } else if (pressed && type == EVENT_BUTTON1UP) {
     if (inside && drag.truthy()) {
-      glgui_widget_set(g, id, sym("offsetx"), num_sub(ex, oldx));
-      glgui_widget_set(g, id, sym("offsety"), num_sub(ey, oldy));
+      glgui_widget_set(g, id, sym("offsetx"), ex - oldx);
+      glgui_widget_set(g, id, sym("offsety"), ey - oldy);
       glgui_widget_set(g, id, sym("drag"), Value(false));
       glgui_widget_set(g, id, sym("oldx"), Value(false));
     } else {

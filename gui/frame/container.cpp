@@ -1,13 +1,18 @@
-#include "gui/frame/glgui.h"
-
 #include "core/number.h"
+#include "gui/frame/glgui.h"
 #include "platform/events.h"
 
 namespace tavimo {
 
 namespace {
-const Value& k_widget_list() { static const Value s = sym("widget-list"); return s; }
-const Value& k_widget_count() { static const Value s = sym("widget-count"); return s; }
+const Value& k_widget_list() {
+  static const Value s = sym("widget-list");
+  return s;
+}
+const Value& k_widget_count() {
+  static const Value s = sym("widget-count");
+  return s;
+}
 
 // The widget table under id, or false.
 Value widget_of(const Value& gui, const Value& id) { return table_ref(gui, id, Value(false)); }
@@ -25,7 +30,7 @@ Value make_glgui(const Value& xofs, const Value& yofs) {
 Value glgui_widget_add(const Value& gui, std::span<const Value> props) {
   Value w = Value::table();
   for (size_t i = 0; i + 1 < props.size(); i += 2) table_set(w, props[i], props[i + 1]);
-  Value id = num_add(table_ref(gui, k_widget_count(), Value(0)), Value(1));
+  Value id = table_ref(gui, k_widget_count(), Value(0)) + 1;
   table_set(gui, id, w);
   table_set(gui, k_widget_list(), list_append(table_ref(gui, k_widget_list(), Value()), list({id})));
   table_set(gui, k_widget_count(), id);

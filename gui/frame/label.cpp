@@ -103,14 +103,14 @@ void label_draw(const Value& g, const Value& id) {
   Value showstart = wget(g, id, "showstart");
   if (label.truthy()) {
     // A focused text field too wide for its box scrolls to its end, where the cursor is.
-    if (focus.truthy() && is_code(align, GUI_ALIGNLEFT) && !showstart.truthy() && num_gt(stringwidth(shown, font), w))
+    if (focus.truthy() && is_code(align, GUI_ALIGNLEFT) && !showstart.truthy() && stringwidth(shown, font) > w)
       align = Value(GUI_ALIGNRIGHT);
     if (focus.truthy() && cursor_phase()) shown = Value::string(shown.str() + U"|");
   }
   with_background(x, y, w, h, rounded, bgcolor);
   if (!label.truthy()) return;
   if (rounded.truthy())
-    label_aligned_draw(num_add(x, Value(5)), y, num_sub(w, Value(10)), h, shown, font, colour, align, showstart);
+    label_aligned_draw(x + Value(5), y, w - Value(10), h, shown, font, colour, align, showstart);
   else
     label_aligned_draw(x, y, w, h, shown, font, colour, align, showstart);
 }
@@ -145,7 +145,7 @@ bool label_input(const Value& g, const Value& id, int type, const Value& ex, con
   Value callback = wget(g, id, "callback");
   Value aftercharcb = wget(g, id, "aftercharcb");
   Value password = wget(g, id, "password");
-  bool inside = num_lt(x, ex) && num_lt(ex, num_add(x, w)) && num_lt(y, ey) && num_lt(ey, num_add(y, h));
+  bool inside = x < ex && ex < x + w && y < ey && ey < y + h;
   if (enableinput.truthy() && inside && type == EVENT_BUTTON1UP) {
     glgui_widget_setglobal(g, sym("focus"), Value(false));
     glgui_widget_set(g, id, sym("focus"), Value(true));
@@ -163,7 +163,7 @@ bool label_input(const Value& g, const Value& id, int type, const Value& ex, con
       }
     } else if (is_code(ex, EVENT_KEYBACKSPACE)) {
       if (!text.empty()) text.pop_back();
-    } else if (ex.is_integer_exact() && num_gt(ex, Value(31))) {
+    } else if (ex.is_integer_exact() && ex > 31) {
       text.push_back(static_cast<char32_t>(ex.to_int()));
     }
     Value stored = Value::string(text);

@@ -14,7 +14,7 @@ namespace tavimo::glgui {
 namespace {
 
 bool within(const Value& x, const Value& y, const Value& w, const Value& h, const Value& ex, const Value& ey) {
-  return num_lt(x, ex) && num_lt(ex, num_add(x, w)) && num_lt(y, ey) && num_lt(ey, num_add(y, h));
+  return x < ex && ex < x + w && y < ey && ey < y + h;
 }
 
 // The click rule shared by both kinds: a press inside arms, every release disarms, and a release

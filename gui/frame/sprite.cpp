@@ -67,7 +67,7 @@ bool sprite_input(const Value& g, const Value& id, int type, const Value& ex, co
   size_of(g, id, image, W, H);
   Value presscallback = wget(g, id, "presscallback");
   Value releasecallback = wget(g, id, "releasecallback");
-  bool inside = num_lt(x, ex) && num_lt(ex, num_add(x, W)) && num_lt(y, ey) && num_lt(ey, num_add(y, H));
+  bool inside = x < ex && ex < x + W && y < ey && ey < y + H;
   if (!inside) return false;
   if (presscallback.truthy() && type == EVENT_BUTTON1DOWN)
     presscallback(g, id);

@@ -47,7 +47,7 @@ bool drawingarea_input(const Value& g, const Value& id, int type, const Value& m
   Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
   Value area = wget(g, id, "data"), index = wget(g, id, "index");
   Value oldx = wget(g, id, "oldx"), oldy = wget(g, id, "oldy");
-  bool inside = num_lt(x, mx) && num_lt(mx, num_add(x, w)) && num_lt(y, my) && num_lt(my, num_add(y, h));
+  bool inside = x < mx && mx < x + w && y < my && my < y + h;
   bool stroke = oldx.truthy() && oldy.truthy();
   if (!inside) {
     // Outside the box nothing is drawn: a release anywhere in the container reaches the widget,
@@ -56,7 +56,7 @@ bool drawingarea_input(const Value& g, const Value& id, int type, const Value& m
     glgui_widget_set(g, id, sym("oldy"), Value(false));
     return false;
   }
-  Value lx = fix(num_sub(mx, x)), ly = fix(num_sub(my, y));
+  Value lx = fix(mx - x), ly = fix(my - y);
   auto upload = [&] {
     Value t = table_ref(area, index, Value(false));
     if (t.truthy()) glCoreTextureUpdate(t);

@@ -24,10 +24,9 @@ Value make_glgui_inputpane(const Value& x, const Value& y, const Value& w, const
   Value g = make_glgui(x, y);
   Value shade = color_shade(White, Value(0.2));
   Value listw = glgui_list(g, Value(0), Value(0), w, h, Value(32), Value::null(), inputpane::callback_handle());
-  Value inputw = glgui_label(g, Value(8), Value(0), num_sub(w, Value(16)), Value(32), Value(""), fnt, White,
-                             inputpane::focuscolor);
-  Value notew = glgui_label_wrapped(g, Value(8), Value(0), num_sub(w, Value(16)), Value(54), Value(""), fnt, White,
-                                    inputpane::focuscolor);
+  Value inputw = glgui_label(g, Value(8), Value(0), w - 16, Value(32), Value(""), fnt, White, inputpane::focuscolor);
+  Value notew =
+      glgui_label_wrapped(g, Value(8), Value(0), w - 16, Value(54), Value(""), fnt, White, inputpane::focuscolor);
   Value choicew = glgui_list(g, Value(0), Value(48), w, Value(128), Value(32), Value::null(),
                              glgui::inputpane::choicecallback_handle());
   Value keypadw = glgui_keypad(g, Value(0), Value(16), w, Value(160), fnt, inputpane::keypad::ascii);
@@ -36,8 +35,8 @@ Value make_glgui_inputpane(const Value& x, const Value& y, const Value& w, const
   Value timew = glgui_timewheels(g, Value(229), Value(40), Value(91), Value(140), Black, shade, fnt, fnt);
   Value cancelw = glgui_button(g, Value(5), Value(5), Value(35), Value(35), glgui_builtin("glgui_inputpane_cancel.img"),
                                glui::inputpane::cancelcb_handle());
-  Value okw = glgui_button(g, num_sub(w, Value(40)), Value(5), Value(35), Value(35),
-                           glgui_builtin("glgui_inputpane_ok.img"), glui::inputpane::okcb_handle());
+  Value okw = glgui_button(g, w - 40, Value(5), Value(35), Value(35), glgui_builtin("glgui_inputpane_ok.img"),
+                           glui::inputpane::okcb_handle());
   glgui_widget_set(g, datew, sym("callback"), glgui::inputpane::datecallback_handle());
   glgui_widget_set(g, timew, sym("callback"), glgui::inputpane::timecallback_handle());
   pane_set(g, "InputPaneFullHeight", h);

@@ -41,7 +41,7 @@ Value choice_row(const Value& option, const Value& fnt) {
   return Value::procedure("inputpane:choicerow", 7, 7, [option, fnt](std::span<const Value> a) {
     const Value &x = a[2], &y = a[3], &w = a[4], &h = a[5];
     if (a[6].truthy()) glgui::draw_box(x, y, w, h, color_shade(White, Value(0.4)));
-    glgui::draw_text_left(num_add(x, Value(5)), y, num_sub(w, Value(10)), h, option, fnt, White);
+    glgui::draw_text_left(x + 5, y, w - 10, h, option, fnt, White);
     return Value::void_();
   });
 }
@@ -57,7 +57,7 @@ void close_and_rebuild(const Value& g) {
 void inputpane::callback(const Value& g, const Value& wgt) {
   Value cur = fix(glgui_widget_get(g, wgt, sym("current")));
   Value lut = glgui_widget_get(g, wgt, sym("lut"));
-  if (!num_gt(cur, Value(-1))) return;
+  if (!(cur > -1)) return;
   Value e = element(lut, cur);
   if (e.is_false()) return;
   Value id = inputentry::id(e), type = inputentry::type(e), hook = inputentry::hook(e);
@@ -98,13 +98,13 @@ void glgui::inputpane::showinput(const Value& g, const Value& type) {
 
   if (any_kind(kind, {"integer", "real", "ascii", "date", "datetime", "time", "choice", "multichoice"})) {
     set(g, "InputPanelistw", "y", Value(224));
-    set(g, "InputPanelistw", "h", num_sub(h, Value(224)));
+    set(g, "InputPanelistw", "h", h - 224);
   } else if (is_kind(kind, "note")) {
     set(g, "InputPanelistw", "y", Value(246));
-    set(g, "InputPanelistw", "h", num_sub(h, Value(246)));
+    set(g, "InputPanelistw", "h", h - 246);
   } else if (is_kind(kind, "action")) {
     set(g, "InputPanelistw", "y", Value(64));
-    set(g, "InputPanelistw", "h", num_sub(h, Value(64)));
+    set(g, "InputPanelistw", "h", h - 64);
   }
 
   // Keep the edited entry in view: its last row becomes the bottom visible row when it would
@@ -114,9 +114,8 @@ void glgui::inputpane::showinput(const Value& g, const Value& type) {
   Value last = range.is_pair() ? range.cdr() : current;
   Value listh = get(g, "InputPanelistw", "h");
   Value offset = get(g, "InputPanelistw", "offset");
-  Value rows = fix(num_div(listh, Value(32)));
-  if (num_lt(rows, num_add(num_sub(last, offset), Value(1))))
-    set(g, "InputPanelistw", "offset", num_sub(last, fix(num_sub(num_div(listh, Value(32.0)), Value(1.0)))));
+  Value rows = fix(listh / 32);
+  if (rows < last - offset + 1) set(g, "InputPanelistw", "offset", last - fix(listh / 32.0 - 1.0));
 
   Value editing = pane(g, "InputPaneInputID");
   if (any_kind(kind, {"integer", "real", "ascii", "note"})) {

@@ -34,10 +34,9 @@ Value make_glgui_lockpane(const Value& x, const Value& y, const Value& w, const 
                           const Value& font, const Value& check) {
   Value g = make_glgui(x, y);
   Value pad = glgui_keypad(g, Value(0), Value(0), w, Value(160), font, lockpane::keypad);
-  Value field = glgui_label(g, Value(8), Value(168), num_sub(w, Value(16)), Value(32), Value(""), font, White,
-                            lockpane::focuscolor);
+  Value field = glgui_label(g, Value(8), Value(168), w - 16, Value(32), Value(""), font, White, lockpane::focuscolor);
   glgui_image(g, Value(0), Value(208), w, Value(16), glgui_builtin("glgui_lockpane_message.img"), White);
-  glgui_image(g, Value(0), Value(224), w, num_sub(h, Value(224)), image, White);
+  glgui_image(g, Value(0), Value(224), w, h - 224, image, White);
   glgui_set(g, keypad_key(), pad);
   glgui_widget_set(g, field, sym("focus"), Value(true));
   glgui_widget_set(g, field, sym("password"), Value(4));

@@ -62,8 +62,8 @@ void datewheel_update(const Value& g, const Value& id, const Value& key, const V
     set(g, yw, "value", datewheels_get_year(value));
   } else if (k == "x") {
     set(g, mw, "x", value);
-    set(g, dw, "x", num_add(value, Value(111)));
-    set(g, yw, "x", num_add(value, Value(157)));
+    set(g, dw, "x", value + 111);
+    set(g, yw, "x", value + 157);
   } else if (k == "bignumfnt") {
     set(g, dw, "bigfnt", value);
     set(g, yw, "bigfnt", value);
@@ -153,17 +153,16 @@ Value glgui_datewheels(const Value& g, const Value& x, const Value& y, const Val
   Value now = sys::now > kClockSet ? Value(sys::now) : Value(static_cast<long long>(kUnsetNow));
   Value dmin = datemin.truthy() ? datemin : Value(0);
   // The default end lies beyond the limit too once the clock reads 2037 or later.
-  Value dmax = !datemax.truthy()        ? num_min(datewheels_get_end_of_next_year(now), limit)
-               : num_gt(datemax, limit) ? limit
-                                        : datemax;
-  Value value = num_le(dmin, now) && num_le(now, dmax) ? now : dmax;
+  Value dmax = !datemax.truthy() ? num_min(datewheels_get_end_of_next_year(now), limit)
+               : datemax > limit ? limit
+                                 : datemax;
+  Value value = dmin <= now && now <= dmax ? now : dmax;
 
   Value mw = glgui_vwheel(g, x, y, 110, 144, no, no, no, no, colorvalue, colorshade, bigmonthfnt, smlmonthfnt, no,
                           datewheel_months);
-  Value dw = glgui_vwheel(g, num_add(x, Value(111)), y, 45, 144, 1, 31, no, no, colorvalue, colorshade, bignumfnt,
-                          smlnumfnt, no, 1);
-  Value yw = glgui_vwheel(g, num_add(x, Value(157)), y, 60, 144, datewheels_get_year(dmin), datewheels_get_year(dmax),
-                          no, no, colorvalue, colorshade, bignumfnt, smlnumfnt, no, 1);
+  Value dw = glgui_vwheel(g, x + 111, y, 45, 144, 1, 31, no, no, colorvalue, colorshade, bignumfnt, smlnumfnt, no, 1);
+  Value yw = glgui_vwheel(g, x + 157, y, 60, 144, datewheels_get_year(dmin), datewheels_get_year(dmax), no, no,
+                          colorvalue, colorshade, bignumfnt, smlnumfnt, no, 1);
   // clang-format off
   Value picker = glgui_widget_add(g, {sym("x"),             x,
                                       sym("y"),             y,

@@ -13,12 +13,7 @@
 
 namespace tavimo::glgui {
 
-using wheel::add;
-using wheel::div;
-using wheel::lt;
-using wheel::mul;
 using wheel::same;
-using wheel::sub;
 
 namespace {
 
@@ -88,14 +83,14 @@ void numberwheel_draw(const Value& g, const Value& id) {
 
   const Value drum = glgui_builtin("glgui_numberwheel");
   const Value dw = list_ref(drum, 0), dh = list_ref(drum, 1);
-  const Value p = div(dw, Value(3));
+  const Value p = dw / 3;
   const Value P = wheel::snap(value, unit);
-  const Value F = num_is_zero(unit) ? Value(0) : div(sub(P, value), unit);
-  const Value S = mul(F, p);
-  const Value L = num_max(valmin, sub(P, unit));
-  const Value R = num_min(valmax, add(P, unit));
-  const Value X0 = add(x, div(sub(w, dw), Value(2)));
-  const Value Y0 = add(y, div(sub(h, dh), Value(2)));
+  const Value F = num_is_zero(unit) ? Value(0) : (P - value) / unit;
+  const Value S = F * p;
+  const Value L = num_max(valmin, P - unit);
+  const Value R = num_min(valmax, P + unit);
+  const Value X0 = x + (w - dw) / 2;
+  const Value Y0 = y + (h - dh) / 2;
 
   Value centre_entry = column_entry(vallist, P);
   Value left_entry = column_entry(vallist, L);
@@ -104,32 +99,31 @@ void numberwheel_draw(const Value& g, const Value& id) {
   if (colorshade.truthy()) draw_box(x, y, w, h, colorshade);
   if (sprite.truthy()) {
     glCoreColor(coloricon);
-    image(add(x, Value(10)), add(y, div(sub(h, list_ref(sprite, 1)), Value(2))), sprite, Value(0.0));
+    image(x + 10, y + (h - list_ref(sprite, 1)) / 2, sprite, Value(0.0));
   }
   if (sprite2.truthy()) {
     glCoreColor(White);
-    image(sub(sub(add(x, w), Value(10)), list_ref(sprite2, 0)), add(y, div(sub(h, list_ref(sprite2, 1)), Value(2))),
-          sprite2, Value(0.0));
+    image(x + w - 10 - list_ref(sprite2, 0), y + (h - list_ref(sprite2, 1)) / 2, sprite2, Value(0.0));
   }
   glCoreColor(down.truthy() ? White : LightGray);
   image(X0, Y0, drum, Value(0));
   // The drum's rim is wider on the right than on the left.
   Value fx0 = flo(X0);
-  glCoreClipPush(add(fx0, Value(3.0)), flo(Y0), add(sub(fx0, Value(5.0)), flo(dw)), add(flo(Y0), flo(dh)));
+  glCoreClipPush(fx0 + 3.0, flo(Y0), fx0 - 5.0 + flo(dw), flo(Y0) + flo(dh));
 
-  wheel::draw_entry(add(X0, S), Y0, dw, dh, centre_entry, bigfnt, colorvalue);
+  wheel::draw_entry(X0 + S, Y0, dw, dh, centre_entry, bigfnt, colorvalue);
   if (!same(L, P)) {
-    wheel::draw_entry(add(X0, S), Y0, p, dh, left_entry, smlfnt, DimGrey);
+    wheel::draw_entry(X0 + S, Y0, p, dh, left_entry, smlfnt, DimGrey);
     if (num_is_positive(S)) {
-      Value L2 = num_max(sub(L, unit), valmin);
-      if (!same(L2, L)) wheel::draw_entry(add(sub(X0, p), S), Y0, p, dh, column_entry(vallist, L2), smlfnt, DimGrey);
+      Value L2 = num_max(L - unit, valmin);
+      if (!same(L2, L)) wheel::draw_entry(X0 - p + S, Y0, p, dh, column_entry(vallist, L2), smlfnt, DimGrey);
     }
   }
   if (!same(R, P)) {
-    wheel::draw_entry(add(add(X0, mul(p, Value(2))), S), Y0, p, dh, right_entry, smlfnt, DimGrey);
+    wheel::draw_entry(X0 + p * 2 + S, Y0, p, dh, right_entry, smlfnt, DimGrey);
     if (num_is_negative(S)) {
-      Value R2 = num_min(add(R, unit), valmax);
-      if (!same(R2, R)) wheel::draw_entry(add(add(X0, dw), S), Y0, p, dh, column_entry(vallist, R2), smlfnt, DimGrey);
+      Value R2 = num_min(R + unit, valmax);
+      if (!same(R2, R)) wheel::draw_entry(X0 + dw + S, Y0, p, dh, column_entry(vallist, R2), smlfnt, DimGrey);
     }
   }
   glCoreClipPop();
@@ -139,8 +133,8 @@ void numberwheel_draw(const Value& g, const Value& id) {
   Value now_value = wget(g, id, "value");
   Value drag = wget(g, id, "drag");
   Value dragv = wget(g, id, "dragv");
-  if (!drag.truthy() || !dragv.is_real() || !num_gt(num_abs(dragv), Value(1.0))) return;
-  Value n = add(now_value, mul(mul(Value(-0.01), dragv), unit));
+  if (!drag.truthy() || !dragv.is_real() || !(num_abs(dragv) > 1.0)) return;
+  Value n = now_value + -0.01 * dragv * unit;
   n = num_max(valmin, num_min(valmax, n));
   set(g, id, "value", n);
   set(g, id, "dragv", Value(0.0));
@@ -148,7 +142,7 @@ void numberwheel_draw(const Value& g, const Value& id) {
 
 Value numberwheel_input(const Value& g, const Value& id, const Value& type, const Value& mx, const Value& my) {
   Value x = fix(wdyn(g, id, "x")), y = fix(wdyn(g, id, "y")), w = fix(wdyn(g, id, "w"));
-  Value cx = add(x, div(w, Value(2)));
+  Value cx = x + w / 2;
   Value h = fix(wdyn(g, id, "h"));
   Value callback = wget(g, id, "callback");
   Value value = wget(g, id, "value");
@@ -159,10 +153,10 @@ Value numberwheel_input(const Value& g, const Value& id, const Value& type, cons
   Value armleft = wget(g, id, "armleft"), armright = wget(g, id, "armright");
 
   Value fx = fix(mx), fy = fix(my);
-  bool inside = lt(x, fx) && lt(fx, add(x, w)) && lt(y, fy) && lt(fy, add(y, h));
-  bool centre = inside && lt(num_abs(sub(mx, cx)), Value(35));
-  bool left = inside && !centre && lt(sub(cx, Value(89)), mx) && lt(mx, cx);
-  bool right = inside && !centre && lt(cx, mx) && lt(mx, add(cx, Value(89)));
+  bool inside = x < fx && fx < x + w && y < fy && fy < y + h;
+  bool centre = inside && num_abs(mx - cx) < 35;
+  bool left = inside && !centre && cx - 89 < mx && mx < cx;
+  bool right = inside && !centre && cx < mx && mx < cx + 89;
 
   auto clear = [&] {
     for (const char* k : {"down", "drag", "armcenter", "armleft", "armright"}) set(g, id, k, Value(false));
@@ -175,7 +169,7 @@ Value numberwheel_input(const Value& g, const Value& id, const Value& type, cons
     set(g, id, "armleft", Value(left));
     set(g, id, "armright", Value(right));
   } else if (down.truthy() && same(type, Value(EVENT_MOTION))) {
-    Value v = drag.truthy() ? wheel::speed(sub(mx, wget(g, id, "dragx")), sys::now, drag) : Value(0);
+    Value v = drag.truthy() ? wheel::speed(mx - wget(g, id, "dragx"), sys::now, drag) : Value(0);
     // A motion with no time since the last one has no speed: the last speed stays, and the next
     // motion measures its travel from the last one that had a time.
     if (v.truthy()) {
@@ -188,9 +182,9 @@ Value numberwheel_input(const Value& g, const Value& id, const Value& type, cons
     set(g, id, "value", wheel::snap(value, unit));
     bool tapped = same(down, value);
     if (left && armleft.truthy() && tapped)
-      set(g, id, "value", num_max(valmin, sub(value, unit)));
+      set(g, id, "value", num_max(valmin, value - unit));
     else if (right && armright.truthy() && tapped)
-      set(g, id, "value", num_min(valmax, add(value, unit)));
+      set(g, id, "value", num_min(valmax, value + unit));
     clear();
     if (callback.truthy()) callback(g, id, Value(0), Value(0), Value(0));
   } else {

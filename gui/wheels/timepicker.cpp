@@ -46,7 +46,7 @@ void timewheel_update(const Value& g, const Value& id, const Value& key, const V
     set(g, mw, "value", timewheels_get_minute(value));
   } else if (k == "x") {
     set(g, hw, "x", value);
-    set(g, mw, "x", num_add(value, Value(46)));
+    set(g, mw, "x", value + 46);
   }
 }
 
@@ -79,8 +79,8 @@ Value glgui_timewheels(const Value& g, const Value& x, const Value& y, const Val
   Value now(sys::now);
   Value hw =
       glgui_vwheel(g, x, y, 45, 144, no, no, no, no, colorvalue, colorshade, bigfnt, smlfnt, no, timewheel_hours);
-  Value mw = glgui_vwheel(g, num_add(x, Value(46)), y, 45, 144, no, no, no, no, colorvalue, colorshade, bigfnt, smlfnt,
-                          no, timewheel_minutes);
+  Value mw = glgui_vwheel(g, x + 46, y, 45, 144, no, no, no, no, colorvalue, colorshade, bigfnt, smlfnt, no,
+                          timewheel_minutes);
   // clang-format off
   Value picker = glgui_widget_add(g, {sym("x"),             x,
                                       sym("y"),             y,

@@ -15,12 +15,7 @@
 
 namespace tavimo::glgui {
 
-using wheel::add;
-using wheel::div;
-using wheel::lt;
-using wheel::mul;
 using wheel::same;
-using wheel::sub;
 
 namespace {
 
@@ -88,8 +83,8 @@ Value vwheel_calc_texture_width(const Value& n) {
   // An infinite or NaN width has no power of two to fill.
   if (n.is_flonum() && !std::isfinite(n.as_flonum())) return n;
   Value p(1);
-  while (num_lt(p, n)) p = num_mul(p, Value(2));
-  return flo(num_div(n, p));
+  while (p < n) p = p * 2;
+  return flo(n / p);
 }
 
 void vwheel_draw(const Value& g, const Value& id) {
@@ -107,15 +102,15 @@ void vwheel_draw(const Value& g, const Value& id) {
   Value unit = wget(g, id, "unit");
 
   const Value dh = drum_height();
-  const Value pitch = div(dh, Value(3));
+  const Value pitch = dh / 3;
   const Value U = topdown ? num_neg(unit) : unit;
   const Value P = wheel::snap(value, U);
-  const Value F = num_is_zero(U) ? Value(0) : div(sub(P, value), U);
-  const Value S = mul(F, pitch);
-  Value V1 = clamp(sub(P, U), valmin, valmax);
-  Value V2 = num_max(num_min(add(P, U), valmax), valmin);
-  const Value X = add(x, Value(2)), W = sub(w, Value(4));
-  const Value Y = add(y, div(sub(h, dh), Value(2)));
+  const Value F = num_is_zero(U) ? Value(0) : (P - value) / U;
+  const Value S = F * pitch;
+  Value V1 = clamp(P - U, valmin, valmax);
+  Value V2 = num_max(num_min(P + U, valmax), valmin);
+  const Value X = x + 2, W = w - 4;
+  const Value Y = y + (h - dh) / 2;
 
   Value centre_entry = row_entry(vallist, P);
   Value lower_entry = row_entry(vallist, V1);
@@ -124,34 +119,33 @@ void vwheel_draw(const Value& g, const Value& id) {
   if (colorshade.truthy()) draw_box(x, y, w, h, colorshade);
   if (sprite.truthy()) {
     glCoreColor(coloricon);
-    icon(add(x, div(sub(w, list_ref(sprite, 0)), Value(2))), add(y, Value(10)), sprite);
+    icon(x + (w - list_ref(sprite, 0)) / 2, y + 10, sprite);
   }
   if (sprite2.truthy()) {
     glCoreColor(White);
-    icon(add(x, div(sub(w, list_ref(sprite2, 0)), Value(2))), sub(sub(add(y, h), Value(10)), list_ref(sprite2, 1)),
-         sprite2);
+    icon(x + (w - list_ref(sprite2, 0)) / 2, y + h - 10 - list_ref(sprite2, 1), sprite2);
   }
   Value u2 = vwheel_calc_texture_width(W);
   glCoreColor(down.truthy() ? White : LightGray);
   glCoreTextureDraw(X, Y, W, dh, glgui_builtin("glgui_vwheel.png"), Value(0.0), Value(1.0), u2, vwheel_ttop, Value(0));
-  glCoreClipPush(flo(X), flo(Y), flo(add(X, W)), flo(add(Y, dh)));
+  glCoreClipPush(flo(X), flo(Y), flo(X + W), flo(Y + dh));
 
   // Rows from the bottom: second lower, lower, centre, upper, second upper, a pitch apart. With
   // `topdown` the unit is negative, so the larger neighbour is the lower one and the ends that a
   // wrapping wheel shows next to each other swap.
   const Value lower_wrap = topdown ? valmin : valmax;
   const Value upper_wrap = topdown ? valmax : valmin;
-  wheel::draw_entry(X, add(Y, S), W, dh, centre_entry, bigfnt, colorvalue);
+  wheel::draw_entry(X, Y + S, W, dh, centre_entry, bigfnt, colorvalue);
   if (cycle.truthy() && same(V1, P)) {
     V1 = lower_wrap;
     lower_entry = row_entry(vallist, V1);
   }
   if (!same(V1, P)) {
-    wheel::draw_entry(X, add(Y, S), W, pitch, lower_entry, smlfnt, DimGrey);
+    wheel::draw_entry(X, Y + S, W, pitch, lower_entry, smlfnt, DimGrey);
     if (num_is_positive(S)) {
-      Value V3 = clamp(sub(V1, U), valmin, valmax);
+      Value V3 = clamp(V1 - U, valmin, valmax);
       if (cycle.truthy() && same(V3, V1)) V3 = lower_wrap;
-      if (!same(V3, V1)) wheel::draw_entry(X, sub(add(Y, S), pitch), W, pitch, row_entry(vallist, V3), smlfnt, DimGrey);
+      if (!same(V3, V1)) wheel::draw_entry(X, Y + S - pitch, W, pitch, row_entry(vallist, V3), smlfnt, DimGrey);
     }
   }
   if (cycle.truthy() && same(V2, P)) {
@@ -159,11 +153,11 @@ void vwheel_draw(const Value& g, const Value& id) {
     upper_entry = row_entry(vallist, V2);
   }
   if (!same(V2, P)) {
-    wheel::draw_entry(X, add(add(Y, S), mul(pitch, Value(2))), W, pitch, upper_entry, smlfnt, DimGrey);
+    wheel::draw_entry(X, Y + S + pitch * 2, W, pitch, upper_entry, smlfnt, DimGrey);
     if (num_is_negative(S)) {
-      Value V4 = num_max(num_min(add(V2, U), valmax), valmin);
+      Value V4 = num_max(num_min(V2 + U, valmax), valmin);
       if (cycle.truthy() && same(V4, V2)) V4 = upper_wrap;
-      if (!same(V4, V2)) wheel::draw_entry(X, add(add(Y, S), dh), W, pitch, row_entry(vallist, V4), smlfnt, DimGrey);
+      if (!same(V4, V2)) wheel::draw_entry(X, Y + S + dh, W, pitch, row_entry(vallist, V4), smlfnt, DimGrey);
     }
   }
   glCoreClipPop();
@@ -173,16 +167,16 @@ void vwheel_draw(const Value& g, const Value& id) {
   Value now_value = wget(g, id, "value");
   Value drag = wget(g, id, "drag");
   Value dragv = wget(g, id, "dragv");
-  if (!drag.truthy() || !dragv.is_real() || !num_gt(num_abs(dragv), Value(1.0))) return;
-  Value d = mul(mul(Value(-0.01), dragv), U);
-  Value m = num_abs(div(U, Value(2.0)));
-  Value n = add(now_value, d);
+  if (!drag.truthy() || !dragv.is_real() || !(num_abs(dragv) > 1.0)) return;
+  Value d = -0.01 * dragv * U;
+  Value m = num_abs(U / 2.0);
+  Value n = now_value + d;
   if (cycle.truthy()) {
-    if (lt(n, sub(valmin, m)))
-      n = add(sub(valmax, sub(valmin, n)), unit);
-    else if (lt(add(valmax, m), n))
-      n = sub(add(valmin, sub(sub(n, valmax), Value(1))), unit);
-    n = clamp(n, sub(valmin, m), add(valmax, m));
+    if (n < valmin - m)
+      n = valmax - (valmin - n) + unit;
+    else if (valmax + m < n)
+      n = valmin + (n - valmax - 1) - unit;
+    n = clamp(n, valmin - m, valmax + m);
   } else {
     n = clamp(n, valmin, valmax);
   }
@@ -193,7 +187,7 @@ void vwheel_draw(const Value& g, const Value& id) {
 Value vwheel_input(const Value& g, const Value& id, const Value& type, const Value& mx, const Value& my) {
   Value x = fix(wdyn(g, id, "x")), y = fix(wdyn(g, id, "y"));
   Value w = fix(wdyn(g, id, "w")), h = fix(wdyn(g, id, "h"));
-  Value cy = add(y, div(h, Value(2)));
+  Value cy = y + h / 2;
   Value callback = wget(g, id, "callback");
   Value cycle = wget(g, id, "cycle");
   Value value = wget(g, id, "value");
@@ -205,10 +199,10 @@ Value vwheel_input(const Value& g, const Value& id, const Value& type, const Val
   if (wget(g, id, "topdown").truthy()) unit = num_neg(unit);
 
   Value fx = fix(mx), fy = fix(my);
-  bool inside = lt(x, fx) && lt(fx, add(x, w)) && lt(y, fy) && lt(fy, add(y, h));
-  bool centre = inside && lt(num_abs(sub(my, cy)), Value(27));
-  bool below = inside && !centre && lt(sub(cy, Value(70)), my) && lt(my, cy);
-  bool above = inside && !centre && lt(cy, my) && lt(my, add(cy, Value(70)));
+  bool inside = x < fx && fx < x + w && y < fy && fy < y + h;
+  bool centre = inside && num_abs(my - cy) < 27;
+  bool below = inside && !centre && cy - 70 < my && my < cy;
+  bool above = inside && !centre && cy < my && my < cy + 70;
 
   auto clear = [&] {
     for (const char* k : {"down", "drag", "armcenter", "armtop", "armbottom"}) set(g, id, k, Value(false));
@@ -221,7 +215,7 @@ Value vwheel_input(const Value& g, const Value& id, const Value& type, const Val
     set(g, id, "armtop", Value(below));
     set(g, id, "armbottom", Value(above));
   } else if (down.truthy() && same(type, Value(EVENT_MOTION))) {
-    Value v = drag.truthy() ? wheel::speed(sub(my, wget(g, id, "dragy")), sys::now, drag) : Value(0);
+    Value v = drag.truthy() ? wheel::speed(my - wget(g, id, "dragy"), sys::now, drag) : Value(0);
     // A motion with no time since the last one has no speed: the last speed stays, and the next
     // motion measures its travel from the last one that had a time.
     if (v.truthy()) {
@@ -235,18 +229,18 @@ Value vwheel_input(const Value& g, const Value& id, const Value& type, const Val
     // A drag may leave a wrapping wheel half a unit beyond an end of its range, where the snap
     // would go one step past it: that step is the other end.
     if (cycle.truthy() && snapped.is_real()) {
-      if (lt(valmax, snapped))
+      if (valmax < snapped)
         snapped = valmin;
-      else if (lt(snapped, valmin))
+      else if (snapped < valmin)
         snapped = valmax;
     }
     set(g, id, "value", snapped);
     bool tapped = same(down, value);
     Value s(false);
     if (below && armtop.truthy() && tapped)
-      s = num_min(num_max(sub(value, unit), valmin), valmax);
+      s = num_min(num_max(value - unit, valmin), valmax);
     else if (above && armbottom.truthy() && tapped)
-      s = num_max(num_min(add(value, unit), valmax), valmin);
+      s = num_max(num_min(value + unit, valmax), valmin);
     if (s.truthy()) {
       if (cycle.truthy() && same(s, value)) s = same(value, valmin) ? valmax : valmin;
       set(g, id, "value", s);

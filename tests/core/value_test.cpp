@@ -1,9 +1,10 @@
+#include "core/value.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "core/number.h"
-#include "core/value.h"
 
 using namespace tavimo;
 
@@ -43,9 +44,16 @@ TEST(Value, EqualDistinguishesExactness) {
 }
 
 TEST(Value, RoundsHalvesToEven) {
-  struct { Value in; const char* out; } cases[] = {
-      {Value(2.5), "2.0"}, {Value(3.5), "4.0"}, {Value(-2.5), "-2.0"},
-      {num_div(Value(5), Value(2)), "2"}, {num_div(Value(7), Value(2)), "4"}, {num_div(Value(-5), Value(2)), "-2"},
+  struct {
+    Value in;
+    const char* out;
+  } cases[] = {
+      {Value(2.5), "2.0"},
+      {Value(3.5), "4.0"},
+      {Value(-2.5), "-2.0"},
+      {num_div(Value(5), Value(2)), "2"},
+      {num_div(Value(7), Value(2)), "4"},
+      {num_div(Value(-5), Value(2)), "-2"},
   };
   for (auto& c : cases) EXPECT_EQ(write(num_round(c.in)), c.out) << write(c.in);
 }
@@ -120,9 +128,13 @@ TEST(Value, TablesByEqualAndIdentity) {
 }
 
 TEST(Value, NumberText) {
-  struct { const char* in; const char* out; } cases[] = {
-      {"42", "42"}, {"-7/14", "-1/2"}, {"1.5", "1.5"}, {"1e21", "1e21"}, {"0.1", "0.1"},
-      {"123456789012345678901234567890", "123456789012345678901234567890"}, {"abc", "#f"}, {"1/0", "#f"},
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"42", "42"},     {"-7/14", "-1/2"}, {"1.5", "1.5"},
+      {"1e21", "1e21"}, {"0.1", "0.1"},    {"123456789012345678901234567890", "123456789012345678901234567890"},
+      {"abc", "#f"},    {"1/0", "#f"},
   };
   for (auto& c : cases) EXPECT_EQ(write(string_to_number(c.in)), c.out) << c.in;
 }
@@ -144,9 +156,74 @@ TEST(Value, ExactToNearestDouble) {
 }
 
 TEST(Value, FloatText) {
-  struct { double in; const char* out; } cases[] = {
-      {170.0, "170.0"}, {30.0, "30.0"}, {0.001, "0.001"}, {1.5, "1.5"}, {-0.25, "-0.25"},
-      {1e21, "1e21"}, {1.5e-10, "1.5e-10"}, {123456789.125, "123456789.125"}, {0.1 + 0.2, "0.30000000000000004"},
+  struct {
+    double in;
+    const char* out;
+  } cases[] = {
+      {170.0, "170.0"},
+      {30.0, "30.0"},
+      {0.001, "0.001"},
+      {1.5, "1.5"},
+      {-0.25, "-0.25"},
+      {1e21, "1e21"},
+      {1.5e-10, "1.5e-10"},
+      {123456789.125, "123456789.125"},
+      {0.1 + 0.2, "0.30000000000000004"},
   };
   for (auto& c : cases) EXPECT_EQ(write(Value(c.in)), c.out) << c.in;
+}
+
+// The operators keep every exactness rule of the generic arithmetic, including the ones that
+// a plain double formula would lose: exact ratios, the exact zero factor and bignum carries.
+TEST(Value, OperatorsFollowTheExactRules) {
+  Value third = Value(1) / Value(3);
+  Value big(static_cast<long long>(INT64_MAX));
+  struct {
+    const char* name;
+    Value got;
+    const char* written;
+  } cases[] = {
+      {"ratio plus ratio", third + third, "2/3"},
+      {"ratios summing to an integer", third * Value(3), "1"},
+      {"mixed exact and floating", Value(1) / Value(2) + Value(0.25), "0.75"},
+      {"exact zero times a float", Value(0) * Value(2.5), "0"},
+      {"integer division is a ratio", Value(7) / Value(2), "7/2"},
+      {"carry into a bignum", big + Value(1), "9223372036854775808"},
+      {"negation of a ratio", -third, "-1/3"},
+      {"int on the left", 10 - third, "29/3"},
+      {"the slider's pixel map", Value(10) + (Value(37) - Value(5)) * (Value(90) / Value(300)), "98/5"},
+  };
+  for (auto& c : cases) EXPECT_EQ(write(c.got), c.written) << c.name;
+
+  Value acc(1);
+  acc += Value(1) / Value(2);
+  acc *= Value(4);
+  acc -= Value(1);
+  acc /= Value(10);
+  EXPECT_EQ(write(acc), "1/2");
+
+  EXPECT_THROW(Value(1) / Value(0), Error);
+  EXPECT_THROW(Value("1") + Value(1), Error);
+}
+
+TEST(Value, ComparisonOperatorsCompareExactly) {
+  Value third = Value(1) / Value(3);
+  EXPECT_TRUE(third < Value(0.3333334));
+  EXPECT_FALSE(third < Value(1.0 / 3.0));  // 1/3 lies above its nearest double
+  EXPECT_TRUE(third > Value(1.0 / 3.0));
+  EXPECT_TRUE(Value(2) <= Value(2.0));
+  EXPECT_TRUE(Value(2) >= Value(2.0));
+  EXPECT_FALSE(Value(std::nan("")) < Value(1));
+  EXPECT_FALSE(Value(std::nan("")) >= Value(1));
+  Value big = num_expt(Value(2), Value(100));
+  EXPECT_TRUE(big + Value(1) > big);
+  EXPECT_THROW((void)(Value("a") < Value(1)), Error);
+}
+
+TEST(Value, AsDoubleIsTheNearestDouble) {
+  EXPECT_EQ(as_double(Value(4) / Value(5)), 0.8);
+  EXPECT_EQ(as_double(Value(3)), 3.0);
+  EXPECT_EQ(as_double(Value(-0.0)), 0.0);
+  EXPECT_TRUE(std::signbit(as_double(Value(-0.0))));
+  EXPECT_THROW(as_double(Value("1")), Error);
 }
