@@ -4,6 +4,7 @@
 #include "core/number.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
@@ -32,40 +33,41 @@ const Value& input_handle() {
 
 Value glgui_battery(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                     const Value& value) {
-  return glgui_widget_add(g, {sym("x"),
+  return glgui_widget_add(g, {key::x,
                               x,
-                              sym("y"),
+                              key::y,
                               y,
-                              sym("w"),
+                              key::w,
                               w,
-                              sym("h"),
+                              key::h,
                               h,
-                              sym("callback"),
+                              key::callback,
                               Value(false),
-                              sym("value"),
+                              key::value,
                               value,
-                              sym("hidden"),
+                              key::hidden,
                               Value(false),
-                              sym("warning-level"),
+                              key::warning_level,
                               Value(10),
-                              sym("red-level"),
+                              key::red_level,
                               Value(25),
-                              sym("yellow-level"),
+                              key::yellow_level,
                               Value(50),
-                              sym("draw-handle"),
+                              key::draw_handle,
                               draw_handle(),
-                              sym("input-handle"),
+                              key::input_handle,
                               input_handle()});
 }
 
 namespace glgui {
 
 void battery_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y");
-  wdyn(g, id, "w");  // read like the other widgets' geometry, though the outline keeps its own width
-  Value h = wdyn(g, id, "h");
-  Value value = wget(g, id, "value");
-  Value warning = wget(g, id, "warning-level"), red = wget(g, id, "red-level"), yellow = wget(g, id, "yellow-level");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y);
+  wdyn(g, id, key::w);  // read like the other widgets' geometry, though the outline keeps its own width
+  Value h = wdyn(g, id, key::h);
+  Value value = wget(g, id, key::value);
+  Value warning = wget(g, id, key::warning_level), red = wget(g, id, key::red_level),
+        yellow = wget(g, id, key::yellow_level);
   Value v = value > 100 ? Value(100) : value < 0 ? Value(0) : value;
   auto inner = list_to_vector(battery_inner_box);  // (x-offset y-offset width height)
   Value fill = num_ceiling(v / 100 * inner[2]);
@@ -80,8 +82,8 @@ void battery_draw(const Value& g, const Value& id) {
 }
 
 bool battery_input(const Value& g, const Value& id, int type, const Value& mx, const Value& my) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value callback = wget(g, id, "callback");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value callback = wget(g, id, key::callback);
   bool inside = x < mx && mx < x + w && y < my && my < y + h;
   if (callback.is_procedure() && inside && type == EVENT_BUTTON1UP) callback(g, id, type, mx, my);
   return inside;

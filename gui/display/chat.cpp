@@ -10,6 +10,7 @@
 #include "core/timetext.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "platform/events.h"
 
@@ -17,10 +18,11 @@ namespace tavimo {
 
 namespace {
 
-void set(const Value& g, const Value& id, const char* key, const Value& v) { glgui_widget_set(g, id, sym(key), v); }
+void set(const Value& g, const Value& id, const Value& key, const Value& v) { glgui_widget_set(g, id, key, v); }
+void set(const Value& g, const Value& id, const char* name, const Value& v) = delete;  // keys are key:: symbols
 
 // The records, read like the drawing reads them, so that a procedure in `list` serves everywhere.
-Value records(const Value& g, const Value& id) { return wdyn(g, id, "list"); }
+Value records(const Value& g, const Value& id) { return wdyn(g, id, key::list); }
 
 const Value& record_time(const Value& rec) { return list_ref(rec, 0); }
 const Value& record_flag(const Value& rec) { return list_ref(rec, 3); }
@@ -42,26 +44,26 @@ std::string stamp(const Value& t) {
 Value glgui_chat(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& dh,
                  const Value& list, const Value& font, const Value& callback) {
   // clang-format off
-  return glgui_widget_add(g, {sym("x"),            x,
-                              sym("y"),            y,
-                              sym("w"),            w,
-                              sym("h"),            h,
-                              sym("callback"),     callback,
-                              sym("draw-handle"),  glgui::chat_draw_handle(),
-                              sym("input-handle"), glgui::chat_input_handle(),
-                              sym("hidden"),       Value(false),
-                              sym("list"),         list,
-                              sym("font"),         font,
-                              sym("offset"),       Value(0),
-                              sym("current"),      Value(-1),
-                              sym("dh"),           dh,
-                              sym("old"),          Value(false),
-                              sym("drag"),         Value(false),
-                              sym("oldy"),         Value(0),
-                              sym("fsty"),         Value(0),
-                              sym("bgcol1"),       color_shade(White, Value(0.2)),
-                              sym("bgcol2"),       color::shuffle(Value(0x021C4DFFLL)),
-                              sym("deltatime"),    Value(300)});
+  return glgui_widget_add(g, {key::x,            x,
+                              key::y,            y,
+                              key::w,            w,
+                              key::h,            h,
+                              key::callback,     callback,
+                              key::draw_handle,  glgui::chat_draw_handle(),
+                              key::input_handle, glgui::chat_input_handle(),
+                              key::hidden,       Value(false),
+                              key::list,         list,
+                              key::font,         font,
+                              key::offset,       Value(0),
+                              key::current,      Value(-1),
+                              key::dh,           dh,
+                              key::old,          Value(false),
+                              key::drag,         Value(false),
+                              key::oldy,         Value(0),
+                              key::fsty,         Value(0),
+                              key::bgcol1,       color_shade(White, Value(0.2)),
+                              key::bgcol2,       color::shuffle(Value(0x021C4DFFLL)),
+                              key::deltatime,    Value(300)});
   // clang-format on
 }
 
@@ -69,8 +71,8 @@ namespace glgui {
 
 Value chat_split_allstrings(const Value& g, const Value& id) {
   Value lst = records(g, id);
-  Value w = wdyn(g, id, "w");
-  Value font = wget(g, id, "font");
+  Value w = wdyn(g, id, key::w);
+  Value font = wget(g, id, key::font);
   Value width = 0.8 * w;
   ListBuilder out;
   for (const Value* p = &lst; p->is_pair(); p = &p->cdr())
@@ -79,23 +81,23 @@ Value chat_split_allstrings(const Value& g, const Value& id) {
 }
 
 void chat_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value strlst = wdyn(g, id, "strlst");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value strlst = wdyn(g, id, key::strlst);
   Value lst = records(g, id);
-  Value dh = wget(g, id, "dh");
-  Value font = wget(g, id, "font");
-  Value bgcol1 = wget(g, id, "bgcol1"), bgcol2 = wget(g, id, "bgcol2");
-  Value offset = fix(num_floor(wget(g, id, "offset")));
-  Value deltatime = wget(g, id, "deltatime");
+  Value dh = wget(g, id, key::dh);
+  Value font = wget(g, id, key::font);
+  Value bgcol1 = wget(g, id, key::bgcol1), bgcol2 = wget(g, id, key::bgcol2);
+  Value offset = fix(num_floor(wget(g, id, key::offset)));
+  Value deltatime = wget(g, id, key::deltatime);
   std::vector<Value> recs = list_to_vector(lst);
   const int64_t n = static_cast<int64_t>(recs.size());
 
   if (!strlst.truthy() || list_length(strlst) != n) {
     strlst = chat_split_allstrings(g, id);
-    set(g, id, "strlst", strlst);
+    set(g, id, key::strlst, strlst);
     offset = Value(0);
-    set(g, id, "offset", offset);
-    set(g, id, "valmax", Value(static_cast<long long>(n)));
+    set(g, id, key::offset, offset);
+    set(g, id, key::valmax, Value(static_cast<long long>(n)));
   }
   std::vector<Value> lines = list_to_vector(strlst);
 
@@ -125,7 +127,7 @@ void chat_draw(const Value& g, const Value& id) {
     if (i == n - 1) {
       if (room) {
         draw_text_center(x, above, w, dh, Value(stamp(record_time(rec))), font, White);
-        set(g, id, "valmax", Value(static_cast<long long>(off)));
+        set(g, id, key::valmax, Value(static_cast<long long>(off)));
       }
     } else {
       const Value& older = recs[static_cast<size_t>(i + 1)];
@@ -145,15 +147,16 @@ void chat_draw(const Value& g, const Value& id) {
 }
 
 bool chat_input(const Value& g, const Value& id, int type, const Value& mx, const Value& my) {
-  Value x = fix(wdyn(g, id, "x")), y = fix(wdyn(g, id, "y")), w = fix(wdyn(g, id, "w")), h = fix(wdyn(g, id, "h"));
-  Value callback = wget(g, id, "callback");
-  Value dh = wget(g, id, "dh");
+  Value x = fix(wdyn(g, id, key::x)), y = fix(wdyn(g, id, key::y)), w = fix(wdyn(g, id, key::w)),
+        h = fix(wdyn(g, id, key::h));
+  Value callback = wget(g, id, key::callback);
+  Value dh = wget(g, id, key::dh);
   const int64_t n = list_length(records(g, id));
-  Value offset = wget(g, id, "offset");
-  Value valmax = wget(g, id, "valmax");
+  Value offset = wget(g, id, key::offset);
+  Value valmax = wget(g, id, key::valmax);
   if (valmax.is_false()) valmax = Value(static_cast<long long>(n));
-  Value old = wget(g, id, "old"), drag = wget(g, id, "drag");
-  Value oldy = wget(g, id, "oldy"), fsty = wget(g, id, "fsty");
+  Value old = wget(g, id, key::old), drag = wget(g, id, key::drag);
+  Value oldy = wget(g, id, key::oldy), fsty = wget(g, id, key::fsty);
   double pad = num_modulo(h, dh).to_double() / 2.0;
   Value fx = fix(mx), fy = fix(my);
   bool inside = x < fx && fx < x + w && y < fy && fy < y + h;
@@ -164,37 +167,37 @@ bool chat_input(const Value& g, const Value& id, int type, const Value& mx, cons
       Value moved = offset + valmax * Value(q);
       // The bound keeps `offset` a record index while `valmax` still counts past the oldest one.
       Value hi = n == 0 ? Value(0) : num_min(valmax, Value(static_cast<long long>(n - 1)));
-      set(g, id, "offset", num_max(Value(0), num_min(hi, moved)));
-      set(g, id, "oldy", fy);
-      set(g, id, "drag", Value(true));
+      set(g, id, key::offset, num_max(Value(0), num_min(hi, moved)));
+      set(g, id, key::oldy, fy);
+      set(g, id, key::drag, Value(true));
     }
     return inside;
   }
   if (type == EVENT_BUTTON1DOWN && inside) {
-    set(g, id, "oldy", fy);
-    set(g, id, "fsty", fy);
-    set(g, id, "old", Value(true));
-    set(g, id, "drag", Value(false));
+    set(g, id, key::oldy, fy);
+    set(g, id, key::fsty, fy);
+    set(g, id, key::old, Value(true));
+    set(g, id, key::drag, Value(false));
     return true;
   }
   if (type == EVENT_BUTTON1UP && old.truthy()) {
-    set(g, id, "offset", num_round(offset));
+    set(g, id, key::offset, num_round(offset));
     if (!drag.truthy() && inside && callback.truthy()) {
       double o = offset.to_double();
       double row = o + ((y + h).to_double() - (my.to_double() + pad)) / dh.to_double() - 0.5;
       double idx = num_round(Value(row)).to_double();  // halves to the even neighbour
       if (idx >= 0.0 && idx >= o && idx < static_cast<double>(n)) {
-        set(g, id, "current", Value(idx));
+        set(g, id, key::current, Value(idx));
         if (callback.is_procedure()) callback(g, id, type, mx, my);
       }
     }
-    set(g, id, "old", Value(false));
-    set(g, id, "drag", Value(false));
+    set(g, id, key::old, Value(false));
+    set(g, id, key::drag, Value(false));
     return inside;
   }
   // Anything else outside forgets a pending press.
   if (inside) return true;
-  set(g, id, "old", Value(false));
+  set(g, id, key::old, Value(false));
   return false;
 }
 

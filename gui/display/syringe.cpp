@@ -5,6 +5,7 @@
 #include "colour/colour.h"
 #include "core/number.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "gui/frame/theme.h"
 #include "platform/events.h"
@@ -28,33 +29,34 @@ void draw_picture(const Value& x, const Value& y, const Value& w, const Value& h
 Value glgui_syringe(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                     const Value& fillfactor, const Value& font, const Value& label) {
   // clang-format off
-  return glgui_widget_add(g, {sym("x"),            x,
-                              sym("y"),            y,
-                              sym("w"),            w,
-                              sym("h"),            h,
-                              sym("fillfactor"),   fillfactor,
-                              sym("font"),         font,
-                              sym("label"),        label,
-                              sym("color"),        White,
-                              sym("fullcolor"),    color::shuffle(Value(0x9FB4CCFFLL)),
-                              sym("emptycolor"),   color::shuffle(Value(0xDB4105FFLL)),
-                              sym("emptyfactor"),  Value(0.2),
-                              sym("callback"),     Value(false),
-                              sym("hidden"),       Value(false),
-                              sym("draw-handle"),  glgui::syringe_draw_handle(),
-                              sym("input-handle"), glgui::syringe_input_handle()});
+  return glgui_widget_add(g, {key::x,            x,
+                              key::y,            y,
+                              key::w,            w,
+                              key::h,            h,
+                              key::fillfactor,   fillfactor,
+                              key::font,         font,
+                              key::label,        label,
+                              key::color,        White,
+                              key::fullcolor,    color::shuffle(Value(0x9FB4CCFFLL)),
+                              key::emptycolor,   color::shuffle(Value(0xDB4105FFLL)),
+                              key::emptyfactor,  Value(0.2),
+                              key::callback,     Value(false),
+                              key::hidden,       Value(false),
+                              key::draw_handle,  glgui::syringe_draw_handle(),
+                              key::input_handle, glgui::syringe_input_handle()});
   // clang-format on
 }
 
 namespace glgui {
 
 void syringe_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value colour = wdyn(g, id, "color"), fullcolor = wdyn(g, id, "fullcolor"), emptycolor = wdyn(g, id, "emptycolor");
-  Value fill = wdyn(g, id, "fillfactor");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value colour = wdyn(g, id, key::color), fullcolor = wdyn(g, id, key::fullcolor),
+        emptycolor = wdyn(g, id, key::emptycolor);
+  Value fill = wdyn(g, id, key::fillfactor);
   Value f = fill > 1 ? Value(1) : fill < 0 ? Value(0) : fill;
   Value s = f + 0.22 * (1 - f);
-  Value emptyfactor = wdyn(g, id, "emptyfactor"), label = wdyn(g, id, "label"), font = wdyn(g, id, "font");
+  Value emptyfactor = wdyn(g, id, key::emptyfactor), label = wdyn(g, id, key::label), font = wdyn(g, id, key::font);
   bool empty = f < emptyfactor;
   if (!too_small(w) && !too_small(h)) {
     Value outline = glgui_builtin("glgui_syringe.img");
@@ -73,8 +75,8 @@ void syringe_draw(const Value& g, const Value& id) {
 }
 
 bool syringe_input(const Value& g, const Value& id, int type, const Value& mx, const Value& my) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value callback = wget(g, id, "callback");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value callback = wget(g, id, key::callback);
   bool inside = x < mx && mx < x + w && y < my && my < y + h;
   if (callback.is_procedure() && inside && type == EVENT_BUTTON1UP) callback(g, id, type, mx, my);
   return inside;

@@ -1,16 +1,17 @@
 #include "core/number.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "platform/events.h"
 
 namespace tavimo {
 
 namespace {
 const Value& k_widget_list() {
-  static const Value s = sym("widget-list");
+  static const Value s = key::widget_list;
   return s;
 }
 const Value& k_widget_count() {
-  static const Value s = sym("widget-count");
+  static const Value s = key::widget_count;
   return s;
 }
 
@@ -22,8 +23,8 @@ Value make_glgui(const Value& xofs, const Value& yofs) {
   Value g = Value::table();
   table_set(g, k_widget_list(), Value());
   table_set(g, k_widget_count(), Value(0));
-  table_set(g, sym("xofs"), xofs);
-  table_set(g, sym("yofs"), yofs);
+  table_set(g, key::xofs, xofs);
+  table_set(g, key::yofs, yofs);
   return g;
 }
 
@@ -57,7 +58,7 @@ bool glgui_widget_set(const Value& gui, const Value& id, const Value& key, const
   Value w = widget_of(gui, id);
   if (!w.is_table()) return false;
   table_set(w, key, value);
-  Value update = table_ref(w, sym("update-handle"), Value(false));
+  Value update = table_ref(w, key::update_handle, Value(false));
   if (update.truthy()) update(gui, id, key, value);
   return true;
 }

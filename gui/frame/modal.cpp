@@ -4,6 +4,7 @@
 #include "colour/names.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
 #include "platform/events.h"
 
@@ -11,13 +12,13 @@ namespace tavimo {
 
 Value glgui_modal(const Value& g, const Value& image, const Value& colour) {
   // clang-format off
-  return glgui_widget_add(g, {sym("callback"),     Value(false),
-                              sym("draw-handle"),  glgui::modal_draw_handle(),
-                              sym("input-handle"), glgui::modal_input_handle(),
-                              sym("hidden"),       Value(false),
-                              sym("modal"),        Value(true),
-                              sym("image"),        image,
-                              sym("color"),        colour});
+  return glgui_widget_add(g, {key::callback,     Value(false),
+                              key::draw_handle,  glgui::modal_draw_handle(),
+                              key::input_handle, glgui::modal_input_handle(),
+                              key::hidden,       Value(false),
+                              key::modal,        Value(true),
+                              key::image,        image,
+                              key::color,        colour});
   // clang-format on
 }
 
@@ -25,8 +26,8 @@ namespace glgui {
 
 void modal_draw(const Value& g, const Value& id) {
   Value W(glgui_width_get()), H(glgui_height_get());
-  Value image = wget(g, id, "image");
-  Value colour = wget(g, id, "color");
+  Value image = wget(g, id, key::image);
+  Value colour = wget(g, id, key::color);
   Value zero(0);
   draw_box(zero, zero, W, H, color_fade(Black, Value(0.5)));
   draw_pixmap_center(zero, zero, W, H, glgui_builtin("glgui_modal.img"), DimGray);
@@ -34,7 +35,7 @@ void modal_draw(const Value& g, const Value& id) {
 }
 
 bool modal_input(const Value& g, const Value& id, int type, const Value& x, const Value& y) {
-  Value callback = wget(g, id, "callback");
+  Value callback = wget(g, id, key::callback);
   if (type == EVENT_BUTTON1DOWN && callback.truthy()) callback(g, id, type, x, y);
   return false;
 }

@@ -3,6 +3,7 @@
 #include "core/number.h"
 #include "core/thread.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 
@@ -19,11 +20,11 @@ namespace {
 
 void draw_container(const Value& gui) {
   ::glPushMatrix();
-  ::glTranslatef(as_double(glgui_get(gui, sym("xofs"))), as_double(glgui_get(gui, sym("yofs"))), 0.0f);
-  for (auto& id : list_to_vector(glgui_get(gui, sym("widget-list")))) {
-    Value hidden = glgui_widget_get(gui, id, sym("hidden"));
-    Value modal = glgui_widget_get(gui, id, sym("modal"));
-    Value draw = glgui_widget_get(gui, id, sym("draw-handle"));
+  ::glTranslatef(as_double(glgui_get(gui, key::xofs)), as_double(glgui_get(gui, key::yofs)), 0.0f);
+  for (auto& id : list_to_vector(glgui_get(gui, key::widget_list))) {
+    Value hidden = glgui_widget_get(gui, id, key::hidden);
+    Value modal = glgui_widget_get(gui, id, key::modal);
+    Value draw = glgui_widget_get(gui, id, key::draw_handle);
     if ((glgui::modalstate.truthy() || !modal.truthy()) && !hidden.truthy() && draw.is_procedure()) draw(gui, id);
   }
   ::glPopMatrix();
@@ -91,17 +92,17 @@ void glgui_event(const Value& guis0, int type, const Value& x, const Value& y) {
     if (type != EVENT_KEYPRESS && type != EVENT_KEYRELEASE) {
       Value lx, ly;
       to_logical(x, y, lx, ly);
-      ex = lx - glgui_get(gui, sym("xofs"));
-      ey = ly - glgui_get(gui, sym("yofs"));
+      ex = lx - glgui_get(gui, key::xofs);
+      ey = ly - glgui_get(gui, key::yofs);
     }
-    auto ids = list_to_vector(glgui_get(gui, sym("widget-list")));
+    auto ids = list_to_vector(glgui_get(gui, key::widget_list));
     for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
       const Value& id = *it;
-      Value hidden = glgui_widget_get(gui, id, sym("hidden"));
-      Value prop = glgui_widget_get(gui, id, sym("propagate"));
-      Value modal = glgui_widget_get(gui, id, sym("modal"));
-      Value modalinput = glgui_widget_get(gui, id, sym("modalinput"));
-      Value input = glgui_widget_get(gui, id, sym("input-handle"));
+      Value hidden = glgui_widget_get(gui, id, key::hidden);
+      Value prop = glgui_widget_get(gui, id, key::propagate);
+      Value modal = glgui_widget_get(gui, id, key::modal);
+      Value modalinput = glgui_widget_get(gui, id, key::modalinput);
+      Value input = glgui_widget_get(gui, id, key::input_handle);
       bool eligible = input.is_procedure() && !hidden.truthy() &&
                       (glgui::modalstate.truthy() ? (modal.truthy() || modalinput.truthy()) : !modal.truthy());
       if (!eligible) continue;

@@ -2,6 +2,7 @@
 
 #include "core/number.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
@@ -12,25 +13,25 @@ namespace tavimo {
 Value glgui_screenindicator(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                             const Value& colour) {
   // clang-format off
-  return glgui_widget_add(g, {sym("x"),            x,
-                              sym("y"),            y,
-                              sym("w"),            w,
-                              sym("h"),            h,
-                              sym("callback"),     Value(false),
-                              sym("color"),        colour,
-                              sym("hidden"),       Value(false),
-                              sym("idx"),          Value(0),
-                              sym("screens"),      Value(0),
-                              sym("draw-handle"),  glgui::screenindicator_draw_handle(),
-                              sym("input-handle"), glgui::screenindicator_input_handle()});
+  return glgui_widget_add(g, {key::x,            x,
+                              key::y,            y,
+                              key::w,            w,
+                              key::h,            h,
+                              key::callback,     Value(false),
+                              key::color,        colour,
+                              key::hidden,       Value(false),
+                              key::idx,          Value(0),
+                              key::screens,      Value(0),
+                              key::draw_handle,  glgui::screenindicator_draw_handle(),
+                              key::input_handle, glgui::screenindicator_input_handle()});
   // clang-format on
 }
 
 namespace glgui {
 
 void screenindicator_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value colour = wdyn(g, id, "color"), idx = wdyn(g, id, "idx"), screens = wdyn(g, id, "screens");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value colour = wdyn(g, id, key::color), idx = wdyn(g, id, key::idx), screens = wdyn(g, id, key::screens);
   if (num_is_negative(idx) || idx >= screens) return;
   Value selected = glgui_builtin("glgui_screenindicator_selected.img");
   Value empty = glgui_builtin("glgui_screenindicator_empty.img");
@@ -55,8 +56,8 @@ void screenindicator_draw(const Value& g, const Value& id) {
 }
 
 bool screenindicator_input(const Value& g, const Value& id, int type, const Value& px, const Value& py) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value callback = wget(g, id, "callback");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value callback = wget(g, id, key::callback);
   bool inside = x < px && px < x + w && y < py && py < y + h;
   if (callback.is_procedure() && inside && type == EVENT_BUTTON1UP) callback(g, id, type, px, py);
   return inside;

@@ -3,6 +3,7 @@
 #include "colour/names.h"
 #include "core/number.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
@@ -13,7 +14,7 @@ namespace {
 
 // The drawn and hit-tested size: `w` and `h` when set, else the image's own.
 void size_of(const Value& g, const Value& id, const Value& image, Value& W, Value& H) {
-  Value w = wget(g, id, "w"), h = wget(g, id, "h");
+  Value w = wget(g, id, key::w), h = wget(g, id, key::h);
   W = w.truthy() ? w : list_ref(image, 0);
   H = h.truthy() ? h : list_ref(image, 1);
 }
@@ -23,17 +24,17 @@ void size_of(const Value& g, const Value& id, const Value& image, Value& W, Valu
 Value glgui_sprite(const Value& g, std::span<const Value> settings) {
   if (settings.size() % 2 != 0) raise("glgui-sprite: settings must come in key/value pairs");
   // clang-format off
-  Value id = glgui_widget_add(g, {sym("image"),           Value(false),
-                                  sym("x"),               Value(0),
-                                  sym("y"),               Value(0),
-                                  sym("angle"),           Value(0.0),
-                                  sym("presscallback"),   Value(false),
-                                  sym("releasecallback"), Value(false),
-                                  sym("rendercallback"),  Value(false),
-                                  sym("color"),           White,
-                                  sym("hidden"),          Value(false),
-                                  sym("draw-handle"),     glgui::sprite_draw_handle(),
-                                  sym("input-handle"),    glgui::sprite_input_handle()});
+  Value id = glgui_widget_add(g, {key::image,           Value(false),
+                                  key::x,               Value(0),
+                                  key::y,               Value(0),
+                                  key::angle,           Value(0.0),
+                                  key::presscallback,   Value(false),
+                                  key::releasecallback, Value(false),
+                                  key::rendercallback,  Value(false),
+                                  key::color,           White,
+                                  key::hidden,          Value(false),
+                                  key::draw_handle,     glgui::sprite_draw_handle(),
+                                  key::input_handle,    glgui::sprite_input_handle()});
   // clang-format on
   for (size_t i = 0; i + 1 < settings.size(); i += 2) glgui_widget_set(g, id, settings[i], settings[i + 1]);
   return id;
@@ -46,27 +47,27 @@ Value glgui_sprite(const Value& g, std::initializer_list<Value> settings) {
 namespace glgui {
 
 void sprite_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y");
-  Value image = wget(g, id, "image");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y);
+  Value image = wget(g, id, key::image);
   if (!image.truthy()) return;
   Value W, H;
   size_of(g, id, image, W, H);
-  Value angle = wget(g, id, "angle");
-  Value rendercallback = wget(g, id, "rendercallback");
-  glCoreColor(wget(g, id, "color"));
+  Value angle = wget(g, id, key::angle);
+  Value rendercallback = wget(g, id, key::rendercallback);
+  glCoreColor(wget(g, id, key::color));
   auto r = list_to_vector(image);
   glCoreTextureDraw(x, y, W, H, r[2], r[3], r[4], r[5], r[6], angle);
   if (rendercallback.truthy()) rendercallback(g, id);
 }
 
 bool sprite_input(const Value& g, const Value& id, int type, const Value& ex, const Value& ey) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y");
-  Value image = wget(g, id, "image");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y);
+  Value image = wget(g, id, key::image);
   if (!image.truthy()) return false;
   Value W, H;
   size_of(g, id, image, W, H);
-  Value presscallback = wget(g, id, "presscallback");
-  Value releasecallback = wget(g, id, "releasecallback");
+  Value presscallback = wget(g, id, key::presscallback);
+  Value releasecallback = wget(g, id, key::releasecallback);
   bool inside = x < ex && ex < x + W && y < ey && ey < y + H;
   if (!inside) return false;
   if (presscallback.truthy() && type == EVENT_BUTTON1DOWN)

@@ -6,6 +6,7 @@
 #include "comms/store.h"
 #include "core/number.h"
 #include "gui/frame/draw.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "gui/frame/theme.h"
 #include "gui/panes/inputentry.h"
@@ -119,9 +120,9 @@ void makelist(const Value& g) {
   Value listw = pane(g, "InputPanelistw");
   Value src = pane(g, "InputPaneSrc");
   Value store = pane(g, "InputPaneStore");
-  Value w = glgui_widget_get(g, listw, sym("w"));
-  Value fnt = glgui_widget_get(g, listw, sym("fnt"));
-  Value current = glgui_widget_get(g, listw, sym("current"));
+  Value w = glgui_widget_get(g, listw, key::w);
+  Value fnt = glgui_widget_get(g, listw, key::fnt);
+  Value current = glgui_widget_get(g, listw, key::current);
   Value half = w / 2;
 
   ListBuilder rows, lut, ranges;
@@ -168,9 +169,9 @@ void makelist(const Value& g) {
     }
     i += n;
   }
-  glgui_widget_set(g, listw, sym("list"), rows.finish());
-  glgui_widget_set(g, listw, sym("lut"), lut.finish());
-  glgui_widget_set(g, listw, sym("ranges"), ranges.finish());
+  glgui_widget_set(g, listw, key::list, rows.finish());
+  glgui_widget_set(g, listw, key::lut, lut.finish());
+  glgui_widget_set(g, listw, key::ranges, ranges.finish());
 }
 
 }  // namespace tavimo::inputpane

@@ -6,6 +6,7 @@
 #include "core/numtext.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
@@ -15,7 +16,8 @@ namespace tavimo {
 
 namespace {
 
-void set(const Value& g, const Value& id, const char* key, const Value& v) { glgui_widget_set(g, id, sym(key), v); }
+void set(const Value& g, const Value& id, const Value& key, const Value& v) { glgui_widget_set(g, id, key, v); }
+void set(const Value& g, const Value& id, const char* name, const Value& v) = delete;  // keys are key:: symbols
 
 // A number nearest to v that is a whole multiple of unit, halves to the even multiple.
 Value snap(const Value& v, const Value& unit) { return flo(num_round(v / unit) * unit * 1.0); }
@@ -41,46 +43,46 @@ Value glgui_slider(const Value& g, const Value& x, const Value& y, const Value& 
   Value unit = range > 10 ? Value(1.0) : range > 1 ? Value(0.5) : Value(0.1);
   // clang-format off
   return glgui_widget_add(g, {
-      sym("x"), x, sym("y"), y, sym("w"), w, sym("h"), h,
-      sym("callback"), Value(false),
-      sym("draw-handle"), glgui::slider_draw_handle(),
-      sym("input-handle"), glgui::slider_input_handle(),
-      sym("hidden"), Value(false),
-      sym("value"), valmin,
-      sym("valmin"), valmin,
-      sym("valmax"), valmax,
-      sym("down"), Value(false),
-      sym("drag"), Value(false),
-      sym("dragx"), Value(0),
-      sym("dragv"), Value(0),
-      sym("sprite"), sprite,
-      sym("sprite2"), sprite2,
-      sym("coloricon"), coloricon,
-      sym("coloricon2"), coloricon2,
-      sym("colorvalue"), colorvalue,
-      sym("colorhandle"), colorhandle,
-      sym("handleimg"), Value(false),
-      sym("colorbarleft"), colorvalue,
-      sym("colorbarright"), colorvalue,
-      sym("showvalue"), Value(false),
-      sym("showlabels"), Value(true),
-      sym("showticks"), Value(true),
-      sym("bgcolor"), bgcolor,
-      sym("valfnt"), valfnt,
-      sym("labelfnt"), labelfnt,
-      sym("unit"), unit,
-      sym("barh"), Value(6),
-      sym("barrounded"), Value(false),
-      sym("handlew"), Value(8),
-      sym("handleh"), Value(20),
-      sym("handlex"), Value(0),
-      sym("handley"), Value(0),
-      sym("barx"), Value(0),
-      sym("bary"), Value(0),
-      sym("barw"), Value(0),
-      sym("scale"), Value(1.0),
-      sym("xmin"), Value(0),
-      sym("xrange"), Value(0),
+      key::x, x, key::y, y, key::w, w, key::h, h,
+      key::callback, Value(false),
+      key::draw_handle, glgui::slider_draw_handle(),
+      key::input_handle, glgui::slider_input_handle(),
+      key::hidden, Value(false),
+      key::value, valmin,
+      key::valmin, valmin,
+      key::valmax, valmax,
+      key::down, Value(false),
+      key::drag, Value(false),
+      key::dragx, Value(0),
+      key::dragv, Value(0),
+      key::sprite, sprite,
+      key::sprite2, sprite2,
+      key::coloricon, coloricon,
+      key::coloricon2, coloricon2,
+      key::colorvalue, colorvalue,
+      key::colorhandle, colorhandle,
+      key::handleimg, Value(false),
+      key::colorbarleft, colorvalue,
+      key::colorbarright, colorvalue,
+      key::showvalue, Value(false),
+      key::showlabels, Value(true),
+      key::showticks, Value(true),
+      key::bgcolor, bgcolor,
+      key::valfnt, valfnt,
+      key::labelfnt, labelfnt,
+      key::unit, unit,
+      key::barh, Value(6),
+      key::barrounded, Value(false),
+      key::handlew, Value(8),
+      key::handleh, Value(20),
+      key::handlex, Value(0),
+      key::handley, Value(0),
+      key::barx, Value(0),
+      key::bary, Value(0),
+      key::barw, Value(0),
+      key::scale, Value(1.0),
+      key::xmin, Value(0),
+      key::xrange, Value(0),
   });
   // clang-format on
 }
@@ -88,20 +90,20 @@ Value glgui_slider(const Value& g, const Value& x, const Value& y, const Value& 
 namespace glgui {
 
 void slider_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value barh = wget(g, id, "barh"), barrounded = wget(g, id, "barrounded");
-  Value handlew = wget(g, id, "handlew"), handleh = wget(g, id, "handleh");
-  Value colorvalue = wget(g, id, "colorvalue");
-  Value colorbarleft = wget(g, id, "colorbarleft"), colorbarright = wget(g, id, "colorbarright");
-  Value colorhandle = wget(g, id, "colorhandle"), handleimg = wget(g, id, "handleimg");
-  Value bgcolor = wget(g, id, "bgcolor");
-  Value showvalue = wget(g, id, "showvalue"), showlabels = wget(g, id, "showlabels");
-  Value coloricon = wget(g, id, "coloricon"), coloricon2 = wget(g, id, "coloricon2");
-  Value sprite = wget(g, id, "sprite"), sprite2 = wget(g, id, "sprite2");
-  Value valmin = flo(wget(g, id, "valmin")), valmax = flo(wget(g, id, "valmax"));
-  (void)wget(g, id, "down");
-  Value value = flo(wget(g, id, "value"));
-  Value unit = wget(g, id, "unit");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value barh = wget(g, id, key::barh), barrounded = wget(g, id, key::barrounded);
+  Value handlew = wget(g, id, key::handlew), handleh = wget(g, id, key::handleh);
+  Value colorvalue = wget(g, id, key::colorvalue);
+  Value colorbarleft = wget(g, id, key::colorbarleft), colorbarright = wget(g, id, key::colorbarright);
+  Value colorhandle = wget(g, id, key::colorhandle), handleimg = wget(g, id, key::handleimg);
+  Value bgcolor = wget(g, id, key::bgcolor);
+  Value showvalue = wget(g, id, key::showvalue), showlabels = wget(g, id, key::showlabels);
+  Value coloricon = wget(g, id, key::coloricon), coloricon2 = wget(g, id, key::coloricon2);
+  Value sprite = wget(g, id, key::sprite), sprite2 = wget(g, id, key::sprite2);
+  Value valmin = flo(wget(g, id, key::valmin)), valmax = flo(wget(g, id, key::valmax));
+  (void)wget(g, id, key::down);
+  Value value = flo(wget(g, id, key::value));
+  Value unit = wget(g, id, key::unit);
   Value hw = handlew / 2;
 
   // The value as shown: snapped to the unit, not limited to the bounds.
@@ -111,7 +113,7 @@ void slider_draw(const Value& g, const Value& id) {
   if (bgcolor.truthy()) draw_box(x, y, w, h, bgcolor);
 
   if (showvalue.truthy()) {
-    Value valfnt = wget(g, id, "valfnt");
+    Value valfnt = wget(g, id, key::valfnt);
     draw_text_center(x + (w - 54), y, Value(54), h, text, valfnt, colorvalue);
     w = w - 56;
   }
@@ -133,9 +135,9 @@ void slider_draw(const Value& g, const Value& id) {
   // A bar of no length maps no pixels to values.
   Value quotient = (valmax - valmin) / flo(xrange);
   Value scale = finite(quotient) ? inexact_to_exact(quotient) : Value(0);
-  set(g, id, "xmin", xmin);
-  set(g, id, "xrange", xrange);
-  set(g, id, "scale", scale);
+  set(g, id, key::xmin, xmin);
+  set(g, id, key::xrange, xrange);
+  set(g, id, key::scale, scale);
 
   // An empty range has no position for the value: the handle stands at the left end.
   Value frac = (v - valmin) / (valmax - valmin);
@@ -143,7 +145,7 @@ void slider_draw(const Value& g, const Value& id) {
   Value lw = xrange * frac;
   Value handlex = xmin + lw - hw;
 
-  Value labelfnt = wget(g, id, "labelfnt");
+  Value labelfnt = wget(g, id, key::labelfnt);
   Value handley, yl, H;
   if (showlabels.truthy()) {
     Value ext = stringheight(Value("1"), labelfnt);
@@ -155,12 +157,12 @@ void slider_draw(const Value& g, const Value& id) {
     handley = y + (h - handleh) / 2;
   }
   Value bary = handley + (handleh - barh) / 2;
-  set(g, id, "barx", xmin);
-  set(g, id, "bary", bary);
-  set(g, id, "barw", xrange);
+  set(g, id, key::barx, xmin);
+  set(g, id, key::bary, bary);
+  set(g, id, key::barw, xrange);
 
   if (showlabels.truthy()) {
-    Value showticks = wget(g, id, "showticks");
+    Value showticks = wget(g, id, key::showticks);
     // Labels need a positive count of whole units and a positive spacing; anything else (a range
     // below one unit, a reversed range, no bar) draws none rather than dividing by zero or
     // stepping backwards for ever.
@@ -196,17 +198,19 @@ void slider_draw(const Value& g, const Value& id) {
   else
     draw_box(handlex, handley, handlew, handleh, colorhandle);
 
-  set(g, id, "handlex", handlex);
-  set(g, id, "handley", handley);
+  set(g, id, key::handlex, handlex);
+  set(g, id, key::handley, handley);
 }
 
 bool slider_input(const Value& g, const Value& id, int type, const Value& ex0, const Value& ey) {
-  Value x = fix(wdyn(g, id, "x")), y = fix(wdyn(g, id, "y")), w = fix(wdyn(g, id, "w")), h = fix(wdyn(g, id, "h"));
-  Value handlex = fix(wget(g, id, "handlex")), barx = fix(wget(g, id, "barx")), barw = fix(wget(g, id, "barw"));
-  Value handlew = wget(g, id, "handlew"), callback = wget(g, id, "callback");
-  Value value = wget(g, id, "value"), valmin = wget(g, id, "valmin"), valmax = wget(g, id, "valmax");
-  Value scale = wget(g, id, "scale"), unit = wget(g, id, "unit");
-  Value downx = wget(g, id, "downx"), downval = wget(g, id, "downval");
+  Value x = fix(wdyn(g, id, key::x)), y = fix(wdyn(g, id, key::y)), w = fix(wdyn(g, id, key::w)),
+        h = fix(wdyn(g, id, key::h));
+  Value handlex = fix(wget(g, id, key::handlex)), barx = fix(wget(g, id, key::barx)),
+        barw = fix(wget(g, id, key::barw));
+  Value handlew = wget(g, id, key::handlew), callback = wget(g, id, key::callback);
+  Value value = wget(g, id, key::value), valmin = wget(g, id, key::valmin), valmax = wget(g, id, key::valmax);
+  Value scale = wget(g, id, key::scale), unit = wget(g, id, key::unit);
+  Value downx = wget(g, id, key::downx), downval = wget(g, id, key::downval);
   Value ex = ex0;
   Value fx = fix(ex), fy = fix(ey);
   bool in_rows = y < fy && fy < y + h;
@@ -218,23 +222,23 @@ bool slider_input(const Value& g, const Value& id, int type, const Value& ex0, c
   }
   if (inside && type == EVENT_BUTTON1DOWN) {
     if (on_handle) {
-      set(g, id, "downval", value);
-      set(g, id, "downx", ex);
+      set(g, id, key::downval, value);
+      set(g, id, key::downx, ex);
     } else {
       Value v = snap(clamp(valmin + (ex - barx) * scale, valmin, valmax), unit);
-      set(g, id, "value", v);
-      set(g, id, "downval", v);
-      set(g, id, "downx", ex);
+      set(g, id, key::value, v);
+      set(g, id, key::downval, v);
+      set(g, id, key::downx, ex);
     }
   } else if (downval.truthy() && type == EVENT_MOTION) {
-    set(g, id, "value", snap(clamp(downval + (ex - downx) * scale, valmin, valmax), unit));
+    set(g, id, key::value, snap(clamp(downval + (ex - downx) * scale, valmin, valmax), unit));
   } else if ((downval.truthy() || inside) && type == EVENT_BUTTON1UP) {
-    set(g, id, "downval", Value(false));
-    set(g, id, "downx", Value(false));
+    set(g, id, key::downval, Value(false));
+    set(g, id, key::downx, Value(false));
     if (callback.truthy()) callback(g, id, type, ex, ey);
   } else {
-    set(g, id, "downval", Value(false));
-    set(g, id, "downx", Value(false));
+    set(g, id, key::downval, Value(false));
+    set(g, id, key::downx, Value(false));
   }
   return inside;
 }

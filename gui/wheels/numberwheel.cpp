@@ -5,6 +5,7 @@
 #include "core/numtext.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
 #include "gui/wheels/wheelcommon.h"
 #include "platform/events.h"
@@ -17,7 +18,8 @@ using wheel::same;
 
 namespace {
 
-void set(const Value& g, const Value& id, const char* key, const Value& v) { glgui_widget_set(g, id, sym(key), v); }
+void set(const Value& g, const Value& id, const Value& key, const Value& v) { glgui_widget_set(g, id, key, v); }
+void set(const Value& g, const Value& id, const char* name, const Value& v) = delete;  // keys are key:: symbols
 
 Value column_entry(const Value& vallist, const Value& v) {
   if (vallist.truthy()) return wheel::entry(vallist, v);
@@ -38,48 +40,48 @@ Value numberwheel_add(const Value& g, const Value& x, const Value& y, const Valu
   wheel::Setup s = wheel::setup(valmin, valmax, optional);
   const Value no(false);
   // clang-format off
-  return glgui_widget_add(g, {sym("x"),            x,
-                              sym("y"),            y,
-                              sym("w"),            w,
-                              sym("h"),            h,
-                              sym("callback"),     no,
-                              sym("armcb"),        no,
-                              sym("draw-handle"),  numberwheel_draw_handle(),
-                              sym("input-handle"), numberwheel_input_handle(),
-                              sym("hidden"),       no,
-                              sym("value"),        s.value,
-                              sym("valmin"),       s.valmin,
-                              sym("valmax"),       s.valmax,
-                              sym("vallist"),      s.vallist,
-                              sym("down"),         no,
-                              sym("drag"),         no,
-                              sym("dragx"),        Value(0),
-                              sym("dragv"),        Value(0),
-                              sym("sprite"),       sprite,
-                              sym("sprite2"),      sprite2,
-                              sym("coloricon"),    coloricon,
-                              sym("colorvalue"),   colorvalue,
-                              sym("colorshade"),   colorshade,
-                              sym("bigfnt"),       bigfnt,
-                              sym("smlfnt"),       smlfnt,
-                              sym("unit"),         s.unit,
-                              sym("armcenter"),    no,
-                              sym("armleft"),      no,
-                              sym("armright"),     no});
+  return glgui_widget_add(g, {key::x,            x,
+                              key::y,            y,
+                              key::w,            w,
+                              key::h,            h,
+                              key::callback,     no,
+                              key::armcb,        no,
+                              key::draw_handle,  numberwheel_draw_handle(),
+                              key::input_handle, numberwheel_input_handle(),
+                              key::hidden,       no,
+                              key::value,        s.value,
+                              key::valmin,       s.valmin,
+                              key::valmax,       s.valmax,
+                              key::vallist,      s.vallist,
+                              key::down,         no,
+                              key::drag,         no,
+                              key::dragx,        Value(0),
+                              key::dragv,        Value(0),
+                              key::sprite,       sprite,
+                              key::sprite2,      sprite2,
+                              key::coloricon,    coloricon,
+                              key::colorvalue,   colorvalue,
+                              key::colorshade,   colorshade,
+                              key::bigfnt,       bigfnt,
+                              key::smlfnt,       smlfnt,
+                              key::unit,         s.unit,
+                              key::armcenter,    no,
+                              key::armleft,      no,
+                              key::armright,     no});
   // clang-format on
 }
 
 void numberwheel_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value colorshade = wdyn(g, id, "colorshade"), colorvalue = wdyn(g, id, "colorvalue");
-  Value coloricon = wdyn(g, id, "coloricon");
-  Value sprite = wdyn(g, id, "sprite"), sprite2 = wdyn(g, id, "sprite2");
-  Value bigfnt = wdyn(g, id, "bigfnt"), smlfnt = wdyn(g, id, "smlfnt");
-  Value valmin = flo(wget(g, id, "valmin")), valmax = flo(wget(g, id, "valmax"));
-  Value vallist = wget(g, id, "vallist");
-  Value down = wget(g, id, "down");
-  Value value = flo(wget(g, id, "value"));
-  Value unit = wget(g, id, "unit");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value colorshade = wdyn(g, id, key::colorshade), colorvalue = wdyn(g, id, key::colorvalue);
+  Value coloricon = wdyn(g, id, key::coloricon);
+  Value sprite = wdyn(g, id, key::sprite), sprite2 = wdyn(g, id, key::sprite2);
+  Value bigfnt = wdyn(g, id, key::bigfnt), smlfnt = wdyn(g, id, key::smlfnt);
+  Value valmin = flo(wget(g, id, key::valmin)), valmax = flo(wget(g, id, key::valmax));
+  Value vallist = wget(g, id, key::vallist);
+  Value down = wget(g, id, key::down);
+  Value value = flo(wget(g, id, key::value));
+  Value unit = wget(g, id, key::unit);
 
   const Value drum = glgui_builtin("glgui_numberwheel");
   const Value dw = list_ref(drum, 0), dh = list_ref(drum, 1);
@@ -130,27 +132,27 @@ void numberwheel_draw(const Value& g, const Value& id) {
 
   // The drag movement: while a drag lasts, each frame turns the speed of the last motion into a
   // change of the value, kept within the range, and uses the speed up.
-  Value now_value = wget(g, id, "value");
-  Value drag = wget(g, id, "drag");
-  Value dragv = wget(g, id, "dragv");
+  Value now_value = wget(g, id, key::value);
+  Value drag = wget(g, id, key::drag);
+  Value dragv = wget(g, id, key::dragv);
   if (!drag.truthy() || !dragv.is_real() || !(num_abs(dragv) > 1.0)) return;
   Value n = now_value + -0.01 * dragv * unit;
   n = num_max(valmin, num_min(valmax, n));
-  set(g, id, "value", n);
-  set(g, id, "dragv", Value(0.0));
+  set(g, id, key::value, n);
+  set(g, id, key::dragv, Value(0.0));
 }
 
 Value numberwheel_input(const Value& g, const Value& id, const Value& type, const Value& mx, const Value& my) {
-  Value x = fix(wdyn(g, id, "x")), y = fix(wdyn(g, id, "y")), w = fix(wdyn(g, id, "w"));
+  Value x = fix(wdyn(g, id, key::x)), y = fix(wdyn(g, id, key::y)), w = fix(wdyn(g, id, key::w));
   Value cx = x + w / 2;
-  Value h = fix(wdyn(g, id, "h"));
-  Value callback = wget(g, id, "callback");
-  Value value = wget(g, id, "value");
-  Value valmin = flo(wget(g, id, "valmin")), valmax = flo(wget(g, id, "valmax"));
-  Value unit = wget(g, id, "unit");
-  Value down = wget(g, id, "down");
-  Value drag = wget(g, id, "drag");
-  Value armleft = wget(g, id, "armleft"), armright = wget(g, id, "armright");
+  Value h = fix(wdyn(g, id, key::h));
+  Value callback = wget(g, id, key::callback);
+  Value value = wget(g, id, key::value);
+  Value valmin = flo(wget(g, id, key::valmin)), valmax = flo(wget(g, id, key::valmax));
+  Value unit = wget(g, id, key::unit);
+  Value down = wget(g, id, key::down);
+  Value drag = wget(g, id, key::drag);
+  Value armleft = wget(g, id, key::armleft), armright = wget(g, id, key::armright);
 
   Value fx = fix(mx), fy = fix(my);
   bool inside = x < fx && fx < x + w && y < fy && fy < y + h;
@@ -159,32 +161,33 @@ Value numberwheel_input(const Value& g, const Value& id, const Value& type, cons
   bool right = inside && !centre && cx < mx && mx < cx + 89;
 
   auto clear = [&] {
-    for (const char* k : {"down", "drag", "armcenter", "armleft", "armright"}) set(g, id, k, Value(false));
+    for (const Value& k : {key::down, key::drag, key::armcenter, key::armleft, key::armright})
+      set(g, id, k, Value(false));
   };
 
   if (inside && same(type, Value(EVENT_BUTTON1DOWN))) {
-    set(g, id, "down", value);
-    set(g, id, "drag", Value(false));
-    set(g, id, "armcenter", Value(centre));
-    set(g, id, "armleft", Value(left));
-    set(g, id, "armright", Value(right));
+    set(g, id, key::down, value);
+    set(g, id, key::drag, Value(false));
+    set(g, id, key::armcenter, Value(centre));
+    set(g, id, key::armleft, Value(left));
+    set(g, id, key::armright, Value(right));
   } else if (down.truthy() && same(type, Value(EVENT_MOTION))) {
-    Value v = drag.truthy() ? wheel::speed(mx - wget(g, id, "dragx"), sys::now, drag) : Value(0);
+    Value v = drag.truthy() ? wheel::speed(mx - wget(g, id, key::dragx), sys::now, drag) : Value(0);
     // A motion with no time since the last one has no speed: the last speed stays, and the next
     // motion measures its travel from the last one that had a time.
     if (v.truthy()) {
-      set(g, id, "dragv", v);
-      set(g, id, "dragx", mx);
-      set(g, id, "drag", Value(sys::now));
+      set(g, id, key::dragv, v);
+      set(g, id, key::dragx, mx);
+      set(g, id, key::drag, Value(sys::now));
     }
-    set(g, id, "armcb", Value(false));
+    set(g, id, key::armcb, Value(false));
   } else if (down.truthy() && same(type, Value(EVENT_BUTTON1UP))) {
-    set(g, id, "value", wheel::snap(value, unit));
+    set(g, id, key::value, wheel::snap(value, unit));
     bool tapped = same(down, value);
     if (left && armleft.truthy() && tapped)
-      set(g, id, "value", num_max(valmin, value - unit));
+      set(g, id, key::value, num_max(valmin, value - unit));
     else if (right && armright.truthy() && tapped)
-      set(g, id, "value", num_min(valmax, value + unit));
+      set(g, id, key::value, num_min(valmax, value + unit));
     clear();
     if (callback.truthy()) callback(g, id, Value(0), Value(0), Value(0));
   } else {

@@ -7,6 +7,7 @@
 #include "core/numtext.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
 #include "gui/wheels/wheelcommon.h"
 #include "platform/events.h"
@@ -19,7 +20,8 @@ using wheel::same;
 
 namespace {
 
-void set(const Value& g, const Value& id, const char* key, const Value& v) { glgui_widget_set(g, id, sym(key), v); }
+void set(const Value& g, const Value& id, const Value& key, const Value& v) { glgui_widget_set(g, id, key, v); }
+void set(const Value& g, const Value& id, const char* name, const Value& v) = delete;  // keys are key:: symbols
 
 // The drum is 140 pixels high and shows three rows of a third of that each.
 Value drum_height() { return vwheel_height.is_number() ? vwheel_height : Value(140); }
@@ -46,36 +48,36 @@ Value vwheel_add(const Value& g, const Value& x, const Value& y, const Value& w,
   wheel::Setup s = wheel::setup(valmin, valmax, optional);
   const Value no(false);
   // clang-format off
-  return glgui_widget_add(g, {sym("x"),            x,
-                              sym("y"),            y,
-                              sym("w"),            w,
-                              sym("h"),            h,
-                              sym("callback"),     no,
-                              sym("armcb"),        no,
-                              sym("draw-handle"),  vwheel_draw_handle(),
-                              sym("input-handle"), vwheel_input_handle(),
-                              sym("hidden"),       no,
-                              sym("value"),        s.value,
-                              sym("valmin"),       s.valmin,
-                              sym("valmax"),       s.valmax,
-                              sym("vallist"),      s.vallist,
-                              sym("down"),         no,
-                              sym("drag"),         no,
-                              sym("dragy"),        Value(0),
-                              sym("dragv"),        Value(0),
-                              sym("cycle"),        no,
-                              sym("sprite"),       sprite,
-                              sym("sprite2"),      sprite2,
-                              sym("coloricon"),    coloricon,
-                              sym("colorvalue"),   colorvalue,
-                              sym("colorshade"),   colorshade,
-                              sym("bigfnt"),       bigfnt,
-                              sym("smlfnt"),       smlfnt,
-                              sym("unit"),         s.unit,
-                              sym("armcenter"),    no,
-                              sym("armtop"),       no,
-                              sym("armbottom"),    no,
-                              sym("topdown"),      no});
+  return glgui_widget_add(g, {key::x,            x,
+                              key::y,            y,
+                              key::w,            w,
+                              key::h,            h,
+                              key::callback,     no,
+                              key::armcb,        no,
+                              key::draw_handle,  vwheel_draw_handle(),
+                              key::input_handle, vwheel_input_handle(),
+                              key::hidden,       no,
+                              key::value,        s.value,
+                              key::valmin,       s.valmin,
+                              key::valmax,       s.valmax,
+                              key::vallist,      s.vallist,
+                              key::down,         no,
+                              key::drag,         no,
+                              key::dragy,        Value(0),
+                              key::dragv,        Value(0),
+                              key::cycle,        no,
+                              key::sprite,       sprite,
+                              key::sprite2,      sprite2,
+                              key::coloricon,    coloricon,
+                              key::colorvalue,   colorvalue,
+                              key::colorshade,   colorshade,
+                              key::bigfnt,       bigfnt,
+                              key::smlfnt,       smlfnt,
+                              key::unit,         s.unit,
+                              key::armcenter,    no,
+                              key::armtop,       no,
+                              key::armbottom,    no,
+                              key::topdown,      no});
   // clang-format on
 }
 
@@ -88,18 +90,18 @@ Value vwheel_calc_texture_width(const Value& n) {
 }
 
 void vwheel_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value colorshade = wdyn(g, id, "colorshade"), colorvalue = wdyn(g, id, "colorvalue");
-  Value coloricon = wdyn(g, id, "coloricon");
-  Value sprite = wdyn(g, id, "sprite"), sprite2 = wdyn(g, id, "sprite2");
-  Value bigfnt = wdyn(g, id, "bigfnt"), smlfnt = wdyn(g, id, "smlfnt");
-  Value cycle = wdyn(g, id, "cycle");
-  Value valmin = flo(wget(g, id, "valmin")), valmax = flo(wget(g, id, "valmax"));
-  Value vallist = wget(g, id, "vallist");
-  Value down = wget(g, id, "down");
-  Value value = flo(wget(g, id, "value"));
-  bool topdown = wget(g, id, "topdown").truthy();
-  Value unit = wget(g, id, "unit");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value colorshade = wdyn(g, id, key::colorshade), colorvalue = wdyn(g, id, key::colorvalue);
+  Value coloricon = wdyn(g, id, key::coloricon);
+  Value sprite = wdyn(g, id, key::sprite), sprite2 = wdyn(g, id, key::sprite2);
+  Value bigfnt = wdyn(g, id, key::bigfnt), smlfnt = wdyn(g, id, key::smlfnt);
+  Value cycle = wdyn(g, id, key::cycle);
+  Value valmin = flo(wget(g, id, key::valmin)), valmax = flo(wget(g, id, key::valmax));
+  Value vallist = wget(g, id, key::vallist);
+  Value down = wget(g, id, key::down);
+  Value value = flo(wget(g, id, key::value));
+  bool topdown = wget(g, id, key::topdown).truthy();
+  Value unit = wget(g, id, key::unit);
 
   const Value dh = drum_height();
   const Value pitch = dh / 3;
@@ -164,9 +166,9 @@ void vwheel_draw(const Value& g, const Value& id) {
 
   // The drag movement: while a drag lasts, each frame turns the speed of the last motion into a
   // change of the value and uses it up.
-  Value now_value = wget(g, id, "value");
-  Value drag = wget(g, id, "drag");
-  Value dragv = wget(g, id, "dragv");
+  Value now_value = wget(g, id, key::value);
+  Value drag = wget(g, id, key::drag);
+  Value dragv = wget(g, id, key::dragv);
   if (!drag.truthy() || !dragv.is_real() || !(num_abs(dragv) > 1.0)) return;
   Value d = -0.01 * dragv * U;
   Value m = num_abs(U / 2.0);
@@ -180,23 +182,23 @@ void vwheel_draw(const Value& g, const Value& id) {
   } else {
     n = clamp(n, valmin, valmax);
   }
-  set(g, id, "value", n);
-  set(g, id, "dragv", Value(0.0));
+  set(g, id, key::value, n);
+  set(g, id, key::dragv, Value(0.0));
 }
 
 Value vwheel_input(const Value& g, const Value& id, const Value& type, const Value& mx, const Value& my) {
-  Value x = fix(wdyn(g, id, "x")), y = fix(wdyn(g, id, "y"));
-  Value w = fix(wdyn(g, id, "w")), h = fix(wdyn(g, id, "h"));
+  Value x = fix(wdyn(g, id, key::x)), y = fix(wdyn(g, id, key::y));
+  Value w = fix(wdyn(g, id, key::w)), h = fix(wdyn(g, id, key::h));
   Value cy = y + h / 2;
-  Value callback = wget(g, id, "callback");
-  Value cycle = wget(g, id, "cycle");
-  Value value = wget(g, id, "value");
-  Value down = wget(g, id, "down");
-  Value drag = wget(g, id, "drag");
-  Value armtop = wget(g, id, "armtop"), armbottom = wget(g, id, "armbottom");
-  Value valmin = flo(wget(g, id, "valmin")), valmax = flo(wget(g, id, "valmax"));
-  Value unit = wget(g, id, "unit");
-  if (wget(g, id, "topdown").truthy()) unit = num_neg(unit);
+  Value callback = wget(g, id, key::callback);
+  Value cycle = wget(g, id, key::cycle);
+  Value value = wget(g, id, key::value);
+  Value down = wget(g, id, key::down);
+  Value drag = wget(g, id, key::drag);
+  Value armtop = wget(g, id, key::armtop), armbottom = wget(g, id, key::armbottom);
+  Value valmin = flo(wget(g, id, key::valmin)), valmax = flo(wget(g, id, key::valmax));
+  Value unit = wget(g, id, key::unit);
+  if (wget(g, id, key::topdown).truthy()) unit = num_neg(unit);
 
   Value fx = fix(mx), fy = fix(my);
   bool inside = x < fx && fx < x + w && y < fy && fy < y + h;
@@ -205,25 +207,26 @@ Value vwheel_input(const Value& g, const Value& id, const Value& type, const Val
   bool above = inside && !centre && cy < my && my < cy + 70;
 
   auto clear = [&] {
-    for (const char* k : {"down", "drag", "armcenter", "armtop", "armbottom"}) set(g, id, k, Value(false));
+    for (const Value& k : {key::down, key::drag, key::armcenter, key::armtop, key::armbottom})
+      set(g, id, k, Value(false));
   };
 
   if (inside && same(type, Value(EVENT_BUTTON1DOWN))) {
-    set(g, id, "down", value);
-    set(g, id, "drag", Value(false));
-    set(g, id, "armcenter", Value(centre));
-    set(g, id, "armtop", Value(below));
-    set(g, id, "armbottom", Value(above));
+    set(g, id, key::down, value);
+    set(g, id, key::drag, Value(false));
+    set(g, id, key::armcenter, Value(centre));
+    set(g, id, key::armtop, Value(below));
+    set(g, id, key::armbottom, Value(above));
   } else if (down.truthy() && same(type, Value(EVENT_MOTION))) {
-    Value v = drag.truthy() ? wheel::speed(my - wget(g, id, "dragy"), sys::now, drag) : Value(0);
+    Value v = drag.truthy() ? wheel::speed(my - wget(g, id, key::dragy), sys::now, drag) : Value(0);
     // A motion with no time since the last one has no speed: the last speed stays, and the next
     // motion measures its travel from the last one that had a time.
     if (v.truthy()) {
-      set(g, id, "dragv", v);
-      set(g, id, "dragy", my);
-      set(g, id, "drag", Value(sys::now));
+      set(g, id, key::dragv, v);
+      set(g, id, key::dragy, my);
+      set(g, id, key::drag, Value(sys::now));
     }
-    set(g, id, "armcb", Value(false));
+    set(g, id, key::armcb, Value(false));
   } else if (down.truthy() && same(type, Value(EVENT_BUTTON1UP))) {
     Value snapped = wheel::snap(value, unit);
     // A drag may leave a wrapping wheel half a unit beyond an end of its range, where the snap
@@ -234,7 +237,7 @@ Value vwheel_input(const Value& g, const Value& id, const Value& type, const Val
       else if (snapped < valmin)
         snapped = valmax;
     }
-    set(g, id, "value", snapped);
+    set(g, id, key::value, snapped);
     bool tapped = same(down, value);
     Value s(false);
     if (below && armtop.truthy() && tapped)
@@ -243,7 +246,7 @@ Value vwheel_input(const Value& g, const Value& id, const Value& type, const Val
       s = num_max(num_min(value + unit, valmax), valmin);
     if (s.truthy()) {
       if (cycle.truthy() && same(s, value)) s = same(value, valmin) ? valmax : valmin;
-      set(g, id, "value", s);
+      set(g, id, key::value, s);
     }
     clear();
     if (callback.truthy()) callback(g, id, Value(0), Value(0), Value(0));
