@@ -6,57 +6,32 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
 
 namespace tavimo {
 
+namespace glgui {
 namespace {
 
-const Value& draw_handle() {
-  static const Value p = Value::procedure("glgui:battery-draw", 2, 2, [](std::span<const Value> a) {
-    glgui::battery_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
-
-const Value& input_handle() {
-  static const Value p = Value::procedure("glgui:battery-input", 5, 5, [](std::span<const Value> a) {
-    return Value(glgui::battery_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
+const WidgetKind& battery_kind() {
+  static const WidgetKind kind("battery", battery_draw, battery_input,
+                               {{key::callback, Value(false)},
+                                {key::hidden, Value(false)},
+                                {key::warning_level, Value(10)},
+                                {key::red_level, Value(25)},
+                                {key::yellow_level, Value(50)}});
+  return kind;
 }
 
 }  // namespace
+}  // namespace glgui
 
 Value glgui_battery(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                     const Value& value) {
-  return glgui_widget_add(g, {key::x,
-                              x,
-                              key::y,
-                              y,
-                              key::w,
-                              w,
-                              key::h,
-                              h,
-                              key::callback,
-                              Value(false),
-                              key::value,
-                              value,
-                              key::hidden,
-                              Value(false),
-                              key::warning_level,
-                              Value(10),
-                              key::red_level,
-                              Value(25),
-                              key::yellow_level,
-                              Value(50),
-                              key::draw_handle,
-                              draw_handle(),
-                              key::input_handle,
-                              input_handle()});
+  return glgui::battery_kind().add(g, {{key::x, x}, {key::y, y}, {key::w, w}, {key::h, h}, {key::value, value}});
 }
 
 namespace glgui {
@@ -82,9 +57,9 @@ void battery_draw(const Value& g, const Value& id) {
 }
 
 bool battery_input(const Value& g, const Value& id, int type, const Value& mx, const Value& my) {
-  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Rect box = rect_of(g, id);
   Value callback = wget(g, id, key::callback);
-  bool inside = x < mx && mx < x + w && y < my && my < y + h;
+  bool inside = box.contains(mx, my);
   if (callback.is_procedure() && inside && type == EVENT_BUTTON1UP) callback(g, id, type, mx, my);
   return inside;
 }

@@ -8,6 +8,7 @@
 #include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
@@ -26,25 +27,31 @@ void draw_picture(const Value& x, const Value& y, const Value& w, const Value& h
 
 }  // namespace
 
+namespace glgui {
+namespace {
+
+const WidgetKind& syringe_kind() {
+  static const WidgetKind kind(
+      "syringe", syringe_draw, syringe_input,
+      {{key::emptyfactor, Value(0.2)}, {key::callback, Value(false)}, {key::hidden, Value(false)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_syringe(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                     const Value& fillfactor, const Value& font, const Value& label) {
-  // clang-format off
-  return glgui_widget_add(g, {key::x,            x,
-                              key::y,            y,
-                              key::w,            w,
-                              key::h,            h,
-                              key::fillfactor,   fillfactor,
-                              key::font,         font,
-                              key::label,        label,
-                              key::color,        White,
-                              key::fullcolor,    color::shuffle(Value(0x9FB4CCFFLL)),
-                              key::emptycolor,   color::shuffle(Value(0xDB4105FFLL)),
-                              key::emptyfactor,  Value(0.2),
-                              key::callback,     Value(false),
-                              key::hidden,       Value(false),
-                              key::draw_handle,  glgui::syringe_draw_handle(),
-                              key::input_handle, glgui::syringe_input_handle()});
-  // clang-format on
+  return glgui::syringe_kind().add(g, {{key::x, x},
+                                       {key::y, y},
+                                       {key::w, w},
+                                       {key::h, h},
+                                       {key::fillfactor, fillfactor},
+                                       {key::font, font},
+                                       {key::label, label},
+                                       {key::color, White},
+                                       {key::fullcolor, color::shuffle(Value(0x9FB4CCFFLL))},
+                                       {key::emptycolor, color::shuffle(Value(0xDB4105FFLL))}});
 }
 
 namespace glgui {
@@ -75,27 +82,15 @@ void syringe_draw(const Value& g, const Value& id) {
 }
 
 bool syringe_input(const Value& g, const Value& id, int type, const Value& mx, const Value& my) {
-  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Rect box = rect_of(g, id);
   Value callback = wget(g, id, key::callback);
-  bool inside = x < mx && mx < x + w && y < my && my < y + h;
+  bool inside = box.contains(mx, my);
   if (callback.is_procedure() && inside && type == EVENT_BUTTON1UP) callback(g, id, type, mx, my);
   return inside;
 }
 
-const Value& syringe_draw_handle() {
-  static const Value p = Value::procedure("glgui:syringe-draw", 2, 2, [](std::span<const Value> a) {
-    syringe_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
-
-const Value& syringe_input_handle() {
-  static const Value p = Value::procedure("glgui:syringe-input", 5, 5, [](std::span<const Value> a) {
-    return Value(syringe_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& syringe_draw_handle() { return syringe_kind().draw_handle(); }
+const Value& syringe_input_handle() { return syringe_kind().input_handle(); }
 
 }  // namespace glgui
 

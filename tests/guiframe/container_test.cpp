@@ -3,6 +3,7 @@
 #include "core/number.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 
 using namespace tavimo;
@@ -230,6 +231,64 @@ TEST_F(Surface, DeclaredKeysAreTheSymbolsOfTheirNames) {
     EXPECT_EQ(display(wget(g, id, c.key)), c.name);
     EXPECT_EQ(display(wget(g, id, c.name)), c.name);
   }
+}
+
+}  // namespace
+
+namespace {
+
+int drawn = 0;
+void count_draw(const Value&, const Value&) { ++drawn; }
+bool take_down(const Value&, const Value&, int type, const Value&, const Value&) { return type == EVENT_BUTTON1DOWN; }
+
+// A kind's defaults sit under the constructor's properties, and its handles are the procedures
+// that rendering and dispatch call, with their names and arities.
+TEST_F(Surface, WidgetKindMakesHandlesAndDefaults) {
+  static const glgui::WidgetKind gauge("gauge", count_draw, take_down,
+                                       {{key::hidden, Value(false)}, {key::value, Value(7)}});
+  static const glgui::WidgetKind plate("plate", count_draw, nullptr, {});
+  Value g = make_glgui();
+  Value id = gauge.add(g, {{key::x, Value(10)}, {key::value, Value(3)}});
+  EXPECT_EQ(write(wget(g, id, key::value)), "3");
+  EXPECT_EQ(write(wget(g, id, key::x)), "10");
+  EXPECT_TRUE(wget(g, id, key::hidden).is_false());
+  EXPECT_TRUE(gauge.add(g, {}).is_fixnum());
+  EXPECT_EQ(write(wget(g, Value(2), key::value)), "7");
+  EXPECT_EQ(gauge.draw_handle().procedure_name(), "glgui:gauge-draw");
+  EXPECT_EQ(gauge.input_handle().procedure_name(), "glgui:gauge-input");
+  EXPECT_TRUE(eq(wget(g, id, key::draw_handle), gauge.draw_handle()));
+
+  drawn = 0;
+  glgui_render(std::span<const Value>(&g, 1));
+  EXPECT_EQ(drawn, 2);
+  EXPECT_EQ(write(gauge.input_handle()(g, id, EVENT_BUTTON1DOWN, 1, 1)), "#t");
+  EXPECT_EQ(write(gauge.input_handle()(g, id, EVENT_MOTION, 1, 1)), "#f");
+  EXPECT_THROW(gauge.input_handle()(g, id), Error);
+
+  Value pid = plate.add(g, {});
+  EXPECT_TRUE(wget(g, pid, key::input_handle).is_false());
+}
+
+TEST_F(Surface, RectContainsOnlyItsInside) {
+  Value g = make_glgui();
+  Value w = Value::procedure("w", 4, 4, [](std::span<const Value>) { return Value(20); });
+  Value id = glgui_widget_add(g, {key::x, Value(10), key::y, Value(5), key::w, w, key::h, Value(8)});
+  glgui::Rect r = glgui::rect_of(g, id);
+  EXPECT_EQ(write(r.w), "20");
+  struct {
+    const char* name;
+    Value x, y;
+    bool inside;
+  } cases[] = {
+      {"middle", Value(20), Value(9), true},
+      {"left edge", Value(10), Value(9), false},
+      {"right edge", Value(30), Value(9), false},
+      {"just inside the right edge", Value(29.5), Value(9), true},
+      {"bottom edge", Value(20), Value(5), false},
+      {"top edge", Value(20), Value(13), false},
+      {"a ratio just inside", num_div(Value(61), Value(2)) - Value(1), Value(12), true},
+  };
+  for (auto& c : cases) EXPECT_EQ(r.contains(c.x, c.y), c.inside) << c.name;
 }
 
 }  // namespace
