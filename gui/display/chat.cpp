@@ -12,6 +12,7 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
 #include "gui/frame/text.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 
 namespace tavimo {
@@ -41,30 +42,37 @@ std::string stamp(const Value& t) {
 
 }  // namespace
 
+namespace glgui {
+namespace {
+
+const WidgetKind& chat_kind() {
+  static const WidgetKind kind("chat", chat_draw, chat_input,
+                               {{key::hidden, Value(false)},
+                                {key::offset, Value(0)},
+                                {key::current, Value(-1)},
+                                {key::old, Value(false)},
+                                {key::drag, Value(false)},
+                                {key::oldy, Value(0)},
+                                {key::fsty, Value(0)},
+                                {key::deltatime, Value(300)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_chat(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& dh,
                  const Value& list, const Value& font, const Value& callback) {
-  // clang-format off
-  return glgui_widget_add(g, {key::x,            x,
-                              key::y,            y,
-                              key::w,            w,
-                              key::h,            h,
-                              key::callback,     callback,
-                              key::draw_handle,  glgui::chat_draw_handle(),
-                              key::input_handle, glgui::chat_input_handle(),
-                              key::hidden,       Value(false),
-                              key::list,         list,
-                              key::font,         font,
-                              key::offset,       Value(0),
-                              key::current,      Value(-1),
-                              key::dh,           dh,
-                              key::old,          Value(false),
-                              key::drag,         Value(false),
-                              key::oldy,         Value(0),
-                              key::fsty,         Value(0),
-                              key::bgcol1,       color_shade(White, Value(0.2)),
-                              key::bgcol2,       color::shuffle(Value(0x021C4DFFLL)),
-                              key::deltatime,    Value(300)});
-  // clang-format on
+  return glgui::chat_kind().add(g, {{key::x, x},
+                                    {key::y, y},
+                                    {key::w, w},
+                                    {key::h, h},
+                                    {key::callback, callback},
+                                    {key::list, list},
+                                    {key::font, font},
+                                    {key::dh, dh},
+                                    {key::bgcol1, color_shade(White, Value(0.2))},
+                                    {key::bgcol2, color::shuffle(Value(0x021C4DFFLL))}});
 }
 
 namespace glgui {
@@ -201,20 +209,9 @@ bool chat_input(const Value& g, const Value& id, int type, const Value& mx, cons
   return false;
 }
 
-const Value& chat_draw_handle() {
-  static const Value p = Value::procedure("glgui:chat-draw", 2, 2, [](std::span<const Value> a) {
-    chat_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& chat_draw_handle() { return chat_kind().draw_handle(); }
 
-const Value& chat_input_handle() {
-  static const Value p = Value::procedure("glgui:chat-input", 5, 5, [](std::span<const Value> a) {
-    return Value(chat_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& chat_input_handle() { return chat_kind().input_handle(); }
 
 }  // namespace glgui
 

@@ -6,20 +6,25 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 
 namespace tavimo {
 
+namespace glgui {
+namespace {
+
+const WidgetKind& modal_kind() {
+  static const WidgetKind kind("modal", modal_draw, modal_input,
+                               {{key::callback, Value(false)}, {key::hidden, Value(false)}, {key::modal, Value(true)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_modal(const Value& g, const Value& image, const Value& colour) {
-  // clang-format off
-  return glgui_widget_add(g, {key::callback,     Value(false),
-                              key::draw_handle,  glgui::modal_draw_handle(),
-                              key::input_handle, glgui::modal_input_handle(),
-                              key::hidden,       Value(false),
-                              key::modal,        Value(true),
-                              key::image,        image,
-                              key::color,        colour});
-  // clang-format on
+  return glgui::modal_kind().add(g, {{key::image, image}, {key::color, colour}});
 }
 
 namespace glgui {
@@ -40,20 +45,9 @@ bool modal_input(const Value& g, const Value& id, int type, const Value& x, cons
   return false;
 }
 
-const Value& modal_draw_handle() {
-  static const Value p = Value::procedure("glgui:modal-draw", 2, 2, [](std::span<const Value> a) {
-    modal_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& modal_draw_handle() { return modal_kind().draw_handle(); }
 
-const Value& modal_input_handle() {
-  static const Value p = Value::procedure("glgui:modal-input", 5, 5, [](std::span<const Value> a) {
-    return Value(modal_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& modal_input_handle() { return modal_kind().input_handle(); }
 
 }  // namespace glgui
 

@@ -4,27 +4,30 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
 
 namespace tavimo {
 
+namespace glgui {
+namespace {
+
+const WidgetKind& screenindicator_kind() {
+  static const WidgetKind kind(
+      "screenindicator", screenindicator_draw, screenindicator_input,
+      {{key::callback, Value(false)}, {key::hidden, Value(false)}, {key::idx, Value(0)}, {key::screens, Value(0)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_screenindicator(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                             const Value& colour) {
-  // clang-format off
-  return glgui_widget_add(g, {key::x,            x,
-                              key::y,            y,
-                              key::w,            w,
-                              key::h,            h,
-                              key::callback,     Value(false),
-                              key::color,        colour,
-                              key::hidden,       Value(false),
-                              key::idx,          Value(0),
-                              key::screens,      Value(0),
-                              key::draw_handle,  glgui::screenindicator_draw_handle(),
-                              key::input_handle, glgui::screenindicator_input_handle()});
-  // clang-format on
+  return glgui::screenindicator_kind().add(g,
+                                           {{key::x, x}, {key::y, y}, {key::w, w}, {key::h, h}, {key::color, colour}});
 }
 
 namespace glgui {
@@ -63,20 +66,9 @@ bool screenindicator_input(const Value& g, const Value& id, int type, const Valu
   return inside;
 }
 
-const Value& screenindicator_draw_handle() {
-  static const Value p = Value::procedure("glgui:screenindicator-draw", 2, 2, [](std::span<const Value> a) {
-    screenindicator_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& screenindicator_draw_handle() { return screenindicator_kind().draw_handle(); }
 
-const Value& screenindicator_input_handle() {
-  static const Value p = Value::procedure("glgui:screenindicator-input", 5, 5, [](std::span<const Value> a) {
-    return Value(screenindicator_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& screenindicator_input_handle() { return screenindicator_kind().input_handle(); }
 
 }  // namespace glgui
 

@@ -4,6 +4,7 @@
 #include "core/number.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
@@ -21,21 +22,28 @@ void size_of(const Value& g, const Value& id, const Value& image, Value& W, Valu
 
 }  // namespace
 
+namespace glgui {
+namespace {
+
+const WidgetKind& sprite_kind() {
+  static const WidgetKind kind("sprite", sprite_draw, sprite_input,
+                               {{key::image, Value(false)},
+                                {key::x, Value(0)},
+                                {key::y, Value(0)},
+                                {key::angle, Value(0.0)},
+                                {key::presscallback, Value(false)},
+                                {key::releasecallback, Value(false)},
+                                {key::rendercallback, Value(false)},
+                                {key::hidden, Value(false)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_sprite(const Value& g, std::span<const Value> settings) {
   if (settings.size() % 2 != 0) raise("glgui-sprite: settings must come in key/value pairs");
-  // clang-format off
-  Value id = glgui_widget_add(g, {key::image,           Value(false),
-                                  key::x,               Value(0),
-                                  key::y,               Value(0),
-                                  key::angle,           Value(0.0),
-                                  key::presscallback,   Value(false),
-                                  key::releasecallback, Value(false),
-                                  key::rendercallback,  Value(false),
-                                  key::color,           White,
-                                  key::hidden,          Value(false),
-                                  key::draw_handle,     glgui::sprite_draw_handle(),
-                                  key::input_handle,    glgui::sprite_input_handle()});
-  // clang-format on
+  Value id = glgui::sprite_kind().add(g, {{key::color, White}});
   for (size_t i = 0; i + 1 < settings.size(); i += 2) glgui_widget_set(g, id, settings[i], settings[i + 1]);
   return id;
 }
@@ -77,20 +85,9 @@ bool sprite_input(const Value& g, const Value& id, int type, const Value& ex, co
   return true;
 }
 
-const Value& sprite_draw_handle() {
-  static const Value p = Value::procedure("glgui:sprite-draw", 2, 2, [](std::span<const Value> a) {
-    sprite_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& sprite_draw_handle() { return sprite_kind().draw_handle(); }
 
-const Value& sprite_input_handle() {
-  static const Value p = Value::procedure("glgui:sprite-input", 5, 5, [](std::span<const Value> a) {
-    return Value(sprite_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& sprite_input_handle() { return sprite_kind().input_handle(); }
 
 }  // namespace glgui
 

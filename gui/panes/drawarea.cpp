@@ -5,6 +5,7 @@
 #include "core/numtext.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
+#include "gui/frame/widget.h"
 #include "gui/panes/drawsurface.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
@@ -13,19 +14,27 @@
 
 namespace tavimo {
 
+namespace glgui {
+namespace {
+
+const WidgetKind& drawingarea_kind() {
+  static const WidgetKind kind("drawingarea", drawingarea_draw, drawingarea_input,
+                               {{key::callback, Value(false)}, {key::index, Value(0)}, {key::hidden, Value(false)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_drawingarea(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                         const Value& name) {
-  // clang-format off
-  return glgui_widget_add(g, {key::x, x, key::y, y, key::w, w, key::h, h,
-                              key::callback, Value(false),
-                              key::name, name,
-                              key::data, make_glarea(w, h),
-                              key::color, list({Red}),
-                              key::index, Value(0),
-                              key::hidden, Value(false),
-                              key::draw_handle, glgui::drawingarea_draw_handle(),
-                              key::input_handle, glgui::drawingarea_input_handle()});
-  // clang-format on
+  return glgui::drawingarea_kind().add(g, {{key::x, x},
+                                           {key::y, y},
+                                           {key::w, w},
+                                           {key::h, h},
+                                           {key::name, name},
+                                           {key::data, make_glarea(w, h)},
+                                           {key::color, list({Red})}});
 }
 
 namespace glgui {
@@ -80,20 +89,9 @@ bool drawingarea_input(const Value& g, const Value& id, int type, const Value& m
   return true;
 }
 
-const Value& drawingarea_draw_handle() {
-  static const Value p = Value::procedure("glgui:drawingarea-draw", 2, 2, [](std::span<const Value> a) {
-    drawingarea_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& drawingarea_draw_handle() { return drawingarea_kind().draw_handle(); }
 
-const Value& drawingarea_input_handle() {
-  static const Value p = Value::procedure("glgui:drawingarea-input", 5, 5, [](std::span<const Value> a) {
-    return Value(drawingarea_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& drawingarea_input_handle() { return drawingarea_kind().input_handle(); }
 
 }  // namespace glgui
 

@@ -8,6 +8,7 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
 #include "gui/frame/text.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
@@ -35,56 +36,51 @@ bool finite(const Value& v) { return v.is_real() && std::isfinite(v.to_double())
 
 }  // namespace
 
+namespace glgui {
+namespace {
+
+const WidgetKind& slider_kind() {
+  static const WidgetKind kind(
+      "slider", slider_draw, slider_input,
+      {{key::callback, Value(false)},  {key::hidden, Value(false)},    {key::down, Value(false)},
+       {key::drag, Value(false)},      {key::dragx, Value(0)},         {key::dragv, Value(0)},
+       {key::handleimg, Value(false)}, {key::showvalue, Value(false)}, {key::showlabels, Value(true)},
+       {key::showticks, Value(true)},  {key::barh, Value(6)},          {key::barrounded, Value(false)},
+       {key::handlew, Value(8)},       {key::handleh, Value(20)},      {key::handlex, Value(0)},
+       {key::handley, Value(0)},       {key::barx, Value(0)},          {key::bary, Value(0)},
+       {key::barw, Value(0)},          {key::scale, Value(1.0)},       {key::xmin, Value(0)},
+       {key::xrange, Value(0)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_slider(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& valmin,
                    const Value& valmax, const Value& sprite, const Value& coloricon, const Value& colorvalue,
                    const Value& colorhandle, const Value& bgcolor, const Value& valfnt, const Value& labelfnt,
                    const Value& sprite2, const Value& coloricon2) {
   Value range = valmax - valmin;
   Value unit = range > 10 ? Value(1.0) : range > 1 ? Value(0.5) : Value(0.1);
-  // clang-format off
-  return glgui_widget_add(g, {
-      key::x, x, key::y, y, key::w, w, key::h, h,
-      key::callback, Value(false),
-      key::draw_handle, glgui::slider_draw_handle(),
-      key::input_handle, glgui::slider_input_handle(),
-      key::hidden, Value(false),
-      key::value, valmin,
-      key::valmin, valmin,
-      key::valmax, valmax,
-      key::down, Value(false),
-      key::drag, Value(false),
-      key::dragx, Value(0),
-      key::dragv, Value(0),
-      key::sprite, sprite,
-      key::sprite2, sprite2,
-      key::coloricon, coloricon,
-      key::coloricon2, coloricon2,
-      key::colorvalue, colorvalue,
-      key::colorhandle, colorhandle,
-      key::handleimg, Value(false),
-      key::colorbarleft, colorvalue,
-      key::colorbarright, colorvalue,
-      key::showvalue, Value(false),
-      key::showlabels, Value(true),
-      key::showticks, Value(true),
-      key::bgcolor, bgcolor,
-      key::valfnt, valfnt,
-      key::labelfnt, labelfnt,
-      key::unit, unit,
-      key::barh, Value(6),
-      key::barrounded, Value(false),
-      key::handlew, Value(8),
-      key::handleh, Value(20),
-      key::handlex, Value(0),
-      key::handley, Value(0),
-      key::barx, Value(0),
-      key::bary, Value(0),
-      key::barw, Value(0),
-      key::scale, Value(1.0),
-      key::xmin, Value(0),
-      key::xrange, Value(0),
-  });
-  // clang-format on
+  return glgui::slider_kind().add(g, {{key::x, x},
+                                      {key::y, y},
+                                      {key::w, w},
+                                      {key::h, h},
+                                      {key::value, valmin},
+                                      {key::valmin, valmin},
+                                      {key::valmax, valmax},
+                                      {key::sprite, sprite},
+                                      {key::sprite2, sprite2},
+                                      {key::coloricon, coloricon},
+                                      {key::coloricon2, coloricon2},
+                                      {key::colorvalue, colorvalue},
+                                      {key::colorhandle, colorhandle},
+                                      {key::colorbarleft, colorvalue},
+                                      {key::colorbarright, colorvalue},
+                                      {key::bgcolor, bgcolor},
+                                      {key::valfnt, valfnt},
+                                      {key::labelfnt, labelfnt},
+                                      {key::unit, unit}});
 }
 
 namespace glgui {
@@ -243,20 +239,9 @@ bool slider_input(const Value& g, const Value& id, int type, const Value& ex0, c
   return inside;
 }
 
-const Value& slider_draw_handle() {
-  static const Value p = Value::procedure("glgui:slider-draw", 2, 2, [](std::span<const Value> a) {
-    slider_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& slider_draw_handle() { return slider_kind().draw_handle(); }
 
-const Value& slider_input_handle() {
-  static const Value p = Value::procedure("glgui:slider-input", 5, 5, [](std::span<const Value> a) {
-    return Value(slider_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& slider_input_handle() { return slider_kind().input_handle(); }
 
 }  // namespace glgui
 
