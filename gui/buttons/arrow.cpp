@@ -8,6 +8,7 @@
 #include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
@@ -16,27 +17,33 @@ namespace tavimo {
 
 using namespace glgui::buttons_detail;
 
+namespace glgui {
+namespace {
+
+const WidgetKind& button_arrow_kind() {
+  static const WidgetKind kind("button-arrow", button_arrow_draw, button_arrow_input,
+                               {{key::armed, Value(false)}, {key::hidden, Value(false)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 namespace {
 
 Value add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& left,
           const Value& image, const Value& callback, const Value& font) {
-  // clang-format off
-  return glgui_widget_add(g, {key::x,                      x,
-                              key::y,                      y,
-                              key::w,                      w,
-                              key::h,                      h,
-                              key::left,                   left,
-                              key::image,                  image,
-                              key::callback,               callback,
-                              key::color,                  White,
-                              key::button_selected_color,  DarkGrey,
-                              key::button_normal_color,    LightGrey,
-                              key::armed,                  Value(false),
-                              key::hidden,                 Value(false),
-                              key::font,                   font,
-                              key::draw_handle,            glgui::button_arrow_draw_handle(),
-                              key::input_handle,           glgui::button_arrow_input_handle()});
-  // clang-format on
+  return glgui::button_arrow_kind().add(g, {{key::x, x},
+                                            {key::y, y},
+                                            {key::w, w},
+                                            {key::h, h},
+                                            {key::left, left},
+                                            {key::image, image},
+                                            {key::callback, callback},
+                                            {key::color, White},
+                                            {key::button_selected_color, DarkGrey},
+                                            {key::button_normal_color, LightGrey},
+                                            {key::font, font}});
 }
 
 Value point(double px, double py, double u, double v) { return list({Value(px), Value(py), Value(u), Value(v)}); }
@@ -127,15 +134,9 @@ Value button_arrow_input(const Value& g, const Value& id, const Value& type, con
   return Value(inside);
 }
 
-const Value& button_arrow_draw_handle() {
-  static const Value p = draw_handle("glgui:button-arrow-draw", button_arrow_draw);
-  return p;
-}
+const Value& button_arrow_draw_handle() { return button_arrow_kind().draw_handle(); }
 
-const Value& button_arrow_input_handle() {
-  static const Value p = input_handle("glgui:button-arrow-input", button_arrow_input);
-  return p;
-}
+const Value& button_arrow_input_handle() { return button_arrow_kind().input_handle(); }
 
 }  // namespace glgui
 

@@ -10,6 +10,7 @@
 #include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 
@@ -133,28 +134,35 @@ void draw_segments(const Value& g, const Value& id, const Value& x, const Value&
 
 }  // namespace
 
+namespace glgui {
+namespace {
+
+const WidgetKind& button_kind() {
+  static const WidgetKind kind("button", button_draw, button_input,
+                               {{key::solid_color, Value(false)},
+                                {key::value, Value(0)},
+                                {key::armed, Value(false)},
+                                {key::hidden, Value(false)},
+                                {key::font, Value(false)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_button(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& image,
                    const Value& callback) {
-  // clang-format off
-  return glgui_widget_add(g, {key::x,                      x,
-                              key::y,                      y,
-                              key::w,                      w,
-                              key::h,                      h,
-                              key::image,                  image,
-                              key::callback,               callback,
-                              key::color,                  White,
-                              key::toggle_selected_color,  Grey,
-                              key::toggle_normal_color,    DimGrey,
-                              key::button_selected_color,  Grey,
-                              key::button_normal_color,    DimGrey,
-                              key::solid_color,            Value(false),
-                              key::value,                  Value(0),
-                              key::armed,                  Value(false),
-                              key::hidden,                 Value(false),
-                              key::font,                   Value(false),
-                              key::draw_handle,            glgui::button_draw_handle(),
-                              key::input_handle,           glgui::button_input_handle()});
-  // clang-format on
+  return glgui::button_kind().add(g, {{key::x, x},
+                                      {key::y, y},
+                                      {key::w, w},
+                                      {key::h, h},
+                                      {key::image, image},
+                                      {key::callback, callback},
+                                      {key::color, White},
+                                      {key::toggle_selected_color, Grey},
+                                      {key::toggle_normal_color, DimGrey},
+                                      {key::button_selected_color, Grey},
+                                      {key::button_normal_color, DimGrey}});
 }
 
 Value glgui_button_string(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
@@ -264,15 +272,9 @@ Value button_input(const Value& g, const Value& id, const Value& type, const Val
   return Value(inside);
 }
 
-const Value& button_draw_handle() {
-  static const Value p = draw_handle("glgui:button-draw", button_draw);
-  return p;
-}
+const Value& button_draw_handle() { return button_kind().draw_handle(); }
 
-const Value& button_input_handle() {
-  static const Value p = input_handle("glgui:button-input", button_input);
-  return p;
-}
+const Value& button_input_handle() { return button_kind().input_handle(); }
 
 }  // namespace glgui
 

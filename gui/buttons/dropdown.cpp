@@ -10,6 +10,7 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 
@@ -93,28 +94,35 @@ void open_popup(const Value& g, const Value& id, const Value& bx, const Value& b
 
 }  // namespace
 
+namespace glgui {
+namespace {
+
+const WidgetKind& dropdown_box_kind() {
+  static const WidgetKind kind("dropdown-box", dropdown_box_draw, dropdown_box_input,
+                               {{key::rounded, Value(false)},
+                                {key::callback, Value(false)},
+                                {key::armed, Value(false)},
+                                {key::hidden, Value(false)},
+                                {key::offset, Value(0)},
+                                {key::maxitems, Value(5)},
+                                {key::current, Value(-1)},
+                                {key::focus, Value(false)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_dropdown_box(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                          const Value& rows, const Value& arrowcolor, const Value& bgcolor, const Value& bordercolor) {
-  // clang-format off
-  return glgui_widget_add(g, {key::x,            x,
-                              key::y,            y,
-                              key::w,            w,
-                              key::h,            h,
-                              key::rounded,      Value(false),
-                              key::callback,     Value(false),
-                              key::armed,        Value(false),
-                              key::hidden,       Value(false),
-                              key::list,         rows,
-                              key::offset,       Value(0),
-                              key::maxitems,     Value(5),
-                              key::current,      Value(-1),
-                              key::focus,        Value(false),
-                              key::arrowcolor,   arrowcolor,
-                              key::bgcolor,      bgcolor,
-                              key::bordercolor,  bordercolor,
-                              key::draw_handle,  glgui::dropdown_box_draw_handle(),
-                              key::input_handle, glgui::dropdown_box_input_handle()});
-  // clang-format on
+  return glgui::dropdown_box_kind().add(g, {{key::x, x},
+                                            {key::y, y},
+                                            {key::w, w},
+                                            {key::h, h},
+                                            {key::list, rows},
+                                            {key::arrowcolor, arrowcolor},
+                                            {key::bgcolor, bgcolor},
+                                            {key::bordercolor, bordercolor}});
 }
 
 namespace glgui {
@@ -157,15 +165,9 @@ Value dropdown_box_input(const Value& g, const Value& id, const Value& type, con
   return Value(inside);
 }
 
-const Value& dropdown_box_draw_handle() {
-  static const Value p = draw_handle("glgui:dropdown-box-draw", dropdown_box_draw);
-  return p;
-}
+const Value& dropdown_box_draw_handle() { return dropdown_box_kind().draw_handle(); }
 
-const Value& dropdown_box_input_handle() {
-  static const Value p = input_handle("glgui:dropdown-box-input", dropdown_box_input);
-  return p;
-}
+const Value& dropdown_box_input_handle() { return dropdown_box_kind().input_handle(); }
 
 }  // namespace glgui
 

@@ -9,6 +9,7 @@
 #include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 
 namespace tavimo {
@@ -120,27 +121,34 @@ Value current_page(const Value& layout, bool toggle, bool shift) {
 
 }  // namespace
 
+namespace glgui {
+namespace {
+
+const WidgetKind& keypad_kind() {
+  static const WidgetKind kind("keypad", keypad_draw, keypad_input,
+                               {{key::hidden, Value(false)},
+                                {key::toggle, Value(false)},
+                                {key::shift, Value(false)},
+                                {key::highlight, Value(false)},
+                                {key::floatinghighlight, Value(true)},
+                                {key::removehighlight, Value(false)},
+                                {key::hideonreturn, Value(false)},
+                                {key::armed, Value(false)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_keypad(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& fnt,
                    const Value& layout) {
-  // clang-format off
-  return glgui_widget_add(g, {key::x,                  x,
-                              key::y,                  y,
-                              key::w,                  w,
-                              key::h,                  h,
-                              key::fnt,                fnt,
-                              key::hidden,             Value(false),
-                              key::toggle,             Value(false),
-                              key::shift,              Value(false),
-                              key::highlight,          Value(false),
-                              key::floatinghighlight,  Value(true),
-                              key::removehighlight,    Value(false),
-                              key::hideonreturn,       Value(false),
-                              key::armed,              Value(false),
-                              key::keypad,             layout.is_absent() ? keypad::default_ : layout,
-                              key::bgcolor,            color_fade(Black, Value(0.5)),
-                              key::draw_handle,        glgui::keypad_draw_handle(),
-                              key::input_handle,       glgui::keypad_input_handle()});
-  // clang-format on
+  return glgui::keypad_kind().add(g, {{key::x, x},
+                                      {key::y, y},
+                                      {key::w, w},
+                                      {key::h, h},
+                                      {key::fnt, fnt},
+                                      {key::keypad, layout.is_absent() ? keypad::default_ : layout},
+                                      {key::bgcolor, color_fade(Black, Value(0.5))}});
 }
 
 namespace glgui {
@@ -201,15 +209,9 @@ Value keypad_input(const Value& g, const Value& id, const Value& type, const Val
   return key.truthy() ? key : Value(inside);
 }
 
-const Value& keypad_draw_handle() {
-  static const Value p = draw_handle("glgui:keypad-draw", keypad_draw);
-  return p;
-}
+const Value& keypad_draw_handle() { return keypad_kind().draw_handle(); }
 
-const Value& keypad_input_handle() {
-  static const Value p = input_handle("glgui:keypad-input", keypad_input);
-  return p;
-}
+const Value& keypad_input_handle() { return keypad_kind().input_handle(); }
 
 }  // namespace glgui
 

@@ -9,6 +9,7 @@
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
@@ -41,33 +42,40 @@ void set(const Value& g, const Value& id, const char* name, const Value& v) = de
 
 }  // namespace
 
+namespace glgui {
+namespace {
+
+const WidgetKind& list_kind() {
+  static const WidgetKind kind("list", list_draw, list_input,
+                               {{key::hidden, Value(false)},
+                                {key::offset, Value(0.0)},
+                                {key::fxoffset, Value(0)},
+                                {key::current, Value(-1)},
+                                {key::focus, Value(true)},
+                                {key::old, Value(false)},
+                                {key::drag, Value(false)},
+                                {key::autohidebar, Value(false)},
+                                {key::oldy, Value(0)},
+                                {key::fsty, Value(0)},
+                                {key::bordercolor, Value(false)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_list(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& dh,
                  const Value& rows, const Value& callback, const Value& key_callback) {
-  // clang-format off
-  return glgui_widget_add(g, {key::x,             x,
-                              key::y,             y,
-                              key::w,             w,
-                              key::h,             h,
-                              key::callback,      callback,
-                              key::key_callback,  key_callback.is_absent() ? Value(false) : key_callback,
-                              key::draw_handle,   glgui::list_draw_handle(),
-                              key::input_handle,  glgui::list_input_handle(),
-                              key::hidden,        Value(false),
-                              key::list,          rows,
-                              key::offset,        Value(0.0),
-                              key::fxoffset,      Value(0),
-                              key::current,       Value(-1),
-                              key::focus,         Value(true),
-                              key::dh,            dh,
-                              key::old,           Value(false),
-                              key::drag,          Value(false),
-                              key::autohidebar,   Value(false),
-                              key::oldy,          Value(0),
-                              key::fsty,          Value(0),
-                              key::bordercolor,   Value(false),
-                              key::bgcol1,        color_shade(White, Value(0.2)),
-                              key::bgcol2,        color_shade(White, Value(0.25))});
-  // clang-format on
+  return glgui::list_kind().add(g, {{key::x, x},
+                                    {key::y, y},
+                                    {key::w, w},
+                                    {key::h, h},
+                                    {key::callback, callback},
+                                    {key::key_callback, key_callback.is_absent() ? Value(false) : key_callback},
+                                    {key::list, rows},
+                                    {key::dh, dh},
+                                    {key::bgcol1, color_shade(White, Value(0.2))},
+                                    {key::bgcol2, color_shade(White, Value(0.25))}});
 }
 
 bool glgui_list_reset(const Value& g, const Value& id, const Value& rows) {
@@ -188,15 +196,9 @@ Value list_input(const Value& g, const Value& id, const Value& type, const Value
   return Value(false);
 }
 
-const Value& list_draw_handle() {
-  static const Value p = draw_handle("glgui:list-draw", list_draw);
-  return p;
-}
+const Value& list_draw_handle() { return list_kind().draw_handle(); }
 
-const Value& list_input_handle() {
-  static const Value p = input_handle("glgui:list-input", list_input);
-  return p;
-}
+const Value& list_input_handle() { return list_kind().input_handle(); }
 
 }  // namespace glgui
 

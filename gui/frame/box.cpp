@@ -5,24 +5,12 @@
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 
 namespace tavimo {
 
 namespace {
-
-struct Rect {
-  Value x, y, w, h;
-};
-
-Rect rect_of(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
-  return {x, y, w, h};
-}
-
-bool within(const Rect& r, const Value& ex, const Value& ey) {
-  return r.x < ex && ex < r.x + r.w && r.y < ey && ey < r.y + r.h;
-}
 
 // Travel beyond this many pixels from the press point on either axis makes a press a drag.
 const Value& drag_threshold() {
@@ -32,20 +20,23 @@ const Value& drag_threshold() {
 
 }  // namespace
 
+namespace glgui {
+namespace {
+
+const WidgetKind& box_kind() {
+  static const WidgetKind kind("box", box_draw, box_input,
+                               {{key::rounded, Value(false)},
+                                {key::callback, Value(false)},
+                                {key::hidden, Value(false)},
+                                {key::armed, Value(false)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_box(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& colour) {
-  // clang-format off
-  return glgui_widget_add(g, {key::x,            x,
-                              key::y,            y,
-                              key::w,            w,
-                              key::h,            h,
-                              key::rounded,      Value(false),
-                              key::callback,     Value(false),
-                              key::color,        colour,
-                              key::hidden,       Value(false),
-                              key::armed,        Value(false),
-                              key::draw_handle,  glgui::box_draw_handle(),
-                              key::input_handle, glgui::box_input_handle()});
-  // clang-format on
+  return glgui::box_kind().add(g, {{key::x, x}, {key::y, y}, {key::w, w}, {key::h, h}, {key::color, colour}});
 }
 
 Value glgui_box_dragable(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
@@ -82,7 +73,7 @@ bool box_input(const Value& g, const Value& id, int type, const Value& ex, const
   Rect r = rect_of(g, id);
   Value callback = wget(g, id, key::callback);
   Value armed = wget(g, id, key::armed);
-  bool inside = within(r, ex, ey);
+  bool inside = r.contains(ex, ey);
   bool clickable = callback.is_procedure();
   if (type == EVENT_BUTTON1DOWN && inside && clickable) {
     glgui_widget_set(g, id, key::armed, Value(true));
@@ -100,7 +91,7 @@ bool box_input_drag(const Value& g, const Value& id, int type, const Value& ex, 
   Value callback = wget(g, id, key::callback);
   Value oldx = wget(g, id, key::oldx), oldy = wget(g, id, key::oldy);
   Value drag = wget(g, id, key::drag);
-  bool inside = within(r, ex, ey);
+  bool inside = r.contains(ex, ey);
   bool pressed = oldx.truthy() && oldy.truthy();
   if (type == EVENT_MOTION && pressed) {
     if (num_abs(ex - oldx) > drag_threshold() || num_abs(ey - oldy) > drag_threshold())
@@ -126,20 +117,9 @@ bool box_input_drag(const Value& g, const Value& id, int type, const Value& ex, 
   return inside;
 }
 
-const Value& box_draw_handle() {
-  static const Value p = Value::procedure("glgui:box-draw", 2, 2, [](std::span<const Value> a) {
-    box_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& box_draw_handle() { return box_kind().draw_handle(); }
 
-const Value& box_input_handle() {
-  static const Value p = Value::procedure("glgui:box-input", 5, 5, [](std::span<const Value> a) {
-    return Value(box_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& box_input_handle() { return box_kind().input_handle(); }
 
 const Value& box_input_drag_handle() {
   static const Value p = Value::procedure("glgui:box-input-drag", 5, 5, [](std::span<const Value> a) {

@@ -6,6 +6,7 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
@@ -15,7 +16,7 @@ namespace tavimo::glgui {
 namespace {
 
 bool within(const Value& x, const Value& y, const Value& w, const Value& h, const Value& ex, const Value& ey) {
-  return x < ex && ex < x + w && y < ey && ey < y + h;
+  return glgui::Rect{x, y, w, h}.contains(ex, ey);
 }
 
 // The click rule shared by both kinds: a press inside arms, every release disarms, and a release

@@ -20,6 +20,12 @@ WidgetKind::WidgetKind(std::string name, DrawFn draw, InputFn input, std::initia
     });
 }
 
+WidgetKind::WidgetKind(std::string name, DrawFn draw, ValueInputFn input, std::initializer_list<Prop> defaults)
+    : WidgetKind(std::move(name), draw, static_cast<InputFn>(nullptr), defaults) {
+  input_handle_ = Value::procedure("glgui:" + name_ + "-input", 5, 5,
+                                   [input](std::span<const Value> a) { return input(a[0], a[1], a[2], a[3], a[4]); });
+}
+
 Value WidgetKind::add(const Value& g, std::initializer_list<Prop> props) const {
   std::vector<Value> all;
   for (auto& p : defaults_) all.insert(all.end(), {p.key, p.value});

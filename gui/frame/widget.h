@@ -3,6 +3,7 @@
 // from it once, so each widget file reads: descriptor, constructor, draw, input.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@ namespace tavimo::glgui {
 
 using DrawFn = void (*)(const Value& g, const Value& id);
 using InputFn = bool (*)(const Value& g, const Value& id, int type, const Value& x, const Value& y);
+// An input procedure that sees the event type as given and answers a value of its own.
+using ValueInputFn = Value (*)(const Value& g, const Value& id, const Value& type, const Value& x, const Value& y);
 
 // One property of a new widget: {key::x, x}.
 struct Prop {
@@ -24,10 +27,13 @@ class WidgetKind {
   // The handles are named "glgui:<name>-draw" and
   // "glgui:<name>-input". A kind without input passes nullptr and its widgets hold no input handle.
   WidgetKind(std::string name, DrawFn draw, InputFn input, std::initializer_list<Prop> defaults);
+  WidgetKind(std::string name, DrawFn draw, ValueInputFn input, std::initializer_list<Prop> defaults);
+  WidgetKind(std::string name, DrawFn draw, std::nullptr_t, std::initializer_list<Prop> defaults)
+      : WidgetKind(std::move(name), draw, static_cast<InputFn>(nullptr), defaults) {}
 
   const std::string& name() const { return name_; }
   const Value& draw_handle() const { return draw_handle_; }    // takes (g id)
-  const Value& input_handle() const { return input_handle_; }  // takes (g id type x y), answers a boolean
+  const Value& input_handle() const { return input_handle_; }  // takes (g id type x y)
 
   // Adds a widget of this kind to g: the defaults, then `props` over them.
   Value add(const Value& g, std::initializer_list<Prop> props) const;
