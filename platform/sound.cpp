@@ -91,7 +91,7 @@ bool resample(const uint8_t* data, uint64_t n, bool eight_bit, uint64_t rate, st
 bool wav_decode(std::span<const uint8_t> file, std::vector<int16_t>& out) {
   const uint8_t* p = file.data();
   const uint64_t size = file.size();
-  if (size < 12 || !is_id(p, "RIFF") || !is_id(p + 8, "WAVE")) return false;
+  if (size < 12 || size > WAV_MAX_BYTES || !is_id(p, "RIFF") || !is_id(p + 8, "WAVE")) return false;
   bool have_format = false;
   bool eight_bit = false;
   uint32_t rate = 0;
@@ -108,7 +108,8 @@ bool wav_decode(std::span<const uint8_t> file, std::vector<int16_t>& out) {
       uint16_t channels = le16(p + body + 2);
       rate = le32(p + body + 4);
       uint16_t bits = le16(p + body + 14);
-      if (format_tag != 1 || channels != 1 || (bits != 8 && bits != 16) || rate == 0) return false;
+      if (format_tag != 1 || channels != 1 || (bits != 8 && bits != 16) || rate < WAV_MIN_RATE || rate > WAV_MAX_RATE)
+        return false;
       eight_bit = bits == 8;
       have_format = true;
     } else if (is_id(chunk, "data")) {
@@ -129,8 +130,11 @@ int wav_load(const std::string& path) {
   try {
     uint8_t block[65536];
     size_t got;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + got);
-    ok = !std::ferror(f);
+    while (ok && (got = std::fread(block, 1, sizeof block, f)) > 0) {
+      bytes.insert(bytes.end(), block, block + got);
+      ok = bytes.size() <= WAV_MAX_BYTES;
+    }
+    ok = ok && !std::ferror(f);
   } catch (const std::bad_alloc&) {
     ok = false;
   }

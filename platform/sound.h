@@ -1,6 +1,6 @@
 // Notification sounds: one sound at a time, mono, through the default audio output.
 //
-// A sound is a WAV file (PCM, mono, 8- or 16-bit, any sample rate) in the folder "sounds" of the
+// A sound is a WAV file (PCM, mono, 8- or 16-bit, 8 to 192 kHz) in the folder "sounds" of the
 // system directory. Loading converts it once to signed 16-bit samples at 44100 Hz and keeps it for
 // the life of the process under a handle. One output stream, opened once, plays the current sound
 // and silence when it has ended. Playing a sound restarts it from its beginning and cuts off the
@@ -28,10 +28,16 @@ void audiofile_play(int handle);
 
 // The pieces of the above, for tests.
 
+// The sample rates and the file size that a sound may have; other files are refused.
+constexpr uint32_t WAV_MIN_RATE = 8000;
+constexpr uint32_t WAV_MAX_RATE = 192000;
+constexpr uint64_t WAV_MAX_BYTES = 8u << 20;
+
 // Reads and converts one WAV file given by its path; its handle, or 0.
 int wav_load(const std::string& path);
 // Converts the bytes of a WAV file to 16-bit samples at 44100 Hz; false when they are not a PCM
-// mono 8- or 16-bit WAV file whose data lies within the bytes given.
+// mono 8- or 16-bit WAV file of WAV_MIN_RATE to WAV_MAX_RATE Hz and at most WAV_MAX_BYTES whose
+// data lies within the bytes given.
 bool wav_decode(std::span<const uint8_t> file, std::vector<int16_t>& out);
 // The converted samples of a loaded sound (empty for an unknown handle).
 std::span<const int16_t> sound_samples(int handle);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "app/rooms/module.h"
 #include "app/shell/event.h"
 #include "app/shell/login_screen.h"
 #include "app/shell/menu.h"
@@ -62,7 +63,7 @@ void app_init(int, int) {
   gui::battery_tstamp = Value(false);
   std::string folder = log::path();
   struct stat st {};
-  if (stat(folder.c_str(), &st) != 0) mkdir(folder.c_str(), 0777);
+  if (stat(folder.c_str(), &st) != 0) mkdir(folder.c_str(), 0750);
 }
 
 void app_terminate() {
@@ -118,7 +119,10 @@ void register_modules() {
   });
   sys::add_module("colour", [] { colour_init(); });
   sys::add_module("gui", [] { glgui_load(); });
-  sys::add_module("app", [] { app_definitions(); });
+  sys::add_module("app", [] {
+    app_definitions();
+    rooms_module_register();
+  });
 }
 
 }  // namespace tavimo

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sysexits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -173,7 +174,7 @@ TEST_F(InProcess, NoConnectionScreenEndsByItselfAfterFourSeconds) {
     }
     FAIL() << "the program did not end";
   } catch (const Exited& e) {
-    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.status, EX_UNAVAILABLE) << "a client that cannot reach its server has failed";
   }
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   EXPECT_TRUE(checked);
@@ -191,6 +192,10 @@ TEST_F(InProcess, FirstStartCreatesTheLogFolderAndTheNextLogs) {
   host_start(WsFace::Offscreen);
   ASSERT_TRUE(std::filesystem::is_directory(folder));
   EXPECT_TRUE(std::filesystem::is_empty(folder));
+  // Only the owner and the group read the log.
+  EXPECT_EQ(
+      std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+      std::filesystem::perms::owner_all | std::filesystem::perms::group_read | std::filesystem::perms::group_exec);
   host_reset();
   host_start(WsFace::Offscreen);
   ASSERT_FALSE(std::filesystem::is_empty(folder));
@@ -328,7 +333,7 @@ TEST_F(Program, NoConnectionScreenEndsByItself) {
   Window w = window();
   ASSERT_NE(w, 0u) << "no window";
   expect_no_connection_screen(frame(w));
-  EXPECT_EQ(wait_exit(8.0), 0);
+  EXPECT_EQ(wait_exit(8.0), EX_UNAVAILABLE);
   double seconds = std::chrono::duration<double>(ended - started).count();
   EXPECT_GT(seconds, 4.0);
   EXPECT_LT(seconds, 7.0);
