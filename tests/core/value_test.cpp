@@ -264,3 +264,58 @@ TEST(Value, FloatText) {
   };
   for (auto& c : cases) EXPECT_EQ(write(Value(c.in)), c.out) << c.in;
 }
+
+// The operators keep every exactness rule of the generic arithmetic, including the ones that
+// a plain double formula would lose: exact ratios, the exact zero factor and bignum carries.
+TEST(Value, OperatorsFollowTheExactRules) {
+  Value third = Value(1) / Value(3);
+  Value big(static_cast<long long>(INT64_MAX));
+  struct {
+    const char* name;
+    Value got;
+    const char* written;
+  } cases[] = {
+      {"ratio plus ratio", third + third, "2/3"},
+      {"ratios summing to an integer", third * Value(3), "1"},
+      {"mixed exact and floating", Value(1) / Value(2) + Value(0.25), "0.75"},
+      {"exact zero times a float", Value(0) * Value(2.5), "0"},
+      {"integer division is a ratio", Value(7) / Value(2), "7/2"},
+      {"carry into a bignum", big + Value(1), "9223372036854775808"},
+      {"negation of a ratio", -third, "-1/3"},
+      {"int on the left", 10 - third, "29/3"},
+      {"the slider's pixel map", Value(10) + (Value(37) - Value(5)) * (Value(90) / Value(300)), "98/5"},
+  };
+  for (auto& c : cases) EXPECT_EQ(write(c.got), c.written) << c.name;
+
+  Value acc(1);
+  acc += Value(1) / Value(2);
+  acc *= Value(4);
+  acc -= Value(1);
+  acc /= Value(10);
+  EXPECT_EQ(write(acc), "1/2");
+
+  EXPECT_THROW(Value(1) / Value(0), Error);
+  EXPECT_THROW(Value("1") + Value(1), Error);
+}
+
+TEST(Value, ComparisonOperatorsCompareExactly) {
+  Value third = Value(1) / Value(3);
+  EXPECT_TRUE(third < Value(0.3333334));
+  EXPECT_FALSE(third < Value(1.0 / 3.0));  // 1/3 lies above its nearest double
+  EXPECT_TRUE(third > Value(1.0 / 3.0));
+  EXPECT_TRUE(Value(2) <= Value(2.0));
+  EXPECT_TRUE(Value(2) >= Value(2.0));
+  EXPECT_FALSE(Value(std::nan("")) < Value(1));
+  EXPECT_FALSE(Value(std::nan("")) >= Value(1));
+  Value big = num_expt(Value(2), Value(100));
+  EXPECT_TRUE(big + Value(1) > big);
+  EXPECT_THROW((void)(Value("a") < Value(1)), Error);
+}
+
+TEST(Value, AsDoubleIsTheNearestDouble) {
+  EXPECT_EQ(as_double(Value(4) / Value(5)), 0.8);
+  EXPECT_EQ(as_double(Value(3)), 3.0);
+  EXPECT_EQ(as_double(Value(-0.0)), 0.0);
+  EXPECT_TRUE(std::signbit(as_double(Value(-0.0))));
+  EXPECT_THROW(as_double(Value("1")), Error);
+}
