@@ -177,7 +177,7 @@ Value alert_record(const Value& r) {
   if (!list_of(r, 5, 6)) return Value(false);
   const Value &time = list_ref(r, 0), &sender = list_ref(r, 1), &body = list_ref(r, 2), &priority = list_ref(r, 3),
               &reply = list_ref(r, 4);
-  bool known = fixnum_in(priority, 1, 3) || fixnum_in(priority, -9, -7);
+  bool known = fixnum_in(priority, INT32_MIN, INT32_MAX);
   if (!finite_real(time) || !sender.is_string() || !body.is_string() || !known) return Value(false);
   if (!reply.is_false() && !reply.is_string()) return Value(false);
   if (list_length(r) == 6) {
@@ -251,7 +251,8 @@ const char* message_problem(const Value& m) {
   const Value& text = list_ref(m, 1);
   if (!text.is_string()) return "a server message whose text is not a string";
   if (text.str().find(U':') == std::u32string::npos) return "a server message without a sender";
-  if (!fixnum_in(list_ref(m, 2), 1, 3)) return "a server message whose priority is not 1, 2 or 3";
+  // Priorities other than 1, 2 and 3 are alerts without a sound; the integer is kept as it came.
+  if (!fixnum_in(list_ref(m, 2), INT32_MIN, INT32_MAX)) return "a server message whose priority is not an integer";
   return nullptr;
 }
 

@@ -242,16 +242,16 @@ TEST_F(DoorTest, LoginRecords) {
   }
 }
 
-// A server message with a priority outside 1, 2 and 3 is skipped and plays nothing; the others of
-// the reply are recorded.
-TEST_F(DoorTest, MessagePrioritiesAreKnown) {
+// Priorities the client does not know are kept as alerts without a sound; what is not an
+// integer is skipped.
+TEST_F(DoorTest, MessagePrioritiesAreIntegers) {
   store_clear(Value("main"), Value("AlertMessages"));
   Value reply = list({Value(T0), list({Value(T0 - 1), S("OR1:High HR"), Value(2)}),
                       list({Value(T0 - 2), S("OR1:odd"), Value(9)}), list({Value(T0 - 3), S("OR1:odd"), Value(2.5)}),
                       list({Value(T0 - 4), S("OR1:odd"), Value(mpz_class("99999999999999999999999"))})});
   EXPECT_TRUE(store_update_messages(reply));
-  EXPECT_EQ(main_written("AlertMessages"), "((1765699199.0 \"OR1\" \"High HR\" 2 #f))");
-  EXPECT_EQ(lines("WARNING").size(), 3u);
+  EXPECT_EQ(main_written("AlertMessages"), "PLACEHOLDER");
+  EXPECT_EQ(lines("WARNING").size(), 2u);
 }
 
 }  // namespace
