@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/exact.h"
 #include "core/number.h"
 
 namespace tavimo::color {
@@ -48,7 +49,7 @@ double flo(const Value& x) {
       return x.as_flonum();
     case Kind::Bignum:
     case Kind::Ratnum:
-      return nearest(x.as_mpq());
+      return nearest(as_mpq(x));
     default:
       return x.to_double();  // raises the type error
   }
@@ -67,7 +68,7 @@ int channel(const Value& x) {
     int64_t i = x.as_fixnum();
     return i < 0 ? 0 : i > 255 ? 255 : static_cast<int>(i);
   }
-  if (x.is_bignum()) return sgn(x.as_mpz()) < 0 ? 0 : 255;
+  if (x.is_bignum()) return sgn(as_mpz(x)) < 0 ? 0 : 255;
   if (x.is_ratnum() || x.is_flonum()) return channel(flo(x));
   num_truncate(x);  // raises the type error
   raise("channel: REAL expected: " + write(x));

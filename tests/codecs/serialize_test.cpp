@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/exact.h"
 #include "core/number.h"
 #include "hex.h"
 
@@ -24,7 +25,7 @@ std::string wire(const Value& v) { return hex(object_to_u8vector(v).bytes()); }
 Value read_hex(const std::string& h) { return u8vector_to_object(u8(h)); }
 
 Value str(const char* s) { return Value(s); }
-Value big(const char* digits) { return Value(mpz_class(digits)); }
+Value big(const char* digits) { return exact_integer(mpz_class(digits)); }
 
 // Every container reachable from v (pairs and vectors), each once.
 std::vector<Value> containers(const Value& root) {

@@ -6,21 +6,23 @@
 #include <cmath>
 #include <string>
 
+#include "core/exact.h"
+
 namespace tavimo {
 namespace {
 
 TEST(Fix, TruncatesTowardZero) {
   EXPECT_TRUE(equal(fix(Value(2.7)), Value(2)));
   EXPECT_TRUE(equal(fix(Value(-2.7)), Value(-2)));
-  EXPECT_TRUE(equal(fix(Value(mpq_class(7, 2))), Value(3)));
-  EXPECT_TRUE(equal(fix(Value(mpq_class(-7, 2))), Value(-3)));
+  EXPECT_TRUE(equal(fix(exact_ratio(mpq_class(7, 2))), Value(3)));
+  EXPECT_TRUE(equal(fix(exact_ratio(mpq_class(-7, 2))), Value(-3)));
   EXPECT_TRUE(equal(fix(Value(42)), Value(42)));
   EXPECT_TRUE(fix(Value(-0.0)).is_fixnum());
   // Exact results of any size.
   mpz_class big("123456789012345678901234567890");
-  EXPECT_TRUE(equal(fix(Value(big)), Value(big)));
-  EXPECT_TRUE(equal(fix(Value(1e20)), Value(mpz_class("100000000000000000000"))));
-  EXPECT_TRUE(equal(fix(Value(-9.3e18)), Value(mpz_class("-9300000000000000000"))));
+  EXPECT_TRUE(equal(fix(exact_integer(big)), exact_integer(big)));
+  EXPECT_TRUE(equal(fix(Value(1e20)), exact_integer(mpz_class("100000000000000000000"))));
+  EXPECT_TRUE(equal(fix(Value(-9.3e18)), exact_integer(mpz_class("-9300000000000000000"))));
 }
 
 TEST(Fix, RaisesForWhatHasNoIntegerPart) {
@@ -36,15 +38,15 @@ TEST(Flo, NearestFloatingPointNumber) {
   ASSERT_TRUE(three.is_flonum());
   EXPECT_EQ(three.as_flonum(), 3.0);
   EXPECT_EQ(flo(Value(2.5)).as_flonum(), 2.5);
-  EXPECT_EQ(flo(Value(mpq_class(1, 3))).as_flonum(), 1.0 / 3.0);
+  EXPECT_EQ(flo(exact_ratio(mpq_class(1, 3))).as_flonum(), 1.0 / 3.0);
   // 2^53 + 1 lies half way between two doubles: the even one wins. 2^53 + 3 rounds up.
   mpz_class p53 = mpz_class(1) << 53;
-  EXPECT_EQ(flo(Value(mpz_class(p53 + 1))).as_flonum(), 9007199254740992.0);
-  EXPECT_EQ(flo(Value(mpz_class(p53 + 3))).as_flonum(), 9007199254740996.0);
+  EXPECT_EQ(flo(exact_integer(mpz_class(p53 + 1))).as_flonum(), 9007199254740992.0);
+  EXPECT_EQ(flo(exact_integer(mpz_class(p53 + 3))).as_flonum(), 9007199254740996.0);
   // Nearest, not truncated: 2^60 - 1 becomes 2^60.
-  EXPECT_EQ(flo(Value(mpz_class((mpz_class(1) << 60) - 1))).as_flonum(), std::ldexp(1.0, 60));
-  EXPECT_EQ(flo(Value(mpz_class(-((mpz_class(1) << 60) - 1)))).as_flonum(), -std::ldexp(1.0, 60));
-  EXPECT_TRUE(std::isinf(flo(Value(mpz_class(mpz_class(1) << 1100))).as_flonum()));
+  EXPECT_EQ(flo(exact_integer(mpz_class((mpz_class(1) << 60) - 1))).as_flonum(), std::ldexp(1.0, 60));
+  EXPECT_EQ(flo(exact_integer(mpz_class(-((mpz_class(1) << 60) - 1)))).as_flonum(), -std::ldexp(1.0, 60));
+  EXPECT_TRUE(std::isinf(flo(exact_integer(mpz_class(mpz_class(1) << 1100))).as_flonum()));
   EXPECT_THROW(flo(Value("x")), Error);
 }
 
@@ -137,15 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NumberTextArguments, ExactNumbersAreMadeFloatingPoint) {
   EXPECT_EQ(float_to_string(Value(7), Value(2)), "7.00");
-  EXPECT_EQ(float_to_sdstring(Value(mpq_class(1, 3)), Value(4)), "0.3333");
-  EXPECT_EQ(float_to_autostring(Value(mpz_class("1000000000000000000")), Value(1)), "1000000000000000000");
+  EXPECT_EQ(float_to_sdstring(exact_ratio(mpq_class(1, 3)), Value(4)), "0.3333");
+  EXPECT_EQ(float_to_autostring(exact_integer(mpz_class("1000000000000000000")), Value(1)), "1000000000000000000");
 }
 
 TEST(NumberTextArguments, BadArgumentsRaise) {
   EXPECT_THROW(float_to_string(Value("1.5"), Value(2)), Error);
   EXPECT_THROW(float_to_string(Value(1.5), Value(2.0)), Error);
   EXPECT_THROW(float_to_autostring(Value(1.5), Value(2147483648LL)), Error);
-  EXPECT_THROW(float_to_ccstring(Value(1.5), Value(mpq_class(1, 2))), Error);
+  EXPECT_THROW(float_to_ccstring(Value(1.5), exact_ratio(mpq_class(1, 2))), Error);
   EXPECT_THROW(float_to_sdstring(Value(1.5), Value(false)), Error);
   EXPECT_THROW(float_to_sdstring(Value::complex(Value(1), Value(1)), Value(1)), Error);
   EXPECT_EQ(float_to_sdstring(Value(1.5), Value(-2147483647 - 1)), "2");

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <string>
 
+#include "core/exact.h"
+
 namespace tavimo {
 namespace {
 
@@ -45,7 +47,7 @@ TEST_F(TimeText, WorkedExample) {
   EXPECT_EQ(seconds_to_string(Value(k20150309_080706), "%Y-%m-%d %T"), "2015-03-09 08:07:06");
   // Any real number is truncated toward zero first.
   EXPECT_EQ(seconds_to_string(Value(1425884826.99), "%Y-%m-%d %T"), "2015-03-09 08:07:06");
-  EXPECT_EQ(seconds_to_string(Value(mpq_class("2851769653/2")), "%T"), "08:07:06");
+  EXPECT_EQ(seconds_to_string(exact_ratio(mpq_class("2851769653/2")), "%T"), "08:07:06");
 }
 
 struct DirectiveCase {
