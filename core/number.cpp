@@ -161,8 +161,7 @@ int num_compare(const Value& a, const Value& b) {
 bool num_eq(const Value& a, const Value& b) {
   need_number("=", a);
   need_number("=", b);
-  if (a.is_cpxnum() || b.is_cpxnum())
-    return num_eq(real_part(a), real_part(b)) && num_eq(imag_part(a), imag_part(b));
+  if (a.is_cpxnum() || b.is_cpxnum()) return num_eq(real_part(a), real_part(b)) && num_eq(imag_part(a), imag_part(b));
   if (num_is_nan(a) || num_is_nan(b)) return false;
   return compare_real(a, b) == 0;
 }
@@ -575,18 +574,23 @@ std::string number_to_string(const Value& a, int radix) {
     case Kind::Fixnum:
       if (radix == 10) return std::to_string(a.as_fixnum());
       return as_mpz(a).get_str(radix);
-    case Kind::Bignum: return as_mpz(a).get_str(radix);
-    case Kind::Ratnum: return as_mpq(a).get_str(radix);
-    case Kind::Flonum: return flonum_to_string(a.as_flonum());
+    case Kind::Bignum:
+      return as_mpz(a).get_str(radix);
+    case Kind::Ratnum:
+      return as_mpq(a).get_str(radix);
+    case Kind::Flonum:
+      return flonum_to_string(a.as_flonum());
     case Kind::Cpxnum: {
-      std::string re = num_is_zero(a.complex_re()) && a.complex_re().is_exact() ? "" : number_to_string(a.complex_re(), radix);
+      std::string re =
+          num_is_zero(a.complex_re()) && a.complex_re().is_exact() ? "" : number_to_string(a.complex_re(), radix);
       std::string im = number_to_string(a.complex_im(), radix);
       if (im[0] != '-' && im[0] != '+') im = "+" + im;
       if (im == "+1") im = "+";
       if (im == "-1") im = "-";
       return re + im + "i";
     }
-    default: return "";
+    default:
+      return "";
   }
 }
 
@@ -622,9 +626,12 @@ Value string_to_number(std::string_view s0, int radix) {
   if (s[i] == '+' || s[i] == '-') i++;
   bool digits = false, point = false;
   for (; i < s.size(); i++) {
-    if (std::isdigit(static_cast<unsigned char>(s[i]))) digits = true;
-    else if (s[i] == '.' && !point) point = true;
-    else break;
+    if (std::isdigit(static_cast<unsigned char>(s[i])))
+      digits = true;
+    else if (s[i] == '.' && !point)
+      point = true;
+    else
+      break;
   }
   if (!digits) return Value(false);
   if (i < s.size()) {

@@ -53,7 +53,7 @@ Value num_remainder(const Value& a, const Value& b);
 Value num_modulo(const Value& a, const Value& b);
 
 // Transcendental functions: complex principal values where no real result exists.
-Value num_sqrt(const Value& a);   // exact for exact perfect squares
+Value num_sqrt(const Value& a);  // exact for exact perfect squares
 Value num_exp(const Value& a);
 Value num_log(const Value& a);
 Value num_log(const Value& a, const Value& base);

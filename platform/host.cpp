@@ -1,15 +1,14 @@
 #include "platform/host.h"
 
-#include "core/thread.h"
-#include "platform/gl_core.h"
-
 #include <GL/gl.h>
 
 #include <cstdio>
 #include <ctime>
 #include <unordered_map>
 
+#include "core/thread.h"
 #include "platform/events.h"
+#include "platform/gl_core.h"
 #include "platform/hooks.h"
 
 namespace tavimo {

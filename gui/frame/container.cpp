@@ -1,13 +1,18 @@
-#include "gui/frame/glgui.h"
-
 #include "core/number.h"
+#include "gui/frame/glgui.h"
 #include "platform/events.h"
 
 namespace tavimo {
 
 namespace {
-const Value& k_widget_list() { static const Value s = sym("widget-list"); return s; }
-const Value& k_widget_count() { static const Value s = sym("widget-count"); return s; }
+const Value& k_widget_list() {
+  static const Value s = sym("widget-list");
+  return s;
+}
+const Value& k_widget_count() {
+  static const Value s = sym("widget-count");
+  return s;
+}
 
 // The widget table under id, or false.
 Value widget_of(const Value& gui, const Value& id) { return table_ref(gui, id, Value(false)); }

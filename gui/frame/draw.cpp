@@ -15,9 +15,7 @@ Value F(double d) { return Value(d); }
 bool is_gradient(const Value& c) { return c.is_null() || c.is_pair(); }
 
 // A size that truncates to 0 would make the GL layer fall back to the texture's own size.
-bool empty_size(const Value& w, const Value& h) {
-  return num_is_zero(num_truncate(w)) || num_is_zero(num_truncate(h));
-}
+bool empty_size(const Value& w, const Value& h) { return num_is_zero(num_truncate(w)) || num_is_zero(num_truncate(h)); }
 
 void quad(const Value& x, const Value& y, const Value& w, const Value& h, const Value& tex, double u0, double v0,
           double u1, double v1, const Value& gradient = Value::absent()) {
@@ -54,8 +52,10 @@ void draw_rounded_box(const Value& x, const Value& y, const Value& w, const Valu
   if (!grad) glCoreColor(colour);
   if (!(num_gt(w, Value(50)) || num_gt(h, Value(50)))) {
     Value tex = glgui_builtin("glgui_rounded_box.raw");
-    if (grad) quad(x, y, w, h, tex, 0.01, 0.01, 0.99, 0.99, colour);
-    else quad(x, y, w, h, tex, 0.01, 0.01, 0.99, 0.99);
+    if (grad)
+      quad(x, y, w, h, tex, 0.01, 0.01, 0.99, 0.99, colour);
+    else
+      quad(x, y, w, h, tex, 0.01, 0.01, 0.99, 0.99);
     return;
   }
   int64_t X = num_truncate(x).to_int(), Y = num_truncate(y).to_int();
@@ -78,8 +78,10 @@ void draw_rounded_box(const Value& x, const Value& y, const Value& w, const Valu
   };
   auto strip_piece = [&](const Value& px, const Value& py, const Value& pw, const Value& ph, const Value& g) {
     if (empty_size(pw, ph)) return;
-    if (grad) quad(px, py, pw, ph, box, 0.1, 0.1, 0.9, 0.9, g);
-    else quad(px, py, pw, ph, box, 0.1, 0.1, 0.9, 0.9);
+    if (grad)
+      quad(px, py, pw, ph, box, 0.1, 0.1, 0.9, 0.9, g);
+    else
+      quad(px, py, pw, ph, box, 0.1, 0.1, 0.9, 0.9);
   };
   corner_piece(X, Y, 0.1, 0.1, 0.9, 0.9, bl);
   strip_piece(Value(X), Value(Y + 6), Value(6), Value(strip), grad ? list({tl, tl, bl, bl}) : Value());

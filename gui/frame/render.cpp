@@ -35,10 +35,22 @@ void draw_container(const Value& gui) {
 void to_logical(const Value& x, const Value& y, Value& lx, Value& ly) {
   Value W(app::width), H(app::height);
   switch (glgui::rotate) {
-    case 1: lx = num_sub(H, y); ly = x; break;
-    case 2: lx = y; ly = num_sub(W, x); break;
-    case 3: lx = num_sub(W, x); ly = num_sub(H, y); break;
-    default: lx = x; ly = y; break;
+    case 1:
+      lx = num_sub(H, y);
+      ly = x;
+      break;
+    case 2:
+      lx = y;
+      ly = num_sub(W, x);
+      break;
+    case 3:
+      lx = num_sub(W, x);
+      ly = num_sub(H, y);
+      break;
+    default:
+      lx = x;
+      ly = y;
+      break;
   }
 }
 
@@ -49,10 +61,20 @@ void glgui_render(std::span<const Value> guis) {
   ::glPushMatrix();
   float W = static_cast<float>(app::width.to_double()), H = static_cast<float>(app::height.to_double());
   switch (glgui::rotate) {
-    case 1: ::glRotatef(-90.0f, 0.0f, 0.0f, 1.0f); ::glTranslatef(-H, 0.0f, 0.0f); break;
-    case 2: ::glRotatef(90.0f, 0.0f, 0.0f, 1.0f); ::glTranslatef(0.0f, -W, 0.0f); break;
-    case 3: ::glRotatef(180.0f, 0.0f, 0.0f, 1.0f); ::glTranslatef(-W, -H, 0.0f); break;
-    default: break;
+    case 1:
+      ::glRotatef(-90.0f, 0.0f, 0.0f, 1.0f);
+      ::glTranslatef(-H, 0.0f, 0.0f);
+      break;
+    case 2:
+      ::glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
+      ::glTranslatef(0.0f, -W, 0.0f);
+      break;
+    case 3:
+      ::glRotatef(180.0f, 0.0f, 0.0f, 1.0f);
+      ::glTranslatef(-W, -H, 0.0f);
+      break;
+    default:
+      break;
   }
   for (auto& g : guis) draw_container(g);
   ::glPopMatrix();
@@ -97,10 +119,14 @@ void glgui_orientation_set(const Value& code) {
   bool landscape = num_gt(app::width, app::height);
   int native = landscape ? GUI_LANDSCAPE : GUI_PORTRAIT;
   int other = landscape ? GUI_PORTRAIT : GUI_LANDSCAPE;
-  if (c == native) glgui::rotate = 0;
-  else if (c == other) glgui::rotate = 1;
-  else if (c == GUI_SEASCAPE) glgui::rotate = landscape ? 3 : 2;
-  else if (c == GUI_UPSIDEDOWN) glgui::rotate = landscape ? 2 : 3;
+  if (c == native)
+    glgui::rotate = 0;
+  else if (c == other)
+    glgui::rotate = 1;
+  else if (c == GUI_SEASCAPE)
+    glgui::rotate = landscape ? 3 : 2;
+  else if (c == GUI_UPSIDEDOWN)
+    glgui::rotate = landscape ? 2 : 3;
 }
 
 void glgui_suspend() { glgui::active = false; }

@@ -164,8 +164,7 @@ void draw_text_center(const Value& x, const Value& y, const Value& w, const Valu
     renderstring(Value(flo(x) + (flo(w) - sw) * 0.5), Value(yb), text, font, colour);
   } else {
     bool start = !keep_start.is_absent() && keep_start.truthy();
-    renderstring(x, Value(yb), start ? stringclipright(w, text, font) : stringclipleft(w, text, font), font,
-                 colour);
+    renderstring(x, Value(yb), start ? stringclipright(w, text, font) : stringclipleft(w, text, font), font, colour);
   }
 }
 

@@ -8,7 +8,6 @@
 #include "gui/frame/builtin_images.h"
 #include "platform/events.h"
 #include "platform/gl_texture.h"
-#include "colour/colour.h"
 
 namespace tavimo {
 
@@ -113,8 +112,8 @@ void glgui_load() {
   glgui::vwheel_height = Value(140);
 
   glgui::datewheel_month_lengths = list({31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31});
-  glgui::datewheel_months = list({"January", "February", "March", "April", "May", "June", "July", "August",
-                                  "September", "October", "November", "December"});
+  glgui::datewheel_months = list({"January", "February", "March", "April", "May", "June", "July", "August", "September",
+                                  "October", "November", "December"});
   glgui::datewheel_month = glgui::datewheel_date = glgui::datewheel_year = Value(false);
   glgui::timewheel_minutes = numbered(60);
   glgui::timewheel_hours = numbered(24);

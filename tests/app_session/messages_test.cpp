@@ -2,7 +2,6 @@
 // priority, the lists and the pop-up of a reply, and the answers to a room transfer.
 #include "app/shell/messages.h"
 
-
 #include <filesystem>
 #include <fstream>
 

@@ -1,9 +1,10 @@
+#include "core/value.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "core/number.h"
-#include "core/value.h"
 
 using namespace tavimo;
 
@@ -43,9 +44,16 @@ TEST(Value, EqualDistinguishesExactness) {
 }
 
 TEST(Value, RoundsHalvesToEven) {
-  struct { Value in; const char* out; } cases[] = {
-      {Value(2.5), "2.0"}, {Value(3.5), "4.0"}, {Value(-2.5), "-2.0"},
-      {num_div(Value(5), Value(2)), "2"}, {num_div(Value(7), Value(2)), "4"}, {num_div(Value(-5), Value(2)), "-2"},
+  struct {
+    Value in;
+    const char* out;
+  } cases[] = {
+      {Value(2.5), "2.0"},
+      {Value(3.5), "4.0"},
+      {Value(-2.5), "-2.0"},
+      {num_div(Value(5), Value(2)), "2"},
+      {num_div(Value(7), Value(2)), "4"},
+      {num_div(Value(-5), Value(2)), "-2"},
   };
   for (auto& c : cases) EXPECT_EQ(write(num_round(c.in)), c.out) << write(c.in);
 }
@@ -120,9 +128,13 @@ TEST(Value, TablesByEqualAndIdentity) {
 }
 
 TEST(Value, NumberText) {
-  struct { const char* in; const char* out; } cases[] = {
-      {"42", "42"}, {"-7/14", "-1/2"}, {"1.5", "1.5"}, {"1e21", "1e21"}, {"0.1", "0.1"},
-      {"123456789012345678901234567890", "123456789012345678901234567890"}, {"abc", "#f"}, {"1/0", "#f"},
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"42", "42"},     {"-7/14", "-1/2"}, {"1.5", "1.5"},
+      {"1e21", "1e21"}, {"0.1", "0.1"},    {"123456789012345678901234567890", "123456789012345678901234567890"},
+      {"abc", "#f"},    {"1/0", "#f"},
   };
   for (auto& c : cases) EXPECT_EQ(write(string_to_number(c.in)), c.out) << c.in;
 }
@@ -144,9 +156,19 @@ TEST(Value, ExactToNearestDouble) {
 }
 
 TEST(Value, FloatText) {
-  struct { double in; const char* out; } cases[] = {
-      {170.0, "170.0"}, {30.0, "30.0"}, {0.001, "0.001"}, {1.5, "1.5"}, {-0.25, "-0.25"},
-      {1e21, "1e21"}, {1.5e-10, "1.5e-10"}, {123456789.125, "123456789.125"}, {0.1 + 0.2, "0.30000000000000004"},
+  struct {
+    double in;
+    const char* out;
+  } cases[] = {
+      {170.0, "170.0"},
+      {30.0, "30.0"},
+      {0.001, "0.001"},
+      {1.5, "1.5"},
+      {-0.25, "-0.25"},
+      {1e21, "1e21"},
+      {1.5e-10, "1.5e-10"},
+      {123456789.125, "123456789.125"},
+      {0.1 + 0.2, "0.30000000000000004"},
   };
   for (auto& c : cases) EXPECT_EQ(write(Value(c.in)), c.out) << c.in;
 }

@@ -105,7 +105,9 @@ TEST_F(Surface, DynamicPropertiesFollowRotation) {
   EXPECT_EQ(glgui::rotate, 1);
   EXPECT_EQ(write(glgui_widget_get_dyn(g, id, sym("w"))), "(480 320)");
   EXPECT_EQ(calls, 2);
-  struct { int rot, w, h; } cases[] = {{0, 320, 480}, {1, 480, 320}, {2, 480, 320}, {3, 320, 480}};
+  struct {
+    int rot, w, h;
+  } cases[] = {{0, 320, 480}, {1, 480, 320}, {2, 480, 320}, {3, 320, 480}};
   for (auto& c : cases) {
     glgui::rotate = c.rot;
     EXPECT_EQ(glgui_width_get(), c.w);
@@ -114,12 +116,14 @@ TEST_F(Surface, DynamicPropertiesFollowRotation) {
 }
 
 TEST_F(Surface, PointerTransformsForEachRotation) {
-  struct { int rot; int xofs, yofs; int x, y; const char* arrives; } cases[] = {
-      {1, 0, 0, 100, 50, "(1 5 430 100)"},
-      {1, 10, 20, 100, 50, "(1 5 420 80)"},
-      {3, 0, 0, 0, 0, "(1 5 320 480)"},
-      {2, 0, 0, 100, 50, "(1 5 50 220)"},
-      {0, 5, 5, 100, 50, "(1 5 95 45)"},
+  struct {
+    int rot;
+    int xofs, yofs;
+    int x, y;
+    const char* arrives;
+  } cases[] = {
+      {1, 0, 0, 100, 50, "(1 5 430 100)"}, {1, 10, 20, 100, 50, "(1 5 420 80)"}, {3, 0, 0, 0, 0, "(1 5 320 480)"},
+      {2, 0, 0, 100, 50, "(1 5 50 220)"},  {0, 5, 5, 100, 50, "(1 5 95 45)"},
   };
   for (auto& c : cases) {
     glgui::rotate = c.rot;
@@ -152,14 +156,14 @@ TEST_F(Surface, PressStopsAtTopReleaseReachesAll) {
 TEST_F(Surface, PropagationAndModalState) {
   Value g = make_glgui();
   Value log;
-  recording_widget(g, log, true);                                       // 1
-  recording_widget(g, log, true, {sym("propagate"), Value(true)});      // 2
-  recording_widget(g, log, true, {sym("modal"), Value(true)});          // 3: only in modal state
+  recording_widget(g, log, true);                                   // 1
+  recording_widget(g, log, true, {sym("propagate"), Value(true)});  // 2
+  recording_widget(g, log, true, {sym("modal"), Value(true)});      // 3: only in modal state
   glgui_event(g, EVENT_BUTTON1DOWN, Value(1), Value(1));
   EXPECT_EQ(write(log), "((2 5 1 1) (1 5 1 1))");
   log = Value();
   glgui_modal_set(Value(true));
-  recording_widget(g, log, false, {sym("modalinput"), Value(true)});    // 4
+  recording_widget(g, log, false, {sym("modalinput"), Value(true)});  // 4
   glgui_event(g, EVENT_BUTTON1DOWN, Value(1), Value(1));
   EXPECT_EQ(write(log), "((4 5 1 1) (3 5 1 1))");
   log = Value();
@@ -184,8 +188,10 @@ TEST_F(Surface, SuspendedToolkitIgnoresEvents) {
 }
 
 TEST_F(Surface, OrientationCodes) {
-  struct { int w, h, code, rot; } cases[] = {
-      {320, 480, GUI_SEASCAPE, 2}, {480, 320, GUI_SEASCAPE, 3}, {320, 480, GUI_PORTRAIT, 0},
+  struct {
+    int w, h, code, rot;
+  } cases[] = {
+      {320, 480, GUI_SEASCAPE, 2}, {480, 320, GUI_SEASCAPE, 3},   {320, 480, GUI_PORTRAIT, 0},
       {480, 320, GUI_PORTRAIT, 1}, {320, 480, GUI_UPSIDEDOWN, 3}, {480, 320, GUI_LANDSCAPE, 0},
   };
   for (auto& c : cases) {
