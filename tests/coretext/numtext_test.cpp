@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <string>
 
 #include "core/exact.h"
+#include "tests/support/case_name.h"
 
 namespace tavimo {
 namespace {
@@ -68,6 +70,14 @@ TEST_P(NumberText, Text) {
 const double kInf = HUGE_VAL;
 const double kNan = std::nan("");
 
+// The case's number (its shortest exact text) and digit count, as in "minus0_001_with_2".
+std::string text_name(const ::testing::TestParamInfo<TextCase>& info) {
+  char x[32];
+  *std::to_chars(x, x + sizeof x - 1, std::fabs(info.param.x)).ptr = 0;
+  return testing::case_name(std::string(std::signbit(info.param.x) ? "minus " : "") + x + " with " +
+                            std::to_string(info.param.n));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     FloatToString, NumberText,
     ::testing::Values(TextCase{float_to_string, "float->string", 3.14159, 2, "3.14"},
@@ -89,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{float_to_string, "float->string", kInf, 2, "inf"},
                       TextCase{float_to_string, "float->string", -kInf, 0, "-inf"},
                       TextCase{float_to_string, "float->string", kNan, 2, "nan"},
-                      TextCase{float_to_string, "float->string", -kNan, 2, "nan"}));
+                      TextCase{float_to_string, "float->string", -kNan, 2, "nan"}),
+    text_name);
 
 INSTANTIATE_TEST_SUITE_P(
     FloatToAutostring, NumberText,
@@ -105,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{float_to_autostring, "float->autostring", 1e15, 2, "1000000000000000"},
                       TextCase{float_to_autostring, "float->autostring", 1e15 + 0.5, 2, "1000000000000000"},
                       TextCase{float_to_autostring, "float->autostring", kInf, 2, "inf"},
-                      TextCase{float_to_autostring, "float->autostring", kNan, 0, "nan"}));
+                      TextCase{float_to_autostring, "float->autostring", kNan, 0, "nan"}),
+    text_name);
 
 INSTANTIATE_TEST_SUITE_P(FloatToCcstring, NumberText,
                          ::testing::Values(TextCase{float_to_ccstring, "float->ccstring", 3.14159, 4, "3.14"},
@@ -119,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(FloatToCcstring, NumberText,
                                            TextCase{float_to_ccstring, "float->ccstring", 42.0, 0, "42"},
                                            TextCase{float_to_ccstring, "float->ccstring", kInf, 8, "inf"},
                                            TextCase{float_to_ccstring, "float->ccstring", kInf, 2, "in"},
-                                           TextCase{float_to_ccstring, "float->ccstring", kNan, 15, "nan"}));
+                                           TextCase{float_to_ccstring, "float->ccstring", kNan, 15, "nan"}),
+                         text_name);
 
 INSTANTIATE_TEST_SUITE_P(
     FloatToSdstring, NumberText,
@@ -135,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{float_to_sdstring, "float->sdstring", 0.9999999999999999, 2000000000, "0.9999999999999"},
                       TextCase{float_to_sdstring, "float->sdstring", 0.9999999999999999, 15, "1.0000000000000"},
                       TextCase{float_to_sdstring, "float->sdstring", kInf, 3, "inf"},
-                      TextCase{float_to_sdstring, "float->sdstring", kNan, 3, "nan"}));
+                      TextCase{float_to_sdstring, "float->sdstring", kNan, 3, "nan"}),
+    text_name);
 
 TEST(NumberTextArguments, ExactNumbersAreMadeFloatingPoint) {
   EXPECT_EQ(float_to_string(Value(7), Value(2)), "7.00");
