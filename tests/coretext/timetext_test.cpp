@@ -191,8 +191,12 @@ TEST_P(Parse, Reads) {
   EXPECT_EQ(got.as_fixnum(), c.seconds) << '"' << c.text << "\" with \"" << c.format << '"';
 }
 
+// The text and its format, numbered where one text and format come more than once.
 std::string parse_name(const ::testing::TestParamInfo<ParseCase>& info) {
-  return testing::case_name(std::string(info.param.text) + " as " + info.param.format);
+  std::string name = testing::case_name(std::string(info.param.text) + " as " + info.param.format);
+  static std::map<std::string, int> seen;
+  if (int n = seen[name]++; n > 0) name += "_" + std::to_string(n + 1);
+  return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
