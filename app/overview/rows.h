@@ -3,8 +3,11 @@
 // A row knows only its room's name; each time it is drawn it reads the room's pages from
 // "AlertMessages" of store "main" and the phase and vital signs from the room's own store ("phase",
 // "hr", "hr_source", "spo2", "co2_et", as the communication thread stored them), so a new server
-// reply shows at the next frame. A key that is missing, or that holds something other than a
-// number (a phase other than 0 to 3), shows nothing.
+// reply shows at the next frame. A key that is missing or false shows nothing, nor does a phase
+// other than 0 to 3. A vital sign is shown as the digits of its integer part only when it is a
+// finite number within its plausible range (heart rate 0 to 300 /min, saturation 0 to 100 %,
+// end-tidal CO2 0 to 150 mmHg) whose digits fit the column; any other value shows the mark "?"
+// and is logged once with a WARNING line, never a part of its digits.
 #pragma once
 
 #include "core/value.h"
@@ -26,12 +29,12 @@ Value numeric_list_element(const Value& room);
 // does not begin with a capital P, and the P rooms to which the user ("UserName") subscribes.
 Value sort_rooms(const Value& rooms);
 
-// The elements of a "GETROOMS" reply that are room entries, (name (subscriber ...)) with a string
-// name; every other element is dropped with a WARNING line.
+// The elements of a "GETROOMS" reply that are room entries (door::room_entries); every other
+// element is dropped with a WARNING line; the empty list when none is left.
 Value room_entries(const Value& reply);
 
-// The elements of a "GETMYROOMS" reply that are room names (strings); every other element is
-// dropped with a WARNING line.
+// The elements of a "GETMYROOMS" reply that are room names (door::room_names); every other element
+// is dropped with a WARNING line; the empty list when none is left.
 Value room_names(const Value& reply);
 
 // The colour of a message priority: 3 Red, 2 Orange, 1 Blue; -7, -8 and -9 (answered) the same
