@@ -74,7 +74,7 @@ TEST(Excerpt, BoundedWrittenForm) {
   EXPECT_EQ(door::excerpt(S(std::string(100000, 'x').c_str()), 10), "\"xxxxxxxxx...");
   mpz_class big;
   mpz_ui_pow_ui(big.get_mpz_t(), 10, 100000);
-  EXPECT_EQ(door::excerpt(Value(big)), "#<integer of 100001 digits>");
+  EXPECT_EQ(door::excerpt(exact_integer(big)), "#<integer of 100001 digits>");
 }
 
 // Circular and deeply shared structure in an overview field: the element is skipped with one

@@ -112,7 +112,7 @@ class Mutator {
       case 2: {
         mpz_class big;
         mpz_ui_pow_ui(big.get_mpz_t(), 10, 2000 + pick(4000));
-        return Value(pick(2) ? big : mpz_class(-big));
+        return exact_integer(pick(2) ? big : mpz_class(-big));
       }
       case 3:
         return Value(std::string(50000 + pick(50000), pick(2) ? '9' : ':'));
