@@ -7,6 +7,8 @@
 // takes no lock.
 #pragma once
 
+#include <functional>
+
 #include "core/value.h"
 
 namespace tavimo {
@@ -50,6 +52,9 @@ namespace sys {
 // The current time in seconds since the epoch, refreshed at the start of every delivered event
 // and constant in between (0.0 before the first one).
 extern double now;
+// The clock that c_event reads into `now`: the system's real-time clock, or one that a test sets
+// to make time pass at will (an empty function restores the real one).
+void set_clock(std::function<double()> clock);
 }  // namespace sys
 
 namespace app {

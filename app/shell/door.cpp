@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "comms/store.h"
+#include "core/exact.h"
 #include "core/log.h"
 #include "core/number.h"
 
@@ -76,7 +77,7 @@ class Excerpt {
       }
       case Kind::Bignum: {
         // The digits of a huge integer cost time to make; its size says enough.
-        size_t digits = mpz_sizeinbase(v.as_mpz().get_mpz_t(), 10);
+        size_t digits = mpz_sizeinbase(as_mpz(v).get_mpz_t(), 10);
         if (digits > 40)
           put("#<integer of " + std::to_string(digits) + " digits>");
         else

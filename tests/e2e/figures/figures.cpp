@@ -13,6 +13,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "app/shell/hooks.h"
