@@ -7,10 +7,6 @@
 
 namespace tavimo {
 
-namespace sys {
-double now = 0.0;
-}  // namespace sys
-
 namespace app {
 Value width(false);
 Value height(false);

@@ -7,6 +7,7 @@
 // takes no lock.
 #pragma once
 
+#include "core/now.h"
 #include "core/value.h"
 
 namespace tavimo {
@@ -45,12 +46,6 @@ constexpr int GUI_PORTRAIT = 1;
 constexpr int GUI_LANDSCAPE = 2;
 constexpr int GUI_SEASCAPE = 3;
 constexpr int GUI_UPSIDEDOWN = 4;
-
-namespace sys {
-// The current time in seconds since the epoch, refreshed at the start of every delivered event
-// and constant in between (0.0 before the first one).
-extern double now;
-}  // namespace sys
 
 namespace app {
 // The drawing size (exact integers, or false while not set): the screen size from EVENT_INIT on,
