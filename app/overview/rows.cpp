@@ -9,7 +9,6 @@
 #include "app/shell/settings.h"
 #include "colour/colour.h"
 #include "comms/rpc_client.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/number.h"
 #include "core/numtext.h"
@@ -17,6 +16,7 @@
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/text.h"
+#include "store/store.h"
 
 namespace tavimo {
 

@@ -7,11 +7,11 @@
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "comms/rpc_client.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/thread.h"
 #include "gui/frame/glgui.h"
 #include "platform/events.h"
+#include "store/store.h"
 
 namespace tavimo {
 

@@ -9,7 +9,6 @@
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "colour/colour.h"
-#include "comms/store.h"
 #include "core/init.h"
 #include "core/log.h"
 #include "gui/frame/box.h"
@@ -19,6 +18,7 @@
 #include "platform/hooks.h"
 #include "platform/sound.h"
 #include "platform/sysinfo.h"
+#include "store/store.h"
 
 namespace tavimo {
 

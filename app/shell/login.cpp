@@ -14,12 +14,12 @@
 #include "app/shell/shell.h"
 #include "comms/rpc_client.h"
 #include "comms/rpc_tcp.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/number.h"
 #include "core/thread.h"
 #include "gui/frame/glgui.h"
 #include "platform/sysinfo.h"
+#include "store/store.h"
 
 namespace tavimo {
 

@@ -11,13 +11,13 @@
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "comms/rpc_client.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/strings.h"
 #include "core/timetext.h"
 #include "gui/frame/glgui.h"
 #include "platform/events.h"
 #include "platform/sound.h"
+#include "store/store.h"
 
 namespace tavimo {
 
