@@ -8,7 +8,6 @@
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "colour/colour.h"
-#include "comms/rpc_client.h"
 #include "core/log.h"
 #include "core/number.h"
 #include "core/numtext.h"
@@ -99,49 +98,6 @@ Value build_numeric_list() {
   return rows.finish();
 }
 
-Value sort_rooms(const Value& rooms) {
-  Value user = store_ref(MAIN(), Value("UserName"));
-  if (gui::rooms.truthy() && pacu_button.truthy()) {
-    Value c = glgui_widget_get(gui::rooms, pacu_button, sym("color"));
-    if (c.is_real() && num_eq(c, Blue)) return rooms;
-  }
-  ListBuilder kept;
-  for (Value r = rooms; r.is_pair(); r = r.cdr()) {
-    const Value& entry = r.car();
-    Value name = entry.is_pair() ? entry.car() : Value(false);
-    Value subscribers = entry.is_pair() && entry.cdr().is_pair() ? entry.cdr().car() : Value::null();
-    bool recovery = name.is_string() && !name.str().empty() && name.str()[0] == U'P';
-    bool subscribed = false;
-    if (recovery)
-      for (Value s = subscribers; s.is_pair() && !subscribed; s = s.cdr()) subscribed = equal(s.car(), user);
-    if (!recovery || subscribed) kept.push(entry);
-  }
-  return kept.finish();
-}
-
-Value room_entries(const Value& reply) {
-  ListBuilder kept;
-  for (Value r = reply; r.is_pair(); r = r.cdr()) {
-    const Value& e = r.car();
-    if (is_list(e) && list_length(e) >= 2 && e.car().is_string() && is_list(list_ref(e, 1)))
-      kept.push(e);
-    else
-      log_warning("GETROOMS: skipped an element that is not a room entry");
-  }
-  return kept.finish();
-}
-
-Value room_names(const Value& reply) {
-  ListBuilder names;
-  for (Value r = reply; r.is_pair(); r = r.cdr()) {
-    if (r.car().is_string())
-      names.push(r.car());
-    else
-      log_warning("GETMYROOMS: skipped a room name that is not a string");
-  }
-  return names.finish();
-}
-
 Value priority_color_get(const Value& priority) {
   if (!priority.is_real()) return Black;
   if (num_eq(priority, Value(3))) return Red;
@@ -153,16 +109,7 @@ Value priority_color_get(const Value& priority) {
   return Black;
 }
 
-void update_room_lists() {
-  if (screens::update_room_lists) {
-    screens::update_room_lists();
-    return;
-  }
-  Value client = store_ref(MAIN(), Value("RupiClient"));
-  if (!client.is_table()) return;
-  Value reply = rupi_cmd(client, Value("GETROOMS"), store_ref(MAIN(), Value("Key")));
-  if (!is_list(reply)) return;
-  store_set(MAIN(), Value("Rooms"), sort_rooms(room_entries(reply)));
+void overview_rows_reset() {
   if (gui::overview.truthy() && numeric_list.truthy())
     glgui_list_reset(gui::overview, numeric_list, build_numeric_list());
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/overview/rows.h"
 #include "app/shell/messages.h"
+#include "app/shell/room_replies.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "comms/rpc_client.h"

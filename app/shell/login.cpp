@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "app/overview/overview.h"
 #include "app/shell/comm.h"
 #include "app/shell/login_screen.h"
 #include "app/shell/menu.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "app/overview/rows.h"
 #include "app/shell/hooks.h"
 #include "app/shell/menu.h"
 #include "app/shell/popup.h"
+#include "app/shell/room_replies.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"

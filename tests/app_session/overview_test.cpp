@@ -5,6 +5,7 @@
 
 #include "app/overview/rows.h"
 #include "app/resources/app_resources.h"
+#include "app/shell/room_replies.h"
 #include "core/number.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/text.h"
