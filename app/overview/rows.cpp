@@ -34,7 +34,7 @@ Value integer_text(const Value& v) {
   return Value(number_to_string(fix(v)));
 }
 
-Value hr_color(const Value& source) {
+Value hr_colour(const Value& source) {
   if (source.is_false()) return Green;
   if (!source.is_string()) return DarkGray;
   std::string s = source.utf8();
@@ -52,10 +52,10 @@ void draw_row(const Value& room, const Value& x, const Value& y, const Value& w,
   Value y1 = num_add(y, num_div(num_sub(h, Value(24)), Value(2)));
   int64_t count = page_number_get(room);
   Value top = highest_priority_value_of_pages_get(room);
-  Value page_color = priority_color_get(top);
+  Value page_colour = priority_color_get(top);
 
-  Value name_color = count == 0 || !num_ge(top, Value(0)) ? White : page_color;
-  draw_text_left(num_add(x, Value(3)), y1, Value(82), Value(24), room, ascii24, name_color);
+  Value name_colour = count == 0 || !num_ge(top, Value(0)) ? White : page_colour;
+  draw_text_left(num_add(x, Value(3)), y1, Value(82), Value(24), room, ascii24, name_colour);
 
   Value phase = store_ref(room, Value("phase"));
   if (phase.is_fixnum() && phase.as_fixnum() >= 0 && phase.as_fixnum() <= 3)
@@ -64,7 +64,7 @@ void draw_row(const Value& room, const Value& x, const Value& y, const Value& w,
 
   Value hr = integer_text(store_ref(room, Value("hr")));
   Value source = store_ref(room, Value("hr_source"));
-  if (hr.truthy()) draw_text_right(num_add(x, Value(143)), y1, Value(37), Value(24), hr, num24, hr_color(source));
+  if (hr.truthy()) draw_text_right(num_add(x, Value(143)), y1, Value(37), Value(24), hr, num24, hr_colour(source));
 
   Value spo2 = integer_text(store_ref(room, Value("spo2")));
   if (spo2.truthy()) draw_text_right(num_add(x, Value(188)), y1, Value(37), Value(24), spo2, num24, White);
@@ -76,8 +76,8 @@ void draw_row(const Value& room, const Value& x, const Value& y, const Value& w,
   if (count > 0) {
     // The bubble's left edge is w - 30: the list starts at x 0.
     Value bx = num_sub(w, Value(30));
-    draw_pixmap_left(bx, y1, Value(30), Value(28), bubble, page_color);
-    draw_text_center(bx, num_add(y1, Value(3)), Value(30), Value(28), Value(std::to_string(count)), num18, page_color);
+    draw_pixmap_left(bx, y1, Value(30), Value(28), bubble, page_colour);
+    draw_text_center(bx, num_add(y1, Value(3)), Value(30), Value(28), Value(std::to_string(count)), num18, page_colour);
   }
 }
 
