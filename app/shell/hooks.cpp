@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "app/rooms/module.h"
 #include "app/shell/event.h"
 #include "app/shell/login_screen.h"
 #include "app/shell/menu.h"
@@ -118,7 +119,10 @@ void register_modules() {
   });
   sys::add_module("colour", [] { colour_init(); });
   sys::add_module("gui", [] { glgui_load(); });
-  sys::add_module("app", [] { app_definitions(); });
+  sys::add_module("app", [] {
+    app_definitions();
+    rooms_module_register();
+  });
 }
 
 }  // namespace tavimo

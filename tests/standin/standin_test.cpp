@@ -33,12 +33,14 @@ TEST_F(StandinTest, ASessionTravelsTheWireAsTheSimulationAnswersIt) {
   EXPECT_EQ(cmd(c, "LOG", "4711", "Screen: Overview").kind(), Kind::True);
   EXPECT_EQ(cmd(c, "SENDMESSAGE", "4711", "Berg", "Meet at 10:30").kind(), Kind::True);
 
-  // Numbers, texts and float vectors arrive exactly as the simulation made them.
+  // Numbers, texts and float vectors arrive exactly as the simulation made them. The local waves
+  // are asked as another user: the same user's second request at the same moment continues the
+  // first and gets no samples.
   for (const char* command : {"GETOVERVIEW", "GETWAVES", "GETTRENDS"}) {
     Value wire = std::string(command) == "GETOVERVIEW" ? cmd(c, command, "4711") : cmd(c, command, "4711", "OR3");
     Value local = std::string(command) == "GETOVERVIEW"
                       ? velquor_handle(standin.sim(), list({Value(command), Value("4711")}))
-                      : velquor_handle(standin.sim(), list({Value(command), Value("4711"), Value("OR3")}));
+                      : velquor_handle(standin.sim(), list({Value(command), Value("0042"), Value("OR3")}));
     EXPECT_TRUE(equal(wire, local)) << command;
   }
   Value trends = cmd(c, "GETTRENDS", "4711", "OR3");

@@ -146,9 +146,10 @@ TEST(Physiology, ClientsAskingAtTheSameTimeGetTheSameSamples) {
   sim.advance_clock(0.25);
   auto a = waves("4711");
   EXPECT_EQ(waves("0042"), a);
-  // Half a second later the window has moved on by half a second; the overlap is the same.
+  // Half a second later another user's first request gets the last second: the window has moved
+  // on by half a second, and the overlap is the same.
   sim.advance_clock(0.5);
-  auto b = waves("0042");
+  auto b = waves("5282");
   ASSERT_EQ(a.first.size(), 300u);
   ASSERT_EQ(b.first.size(), 300u);
   EXPECT_TRUE(std::equal(a.first.begin() + 150, a.first.end(), b.first.begin()));

@@ -158,7 +158,7 @@ Value velquor_answer(Sim& sim, const Value& request) {
     if (!args(2) || !a[2].is_string()) return Value(false);
     Sim::RoomSlot* slot = sim.room_by_name(a[2].utf8());
     if (!slot) return Value(false);
-    return cmd == "GETWAVES" ? sim.get_waves(*slot, now) : sim.get_trends(*slot, now);
+    return cmd == "GETWAVES" ? sim.get_waves(*slot, user->name, now) : sim.get_trends(*slot, now);
   }
   if (cmd == "GETVALUE") {
     if (!args(3) || !a[2].is_string() || !a[3].is_string()) return Value(false);

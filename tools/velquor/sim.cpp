@@ -123,11 +123,14 @@ Sim::Sim(SimConfig cfg)
   for (int i = 1; i <= 8; ++i) {
     rooms_.push_back(
         std::make_unique<RoomSlot>(RoomSlot{Room("OR" + std::to_string(i), false, derive_seed(cfg.seed, 100 + i)),
-                                            WaveGen(derive_seed(cfg.seed, 200 + i))}));
+                                            WaveGen(derive_seed(cfg.seed, 200 + i)),
+                                            {}}));
   }
   for (int i = 1; i <= 4; ++i) {
-    rooms_.push_back(std::make_unique<RoomSlot>(RoomSlot{
-        Room("P" + std::to_string(i), true, derive_seed(cfg.seed, 300 + i)), WaveGen(derive_seed(cfg.seed, 400 + i))}));
+    rooms_.push_back(
+        std::make_unique<RoomSlot>(RoomSlot{Room("P" + std::to_string(i), true, derive_seed(cfg.seed, 300 + i)),
+                                            WaveGen(derive_seed(cfg.seed, 400 + i)),
+                                            {}}));
   }
   // Half an hour of history, so that the trends are full from the start.
   for (auto& slot : rooms_) {
@@ -692,8 +695,15 @@ Value Sim::get_overview() {
   return out.finish();
 }
 
-Value Sim::get_waves(RoomSlot& slot, double now) {
-  auto chunks = slot.waves.last_second(now, slot.room.readings());
+Value Sim::get_waves(RoomSlot& slot, const std::string& user, double now) {
+  // A fetch that follows the same user's last one within a few seconds continues where that one
+  // ended, so a client that asks a little more or less often than once a second still gets every
+  // sample exactly once; any other fetch gets the last second.
+  auto last = slot.wave_fetched.find(user);
+  const bool joined = last != slot.wave_fetched.end() && now >= last->second && now - last->second <= kWaveJoinSeconds;
+  const double from = joined ? last->second : now - 1.0;
+  slot.wave_fetched[user] = now;
+  auto chunks = slot.waves.between(from, now, slot.room.readings());
   ListBuilder rec;
   rec.push(Value(slot.room.name()));
   for (int ch = 0; ch < kChannelCount; ++ch) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -136,6 +137,8 @@ class Sim {
   struct RoomSlot {
     Room room;
     WaveGen waves;
+    // When each user last fetched this room's waves, so that the next fetch continues there.
+    std::map<std::string, double> wave_fetched;
   };
 
   // Everything below expects the lock to be held.
@@ -168,9 +171,12 @@ class Sim {
   Value my_rooms(const User& u);
   Value overview_pairs(const RoomSlot& slot) const;
   Value get_overview();
-  Value get_waves(RoomSlot& slot, double now);
+  Value get_waves(RoomSlot& slot, const std::string& user, double now);
   Value get_value(const RoomSlot& slot, const std::string& name) const;
   Value get_trends(const RoomSlot& slot, double now) const;
+
+  // How long after a user's last fetch of a room's waves the next one still continues it.
+  static constexpr double kWaveJoinSeconds = 5.0;
 
   static constexpr size_t kRecordSize = 100000;
   static constexpr size_t kLogSize = 10000;

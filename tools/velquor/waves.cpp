@@ -8,7 +8,6 @@ namespace tavimo::velquor {
 namespace {
 
 constexpr int kTicksPerSecond = 300;
-constexpr int kKeepSeconds = 10;
 constexpr double kTick = 1.0 / kTicksPerSecond;
 
 int ticks_per_sample(int ch) { return kTicksPerSecond / kChannelRates[ch]; }
@@ -123,11 +122,16 @@ void WaveGen::generate(int64_t end_tick, const Readings& r) {
 }
 
 std::array<std::vector<double>, kChannelCount> WaveGen::last_second(double now, const Readings& r) {
-  // The ECG's last sample of the second decides how far every channel must be generated.
+  return between(now - 1.0, now, r);
+}
+
+std::array<std::vector<double>, kChannelCount> WaveGen::between(double from, double now, const Readings& r) {
+  // The ECG's last sample decides how far every channel must be generated.
   const int64_t end_tick = static_cast<int64_t>(std::floor(now * kTicksPerSecond));
-  const int64_t first_needed = end_tick - kTicksPerSecond;
+  const int64_t first_needed = std::max<int64_t>(static_cast<int64_t>(std::floor(from * kTicksPerSecond)),
+                                                 end_tick - int64_t{kKeepSeconds} * kTicksPerSecond);
   if (next_tick_ < 0 || end_tick - next_tick_ > kKeepSeconds * kTicksPerSecond || first_needed < rings_[kEcg].first) {
-    restart(end_tick - 2 * kTicksPerSecond);
+    restart(std::min(first_needed, end_tick - kTicksPerSecond) - kTicksPerSecond);
   }
   generate(end_tick, r);
 
@@ -135,8 +139,9 @@ std::array<std::vector<double>, kChannelCount> WaveGen::last_second(double now, 
   for (int ch = 0; ch < kChannelCount; ++ch) {
     const int rate = kChannelRates[ch];
     const int64_t end = static_cast<int64_t>(std::floor(now * rate));
+    const int64_t begin = static_cast<int64_t>(std::floor(from * rate));
     const Ring& ring = rings_[ch];
-    const int64_t lo = std::max(end - rate, ring.first);
+    const int64_t lo = std::max(begin, ring.first);
     const int64_t hi = std::min<int64_t>(end, ring.first + static_cast<int64_t>(ring.samples.size()));
     for (int64_t k = lo; k < hi; ++k) out[ch].push_back(ring.samples[static_cast<size_t>(k - ring.first)]);
   }

@@ -5,7 +5,8 @@
 // arterial pressure take every third tick (100 samples/s) and the CO2 every twelfth (25
 // samples/s). One beat clock drives ECG, pulse and pressure, so the pulse follows each QRS
 // complex; one breath clock drives the CO2. The last ten seconds of samples are kept, so clients
-// that ask for the same second get the same samples.
+// that ask for the same stretch of time get the same samples, and a client's next request can
+// continue exactly where its last one ended.
 #pragma once
 
 #include <array>
@@ -32,6 +33,14 @@ class WaveGen {
   // floor(now * rate) - rate to floor(now * rate) - 1), oldest first. Samples not generated yet
   // are made from the readings given; a channel without a signal gives zeros.
   std::array<std::vector<double>, kChannelCount> last_second(double now, const Readings& r);
+
+  // For each channel, the samples from `from` up to `now` (the sample indexes floor(from * rate)
+  // to floor(now * rate) - 1), oldest first, as far as they are still kept: a stretch longer than
+  // the ten seconds kept loses its beginning. Empty when `from` is not before `now`.
+  std::array<std::vector<double>, kChannelCount> between(double from, double now, const Readings& r);
+
+  // Seconds of samples kept.
+  static constexpr int kKeepSeconds = 10;
 
  private:
   void restart(int64_t tick);

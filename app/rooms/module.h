@@ -1,0 +1,12 @@
+// The rooms module's place in the program: hands the shell the builders of the waveform, room
+// subscription and trends screens, the rows of the room list, the refresh of every room list and
+// the live-data procedures of the waveform and trends screens.
+#pragma once
+
+namespace tavimo {
+
+// Fills the module's entries of app/shell/screens.h and app/shell/shell.h. Runs in the application
+// module's start-up, after app_definitions.
+void rooms_module_register();
+
+}  // namespace tavimo

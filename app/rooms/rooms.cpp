@@ -1,0 +1,260 @@
+#include "app/rooms/rooms.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/overview/overview.h"
+#include "app/overview/rows.h"
+#include "app/resources/app_resources.h"
+#include "app/shell/popup.h"
+#include "app/shell/screens.h"
+#include "app/shell/settings.h"
+#include "app/shell/shell.h"
+#include "colour/colour.h"
+#include "comms/rpc_client.h"
+#include "comms/store.h"
+#include "core/list.h"
+#include "core/log.h"
+#include "core/number.h"
+#include "core/numtext.h"
+#include "gui/buttons/button.h"
+#include "gui/buttons/list.h"
+#include "gui/frame/glgui.h"
+#include "gui/frame/label.h"
+#include "gui/frame/text.h"
+#include "gui/frame/theme.h"
+#include "platform/events.h"
+#include "platform/gl_core.h"
+#include "platform/gl_draw.h"
+
+namespace tavimo {
+
+Value transfer_user_list(false), transfer_user_label(false);
+
+namespace {
+
+const Value& MAIN() {
+  static const Value s("main");
+  return s;
+}
+
+Value main_ref(const char* key) { return store_ref(MAIN(), Value(key)); }
+
+// The colleagues' names of the rows the hand-over panel shows, taken with those rows.
+std::vector<Value> panel_names;
+
+Value callback(const char* name, void (*f)(const Value&, const Value&, int, const Value&, const Value&)) {
+  return Value::procedure(name, 5, 5, [f](std::span<const Value> a) {
+    f(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]);
+    return Value::void_();
+  });
+}
+
+bool member(const Value& lst, const Value& x) {
+  for (Value p = lst; p.is_pair(); p = p.cdr())
+    if (equal(p.car(), x)) return true;
+  return false;
+}
+
+// The list's `current` as a row index inside 0..count-1, or -1.
+int64_t row_index(const Value& g, const Value& wgt, int64_t count) {
+  Value current = glgui_widget_get(g, wgt, sym("current"));
+  if (!current.is_real() || num_is_nan(current)) return -1;
+  Value i = fix(current);
+  if (!i.is_fixnum() || i.as_fixnum() < 0 || i.as_fixnum() >= count) return -1;
+  return i.as_fixnum();
+}
+
+Value sorted_names(const Value& names) {
+  std::vector<Value> v = list_to_vector(names);
+  std::stable_sort(v.begin(), v.end(), [](const Value& a, const Value& b) {
+    if (!a.is_string() || !b.is_string()) return false;
+    return a.str() < b.str();
+  });
+  ListBuilder out;
+  for (const Value& x : v) out.push(x);
+  return out.finish();
+}
+
+void draw_room_row(const Value& entry, const Value& x, const Value& y, const Value& w, const Value& h) {
+  static const Value ascii24 = app_resource("ascii24.fnt"), ascii16 = app_resource("ascii16.fnt");
+  const Value& name = entry.car();
+  Value subscribers = list_ref(entry, 1);
+  Value mine_list = main_ref("myRooms");
+  const bool mine = is_list(mine_list) && member(mine_list, name);
+  const int64_t n = is_list(subscribers) ? list_length(subscribers) : 0;
+  Value colour = mine ? White : n > 0 ? LightSlateGray : Black;
+  glgui::draw_text_left(num_add(x, Value(3)), num_add(y, num_div(num_sub(h, Value(24)), Value(2))), Value(82),
+                        Value(24), name, ascii24, colour);
+
+  Value user = main_ref("UserName");
+  Value s = subscribers;
+  for (int64_t i = 0; i < n && i < 5; ++i, s = s.cdr()) {
+    if (i == 4) {
+      glgui::draw_text_left(num_add(x, Value(235)), num_add(y, Value(2)), Value(70), Value(16),
+                            Value("(+" + std::to_string(n - 4) + "...)"), ascii16, White);
+      break;
+    }
+    Value sx = num_add(x, Value(85 + 75 * (i % 2)));
+    Value sy = i < 2 ? num_add(y, num_div(h, Value(2))) : num_add(y, Value(2));
+    Value text = s.car().is_string() ? s.car() : Value(display(s.car()));
+    glgui::draw_text_left(sx, sy, Value(70), Value(16), text, ascii16, equal(s.car(), user) ? White : LightSlateGray);
+  }
+
+  if (!mine) return;
+  Value icon = app_resource(main_ref("RoomSendTime").truthy() ? "rooms-transfer.img" : "rooms-subscribed.img");
+  Value iw = list_ref(icon, 0), ih = list_ref(icon, 1);
+  glCoreColor(White);
+  glCoreTextureDraw(num_sub(num_add(x, w), iw), y, iw, ih, list_ref(icon, 2), list_ref(icon, 3), list_ref(icon, 4),
+                    list_ref(icon, 5), list_ref(icon, 6), Value(0));
+}
+
+// A row of the hand-over panel: the colleague's name, white while online.
+Value panel_row(const Value& user) {
+  return Value::procedure("transfer-user-row", 7, 7, [user](std::span<const Value> a) {
+    static const Value ascii24 = app_resource("ascii24.fnt");
+    Value name = user.car();
+    const Value flag = user.cdr().is_pair() ? user.cdr().car() : Value(false);
+    const bool online = flag.is_real() && !num_is_zero(flag);
+    glgui::draw_text_left(num_add(a[2], Value(10)), num_add(a[3], num_div(num_sub(a[5], Value(24)), Value(2))),
+                          num_sub(a[4], Value(20)), Value(24), name, ascii24, online ? White : LightSlateGray);
+    return Value::void_();
+  });
+}
+
+void report(const char* title, const std::string& text) {
+  log_warning(std::string(title) + ": " + text);
+  popup_request(list({Value(title), Value(text)}));
+}
+
+}  // namespace
+
+Value room_list_element(const Value& entry) {
+  return Value::procedure("room-list-element", 7, 7, [entry](std::span<const Value> a) {
+    draw_room_row(entry, a[2], a[3], a[4], a[5]);
+    return Value::void_();
+  });
+}
+
+Value build_room_list() {
+  Value rooms = main_ref("Rooms");
+  ListBuilder rows;
+  for (Value r = is_list(rooms) ? rooms : Value::null(); r.is_pair(); r = r.cdr())
+    if (r.car().is_pair() && is_list(r.car()) && list_length(r.car()) >= 2 && r.car().car().is_string())
+      rows.push(room_list_element(r.car()));
+  return rows.finish();
+}
+
+void init_gui_rooms() {
+  const int H = glgui_height_get(), W = glgui_width_get();
+  const int top = H - 32 - 16 - 3;
+  gui::rooms = make_glgui();
+  const Value& g = gui::rooms;
+  const Value ascii16 = app_resource("ascii16.fnt"), ascii24 = app_resource("ascii24.fnt");
+  glgui_label(g, Value(5), Value(top), Value(70), Value(16), Value("Room"), ascii16, White);
+  glgui_label(g, Value(85), Value(top), Value(W - 85), Value(16), Value("Subscribers"), ascii16, White);
+  glgui_label(g, Value(270), Value(top), Value(W - 55), Value(16), Value("Status"), ascii16, White);
+  room_list = glgui_list(g, Value(0), Value(top - 2 - 320), Value(W), Value(320), Value(40), build_room_list(),
+                         callback("room-callback", room_callback));
+  transfer_user_list = glgui_list(g, num_div(Value(W), Value(6)), Value(top - 320),
+                                  num_mul(num_div(Value(W), Value(3)), Value(2)), Value(120), Value(40), Value::null(),
+                                  callback("transfer-user-list-callback", transfer_user_list_callback));
+  glgui_widget_set(g, transfer_user_list, sym("hidden"), Value(true));
+  transfer_user_label =
+      glgui_label(g, Value(0), Value(top - 200), Value(W), Value(18), Value("Transfer rooms to :"), ascii16, White);
+  glgui_widget_set(g, transfer_user_label, sym("align"), Value(GUI_ALIGNCENTER));
+  glgui_widget_set(g, transfer_user_label, sym("hidden"), Value(true));
+  pacu_button = glgui_button_string(g, Value(W / 2 + 10), Value(74), Value(W / 2 - 20), Value(30), Value("Show PACU"),
+                                    ascii24, callback("pacu-button-callback", pacu_button_callback));
+  transfer_button = glgui_button_string(g, Value(10), Value(74), Value(W / 2 - 20), Value(30), Value("Transfer To?"),
+                                        ascii24, callback("transfer-button-callback", transfer_button_callback));
+  panel_names.clear();
+}
+
+void room_callback(const Value& g, const Value& wgt, int, const Value&, const Value&) {
+  Value rooms = main_ref("Rooms");
+  Value previous = main_ref("myRooms");
+  if (!is_list(previous)) {
+    // Without the user's rooms from the server, the list sent would replace them all.
+    report("Room Subscription", "Your rooms are not loaded yet. Please try again.");
+    return;
+  }
+  const int64_t i = row_index(g, wgt, is_list(rooms) ? list_length(rooms) : 0);
+  if (i < 0) return;
+  const Value& entry = list_ref(rooms, i);
+  if (!entry.is_pair() || !entry.car().is_string()) return;
+  Value name = entry.car();
+  Value next =
+      member(previous, name) ? list_delete_item(previous, name) : sorted_names(list_append(previous, list({name})));
+  store_set(MAIN(), Value("myRooms"), next);
+  Value reply = rupi_cmd(main_ref("RupiClient"), Value("SETMYROOMS"), main_ref("Key"),
+                         store_ref(MAIN(), Value("myRooms"), Value::null()));
+  if (reply.is_false()) {
+    store_set(MAIN(), Value("myRooms"), previous);
+    report("Room Subscription", "The server did not take the change of " + name.utf8() + ".");
+  }
+  Value offset = glgui_widget_get(g, wgt, sym("offset"));
+  refresh_room_lists();
+  glgui_widget_set(g, wgt, sym("offset"), offset);
+}
+
+void refresh_room_lists() {
+  Value reply = rupi_cmd(main_ref("RupiClient"), Value("GETROOMS"), main_ref("Key"));
+  if (!is_list(reply)) return;
+  store_set(MAIN(), Value("Rooms"), sort_rooms(room_entries(reply)));
+  if (gui::rooms.truthy() && room_list.truthy()) glgui_list_reset(gui::rooms, room_list, build_room_list());
+  if (gui::overview.truthy() && numeric_list.truthy())
+    glgui_list_reset(gui::overview, numeric_list, build_numeric_list());
+}
+
+void transfer_button_callback(const Value& g, const Value&, int, const Value&, const Value&) {
+  Value mine = main_ref("myRooms");
+  if (!mine.is_pair()) return;
+  const Value H(glgui_height_get());
+  Value h = glgui_widget_get(g, room_list, sym("h"));
+  Value y = glgui_widget_get(g, room_list, sym("y"));
+  const bool open = num_lt(h, num_div(H, Value(2)));
+  glgui_widget_set(g, room_list, sym("h"), open ? num_mul(Value(2), h) : num_div(h, Value(2)));
+  glgui_widget_set(g, room_list, sym("y"), open ? num_sub(y, h) : num_add(y, num_div(h, Value(2))));
+  Value colour = glgui_widget_get(g, transfer_button, sym("color"));
+  glgui_widget_set(g, transfer_button, sym("color"), colour.is_real() && num_eq(colour, White) ? Blue : White);
+
+  Value users = main_ref("Users");
+  panel_names.clear();
+  ListBuilder rows;
+  for (Value u = is_list(users) ? users : Value::null(); u.is_pair(); u = u.cdr())
+    if (u.car().is_pair() && u.car().car().is_string()) {
+      panel_names.push_back(u.car().car());
+      rows.push(panel_row(u.car()));
+    }
+  glgui_widget_set(g, transfer_user_list, sym("list"), rows.finish());
+  glgui_widget_set(g, transfer_user_list, sym("hidden"),
+                   Value(!glgui_widget_get(g, transfer_user_list, sym("hidden")).truthy()));
+  glgui_widget_set(g, transfer_user_label, sym("hidden"),
+                   Value(!glgui_widget_get(g, transfer_user_label, sym("hidden")).truthy()));
+}
+
+void transfer_user_list_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y) {
+  const int64_t i = row_index(g, wgt, static_cast<int64_t>(panel_names.size()));
+  if (i < 0) return;
+  Value name = panel_names[static_cast<size_t>(i)];
+  Value reply = rupi_cmd(main_ref("RupiClient"), Value("OFFERROOMS"), main_ref("Key"), name);
+  transfer_button_callback(g, wgt, type, x, y);
+  if (reply.is_false()) {
+    report("Room Transfer", "Rooms could not be offered to " + name.utf8());
+    return;
+  }
+  popup_request(list({Value("Room Transfer"), Value("Rooms offered to " + name.utf8())}));
+  store_set(MAIN(), Value("RoomSendTime"), Value(sys::now));
+  glgui_widget_set(g, transfer_button, sym("hidden"), Value(true));
+}
+
+void pacu_button_callback(const Value& g, const Value& wgt, int, const Value&, const Value&) {
+  Value colour = glgui_widget_get(g, wgt, sym("color"));
+  glgui_widget_set(g, wgt, sym("color"), colour.is_real() && num_eq(colour, White) ? Blue : White);
+  refresh_room_lists();
+  glgui_widget_set(g, room_list, sym("offset"), Value(0));
+}
+
+}  // namespace tavimo

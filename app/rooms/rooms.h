@@ -1,0 +1,39 @@
+// The room subscription screen (gui::rooms, mode 3): every room the server reports with its
+// subscribers, one row each; a tap on a row follows the room or stops following it. The same
+// screen carries the hand-over panel ("Transfer To?": offer the user's rooms to a colleague) and
+// the recovery-room filter ("Show PACU").
+//
+// A tap changes "myRooms" at once and sends the whole new list with "SETMYROOMS"; when the server
+// does not take it the user is told and the list goes back to what it was. Nothing is sent while
+// "myRooms" has never been loaded, since the list sent would replace the user's rooms on the server.
+// The hand-over panel keeps the colleagues' names together with the rows it shows, so a pick
+// offers the rooms to the colleague on the row tapped.
+#pragma once
+
+#include "core/value.h"
+
+namespace tavimo {
+
+// Widget ids in gui::rooms (room_list and pacu_button are in app/shell/screens.h, transfer_button
+// in app/shell/shell.h).
+extern Value transfer_user_list, transfer_user_label;
+
+void init_gui_rooms();
+
+// One row procedure per entry of "Rooms", in its order.
+Value build_room_list();
+// The row procedure of a room entry (name subscribers ...), called as (g id x y w h selected).
+Value room_list_element(const Value& entry);
+
+void room_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y);
+
+// The rooms screen's `update-room-lists` (the shell's update_room_lists calls it): fetches the
+// rooms ("GETROOMS") and gives the rooms screen and the overview fresh rows, scrolled to the top
+// with none selected; a failed request changes nothing.
+void refresh_room_lists();
+
+void transfer_button_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y);
+void transfer_user_list_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y);
+void pacu_button_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y);
+
+}  // namespace tavimo

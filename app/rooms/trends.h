@@ -1,0 +1,42 @@
+// The trends screen (gui::trends, mode 10): the last 30 minutes of nineteen measured values of the
+// room shown on the waveform screen, thirteen on a large chart scaled 0..200 and six on a small one
+// scaled 0..100, each with a name label at the height of its newest value, and the clock times of
+// the charts' left and right edges. The shell loads it on entry and then every ten seconds.
+//
+// Only the nineteen "-trend" keys of a "GETTRENDS" reply are stored, and only when they hold
+// vectors of 32-bit floating-point numbers; a newest value that is not a finite number above 0.1
+// hides its label, and a value above the chart's top puts the label at the top.
+#pragma once
+
+#include <array>
+
+#include "core/value.h"
+
+namespace tavimo {
+
+constexpr int TREND_COUNT = 19;
+// The value that marks a missing sample in a trend vector.
+constexpr double TREND_GAP = -32000.0;
+
+// The source names, in chart order ("hr_ecg" .. "aa_fi").
+extern const std::array<const char*, TREND_COUNT> trend_source_names;
+
+// Widget ids in gui::trends: the nineteen value labels (a list, in chart order) and the two times.
+extern Value trend_labels, time30, time00;
+extern Value LARGE_min, LARGE_max, SMALL_max;
+
+// Builds gui::trends with its traces (trend_traces of app/shell/settings.h).
+void init_gui_trends();
+
+// Fetches the room's trends, stores what the reply holds and redraws every trace and label from
+// the room's store, so a failed request redraws the previous load.
+void load_trends(const Value& room);
+
+// Stores the trend vectors of a "GETTRENDS" reply in the room's store; elements that are not one
+// of the nineteen trends with a vector of 32-bit floating-point numbers are left out, and nothing
+// is stored for a room named "main".
+void trends_store_reply(const Value& room, const Value& reply);
+
+void goto_waveforms_button_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y);
+
+}  // namespace tavimo

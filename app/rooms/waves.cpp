@@ -1,0 +1,400 @@
+#include "app/rooms/waves.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "app/resources/app_resources.h"
+#include "app/shell/menu.h"
+#include "app/shell/screens.h"
+#include "app/shell/settings.h"
+#include "app/shell/shell.h"
+#include "colour/colour.h"
+#include "comms/rpc_client.h"
+#include "comms/rpc_tcp.h"
+#include "comms/store.h"
+#include "core/log.h"
+#include "core/number.h"
+#include "core/numtext.h"
+#include "gui/buttons/button.h"
+#include "gui/display/trace.h"
+#include "gui/display/trend.h"
+#include "gui/frame/box.h"
+#include "gui/frame/glgui.h"
+#include "gui/frame/label.h"
+#include "gui/frame/screenindicator.h"
+#include "gui/frame/theme.h"
+#include "platform/events.h"
+#include "platform/gl_trace.h"
+
+namespace tavimo {
+
+Value wave_canvas(false), hr_value(false), spo2_value(false), etco2_value(false), art_value(false), nibp_value(false),
+    temp_value(false), agent_value(false), agent_name(false), ecg_wave(false), pleth_wave(false), co2_wave(false),
+    art_wave(false), waves_not_live(false);
+Value ECG_min(false), ECG_max(false), PLETH_min(false), PLETH_max(false), CO2_min(false), CO2_max(false),
+    ART_min(false), ART_max(false);
+
+namespace {
+
+const Value& MAIN() {
+  static const Value s("main");
+  return s;
+}
+
+Value main_ref(const char* key) { return store_ref(MAIN(), Value(key)); }
+
+constexpr std::array<const char*, 4> kChannels = {"ECG1", "PLETH", "CO2", "INVP1"};
+constexpr std::array<const char*, 6> kFetchedValues = {"temp1", "aa_et", "aa_name", "p1_mean", "p1_dia", "p1_sys"};
+// The value keys of a "GETWAVES" record that this screen reads; the two text keys apart.
+constexpr std::array<const char*, 11> kNumberKeys = {"hr",     "spo2",   "co2_et",  "nibp_sys", "nibp_dia", "nibp_mean",
+                                                     "p1_sys", "p1_dia", "p1_mean", "temp1",    "aa_et"};
+constexpr std::array<const char*, 2> kTextKeys = {"hr_source", "aa_name"};
+
+bool live = true;
+
+std::array<Value*, 4> traces() { return {&ecg_trace, &pleth_trace, &co2_trace, &art_trace}; }
+
+bool finite_real(const Value& v) { return v.is_real() && (!v.is_flonum() || std::isfinite(v.as_flonum())); }
+
+// A stored value as this screen takes it: a finite number, or false for anything else.
+Value number_at(const Value& room, const char* key) {
+  Value v = store_ref(room, Value(key));
+  return finite_real(v) ? v : Value(false);
+}
+
+std::string truncated(const Value& v) { return number_to_string(fix(v)); }
+
+bool all_finite_numbers(const Value& lst) {
+  if (!is_list(lst)) return false;
+  for (Value p = lst; p.is_pair(); p = p.cdr())
+    if (!finite_real(p.car())) return false;
+  return true;
+}
+
+bool aliases_main(const Value& room) { return equal(room, MAIN()); }
+
+// A false reply after which the client holds no open connection: the exchange itself failed, the
+// server did not answer false.
+bool transport_failed(const Value& client, const Value& reply) {
+  if (!client.is_table()) return true;
+  if (reply.truthy()) return false;
+  return !tcp::port_p(table_ref(client, Value("CmdPort"), Value(false)));
+}
+
+void set(const Value& id, const char* key, const Value& v) {
+  if (gui::waves.truthy()) glgui_widget_set(gui::waves, id, sym(key), v);
+}
+
+Value callback(const char* name, void (*f)(const Value&, const Value&, int, const Value&, const Value&)) {
+  return Value::procedure(name, 5, 5, [f](std::span<const Value> a) {
+    f(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]);
+    return Value::void_();
+  });
+}
+
+void set_live(bool now_live) {
+  live = now_live;
+  if (waves_not_live.truthy()) set(waves_not_live, "hidden", Value(now_live));
+}
+
+// One "GETWAVES" and the six "GETVALUE" requests; the first transport failure ends the cycle.
+void fetch_cycle(const Value& room) {
+  if (aliases_main(room)) {
+    log_warning("GETWAVES: a room named main is not fetched");
+    set_live(false);
+    return;
+  }
+  Value client = main_ref("RupiClient");
+  Value key = main_ref("Key");
+  Value reply = rupi_cmd(client, Value("GETWAVES"), key, room);
+  if (transport_failed(client, reply)) {
+    set_live(false);
+    return;
+  }
+  if (reply.is_pair() && is_list(reply)) {
+    for (size_t c = 0; c < kChannels.size(); ++c) waveform_add_rest(room, Value(kChannels[c]), *traces()[c]);
+    waves_store_reply(room, reply);
+    for (const char* ch : kChannels) set_waveform_length(room, Value(ch));
+  } else if (reply.truthy()) {
+    log_warning("GETWAVES: the reply is not a list");
+  }
+  for (const char* name : kFetchedValues) {
+    Value v = rupi_cmd(client, Value("GETVALUE"), key, room, Value(name));
+    if (transport_failed(client, v)) {
+      set_live(false);
+      return;
+    }
+    store_set(room, Value(name), v);
+  }
+  set_live(true);
+}
+
+Value hr_colour(const std::string& source) {
+  if (source == "ECG1") return Green;
+  if (source == "PLETH") return White;
+  if (source == "BP1") return Red;
+  return DarkGray;
+}
+
+Value agent_colour(const std::string& name) {
+  if (name == "ISO") return Purple;
+  if (name == "DES") return Blue;
+  if (name == "SEV") return Yellow;
+  if (name == "NONE") return DarkGray;
+  return White;
+}
+
+std::string pressure_text(const Value& sys, const Value& dia, const Value& mean) {
+  return truncated(sys) + "/" + truncated(dia) + " (" + truncated(mean) + ")";
+}
+
+void room_step(int direction) {
+  Value rooms = main_ref("myRooms");
+  int64_t n = is_list(rooms) ? list_length(rooms) : 0;
+  if (n == 0) return;
+  Value idx = main_ref("waveform-room-idx");
+  int64_t i = idx.is_fixnum() ? idx.as_fixnum() : 0;
+  int64_t next = direction < 0 ? (i <= 0 || i > n - 1 ? n - 1 : i - 1) : (i >= n - 1 || i < 0 ? 0 : i + 1);
+  store_set(MAIN(), Value("waveform-room-idx"), Value(next));
+  for (Value* t : traces())
+    if (t->truthy()) gltrace::clear(*t);
+  Value room = list_ref(rooms, next);
+  for (const char* ch : kChannels) store_clear(room, Value(ch));
+  rupi::last_wave_request = 0.0;
+  rupi::last_wave_update = 0.0;
+}
+
+}  // namespace
+
+bool waves_live() { return live; }
+
+void init_gui_waves() {
+  const int h = glgui_height_get(), w = glgui_width_get();
+  gui::waves = make_glgui();
+  const Value& g = gui::waves;
+  wave_canvas = glgui_box_dragable(g, Value(5), Value(h - 359), Value(w - 10), Value(315), Black,
+                                   callback("wave-canvas-callback", wave_canvas_callback));
+  const Value num40 = app_resource("num40.fnt");
+  auto box = [&](int x, int y, const char* image, const Value& colour) {
+    return glgui_trend(g, Value(x), Value(y), app_resource(image), num40, colour);
+  };
+  hr_value = box(w - 50, h - 84, "label_hr.img", Green);
+  spo2_value = box(w - 50, h - 129, "label_spo2.img", White);
+  etco2_value = box(w - 50, h - 174, "label_etco2.img", Orange);
+  art_value = box(w - 50, h - 219, "label_art.img", Red);
+  nibp_value = box(w - 50, h - 264, "label_nibp.img", Red);
+  temp_value = box(w - 50, h - 309, "label_temp.img", White);
+  agent_value = box(w / 2 - 50, h - 309, "label_agent.img", White);
+  agent_name =
+      glgui_label(g, Value(5), Value(h - 309), Value(60), Value(24), Value(""), app_resource("ascii24.fnt"), White);
+
+  ECG_min = Value(-0.5);
+  ECG_max = Value(2);
+  PLETH_min = Value(0);
+  PLETH_max = Value(10);
+  CO2_min = Value(0);
+  CO2_max = Value(8.0);
+  ART_min = Value(0);
+  ART_max = Value(200);
+
+  struct Channel {
+    Value* trace;
+    int samples;
+    const Value *lo, *hi;
+    Value* widget;
+    int y;
+    Value colour;
+  };
+  const Channel channels[] = {{&ecg_trace, 601, &ECG_min, &ECG_max, &ecg_wave, h - 84, Green},
+                              {&pleth_trace, 201, &PLETH_min, &PLETH_max, &pleth_wave, h - 129, White},
+                              {&co2_trace, 201, &CO2_min, &CO2_max, &co2_wave, h - 174, Orange},
+                              {&art_trace, 201, &ART_min, &ART_max, &art_wave, h - 219, Red}};
+  for (const Channel& c : channels)
+    *c.trace = make_gltrace(Value(c.samples), Value(30), Value(GLTRACE_OVERWRITE), *c.lo, *c.hi, *c.lo, *c.hi);
+  for (const Channel& c : channels) gltrace::clear(*c.trace);
+  for (const Channel& c : channels)
+    *c.widget = glgui_trace(g, Value(5), Value(c.y), Value(200), Value(40), *c.trace, c.colour);
+
+  // Shown while the last fetch cycle could not reach the server.
+  waves_not_live = glgui_label(g, Value(5), Value(h - 350), Value(w - 10), Value(16), Value("NO LIVE DATA"),
+                               app_resource("ascii16.fnt"), Red);
+  glgui_widget_set(g, waves_not_live, sym("align"), Value(GUI_ALIGNCENTER));
+  live = true;
+  glgui_widget_set(g, waves_not_live, sym("hidden"), Value(true));
+
+  screenindicator = glgui_screenindicator(g, Value(0), Value(104), Value(w), Value(20), White);
+  const Value ascii24 = app_resource("ascii24.fnt");
+  glgui_button_string(g, Value(10), Value(74), Value(w / 2 - 20), Value(30), Value("Overview"), ascii24,
+                      callback("goto-overview-button-callback", goto_overview_button_callback));
+  glgui_button_string(g, Value(w / 2 + 10), Value(74), Value(w / 2 - 20), Value(30), Value("Trends"), ascii24,
+                      callback("goto-trends-button-callback", goto_trends_button_callback));
+}
+
+void wave_canvas_callback(const Value& g, const Value& wgt, int, const Value&, const Value&) {
+  Value dx = glgui_widget_get(g, wgt, sym("offsetx"));
+  if (!finite_real(dx)) return;
+  if (num_gt(dx, Value(20)))
+    room_step(-1);
+  else if (num_lt(dx, Value(-20)))
+    room_step(+1);
+  else
+    return;
+  glgui_widget_set(g, wgt, sym("offsetx"), Value(false));
+}
+
+void goto_overview_button_callback(const Value&, const Value&, int, const Value&, const Value&) {
+  log_remote(Value("Screen: Overview"));
+  mode = MODE_OVERVIEW;
+}
+
+void goto_trends_button_callback(const Value&, const Value&, int, const Value&, const Value&) {
+  log_remote(Value("Screen: Trends"));
+  mode = MODE_TRENDS;
+  rupi::last_trend_update = 0.0;
+}
+
+void update_waves(const Value& room) {
+  if (gui::menu.truthy()) glgui_widget_set(gui::menu, title, sym("label"), room);
+  if (sys::now - rupi::last_wave_update > rupi::wave_update_frequency) {
+    for (size_t c = 0; c < kChannels.size(); ++c)
+      waveform_add(room, Value(kChannels[c]), *traces()[c], 1.0, rupi::wave_update_frequency);
+    for (Value* t : traces())
+      if (t->truthy()) gltrace_update(*t);
+    rupi::last_wave_update = sys::now;
+  }
+  if (sys::now - rupi::last_wave_request <= rupi::wave_request_frequency) return;
+  rupi::last_wave_request = sys::now;
+  fetch_cycle(room);
+  waves_values_update(room);
+}
+
+void waveform_add(const Value& room, const Value& name, const Value& trace, double dur, double dt) {
+  Value data = store_ref(room, name);
+  if (!data.is_pair() || !is_list(data) || !trace.truthy()) return;
+  Value len = store_ref(room, Value(name.utf8() + "-len"), Value(0));
+  double count = len.is_real() ? std::floor(len.to_double() / dur * dt) : 0.0;
+  int64_t n = std::isfinite(count) && count > 0 ? static_cast<int64_t>(count) : 0;
+  Value rest = data;
+  for (int64_t i = 0; i < n && rest.is_pair(); ++i, rest = rest.cdr()) gltrace_add(trace, rest.car());
+  store_set(room, name, rest);
+}
+
+void waveform_add_rest(const Value& room, const Value& name, const Value& trace) {
+  Value data = store_ref(room, name);
+  if (!data.is_pair() || !is_list(data) || !trace.truthy()) return;
+  for (Value p = data; p.is_pair(); p = p.cdr()) gltrace_add(trace, p.car());
+}
+
+void set_waveform_length(const Value& room, const Value& name) {
+  Value data = store_ref(room, name, Value::null());
+  bool signal = false;
+  int64_t n = 0;
+  if (is_list(data))
+    for (Value p = data; p.is_pair(); p = p.cdr(), ++n)
+      if (!(p.car().is_real() && num_is_zero(p.car()))) signal = true;
+  Value len_key(name.utf8() + "-len");
+  if (!signal) {
+    store_set(room, len_key, Value(0));
+    store_set(room, name, Value::null());
+    return;
+  }
+  store_set(room, len_key, Value(n));
+}
+
+void waves_store_reply(const Value& room, const Value& reply) {
+  if (aliases_main(room) || !is_list(reply)) return;
+  std::array<Value, kChannels.size()> chunk;
+  chunk.fill(Value::null());
+  for (Value r = reply; r.is_pair(); r = r.cdr()) {
+    const Value& record = r.car();
+    if (!record.is_pair() || !is_list(record) || !record.car().is_string()) {
+      log_warning("GETWAVES: skipped a record that is not a store name followed by (key value) lists");
+      continue;
+    }
+    if (!equal(record.car(), room)) {
+      log_warning("GETWAVES: skipped the record of " + record.car().utf8() + " in the reply for " + room.utf8());
+      continue;
+    }
+    for (Value p = record.cdr(); p.is_pair(); p = p.cdr()) {
+      const Value& kv = p.car();
+      if (!is_list(kv) || list_length(kv) < 2 || !kv.car().is_string()) continue;
+      const std::string k = kv.car().utf8();
+      const Value& v = list_ref(kv, 1);
+      for (size_t c = 0; c < kChannels.size(); ++c)
+        if (k == kChannels[c]) {
+          if (all_finite_numbers(v))
+            chunk[c] = v;
+          else
+            log_warning("GETWAVES: the samples of " + k + " are not a list of numbers");
+        }
+      for (const char* nk : kNumberKeys)
+        if (k == nk) {
+          if (v.is_false() || finite_real(v))
+            store_set(room, kv.car(), v);
+          else
+            log_warning("GETWAVES: skipped the value of " + k + ", which is not a number");
+        }
+      for (const char* tk : kTextKeys)
+        if (k == tk) {
+          if (v.is_false() || v.is_string())
+            store_set(room, kv.car(), v);
+          else
+            log_warning("GETWAVES: skipped the value of " + k + ", which is not a text");
+        }
+    }
+  }
+  for (size_t c = 0; c < kChannels.size(); ++c) store_set(room, Value(kChannels[c]), chunk[c]);
+}
+
+void waves_values_update(const Value& room) {
+  if (!gui::waves.truthy()) return;
+  // The store of a room named "main" is the client's own: none of its keys are vital signs.
+  auto at = [&](const char* key) { return aliases_main(room) ? Value(false) : number_at(room, key); };
+  auto text_at = [&](const char* key) {
+    Value v = aliases_main(room) ? Value(false) : store_ref(room, Value(key));
+    return v.is_string() ? v : Value(false);
+  };
+
+  Value hr = at("hr");
+  set(hr_value, "label", hr.truthy() ? Value(truncated(hr)) : Value(""));
+  Value source = text_at("hr_source");
+  if (source.truthy()) set(hr_value, "color", hr_colour(source.utf8()));
+
+  Value spo2 = at("spo2");
+  set(spo2_value, "label", spo2.truthy() ? Value(truncated(spo2)) : Value(""));
+
+  Value co2 = at("co2_et");
+  set(etco2_value, "label", co2.truthy() ? Value(truncated(num_mul(co2, Value(7.5)))) : Value(""));
+
+  Value sys = at("nibp_sys"), dia = at("nibp_dia"), mean = at("nibp_mean");
+  bool nibp = sys.truthy() && dia.truthy() && mean.truthy();
+  set(nibp_value, "label", nibp ? Value(pressure_text(sys, dia, mean)) : Value(""));
+
+  Value p_mean = at("p1_mean"), p_dia = at("p1_dia"), p_sys = at("p1_sys");
+  set(art_value, "label", p_mean.truthy() ? Value(truncated(p_mean)) : Value(false));
+  if (p_mean.truthy() && p_sys.truthy() && p_dia.truthy() && num_lt(p_dia, Value(200))) {
+    set(nibp_value, "label", Value(pressure_text(p_sys, p_dia, p_mean)));
+    set(nibp_value, "image", app_resource("label_art.img"));
+  } else {
+    set(nibp_value, "image", app_resource("label_nibp.img"));
+  }
+
+  Value temp = at("temp1");
+  set(temp_value, "label", temp.truthy() ? Value(number_to_string(temp)) : Value(""));
+  Value aa = at("aa_et");
+  set(agent_value, "label", aa.truthy() ? Value(number_to_string(aa)) : Value(""));
+
+  Value agent = text_at("aa_name");
+  if (!agent.truthy()) {
+    set(agent_name, "label", Value(""));
+    return;
+  }
+  const std::string name = agent.utf8();
+  Value colour = agent_colour(name);
+  set(agent_name, "label", agent);
+  set(agent_value, "color", colour);
+  set(agent_name, "color", name == "NONE" ? Black : colour);
+}
+
+}  // namespace tavimo

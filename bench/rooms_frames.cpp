@@ -1,0 +1,153 @@
+// CPU time per frame of the client on the waveform screen, with its four live traces fed by the
+// stand-in server (in this process, on a loopback port of its own), beside the same for the
+// overview, in one run. A frame is one redraw event as the window host delivers it, with the
+// clock moved on by 40 ms: on the waveform screen every third frame runs a playback step and about
+// every 26th a fetch cycle (seven requests). Each frame ends with glFinish; the rasteriser runs on
+// the calling thread.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/overview/overview.h"
+#include "app/rooms/module.h"
+#include "app/shell/event.h"
+#include "app/shell/login.h"
+#include "app/shell/login_screen.h"
+#include "app/shell/menu.h"
+#include "app/shell/popup.h"
+#include "app/shell/settings.h"
+#include "app/shell/shell.h"
+#include "colour/colour.h"
+#include "comms/rpc_tcp.h"
+#include "comms/store.h"
+#include "core/log.h"
+#include "core/thread.h"
+#include "gui/frame/glgui.h"
+#include "gui/frame/theme.h"
+#include "platform/events.h"
+#include "platform/gl_core.h"
+#include "platform/hooks.h"
+#include "platform/ws.h"
+#include "tools/velquor-standin/standin.h"
+
+namespace {
+
+using namespace tavimo;
+
+constexpr double T0 = 1765699200.0;
+
+std::unique_ptr<velquor::Standin> standin;
+double clock_offset = 0;
+
+void at(double t) {
+  clock_offset = t;
+  sys::now = T0 + t;
+  standin->sim().set_clock(T0 + t);
+}
+
+bool setup() {
+  colour_init();
+  glgui_load();
+  if (!ws_open(WsFace::Offscreen) || !ws_register_class("DizozurClass", [](const WsMessage&) {}) ||
+      !ws_create_window("Tavimo", 320, 480, false)) {
+    std::fprintf(stderr, "rooms_frames: %s\n", ws_last_error().c_str());
+    return false;
+  }
+  glCore::needsinit = true;
+  glCore::drawing_size = [] { return std::pair<double, double>(320, 480); };
+  events_init();
+  app::width = app::screenwidth = Value(320);
+  app::height = app::screenheight = Value(480);
+  log_set_sink([](const std::string&, const std::string&) {});
+
+  Value l = tcp::listen(Value("127.0.0.1"), Value(0));
+  const int port = tcp::local_port(l);
+  tcp::close(l);
+  velquor::StandinOptions o;
+  o.port = port;
+  o.sim.seed = 7;
+  o.sim.start = T0;
+  o.sim.alert_every = o.sim.emergency_every = o.sim.chat_every = o.sim.offer_every = 0;
+  standin = std::make_unique<velquor::Standin>(o);
+  if (!standin->start()) return false;
+  at(0.0);
+
+  app_definitions();
+  rooms_module_register();
+  rupi::zelh_addr = rupi::demo_addr = rupi::addr = Value("127.0.0.1");
+  rupi::port = Value(port);
+  rupi::key = Value::u8vector(o.key.data(), o.key.size());
+  make_store(Value("main"));
+  shell::event_sleep = [](double) {};
+  init_gui_menu();
+  init_gui_popup();
+  init_gui_login();
+  app_event(EVENT_MOTION, 0, 0);
+
+  store_set(Value("main"), Value("Key"), Value("0042"));  // Demo: all eight rooms
+  login_attempt();
+  if (mode != MODE_OVERVIEW) return false;
+  // The communication thread would run between frames; its polls are not part of a frame.
+  Value thread = store_ref(Value("main"), Value("Thread"));
+  if (thread_p(thread)) thread_terminate(thread);
+  return true;
+}
+
+// The room with a patient and an arterial line among the first rooms of the overview.
+int busy_row() {
+  for (int i = 0; i < 8; ++i) {
+    auto r = standin->sim().readings("OR" + std::to_string(i + 1));
+    if (r && r->occupied && r->art_line && !r->leads_off) return i;
+  }
+  return 0;
+}
+
+void frame() {
+  at(clock_offset + 0.04);
+  glCoreInit();
+  app_event(EVENT_REDRAW, 0, 0);
+  glFinish();
+}
+
+void BM_OverviewFrame(benchmark::State& state) {
+  rt::Lock runtime;
+  mode = MODE_OVERVIEW;
+  for (auto _ : state) frame();
+}
+
+void BM_WaveformFrame(benchmark::State& state) {
+  rt::Lock runtime;
+  mode = MODE_OVERVIEW;
+  const int row = busy_row();
+  app_event(EVENT_BUTTON1DOWN, 100, 406 - 40 * row);
+  app_event(EVENT_BUTTON1UP, 100, 406 - 40 * row);
+  if (mode != MODE_WAVES) {
+    state.SkipWithError("the overview's row did not open the waveform screen");
+    return;
+  }
+  for (int i = 0; i < 100; ++i) frame();  // the traces full and scrolling
+  for (auto _ : state) frame();
+  state.counters["requests"] = static_cast<double>(standin->sim().requests().size());
+}
+
+BENCHMARK(BM_OverviewFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WaveformFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The rasteriser draws on the calling thread, so its work counts in the frame's CPU time.
+  setenv("LP_NUM_THREADS", "0", 1);
+  {
+    tavimo::rt::Lock runtime;
+    if (!setup()) return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  tavimo::rt::Lock runtime;
+  standin->stop();
+  return 0;
+}

@@ -1,0 +1,191 @@
+// The rooms screens end to end, as a user meets them: from the overview a tap on a room's row
+// shows its four live traces scrolling; "Trends" shows its trends; the rooms screen follows one
+// more room, which the overview then lists; "Transfer To?" offers the rooms to a colleague, and
+// the colleague's own session (an RPC client of this test, logged in with the colleague's PIN)
+// receives the offer. Runs under the port lock like every test on ports 8031 and 8032.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/shell/site.h"
+#include "comms/rpc_client.h"
+#include "comms/rpc_tcp.h"
+#include "core/thread.h"
+#include "harness.h"
+
+namespace tavimo::e2e {
+namespace {
+
+// One request of a session of the test's own (its own key slot and connection).
+Value ask(const Value& request) {
+  rt::Lock runtime;
+  const auto& k = DEVELOPMENT_RPC_KEY;
+  Value client = rupi_client(Value(6), Value::u8vector(k.data(), k.size()), Value("127.0.0.1"), Value(8031));
+  std::vector<Value> args = list_to_vector(request.cdr());
+  Value reply = rupi_cmd(client, request.car(), std::span<const Value>(args));
+  Value port = table_ref(client, "CmdPort", Value(false));
+  if (tcp::port_p(port)) tcp::close(port);
+  return reply;
+}
+
+// Pixels of a rectangle in a trace's colour: bright enough (a channel above 80), with the channels
+// in about the colour's proportions (the anti-aliased edges of a line are darker, not other hues).
+int traced(const Frame& f, int x0, int y0, int w, int h, const Rgb& colour) {
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) {
+      Rgb c = f.at(x, y);
+      const int top = std::max({c[0], c[1], c[2]});
+      bool match = top > 80;
+      for (int i = 0; i < 3 && match; ++i) match = std::abs(c[i] * 255 / top - colour[i]) < 90;
+      n += match;
+    }
+  return n;
+}
+
+// The nav bar's button i (0 Messaging .. 4 Reminders).
+std::pair<int, int> nav(int i) { return {static_cast<int>(1 + (i + 0.5) * 319 / 5), 30}; }
+
+TEST(EndToEnd, WaveformsTrendsSubscriptionAndARoomOffer) {
+  VirtualDisplay xvfb;
+  std::string display;
+  if (xvfb.start())
+    display = xvfb.name();
+  else if (const char* d = std::getenv("DISPLAY"); d && *d)
+    display = d;
+  else
+    GTEST_SKIP() << "neither Xvfb nor a display";
+  ASSERT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 60.0, 0.2))
+      << "ports 8031 and 8032 stay in use";
+
+  const std::string dir = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/";
+  const std::string out = dir + "rooms-run-client.out";
+  Process run;
+  ASSERT_TRUE(run.start({"bash", std::string(TAVIMO_SOURCE_DIR) + "/scripts/run-client"},
+                        {"DISPLAY=" + display, std::string("TAVIMO_BUILD_DIR=") + TAVIMO_BINARY_DIR}, out));
+  std::map<std::string, std::string> pins;
+  ASSERT_TRUE(wait_for([&] { return (pins = printed_pins(file_text(out))).size() >= 6; }, 15.0)) << file_text(out);
+  const std::string pin = pins["Amsel"];  // OR1, OR2 and OR3
+  ASSERT_EQ(pin, "4711");
+
+  ClientWindow screen(display);
+  ASSERT_TRUE(screen.open());
+  ASSERT_TRUE(screen.xtest());
+  ASSERT_TRUE(screen.find_window()) << file_text(out);
+  ASSERT_TRUE(wait_for([&] { return login_screen(screen.frame()); }, 10.0));
+  for (char c : pin) screen.tap(key_centre(c).first, key_centre(c).second);
+  ASSERT_TRUE(wait_for([&] { return overview_screen(screen.frame()); }, 5.0));
+
+  // The first of the user's rooms with a patient and an arterial line.
+  Value overview = ask(list({Value("GETOVERVIEW"), Value(pin)}));
+  ASSERT_TRUE(is_list(overview));
+  int row = -1;
+  for (int i = 0; i < 3 && row < 0; ++i)
+    for (Value r = overview; r.is_pair(); r = r.cdr())
+      if (r.car().car().utf8() == "OR" + std::to_string(i + 1) && list_ref(r.car(), 2).cdr().car().truthy() &&
+          ask(list({Value("GETVALUE"), Value(pin), r.car().car(), Value("p1_mean")})).truthy())
+        row = i;
+  if (row < 0) GTEST_SKIP() << "no room of OR1 to OR3 has a patient with an arterial line today";
+
+  // The waveform screen: four traces that move, the pleth's sweep without a gap column.
+  screen.tap(100, 406 - 40 * row);
+  ASSERT_TRUE(wait_for(
+      [&] {
+        return screen.frame().count(5, 121, 310, 315, {0, 0, 0}, 10) > 40000;
+      },
+      5.0))
+      << "the black canvas of the waveform screen";
+  pause_for(3.0);
+  Frame a = screen.frame();
+  pause_for(0.5);
+  Frame b = screen.frame();
+  a.save(dir + "rooms-waves.ppm");
+  struct Band {
+    const char* name;
+    int y;
+    Rgb colour;
+  } bands[] = {{"ECG", 396, {0, 255, 0}},
+               {"pleth", 351, {255, 255, 255}},
+               {"CO2", 306, {255, 165, 0}},
+               {"arterial", 261, {255, 0, 0}}};
+  for (const Band& band : bands) {
+    SCOPED_TRACE(band.name);
+    EXPECT_GT(traced(a, 5, band.y, 200, 40, band.colour), 60) << "the trace is drawn";
+    int changed = 0;
+    for (int y = band.y; y < band.y + 40; ++y)
+      for (int x = 5; x < 205; ++x) changed += a.at(x, y) != b.at(x, y);
+    EXPECT_GT(changed, 20) << "the trace moves between frames";
+  }
+  // Every column of the pleth holds the curve, but for the column cleared ahead of the newest
+  // sample (blurred into its neighbour by the scaling of 201 samples to 200 pixels).
+  int empty_columns = 0;
+  for (int x = 7; x < 203; ++x) empty_columns += traced(a, x, 351, 1, 40, {255, 255, 255}) == 0;
+  EXPECT_LE(empty_columns, 2) << "the pleth's sweep has a gap";
+  EXPECT_GT(a.lit(200, 396, 70, 40), 50) << "the heart rate's value box";
+
+  // Trends.
+  screen.tap(240, 89);
+  ASSERT_TRUE(wait_for(
+      [&] {
+        return screen.frame().count(5, 248, 2, 200, {105, 105, 105}, 12) > 300;
+      },
+      5.0))
+      << "the large chart's left edge";
+  ASSERT_TRUE(wait_for([&] { return screen.frame().lit(8, 250, 266, 196) > 500; }, 5.0)) << "the trends are drawn";
+  screen.frame().save(dir + "rooms-trends.ppm");
+
+  // Follow OR4 on the rooms screen; the overview shows it as its fourth row.
+  screen.tap(nav(3).first, nav(3).second);
+  pause_for(0.5);
+  screen.tap(100, 407 - 40 * 3);
+  ASSERT_TRUE(wait_for(
+      [&] {
+        for (const auto& l : control("requests"))
+          if (l.find("(\"SETMYROOMS\" \"4711\" (\"OR1\" \"OR2\" \"OR3\" \"OR4\"))") != std::string::npos) return true;
+        return false;
+      },
+      5.0));
+  screen.tap(nav(2).first, nav(2).second);
+  ASSERT_TRUE(wait_for([&] { return screen.frame().lit(3, 387 - 40 * 3 + 7, 80, 24) > 30; }, 5.0))
+      << "OR4 on the overview";
+
+  // Offer the rooms to Berg, whose session is open meanwhile.
+  const std::string colleague_pin = pins["Berg"];
+  ASSERT_EQ(colleague_pin.size(), 4u);
+  ASSERT_TRUE(ask(list({Value("LOGIN"), Value(colleague_pin), Value("1765000000"), Value("colleague")})).is_pair());
+  Value users;
+  ASSERT_TRUE(wait_for(
+      [&] {
+        users = ask(list({Value("GETUSERS"), Value(pin)}));
+        return is_list(users) && is_list(users.car()) && list_length(users.car()) >= 2;
+      },
+      5.0));
+  pause_for(4.5);  // two polls of the client: its "Users" now holds Berg among the online users
+  int index = 0, berg = -1;
+  for (int part = 0; part < 2; ++part)
+    for (Value n = list_ref(users, part); n.is_pair(); n = n.cdr(), ++index)
+      if (n.car().utf8() == "Berg") berg = index;
+  ASSERT_GE(berg, 0);
+  ASSERT_LT(berg, 3) << "Berg's row lies inside the panel";
+  screen.tap(nav(3).first, nav(3).second);
+  pause_for(0.3);
+  screen.tap(80, 89);  // "Transfer To?"
+  pause_for(0.5);
+  screen.frame().save(dir + "rooms-transfer.ppm");
+  screen.tap(160, 209 - 40 * berg);
+  ASSERT_TRUE(wait_for(
+      [&] {
+        for (const auto& l : control("requests"))
+          if (l.find("(\"OFFERROOMS\" \"4711\" \"Berg\")") != std::string::npos) return true;
+        return false;
+      },
+      5.0));
+  Value mail = ask(list({Value("GETMESSAGES"), Value(colleague_pin), Value(0.0)}));
+  EXPECT_NE(write(mail).find("Amsel:Transfer rooms?"), std::string::npos) << write(mail);
+
+  run.stop();
+  EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
+}
+
+}  // namespace
+}  // namespace tavimo::e2e

@@ -1,0 +1,214 @@
+// The room subscription screen: the requests of a tap on a row, the refusal to send a room list
+// that was never loaded, the revert after a failed "SETMYROOMS", the rows' colours and icons, the
+// hand-over panel and its offer, and the recovery-room filter.
+#include "app/shell/messages.h"
+#include "gui/buttons/list.h"
+#include "rooms_fixture.h"
+
+namespace tavimo::sessiontest {
+namespace {
+
+class RoomScreen : public Rooms {
+ protected:
+  void SetUp() override {
+    Rooms::SetUp();
+    login_quiet();
+    nav(3);
+    ASSERT_EQ(mode, MODE_ROOMS);
+  }
+  // A tap on row i of the room list (rows of 40 pixels from the top at y 427).
+  static void tap_row(int i) { tap(100, 407 - 40 * i); }
+  // A tap on row i of the hand-over panel (from the top at y 229).
+  static void tap_panel_row(int i) { tap(160, 209 - 40 * i); }
+  static std::string room_names_shown() {
+    std::string out;
+    for (Value r = main_ref("Rooms"); r.is_pair(); r = r.cdr()) out += r.car().car().utf8() + " ";
+    return out;
+  }
+  static Value users(std::initializer_list<std::pair<const char*, int>> entries) {
+    ListBuilder b;
+    for (const auto& [name, online] : entries) b.push(list({Value(name), Value(online)}));
+    return b.finish();
+  }
+};
+
+TEST_F(RoomScreen, ATapFollowsOrLeavesTheRoomAndSendsTheWholeList) {
+  size_t from = request_count();
+  tap_row(3);  // OR4
+  EXPECT_EQ(requests(from),
+            (std::vector<std::string>{R"(("SETMYROOMS" "4711" ("OR1" "OR2" "OR3" "OR4")))", R"(("GETROOMS" "4711"))"}));
+  EXPECT_EQ(main_written("myRooms"), R"(("OR1" "OR2" "OR3" "OR4"))");
+  // The rooms fetched again, without the recovery rooms that the user does not follow.
+  EXPECT_EQ(room_names_shown(), "OR1 OR2 OR3 OR4 OR5 OR6 OR7 OR8 ");
+  EXPECT_EQ(standin->sim().rooms_of("Amsel"), (std::vector<std::string>{"OR1", "OR2", "OR3", "OR4"}));
+
+  from = request_count();
+  tap_row(1);  // OR2
+  EXPECT_EQ(requests(from)[0], R"(("SETMYROOMS" "4711" ("OR1" "OR3" "OR4")))");
+  EXPECT_EQ(main_written("myRooms"), R"(("OR1" "OR3" "OR4"))");
+  EXPECT_EQ(wget(gui::rooms, room_list, "current").to_int(), -1);
+  // The overview lists the rooms followed now.
+  EXPECT_EQ(list_length(wget(gui::overview, numeric_list, "list")), 3);
+}
+
+TEST_F(RoomScreen, NothingIsSentWhileTheUsersRoomsWereNeverLoaded) {
+  store_set(Value("main"), Value("myRooms"), Value(false));  // "GETMYROOMS" failed at the login
+  size_t from = request_count();
+  tap_row(3);
+  EXPECT_TRUE(commands(from).empty());
+  EXPECT_FALSE(main_ref("myRooms").truthy());
+  EXPECT_EQ(main_written("popup-text"), R"(("Room Subscription" "Your rooms are not loaded yet. Please try again."))");
+  EXPECT_EQ(standin->sim().rooms_of("Amsel"), (std::vector<std::string>{"OR1", "OR2", "OR3"}));
+}
+
+TEST_F(RoomScreen, ARefusedChangeIsReportedAndTakenBack) {
+  // The new list is sorted by character codes ("OR10" before "OR2"); the server knows no OR10.
+  store_set(Value("main"), Value("myRooms"), list({Value("OR2")}));
+  store_set(Value("main"), Value("Rooms"),
+            list({list({Value("OR10"), Value::null()}), list({Value("OR2"), Value::null()})}));
+  glgui_list_reset(gui::rooms, room_list, build_room_list());
+  size_t from = request_count();
+  tap_row(0);
+  EXPECT_EQ(requests(from)[0], R"(("SETMYROOMS" "4711" ("OR10" "OR2")))");
+  EXPECT_EQ(main_written("myRooms"), R"(("OR2"))");
+  EXPECT_EQ(main_written("popup-text"), R"(("Room Subscription" "The server did not take the change of OR10."))");
+}
+
+TEST_F(RoomScreen, AChangeLostOnTheWayIsTakenBack) {
+  standin->drop_next(1);
+  tap_row(4);  // OR5
+  EXPECT_EQ(main_written("myRooms"), R"(("OR1" "OR2" "OR3"))");
+  EXPECT_EQ(main_written("popup-text"), R"(("Room Subscription" "The server did not take the change of OR5."))");
+}
+
+TEST_F(RoomScreen, RowsShowFollowedRoomsWhiteWithTheirIcon) {
+  redraw();
+  // Row 0 (OR1, followed) and row 3 (OR4, followed by Berg only); rows span 40 pixels down from
+  // y 427.
+  auto brightest = [](int x, int y, int w, int h) {
+    auto p = ws_read_pixels(x, y, w, h);
+    Rgb best{0, 0, 0};
+    for (size_t i = 0; i + 3 < p.size(); i += 4)
+      if (p[i] + p[i + 1] + p[i + 2] > best[0] + best[1] + best[2]) best = {p[i], p[i + 1], p[i + 2]};
+    return best;
+  };
+  EXPECT_TRUE(near_rgb(brightest(3, 395, 80, 24), {255, 255, 255}));
+  EXPECT_TRUE(near_rgb(brightest(3, 275, 80, 24), channels(LightSlateGray)));
+  EXPECT_TRUE(near_rgb(brightest(285, 390, 30, 30), {255, 255, 255})) << "the subscribed icon";
+  EXPECT_FALSE(near_rgb(brightest(285, 270, 30, 30), {255, 255, 255}, 60)) << "no icon on a room not followed";
+}
+
+TEST_F(RoomScreen, AFifthSubscriberIsCountedNotNamed) {
+  auto names = [](int n) {
+    ListBuilder b;
+    for (int i = 0; i < n; ++i) b.push(Value("U" + std::to_string(i)));
+    return b.finish();
+  };
+  store_set(Value("main"), Value("Rooms"),
+            list({list({Value("OR4"), names(4)}), list({Value("OR5"), names(5)}), list({Value("OR6"), names(7)})}));
+  glgui_list_reset(gui::rooms, room_list, build_room_list());
+  redraw();
+  // The count's place: x 235 to 305 on the lower line of each row (rows from y 387 down by 40).
+  auto lit = [](int x, int y, int w, int h) {
+    auto p = ws_read_pixels(x, y, w, h);
+    int n = 0;
+    for (size_t i = 0; i + 3 < p.size(); i += 4) n += p[i] > 200 && p[i + 1] > 200 && p[i + 2] > 200;
+    return n;
+  };
+  EXPECT_EQ(lit(235, 387 + 2, 40, 16), 0) << "four subscribers: no count";
+  EXPECT_GT(lit(235, 347 + 2, 40, 16), 10) << "five: the count";
+  EXPECT_GT(lit(235, 307 + 2, 40, 16), 10) << "seven: the count";
+  // The lower line's names stay grey, and the count differs between five and seven.
+  EXPECT_NE(ws_read_pixels(235, 349, 60, 16), ws_read_pixels(235, 309, 60, 16));
+}
+
+TEST_F(RoomScreen, ThePanelHalvesTheListAndOffersTheRoomsToTheColleagueOnTheTappedRow) {
+  store_set(Value("main"), Value("Users"), users({{"Berg", 1}, {"Chen", 0}}));
+  transfer_button_callback(gui::rooms, transfer_button, EVENT_BUTTON1UP, Value(0), Value(0));
+  EXPECT_EQ(wget(gui::rooms, room_list, "h").to_int(), 160);
+  EXPECT_EQ(wget(gui::rooms, room_list, "y").to_int(), 267);
+  EXPECT_TRUE(equal(wget(gui::rooms, transfer_button, "color"), Blue));
+  EXPECT_FALSE(wget(gui::rooms, transfer_user_list, "hidden").truthy());
+  EXPECT_FALSE(wget(gui::rooms, transfer_user_label, "hidden").truthy());
+
+  // The users' order changes while the panel is open; the pick still names the row's colleague.
+  store_set(Value("main"), Value("Users"), users({{"Chen", 1}, {"Berg", 1}}));
+  size_t from = request_count();
+  tap_panel_row(0);
+  EXPECT_EQ(requests(from), std::vector<std::string>{R"(("OFFERROOMS" "4711" "Berg"))"});
+  EXPECT_EQ(main_written("popup-text"), R"(("Room Transfer" "Rooms offered to Berg"))");
+  EXPECT_TRUE(main_ref("RoomSendTime").is_real());
+  EXPECT_TRUE(wget(gui::rooms, transfer_button, "hidden").truthy());
+  EXPECT_EQ(wget(gui::rooms, room_list, "h").to_int(), 320);
+  EXPECT_EQ(wget(gui::rooms, room_list, "y").to_int(), 107);
+  EXPECT_TRUE(wget(gui::rooms, transfer_user_list, "hidden").truthy());
+  EXPECT_TRUE(equal(wget(gui::rooms, transfer_button, "color"), White));
+
+  // The colleague's session receives the offer.
+  Value reply = velquor_handle(standin->sim(), list({Value("GETMESSAGES"), Value("5282"), Value(0.0)}));
+  EXPECT_NE(write(reply).find("Amsel:Transfer rooms?"), std::string::npos) << write(reply);
+
+  // Sixty seconds later, with no answer, the button is back.
+  at(61.5);
+  event();
+  EXPECT_FALSE(wget(gui::rooms, transfer_button, "hidden").truthy());
+  EXPECT_FALSE(main_ref("RoomSendTime").truthy());
+}
+
+TEST_F(RoomScreen, AnAcceptedOfferRefreshesTheRoomListsAndBringsTheButtonBack) {
+  store_set(Value("main"), Value("Users"), users({{"Berg", 1}}));
+  transfer_button_callback(gui::rooms, transfer_button, EVENT_BUTTON1UP, Value(0), Value(0));
+  tap_panel_row(0);
+  ASSERT_TRUE(wget(gui::rooms, transfer_button, "hidden").truthy());
+  glgui_widget_set(gui::rooms, room_list, sym("current"), Value(2));
+  size_t from = request_count();
+  parse_message(list({Value(T0 + 5), Value("Berg:Transfer accepted"), Value(1)}));
+  EXPECT_EQ(requests(from), (std::vector<std::string>{R"(("GETMYROOMS" "4711"))", R"(("GETROOMS" "4711"))"}));
+  EXPECT_EQ(wget(gui::rooms, room_list, "current").to_int(), -1) << "the rooms screen's rows are new";
+  EXPECT_FALSE(wget(gui::rooms, transfer_button, "hidden").truthy());
+  EXPECT_FALSE(main_ref("RoomSendTime").truthy());
+}
+
+TEST_F(RoomScreen, AFailedOfferIsReportedAndNotShownAsSent) {
+  store_set(Value("main"), Value("Users"), users({{"Berg", 1}}));
+  transfer_button_callback(gui::rooms, transfer_button, EVENT_BUTTON1UP, Value(0), Value(0));
+  standin->drop_next(1);
+  tap_panel_row(0);
+  EXPECT_EQ(main_written("popup-text"), R"(("Room Transfer" "Rooms could not be offered to Berg"))");
+  EXPECT_FALSE(main_ref("RoomSendTime").truthy());
+  EXPECT_FALSE(wget(gui::rooms, transfer_button, "hidden").truthy());
+  EXPECT_TRUE(wget(gui::rooms, transfer_user_list, "hidden").truthy()) << "the panel is closed";
+}
+
+TEST_F(RoomScreen, APickBelowThePanelsRowsOffersNothing) {
+  store_set(Value("main"), Value("Users"), users({{"Berg", 1}}));
+  transfer_button_callback(gui::rooms, transfer_button, EVENT_BUTTON1UP, Value(0), Value(0));
+  size_t from = request_count();
+  tap_panel_row(2);  // an empty row
+  EXPECT_TRUE(commands(from).empty());
+  EXPECT_FALSE(main_ref("RoomSendTime").truthy());
+}
+
+TEST_F(RoomScreen, WithoutFollowedRoomsThePanelDoesNotOpen) {
+  store_set(Value("main"), Value("myRooms"), Value::null());
+  transfer_button_callback(gui::rooms, transfer_button, EVENT_BUTTON1UP, Value(0), Value(0));
+  EXPECT_EQ(wget(gui::rooms, room_list, "h").to_int(), 320);
+  EXPECT_TRUE(equal(wget(gui::rooms, transfer_button, "color"), White));
+  EXPECT_TRUE(wget(gui::rooms, transfer_user_list, "hidden").truthy());
+}
+
+TEST_F(RoomScreen, ShowPacuShowsTheRecoveryRoomsAndScrollsToTheTop) {
+  glgui_widget_set(gui::rooms, room_list, sym("offset"), Value(2));
+  size_t from = request_count();
+  pacu_button_callback(gui::rooms, pacu_button, EVENT_BUTTON1UP, Value(0), Value(0));
+  EXPECT_EQ(requests(from), std::vector<std::string>{R"(("GETROOMS" "4711"))"});
+  EXPECT_TRUE(equal(wget(gui::rooms, pacu_button, "color"), Blue));
+  EXPECT_EQ(room_names_shown(), "OR1 OR2 OR3 OR4 OR5 OR6 OR7 OR8 P1 P2 P3 P4 ");
+  EXPECT_EQ(wget(gui::rooms, room_list, "offset").to_int(), 0);
+  pacu_button_callback(gui::rooms, pacu_button, EVENT_BUTTON1UP, Value(0), Value(0));
+  EXPECT_EQ(room_names_shown(), "OR1 OR2 OR3 OR4 OR5 OR6 OR7 OR8 ");
+  EXPECT_EQ(list_length(wget(gui::rooms, room_list, "list")), 8);
+}
+
+}  // namespace
+}  // namespace tavimo::sessiontest

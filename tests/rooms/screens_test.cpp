@@ -1,0 +1,108 @@
+// The four screens of the module drawn as the client shows them, against the stand-in, and
+// compared with reference pictures in tests/rooms/reference (see tests/guiwidgets/screenshot_test.cpp
+// for the tolerance). Run with TAVIMO_UPDATE_REFERENCES=1 to write new references, and look at
+// each before committing it. A failing run leaves <name>_actual.png in the working directory.
+#include <cstdlib>
+#include <ctime>
+
+#include "rooms_fixture.h"
+#include "tests/guiwidgets/png_io.h"
+
+namespace tavimo::sessiontest {
+namespace {
+
+using tavimo::testing::read_png;
+using tavimo::testing::RgbImage;
+using tavimo::testing::write_png;
+
+class Screens : public Rooms {
+ protected:
+  void SetUp() override {
+    // The clock texts are local times.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    Rooms::SetUp();
+    login_quiet();
+  }
+
+  static RgbImage frame() {
+    auto rgba = ws_read_pixels(0, 0, 320, 480);
+    RgbImage img{320, 480, std::vector<uint8_t>(320u * 480u * 3u)};
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 320; ++x)
+        for (int c = 0; c < 3; ++c)
+          img.rgb[(static_cast<size_t>(479 - y) * 320 + x) * 3 + c] = rgba[(static_cast<size_t>(y) * 320 + x) * 4 + c];
+    return img;
+  }
+
+  void matches_reference(const std::string& name) {
+    redraw();
+    RgbImage got = frame();
+    const std::string path = std::string(TAVIMO_REFERENCE_DIR) + "/" + name + ".png";
+    const char* update = std::getenv("TAVIMO_UPDATE_REFERENCES");
+    if (update && *update) {
+      ASSERT_TRUE(write_png(path, got)) << path;
+    }
+    RgbImage want;
+    ASSERT_TRUE(read_png(path, want)) << "no reference picture " << path;
+    ASSERT_EQ(want.w, 320);
+    ASSERT_EQ(want.h, 480);
+    int outliers = 0, worst = 0;
+    double total = 0;
+    for (size_t i = 0; i < got.rgb.size(); i += 3) {
+      int d = 0;
+      for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(got.rgb[i + c] - want.rgb[i + c]));
+      total += d;
+      worst = std::max(worst, d);
+      if (d > 16) ++outliers;
+    }
+    const double mean = total / (320.0 * 480.0);
+    const bool ok = outliers <= 20 && mean < 0.5;
+    if (!ok) write_png(name + "_actual.png", got);
+    EXPECT_TRUE(ok) << name << ": " << outliers << " pixels differ by more than 16 (worst " << worst
+                    << "), mean difference " << mean;
+  }
+
+  // The waveform screen of a room with a patient after three seconds of events every 40 ms.
+  void run_waves() {
+    const int row = occupied_row();
+    ASSERT_GE(row, 0);
+    tap(100, 406 - 40 * row);
+    ASSERT_EQ(mode, MODE_WAVES);
+    for (double t = 0.3; t < 3.3; t += 0.04) {
+      at(t);
+      event();
+    }
+  }
+};
+
+TEST_F(Screens, Waveforms) {
+  run_waves();
+  matches_reference("waveforms");
+}
+
+TEST_F(Screens, Trends) {
+  run_waves();
+  goto_trends_button_callback(gui::waves, Value(false), EVENT_BUTTON1UP, Value(0), Value(0));
+  at(4.0);
+  event();
+  matches_reference("trends");
+}
+
+TEST_F(Screens, RoomSubscription) {
+  nav(3);
+  event();
+  matches_reference("rooms");
+}
+
+TEST_F(Screens, RoomTransferPanel) {
+  nav(3);
+  store_set(Value("main"), Value("Users"),
+            list({list({Value("Berg"), Value(1)}), list({Value("Chen"), Value(0)}), list({Value("Dahl"), Value(1)})}));
+  transfer_button_callback(gui::rooms, transfer_button, EVENT_BUTTON1UP, Value(0), Value(0));
+  event();
+  matches_reference("transfer");
+}
+
+}  // namespace
+}  // namespace tavimo::sessiontest
