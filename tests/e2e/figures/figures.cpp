@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <random>
 
+#include "app/modules.h"
 #include "app/shell/hooks.h"
 #include "app/shell/settings.h"
 #include "core/thread.h"
