@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <exception>
+#include <string>
 
 #include "comms/blowfish.h"
 #include "comms/rpc_frame.h"
 #include "comms/rpc_tcp.h"
+#include "comms/serialize.h"
 #include "core/thread.h"
 
 namespace tavimo {
@@ -20,6 +22,8 @@ const Value& mutex() {
 void grab() { mutex_lock(mutex()); }
 void release() { mutex_unlock(mutex()); }
 
+std::function<void(const char*)> on_undecodable;
+
 }  // namespace rupi
 
 Value rupi_client(const Value& slot, const Value& key, const Value& address, const Value& port) {
@@ -32,6 +36,15 @@ Value rupi_client(const Value& slot, const Value& key, const Value& address, con
 }
 
 namespace {
+
+// Tells, once per handle, that a reply did not decode under the handle's key: the frame did not
+// decipher or decode, or the server closed a connection opened for this exchange without a
+// reply, which is what a server does with a request that it cannot decipher.
+void undecodable(const Value& client, const char* what) {
+  if (!client.is_table() || table_ref(client, "Undecodable", Value(false)).truthy()) return;
+  table_set(client, "Undecodable", Value(true));
+  if (rupi::on_undecodable) rupi::on_undecodable(what);
+}
 
 // Closes the handle's connection, if any, and forgets it.
 void drop(const Value& client, const Value& port) {
@@ -48,12 +61,16 @@ Value rupi_cmd(const Value& client, const Value& command, std::span<const Value>
     return rupi::EXCHANGE_SECONDS - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   Value port(false);
+  bool fresh = false, sent = false;
   try {
     Value addr = table_ref(client, "ClientAddr");
     Value tcp_port = table_ref(client, "ClientPort");
     Value slot = table_ref(client, "ClientIdx");
     port = table_ref(client, "CmdPort", Value(false));
-    if (!tcp::open_p(port)) port = tcp::connect(addr, tcp_port, left());
+    if (!tcp::open_p(port)) {
+      port = tcp::connect(addr, tcp_port, left());
+      fresh = true;
+    }
     table_set(client, "CmdPort", port);
     tcp::set_input_deadline(port, left());
     tcp::set_output_deadline(port, left());
@@ -62,8 +79,18 @@ Value rupi_cmd(const Value& client, const Value& command, std::span<const Value>
     for (auto& a : args) request.push(a);
     rupi::writeobj(port, request.finish(), slot);
     tcp::flush(port);
+    sent = true;
     return rupi::readobj(port, slot);
-  } catch (const std::exception&) {
+  } catch (const SerializeError&) {
+    undecodable(client, "replies do not decode");
+    drop(client, port);
+    return Value(false);
+  } catch (const std::exception& e) {
+    std::string what = e.what();
+    if (what == "deserialization error")
+      undecodable(client, "replies do not decode");
+    else if (fresh && sent && what == "rupi: connection closed" && left() > 0)
+      undecodable(client, "the server closed a new connection without replying");
     drop(client, port);
     return Value(false);
   } catch (...) {

@@ -11,6 +11,7 @@
 // request and receiving the whole reply.
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include "core/value.h"
@@ -24,6 +25,12 @@ constexpr double EXCHANGE_SECONDS = 1.0;
 
 // The lock held for each whole exchange.
 const Value& mutex();
+
+// Called once per handle, with what happened, when a reply does not decode under the handle's key
+// ("replies do not decode") or the server closes a connection opened for the exchange without
+// replying, as it does with a request that it cannot decipher ("the server closed a new
+// connection without replying").
+extern std::function<void(const char*)> on_undecodable;
 
 // Take and give back the exchange lock. It is not re-entrant: a thread that holds it must give
 // it back before it calls rupi_cmd.

@@ -87,7 +87,7 @@ std::string line_of(const std::string& type, const std::string& message, int64_t
 
 // Appends the line in one write; any failure drops the line.
 void append(const std::string& file, const std::string& line) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return;
   size_t done = 0;
   while (done < line.size()) {

@@ -1,15 +1,15 @@
 #include "platform/host.h"
 
-#include "core/thread.h"
-#include "platform/gl_core.h"
-
 #include <GL/gl.h>
 
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <unordered_map>
 
+#include "core/thread.h"
 #include "platform/events.h"
+#include "platform/gl_core.h"
 #include "platform/hooks.h"
 
 namespace tavimo {
@@ -29,6 +29,11 @@ struct Host {
 };
 
 Host host;
+
+// Set by SIGTERM and SIGINT; the frame loop then ends the program as a closed window does.
+volatile std::sig_atomic_t stop_requested = 0;
+
+extern "C" void request_stop(int) { stop_requested = 1; }
 
 [[noreturn]] void fail(const char* what, const std::string& why) {
   printf("Error: dizozur: %s: %s\n", what, why.c_str());
@@ -222,8 +227,21 @@ void host_start(WsFace face) {
   create_window(w, h, w == sw && h == sh);
 }
 
+void host_stop_on_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = request_stop;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+}
+
 bool host_turn() {
   host.run = c_runflag() != 0;
+  if (stop_requested) {
+    stop_requested = 0;
+    win_event(EVENT_CLOSE, 0, 0);
+    return false;
+  }
   ws_pump_messages();
   ws_request_redraw();
   // The background threads run while the window thread sleeps.
@@ -246,6 +264,7 @@ void host_main() {
   // The window thread runs system code for the whole run; it gives the runtime lock up only while
   // it sleeps between turns.
   rt::Lock lock;
+  host_stop_on_signals();
   host_start(ws_default_face());
   while (host_turn()) {
   }

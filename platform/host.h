@@ -24,8 +24,11 @@ namespace tavimo {
 // Opens the face, registers the window class, delivers EVENT_INIT with the screen size and opens
 // the window: full screen when the drawing size equals the screen size, else windowed.
 void host_start(WsFace face);
+// Makes SIGTERM and SIGINT end the program as closing the window does: the next turn of the frame
+// loop delivers EVENT_CLOSE and ends the loop, so the terminate hook runs. host_main does this.
+void host_stop_on_signals();
 // One turn of the frame loop: every pending message, a redraw request, 10 ms of sleep. Returns
-// false once the window has been closed.
+// false once the window has been closed or a stop signal has arrived.
 bool host_turn();
 // Delivers EVENT_TERMINATE; the process ends inside it.
 [[noreturn]] void host_end();

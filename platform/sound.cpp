@@ -1,13 +1,19 @@
 #include "platform/sound.h"
 
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <system_error>
 
+#include "core/log.h"
 #include "platform/sysinfo.h"
 
 namespace tavimo {
@@ -86,12 +92,26 @@ bool resample(const uint8_t* data, uint64_t n, bool eight_bit, uint64_t rate, st
   return true;
 }
 
+// The audio libraries write a line to standard error for every device they probe and cannot open:
+// on a machine without a sound card or sound server that is dozens of lines at every start. Those
+// reports are dropped; audio_init logs the outcome that matters in one line of its own.
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+void quiet_jack(const char*) {}
+
+void quiet_audio_libraries() {
+  snd_lib_error_set_handler(quiet_alsa);
+  jack_set_error_function(quiet_jack);
+  jack_set_info_function(quiet_jack);
+}
+
+void no_sound(const std::string& why) { log_error("sound: ", why, "; alarms are silent"); }
+
 }  // namespace
 
 bool wav_decode(std::span<const uint8_t> file, std::vector<int16_t>& out) {
   const uint8_t* p = file.data();
   const uint64_t size = file.size();
-  if (size < 12 || !is_id(p, "RIFF") || !is_id(p + 8, "WAVE")) return false;
+  if (size < 12 || size > WAV_MAX_BYTES || !is_id(p, "RIFF") || !is_id(p + 8, "WAVE")) return false;
   bool have_format = false;
   bool eight_bit = false;
   uint32_t rate = 0;
@@ -108,7 +128,8 @@ bool wav_decode(std::span<const uint8_t> file, std::vector<int16_t>& out) {
       uint16_t channels = le16(p + body + 2);
       rate = le32(p + body + 4);
       uint16_t bits = le16(p + body + 14);
-      if (format_tag != 1 || channels != 1 || (bits != 8 && bits != 16) || rate == 0) return false;
+      if (format_tag != 1 || channels != 1 || (bits != 8 && bits != 16) || rate < WAV_MIN_RATE || rate > WAV_MAX_RATE)
+        return false;
       eight_bit = bits == 8;
       have_format = true;
     } else if (is_id(chunk, "data")) {
@@ -129,8 +150,11 @@ int wav_load(const std::string& path) {
   try {
     uint8_t block[65536];
     size_t got;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + got);
-    ok = !std::ferror(f);
+    while (ok && (got = std::fread(block, 1, sizeof block, f)) > 0) {
+      bytes.insert(bytes.end(), block, block + got);
+      ok = bytes.size() <= WAV_MAX_BYTES;
+    }
+    ok = ok && !std::ferror(f);
   } catch (const std::bad_alloc&) {
     ok = false;
   }
@@ -141,9 +165,29 @@ int wav_load(const std::string& path) {
   return static_cast<int>(sounds().size());
 }
 
+std::string program_directory() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
+}
+
+std::vector<std::string> sound_folders() {
+  std::string sep = system_pathseparator().utf8();
+  std::vector<std::string> folders = {system_directory().utf8() + sep + "sounds"};
+  std::string program = program_directory();
+  if (!program.empty()) {
+    std::string beside = program + sep + "sounds";
+    std::error_code ec;
+    if (!std::filesystem::equivalent(folders[0], beside, ec) && beside != folders[0]) folders.push_back(beside);
+  }
+  return folders;
+}
+
 int audiofile_load(const std::string& name) {
   std::string sep = system_pathseparator().utf8();
-  return wav_load(system_directory().utf8() + sep + "sounds" + sep + name + ".wav");
+  for (const std::string& folder : sound_folders())
+    if (int h = wav_load(folder + sep + name + ".wav")) return h;
+  return 0;
 }
 
 std::span<const int16_t> sound_samples(int handle) {
@@ -177,13 +221,16 @@ void audio_play(int handle) {
 void audiofile_play(int handle) { audio_play(handle); }
 
 void audio_init() {
-  if (Pa_Initialize() != paNoError) {
+  quiet_audio_libraries();
+  if (PaError e = Pa_Initialize(); e != paNoError) {
+    no_sound(std::string("the audio library does not start (") + Pa_GetErrorText(e) + ")");
     Pa_Terminate();
     return;
   }
   PaDeviceIndex device = Pa_GetDefaultOutputDevice();
   const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
   if (!info) {
+    no_sound("no output device");
     Pa_Terminate();
     return;
   }
@@ -194,11 +241,14 @@ void audio_init() {
   params.suggestedLatency = info->defaultLowOutputLatency;
   params.hostApiSpecificStreamInfo = nullptr;
   PaStream* s = nullptr;
-  if (Pa_OpenStream(&s, nullptr, &params, 44100.0, 1024, paClipOff, audio_stream_callback, nullptr) != paNoError) {
+  if (PaError e = Pa_OpenStream(&s, nullptr, &params, 44100.0, 1024, paClipOff, audio_stream_callback, nullptr);
+      e != paNoError) {
+    no_sound(std::string("the output device ") + info->name + " does not open (" + Pa_GetErrorText(e) + ")");
     Pa_Terminate();
     return;
   }
-  if (Pa_StartStream(s) != paNoError) {
+  if (PaError e = Pa_StartStream(s); e != paNoError) {
+    no_sound(std::string("the output stream does not start (") + Pa_GetErrorText(e) + ")");
     Pa_Terminate();
     return;
   }

@@ -1,10 +1,12 @@
 #include "app/overview/rows.h"
 
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "app/overview/overview.h"
 #include "app/resources/app_resources.h"
+#include "app/shell/door.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "colour/colour.h"
@@ -26,12 +28,59 @@ const Value& MAIN() {
   return s;
 }
 
-// The decimal digits of a number's integer part (truncated toward zero), or false when the value
-// is not a finite real number.
-Value integer_text(const Value& v) {
-  if (!v.is_real()) return Value(false);
-  if (v.is_flonum() && !std::isfinite(v.as_flonum())) return Value(false);
-  return Value(number_to_string(fix(v)));
+// The width of a vital-sign column.
+constexpr int VITAL_WIDTH = 37;
+
+// What a row shows for a value that it cannot show truthfully.
+const char* const NOT_AVAILABLE = "?";
+
+// The plausible range of a vital sign as the row shows it.
+struct VitalRange {
+  const char* key;
+  int lo, hi;
+};
+constexpr VitalRange HR_RANGE{"hr", 0, 300};
+constexpr VitalRange SPO2_RANGE{"spo2", 0, 100};
+constexpr VitalRange CO2_RANGE{"co2_et", 0, 150};  // mmHg
+
+// The (room key) pairs whose value is shown as not available and has been logged; a key leaves
+// the set once its value can be shown again, so that the next bad value is logged once more.
+std::set<std::string>& reported() {
+  static std::set<std::string> s;
+  return s;
+}
+
+// The text of a vital sign: false for no value, the decimal digits of its integer part (truncated
+// toward zero) for a finite real within range whose digits fit the column, otherwise the
+// not-available mark, logged once.
+Value vital_text(const Value& room, const VitalRange& range, const Value& stored, const Value& shown,
+                 const Value& font) {
+  std::string id = (room.is_string() ? room.utf8() : std::string()) + " " + range.key;
+  if (stored.is_false()) {
+    reported().erase(id);
+    return stored;
+  }
+  if (shown.is_real()) {
+    double d = shown.to_double();
+    if (std::isfinite(d) && d >= range.lo && d <= range.hi) {
+      Value text(number_to_string(fix(shown)));
+      if (num_le(glgui::stringwidth(text, font), Value(VITAL_WIDTH))) {
+        reported().erase(id);
+        return text;
+      }
+    }
+  }
+  if (reported().insert(id).second)
+    log_warning(id + " " + door::excerpt(stored, 40) + " is not shown: not a number from " + std::to_string(range.lo) +
+                " to " + std::to_string(range.hi));
+  return Value(NOT_AVAILABLE);
+}
+
+void draw_vital(const Value& x, const Value& y, const Value& text, const Value& num24, const Value& ascii24,
+                const Value& colour) {
+  if (text.is_false()) return;
+  bool mark = text.is_string() && text.utf8() == NOT_AVAILABLE;
+  glgui::draw_text_right(x, y, Value(VITAL_WIDTH), Value(24), text, mark ? ascii24 : num24, colour);
 }
 
 Value hr_colour(const Value& source) {
@@ -62,16 +111,15 @@ void draw_row(const Value& room, const Value& x, const Value& y, const Value& w,
     draw_pixmap_left(num_add(x, Value(85)), y1, Value(30), Value(24), list_ref(phases, phase.as_fixnum()),
                      phase.as_fixnum() == 0 ? DarkGray : White);
 
-  Value hr = integer_text(store_ref(room, Value("hr")));
-  Value source = store_ref(room, Value("hr_source"));
-  if (hr.truthy()) draw_text_right(num_add(x, Value(143)), y1, Value(37), Value(24), hr, num24, hr_colour(source));
+  Value hr = vital_text(room, HR_RANGE, store_ref(room, Value("hr")), store_ref(room, Value("hr")), num24);
+  draw_vital(num_add(x, Value(143)), y1, hr, num24, ascii24, hr_colour(store_ref(room, Value("hr_source"))));
 
-  Value spo2 = integer_text(store_ref(room, Value("spo2")));
-  if (spo2.truthy()) draw_text_right(num_add(x, Value(188)), y1, Value(37), Value(24), spo2, num24, White);
+  Value spo2_v = store_ref(room, Value("spo2"));
+  draw_vital(num_add(x, Value(188)), y1, vital_text(room, SPO2_RANGE, spo2_v, spo2_v, num24), num24, ascii24, White);
 
   Value co2 = store_ref(room, Value("co2_et"));
-  Value co2_mmhg = co2.is_real() ? integer_text(num_mul(co2, Value(7.5))) : Value(false);
-  if (co2_mmhg.truthy()) draw_text_right(num_add(x, Value(233)), y1, Value(37), Value(24), co2_mmhg, num24, Orange);
+  Value co2_mmhg = co2.is_real() && std::isfinite(co2.to_double()) ? num_mul(co2, Value(7.5)) : co2;
+  draw_vital(num_add(x, Value(233)), y1, vital_text(room, CO2_RANGE, co2, co2_mmhg, num24), num24, ascii24, Orange);
 
   if (count > 0) {
     // The bubble's left edge is w - 30: the list starts at x 0.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/shell/door.h"
 #include "app/shell/messages.h"
 #include "app/shell/room_replies.h"
 #include "app/shell/screens.h"
@@ -32,25 +33,6 @@ void not_a_list(const char* command, const Value& reply) {
 
 void set_list(const Value& g, const Value& id, const std::function<Value()>& rows) {
   if (g.truthy() && id.truthy() && rows) glgui_widget_set(g, id, sym("list"), rows());
-}
-
-// "GETUSERS" answers (online-names offline-names): the pairs (name 1) of the first list, then
-// (name 0) of the second.
-bool store_users(const Value& store, const Value& reply) {
-  if (!is_list(reply) || list_length(reply) < 2 || !is_list(list_ref(reply, 0)) || !is_list(list_ref(reply, 1))) {
-    log_warning("GETUSERS: the reply is not two lists of user names");
-    return false;
-  }
-  ListBuilder users;
-  for (int part = 0; part < 2; ++part)
-    for (Value n = list_ref(reply, part); n.is_pair(); n = n.cdr()) {
-      if (n.car().is_string())
-        users.push(list({n.car(), Value(part == 0 ? 1 : 0)}));
-      else
-        log_warning("GETUSERS: skipped a user name that is not a string");
-    }
-  store_set(store, Value("Users"), users.finish());
-  return true;
 }
 
 // Sends the queued lines oldest first and takes each off the queue once the server has accepted
@@ -90,46 +72,63 @@ void thread_body(const Value& store) {
 
 namespace comm {
 
+bool take_reply(const Value& store, const std::string& command, const Value& reply) {
+  if (command == "GETMESSAGES") {
+    if (!reply.is_pair()) {
+      not_a_list("GETMESSAGES", reply);
+      return false;
+    }
+    return store_update_messages(reply);
+  }
+  if (command == "GETREMINDERS") {
+    Value reminders = door::reminders(reply);
+    if (reminders.is_false()) return false;
+    store_set(store, Value("Reminders"), reminders);
+    set_list(gui::reminder, reminder_list, screens::build_reminder_list);
+    return true;
+  }
+  if (command == "GETOVERVIEW") return door::store_overview(reply);
+  if (command == "GETUSERS") {
+    Value users = door::user_pairs(reply);
+    if (users.is_false()) return false;
+    store_set(store, Value("Users"), users);
+    set_list(gui::users, user_list, screens::build_user_list);
+    return true;
+  }
+  if (command == "GETROOMS") {
+    // An empty room list is never stored: the rooms do not go away between two turns.
+    Value rooms = door::room_entries(reply);
+    if (!rooms.is_pair()) return false;
+    store_set(store, Value("Rooms"), sort_rooms(rooms));
+    set_list(gui::rooms, room_list, screens::build_room_list);
+    return true;
+  }
+  if (command == "GETMYROOMS") {
+    Value rooms = door::room_names(reply);
+    if (rooms.is_false()) return false;
+    store_set(store, Value("myRooms"), rooms);
+    return true;
+  }
+  if (command == "GETPHONEBOOK") {
+    Value phonebook = door::phonebook(reply);
+    if (phonebook.is_false()) return false;
+    store_set(store, Value("Phonebook"), phonebook);
+    return true;
+  }
+  return false;
+}
+
 void turn(const Value& store) {
   Value since = store_ref(store, Value("LastUpdateTime"), Value(0.0));
   Value client = store_ref(store, Value("RupiClient"), Value(false));
   Value key = store_ref(store, Value("Key"));
 
-  Value messages = rupi_cmd(client, Value("GETMESSAGES"), key, since);
-  if (messages.is_pair() && store_update_messages(messages)) {
-    Value reminders = cmd(client, "GETREMINDERS", key);
-    if (is_list(reminders)) {
-      store_set(store, Value("Reminders"), reminders);
-      set_list(gui::reminder, reminder_list, screens::build_reminder_list);
-    } else {
-      not_a_list("GETREMINDERS", reminders);
-    }
-  } else if (!messages.is_pair()) {
-    not_a_list("GETMESSAGES", messages);
-  }
+  if (take_reply(store, "GETMESSAGES", rupi_cmd(client, Value("GETMESSAGES"), key, since)))
+    take_reply(store, "GETREMINDERS", cmd(client, "GETREMINDERS", key));
 
-  if (!app::suspended) {
-    Value overview = cmd(client, "GETOVERVIEW", key);
-    if (overview.is_pair() && is_list(overview))
-      store_update_data(overview);
-    else
-      not_a_list("GETOVERVIEW", overview);
-
-    Value users = cmd(client, "GETUSERS", key);
-    if (users.is_pair() && is_list(users)) {
-      if (store_users(store, users)) set_list(gui::users, user_list, screens::build_user_list);
-    } else {
-      not_a_list("GETUSERS", users);
-    }
-
-    Value rooms = cmd(client, "GETROOMS", key);
-    if (rooms.is_pair() && is_list(rooms)) {
-      store_set(store, Value("Rooms"), sort_rooms(room_entries(rooms)));
-      set_list(gui::rooms, room_list, screens::build_room_list);
-    } else {
-      not_a_list("GETROOMS", rooms);
-    }
-  }
+  if (!app::suspended)
+    for (const char* command : {"GETOVERVIEW", "GETUSERS", "GETROOMS"})
+      take_reply(store, command, cmd(client, command, key));
 
   send_log_lines(store, client, key);
 }
@@ -158,58 +157,23 @@ void init_server_communication(const Value& store) {
   Value client = store_ref(store, Value("RupiClient"));
 
   // A start request that fails leaves false behind, so that nothing of an earlier login shows.
-  Value my_rooms = cmd(client, "GETMYROOMS", store_ref(store, Value("Key")));
-  if (!is_list(my_rooms)) not_a_list("GETMYROOMS", my_rooms);
-  store_set(store, Value("myRooms"), is_list(my_rooms) ? room_names(my_rooms) : Value(false));
-
-  Value rooms = cmd(client, "GETROOMS", store_ref(store, Value("Key")));
-  if (!is_list(rooms)) not_a_list("GETROOMS", rooms);
-  Value entries = is_list(rooms) ? room_entries(rooms) : Value(false);
+  Value key = store_ref(store, Value("Key"));
+  if (!comm::take_reply(store, "GETMYROOMS", cmd(client, "GETMYROOMS", key)))
+    store_set(store, Value("myRooms"), Value(false));
+  Value entries = door::room_entries(cmd(client, "GETROOMS", key));
   store_set(store, Value("Rooms"), entries);
-  for (Value e = entries; e.is_pair(); e = e.cdr()) make_store(e.car().car());
-
-  Value phonebook = cmd(store_ref(MAIN(), Value("RupiClient")), "GETPHONEBOOK", store_ref(store, Value("Key")));
-  if (is_list(phonebook))
-    store_set(MAIN(), Value("Phonebook"), phonebook);
-  else
-    not_a_list("GETPHONEBOOK", phonebook);
+  for (Value e = entries; e.is_pair(); e = e.cdr()) door::make_room_store(e.car().car());
+  comm::take_reply(store, "GETPHONEBOOK", cmd(client, "GETPHONEBOOK", key));
 
   Value thread = make_safe_thread([store] { thread_body(store); }, sym("communication-thread"));
   store_set(store, Value("Thread"), thread);
 }
 
 void store_update_list(const Value& store, const Value& pairs) {
-  for (Value p = pairs; p.is_pair(); p = p.cdr()) {
-    const Value& kv = p.car();
-    if (is_list(kv) && list_length(kv) >= 2 && kv.car().is_string())
-      store_set(store, kv.car(), list_ref(kv, 1));
-    else
-      log_warning("skipped a (key value) element without its key or value");
-  }
+  door::store_overview(list({Value::cons(store, is_list(pairs) ? pairs : Value::null())}), "store update");
 }
 
-void store_update_data(const Value& data) {
-  for (Value d = data; d.is_pair(); d = d.cdr()) {
-    const Value& element = d.car();
-    if (!is_list(element) || !element.is_pair() || !element.car().is_string()) {
-      log_warning("GETOVERVIEW: skipped an element that is not a room name followed by (key value) lists");
-      continue;
-    }
-    ListBuilder pairs;
-    for (Value p = element.cdr(); p.is_pair(); p = p.cdr()) {
-      const Value& kv = p.car();
-      if (is_list(kv) && list_length(kv) >= 2 && equal(kv.car(), Value("phase"))) {
-        const Value& phase = list_ref(kv, 1);
-        if (phase.truthy() && !(phase.is_fixnum() && phase.as_fixnum() >= 0 && phase.as_fixnum() <= 3)) {
-          log_warning("GETOVERVIEW: skipped the phase " + write(phase) + " of " + element.car().utf8());
-          continue;
-        }
-      }
-      pairs.push(kv);
-    }
-    store_update_list(element.car(), pairs.finish());
-  }
-}
+void store_update_data(const Value& data) { door::store_overview(data); }
 
 Value find_list_pos(const Value& lst, const Value& s) {
   int64_t i = 0;

@@ -6,14 +6,15 @@
 //   "GETOVERVIEW", "GETUSERS" and "GETROOMS", then one "LOG" per queued line, oldest first,
 // followed by a pause of 2 s (a wait for a message to the thread, which nothing sends).
 //
-// A reply that is not the list a request expects counts as a failed request: nothing is stored
-// and the thread goes on with its next request. An element of a list reply that lacks its shape is
-// skipped with a WARNING line. Queued log lines leave the queue only once the server has accepted
-// them (a reply other than false), so lines queued while the server is unreachable go out later,
-// once, in their order; the queue holds at most LOG_BUFFER_LIMIT lines.
+// Every reply passes through the door (app/shell/door.h) before it is stored: a reply that is not
+// the list a request expects counts as a failed request, keeping what was stored, and an element
+// that lacks its shape is skipped with a WARNING line. Queued log lines leave the queue only once
+// the server has accepted them (a reply other than false), so lines queued while the server is
+// unreachable go out later, once, in their order; the queue holds at most LOG_BUFFER_LIMIT lines.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "core/value.h"
 
@@ -25,6 +26,12 @@ namespace comm {
 constexpr double PAUSE = 2.0;
 // The most lines that wait under "LogBuffer"; beyond it the oldest is dropped.
 constexpr size_t LOG_BUFFER_LIMIT = 1000;
+
+// Takes in the reply of one request of the thread or of the start of communication ("GETMESSAGES",
+// "GETREMINDERS", "GETOVERVIEW", "GETUSERS", "GETROOMS", "GETMYROOMS", "GETPHONEBOOK") through the
+// door: stores what it holds and rebuilds the lists that show it. Answers whether the reply was
+// used; a refused reply changes nothing.
+bool take_reply(const Value& store, const std::string& command, const Value& reply);
 
 // One turn of the thread for the store of that name (without the pause).
 void turn(const Value& store);
@@ -43,12 +50,11 @@ void log_buffer_push(const Value& line);
 // that no turn touches a screen before it exists.
 void init_server_communication(const Value& store);
 
-// For each (key value) of pairs, in order, sets the key in the named store. Elements that are not
-// lists of two or more elements headed by a string are skipped with a WARNING line.
+// Writes the (key value) pairs into the named room store as an element of a "GETOVERVIEW" reply
+// would (door::store_overview): only into room stores of the client, only checked values.
 void store_update_list(const Value& store, const Value& pairs);
 
-// For each element (store-name (key value) ...) of data, store_update_list of its name and pairs.
-// An element that is not such a list, and a "phase" outside 0 to 3, are skipped with a WARNING.
+// Writes a "GETOVERVIEW" reply, (room-name (key value) ...) per room, through the door.
 void store_update_data(const Value& data);
 
 // The index of the first element of the list equal to the string; false when there is none.

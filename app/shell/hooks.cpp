@@ -53,16 +53,24 @@ void app_init(int, int) {
   if (rupi::addr.truthy()) {
     init_gui_login();
     audiofile_init();
-    audio::message = audiofile_load("Message");
-    audio::alert = audiofile_load("Alert");
-    audio::emergency = audiofile_load("Emergency");
+    struct {
+      int& handle;
+      const char* name;
+      const char* what;
+    } sounds[] = {{audio::message, "Message", "messages"},
+                  {audio::alert, "Alert", "alerts"},
+                  {audio::emergency, "Emergency", "emergencies"}};
+    for (auto& s : sounds) {
+      s.handle = audiofile_load(s.name);
+      if (s.handle == 0) log_error("sound: ", s.name, ".wav cannot be loaded; ", s.what, " are silent");
+    }
   } else {
     no_connection_screen();
   }
   gui::battery_tstamp = Value(false);
   std::string folder = log::path();
   struct stat st {};
-  if (stat(folder.c_str(), &st) != 0) mkdir(folder.c_str(), 0777);
+  if (stat(folder.c_str(), &st) != 0) mkdir(folder.c_str(), 0750);
 }
 
 void app_terminate() {

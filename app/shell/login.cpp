@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/shell/comm.h"
+#include "app/shell/door.h"
 #include "app/shell/login_screen.h"
 #include "app/shell/menu.h"
 #include "app/shell/messages.h"
@@ -51,21 +52,32 @@ void build_screens() {
 
 }  // namespace
 
-bool login_accept(const Value& reply) {
-  if (!is_list(reply)) return false;
-  int64_t n = list_length(reply);
-  if (n < 4 || !list_ref(reply, 0).is_string() || !list_ref(reply, 1).is_real()) {
-    log_warning("LOGIN: the reply is not the user's name and update time followed by the message lists");
+bool login_take(const Value& reply) {
+  if (!is_list(reply)) {
+    if (reply.truthy()) log_warning("LOGIN: the reply is not a list: " + door::excerpt(reply));
     return false;
   }
-  store_set(MAIN(), Value("UserName"), list_ref(reply, 0));
+  int64_t n = list_length(reply);
+  const Value& name = n > 0 ? list_ref(reply, 0) : reply;
+  if (n < 4 || !name.is_string() || name.str().empty() || !door::update_time_p(list_ref(reply, 1))) {
+    log_warning("LOGIN: the reply is not the user's name and update time followed by the message lists: " +
+                door::excerpt(reply));
+    return false;
+  }
+  store_set(MAIN(), Value("UserName"), name);
   store_set(MAIN(), Value("LastUpdateTime"), list_ref(reply, 1));
-  store_set(MAIN(), Value("AlertMessages"), expire_messages(list_ref(reply, 2), Value(gui::alert_max_age)));
-  const Value& reminders = list_ref(reply, 3);
-  if (!is_list(reminders)) log_warning("LOGIN: the reminders are not a list");
-  store_set(MAIN(), Value("Reminders"), is_list(reminders) ? reminders : Value::null());
-  if (n == 5) store_set(MAIN(), Value("ChatMessages"), expire_messages(list_ref(reply, 4), Value(gui::chat_max_age)));
+  store_set(MAIN(), Value("AlertMessages"),
+            expire_messages(door::alert_records(list_ref(reply, 2), "LOGIN"), Value(gui::alert_max_age)));
+  Value reminders = door::reminders(list_ref(reply, 3), "LOGIN");
+  store_set(MAIN(), Value("Reminders"), reminders.truthy() ? reminders : Value::null());
+  if (n == 5)
+    store_set(MAIN(), Value("ChatMessages"),
+              expire_messages(door::chat_records(list_ref(reply, 4), "LOGIN"), Value(gui::chat_max_age)));
+  return true;
+}
 
+bool login_accept(const Value& reply) {
+  if (!login_take(reply)) return false;
   init_server_communication(MAIN());
   build_screens();
   mode = MODE_OVERVIEW;
@@ -82,7 +94,12 @@ void login_attempt() {
   Value key = store_ref(MAIN(), Value("Key"), Value(""));
   std::string pin = key.is_string() ? key.utf8() : std::string();
   std::string threshold = rupi::demo_threshold.is_string() ? rupi::demo_threshold.utf8() : std::string();
-  rupi::addr = pin < threshold ? rupi::demo_addr : rupi::zelh_addr;
+  bool demo = pin < threshold;
+  rupi::addr = demo ? rupi::demo_addr : rupi::zelh_addr;
+  if (!rupi::addr.truthy()) {
+    const Value& host = demo ? rupi::demo_hostname : rupi::hostname;
+    log_error("LOGIN: the Velquor host " + (host.is_string() ? host.utf8() : std::string("?")) + " does not resolve");
+  }
 
   // A handle of its own for this one request; its connection is closed after the reply.
   Value client = rupi_client(Value(0), rupi::key, rupi::addr, rupi::port);

@@ -19,6 +19,12 @@ namespace tavimo {
 // time-out.
 void login_attempt();
 
+// Stores what a "LOGIN" reply holds, through the door: "UserName", "LastUpdateTime",
+// "AlertMessages", "Reminders" and, for a reply of five elements, "ChatMessages". Answers false,
+// storing nothing, for a reply that is not a list of the user's name, a finite update time and
+// the lists.
+bool login_take(const Value& reply);
+
 // Takes in a "LOGIN" reply; answers whether it was accepted (see above).
 bool login_accept(const Value& reply);
 

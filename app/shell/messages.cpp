@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "app/shell/comm.h"
+#include "app/shell/door.h"
 #include "app/shell/hooks.h"
 #include "app/shell/menu.h"
 #include "app/shell/popup.h"
@@ -31,22 +33,6 @@ const Value& MAIN() {
 Value main_ref(const char* key, const Value& dflt = Value(false)) { return store_ref(MAIN(), Value(key), dflt); }
 
 bool chat_priority(const Value& p) { return p.is_fixnum() && p.as_fixnum() == 1; }
-
-bool finite_real(const Value& v) { return v.is_real() && std::isfinite(v.to_double()); }
-
-// An update time that the menu clock can show: seconds from 1970 to 2106.
-bool update_time(const Value& v) { return finite_real(v) && v.to_double() >= 0 && v.to_double() < 4294967296.0; }
-
-// A server message that can be recorded: a list of three or more elements whose time is a number
-// and whose text is a string with a ':'. Otherwise the reason it cannot.
-const char* malformed(const Value& m) {
-  if (!is_list(m) || list_length(m) < 3) return "a server message that is not a list of three elements";
-  if (!finite_real(list_ref(m, 0))) return "a server message whose time is not a number";
-  const Value& text = list_ref(m, 1);
-  if (!text.is_string()) return "a server message whose text is not a string";
-  if (text.str().find(U':') == std::u32string::npos) return "a server message without a sender";
-  return nullptr;
-}
 
 // The list under key with the record in front. The read and the write follow each other with no
 // wait between them, so no other thread (a messaging screen answering an alert) runs in between
@@ -82,11 +68,7 @@ void show_transfer_button() {
 void transfer_accepted() {
   Value client = main_ref("RupiClient");
   if (client.is_table()) {
-    Value rooms = rupi_cmd(client, Value("GETMYROOMS"), main_ref("Key"));
-    if (is_list(rooms))
-      store_set(MAIN(), Value("myRooms"), rooms);
-    else
-      log_warning("GETMYROOMS: the reply is not a list");
+    comm::take_reply(MAIN(), "GETMYROOMS", rupi_cmd(client, Value("GETMYROOMS"), main_ref("Key")));
   }
   update_room_lists();
   store_clear(MAIN(), Value("RoomSendTime"));
@@ -105,8 +87,8 @@ std::string text_of(const Value& v) { return v.is_string() ? v.utf8() : display(
 }  // namespace
 
 bool parse_message(const Value& message) {
-  if (const char* why = malformed(message)) {
-    log_warning(std::string("GETMESSAGES: skipped ") + why);
+  if (const char* why = door::message_problem(message)) {
+    log_warning(std::string("GETMESSAGES: skipped ") + why + ": " + door::excerpt(message));
     return false;
   }
   const Value& time = list_ref(message, 0);
@@ -136,8 +118,8 @@ bool parse_message(const Value& message) {
 }
 
 bool store_update_messages(const Value& reply) {
-  if (!reply.is_pair() || !update_time(reply.car()) || !is_list(reply.cdr())) {
-    log_warning("GETMESSAGES: the reply is not an update time followed by messages");
+  if (!reply.is_pair() || !door::update_time_p(reply.car()) || !is_list(reply.cdr())) {
+    log_warning("GETMESSAGES: the reply is not an update time followed by messages: " + door::excerpt(reply));
     return false;
   }
   const Value& update = reply.car();

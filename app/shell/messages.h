@@ -2,9 +2,8 @@
 //
 // A server message, an element of a "GETMESSAGES" reply, is (time text priority ...): the text is
 // the sender's name, ':' and the message proper, which is the body, optionally followed by '|' and
-// an extra; the priority is 1 for a chat message, 2 for an alert, 3 for an emergency (any other
-// value is an alert that plays no sound). The sender ends at the first ':', so a body keeps its
-// own colons ("Meet at 10:30"); the body ends at the first '|' and the extra at the next one.
+// an extra; the priority is 1 for a chat message, 2 for an alert, 3 for an emergency. The sender ends at the first ':',
+// so a body keeps its own colons ("Meet at 10:30"); the body ends at the first '|' and the extra at the next one.
 //
 // Records, newest first in their lists:
 //   "AlertMessages": (time sender body priority reply [extra]), reply false until answered; an
@@ -12,8 +11,9 @@
 //   "ChatMessages":  (time partner text flag), flag 0 received, 1 sent.
 //
 // Nothing the server sends ends the client: a reply that is not the expected pair is not used,
-// and a message that is not a list of at least three elements, whose time is not a number or
-// whose text is not a string with a ':' is skipped with a WARNING line.
+// and a message that is not a list of at least three elements, whose time is not a finite number,
+// whose text is not a string with a ':' or whose priority is not 1, 2 or 3 is skipped with a
+// WARNING line (door::message_problem).
 #pragma once
 
 #include "core/value.h"

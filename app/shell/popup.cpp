@@ -1,5 +1,7 @@
 #include "app/shell/popup.h"
 
+#include <sysexits.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -140,7 +142,7 @@ void hide_popup() {
 
 void hide_popup_click(const Value&, const Value&, int, const Value&, const Value&) {
   hide_popup();
-  if (shell::no_connection) force_terminate();
+  if (shell::no_connection) sys::exit_process(EX_UNAVAILABLE);
   if (gui::menu.truthy()) glgui_widget_set(gui::menu, navigation_bar, sym("value"), Value(MODE_MESSAGING));
   log_remote(Value("Screen: Messaging"));
   mode = MODE_MESSAGING;
@@ -173,7 +175,7 @@ void popup_event() {
   glgui_widget_set(gui::popup, popup_timer, sym("w"), num_max(bar, Value(0)));
   if (age > 4.0) {
     hide_popup();
-    if (shell::no_connection) force_terminate();
+    if (shell::no_connection) sys::exit_process(EX_UNAVAILABLE);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "app/shell/room_replies.h"
 
+#include "app/shell/door.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "colour/colour.h"
@@ -41,26 +42,13 @@ Value sort_rooms(const Value& rooms) {
 }
 
 Value room_entries(const Value& reply) {
-  ListBuilder kept;
-  for (Value r = reply; r.is_pair(); r = r.cdr()) {
-    const Value& e = r.car();
-    if (is_list(e) && list_length(e) >= 2 && e.car().is_string() && is_list(list_ref(e, 1)))
-      kept.push(e);
-    else
-      log_warning("GETROOMS: skipped an element that is not a room entry");
-  }
-  return kept.finish();
+  Value entries = door::room_entries(reply);
+  return entries.truthy() ? entries : Value::null();
 }
 
 Value room_names(const Value& reply) {
-  ListBuilder names;
-  for (Value r = reply; r.is_pair(); r = r.cdr()) {
-    if (r.car().is_string())
-      names.push(r.car());
-    else
-      log_warning("GETMYROOMS: skipped a room name that is not a string");
-  }
-  return names.finish();
+  Value names = door::room_names(reply);
+  return names.truthy() ? names : Value::null();
 }
 
 void update_room_lists() {
@@ -70,9 +58,9 @@ void update_room_lists() {
   }
   Value client = store_ref(MAIN(), Value("RupiClient"));
   if (!client.is_table()) return;
-  Value reply = rupi_cmd(client, Value("GETROOMS"), store_ref(MAIN(), Value("Key")));
-  if (!is_list(reply)) return;
-  store_set(MAIN(), Value("Rooms"), sort_rooms(room_entries(reply)));
+  Value entries = door::room_entries(rupi_cmd(client, Value("GETROOMS"), store_ref(MAIN(), Value("Key"))));
+  if (!entries.is_pair()) return;
+  store_set(MAIN(), Value("Rooms"), sort_rooms(entries));
   overview_rows_reset();
 }
 

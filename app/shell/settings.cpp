@@ -4,16 +4,25 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sysexits.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <tuple>
 
 #include "app/resources/app_resources.h"
 #include "app/shell/hooks.h"
 #include "app/shell/shell.h"
 #include "app/shell/site.h"
 #include "colour/colour.h"
+#include "comms/rpc_client.h"
 #include "core/log.h"
 #include "core/thread.h"
+#include "platform/hooks.h"
 
 namespace tavimo {
 
@@ -47,24 +56,72 @@ double last_wave_update = 0.0;
 double last_trend_update = 0.0;
 }  // namespace rupi
 
-Value host_address(const Value& name) {
-  if (!name.is_string()) return Value(false);
-  std::string host = name.utf8();
-  std::string found = blocking([&host]() -> std::string {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* res = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res) return {};
-    std::string text;
-    char buf[INET_ADDRSTRLEN];
-    const auto* in = reinterpret_cast<const sockaddr_in*>(res->ai_addr);
-    if (inet_ntop(AF_INET, &in->sin_addr, buf, sizeof buf)) text = buf;
-    freeaddrinfo(res);
-    return text;
-  });
-  return found.empty() ? Value(false) : Value(found);
+namespace {
+
+std::string resolve(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* res = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res) return {};
+  std::string text;
+  char buf[INET_ADDRSTRLEN];
+  const auto* in = reinterpret_cast<const sockaddr_in*>(res->ai_addr);
+  if (inet_ntop(AF_INET, &in->sin_addr, buf, sizeof buf)) text = buf;
+  freeaddrinfo(res);
+  return text;
 }
+
+}  // namespace
+
+std::function<std::string(const std::string&)> host_resolver = resolve;
+
+namespace {
+
+// One look-up on a thread of its own, so that a name server that never answers costs the caller
+// no more than its wait. A look-up that outlives the wait finishes unobserved.
+struct Lookup {
+  std::mutex m;
+  std::condition_variable done_cv;
+  bool done = false;
+  std::string address;
+};
+
+}  // namespace
+
+std::vector<Value> host_addresses(const std::vector<Value>& names, double seconds) {
+  std::vector<std::shared_ptr<Lookup>> lookups;
+  for (const Value& name : names) {
+    auto l = std::make_shared<Lookup>();
+    lookups.push_back(l);
+    if (!name.is_string()) {
+      l->done = true;
+      continue;
+    }
+    std::thread([l, host = name.utf8(), lookup = host_resolver] {
+      std::string a = lookup(host);
+      std::lock_guard<std::mutex> lock(l->m);
+      l->address = a;
+      l->done = true;
+      l->done_cv.notify_all();
+    }).detach();
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::vector<Value> out;
+  blocking([&] {
+    for (auto& l : lookups) {
+      std::unique_lock<std::mutex> lock(l->m);
+      l->done_cv.wait_until(lock, deadline, [&] { return l->done; });
+    }
+  });
+  for (auto& l : lookups) {
+    std::lock_guard<std::mutex> lock(l->m);
+    out.push_back(l->done && !l->address.empty() ? Value(l->address) : Value(false));
+  }
+  return out;
+}
+
+Value host_address(const Value& name) { return host_addresses({name}).front(); }
 
 namespace {
 
@@ -87,16 +144,30 @@ void app_definitions() {
     log_warning(problem);
     fprintf(stderr, "tavimo: %s\n", problem.c_str());
   }
+  if (!site.key_error.empty()) {
+    log_error(site.key_error);
+    fprintf(stderr, "tavimo: %s\n", site.key_error.c_str());
+    sys::exit_process(EX_CONFIG);
+  }
+  rupi::on_undecodable = [](const char* what) { log_error(std::string(what) + ": is TAVIMO_RPC_KEY the server's?"); };
   rupi::hostname = Value(site.server);
   mode = MODE_LOGIN;
   rupi::port = Value(8031);
   rupi::demo_hostname = Value(site.demo_server);
   rupi::demo_threshold = Value(site.demo_below);
 
-  // The production server first; the window opens only after both lookups.
-  rupi::zelh_addr = host_address(rupi::hostname);
-  rupi::demo_addr = host_address(rupi::demo_hostname);
+  // Both names at once, each bounded by LOOKUP_SECONDS.
+  std::vector<Value> found = host_addresses({rupi::hostname, rupi::demo_hostname});
+  rupi::zelh_addr = found[0];
+  rupi::demo_addr = found[1];
   rupi::addr = rupi::zelh_addr;
+  for (const auto& [name, addr, what] : {std::tuple{site.server, found[0], "TAVIMO_SERVER"},
+                                         std::tuple{site.demo_server, found[1], "TAVIMO_DEMO_SERVER"}}) {
+    if (addr.truthy()) continue;
+    std::string line = std::string("the Velquor host ") + name + " (" + what + ") does not resolve";
+    log_error(line);
+    fprintf(stderr, "tavimo: %s\n", line.c_str());
+  }
 
   rupi::key = Value::u8vector(site.key.data(), site.key.size());
   rupi::last_wave_request = 0.0;

@@ -47,7 +47,7 @@ SiteSettings site_settings(const std::function<const char*(const char*)>& getenv
     if (ok)
       s.key = key;
     else
-      s.problems.push_back("TAVIMO_RPC_KEY is not 16 hexadecimal digits; the development key is used");
+      s.key_error = "TAVIMO_RPC_KEY is not 16 hexadecimal digits; the client does not start";
   }
   return s;
 }

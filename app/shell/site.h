@@ -8,8 +8,10 @@
 //                       logs in at the demo server
 //   TAVIMO_RPC_KEY      the 8-byte RPC key as 16 hexadecimal digits (default: the development key)
 //
-// The key is a secret shared with the server: it is never logged, printed or shown. A setting that
-// is malformed is reported by the name of its variable only, and its default is used.
+// The key is a secret shared with the server: it is never logged, printed or shown. A malformed
+// TAVIMO_DEMO_BELOW is reported by the name of its variable only, and its default is used; a
+// malformed TAVIMO_RPC_KEY is an error that stops the client (the development key never stands
+// in for the installation's own).
 #pragma once
 
 #include <array>
@@ -30,6 +32,9 @@ struct SiteSettings {
   std::array<uint8_t, 8> key = DEVELOPMENT_RPC_KEY;
   // One sentence per malformed variable, naming the variable and never its value.
   std::vector<std::string> problems;
+  // The sentence about a malformed TAVIMO_RPC_KEY (empty when the key is usable): the client
+  // must not start.
+  std::string key_error;
 };
 
 // The settings from a lookup of environment variables (std::getenv by default): an absent or

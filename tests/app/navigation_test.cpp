@@ -2,6 +2,8 @@
 // that logs out, and the hooks that end, suspend and resume the client.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "colour/colour.h"
 #include "core/number.h"
 #include "tests/app/shell_fixture.h"
@@ -52,6 +54,84 @@ TEST_F(Shell, MenuBarLayout) {
   EXPECT_EQ(menu_get(navigation_bar, "value").as_fixnum(), MODE_LOGIN);
   EXPECT_TRUE(num_eq(menu_get(navigation_bar, "toggle-normal-color"), DimGray));
   EXPECT_TRUE(num_eq(menu_get(navigation_bar, "toggle-selected-color"), color_rgb(0x2A, 0x44, 0x75)));
+}
+
+// The badges of the messaging and reminder buttons are written onto their icons: around a
+// badge's count the icon leaves the count's colour out, so the count reads in whatever colour the
+// badge is given.
+TEST_F(Navigation, BadgeCountsStandOutFromTheirIcons) {
+  using tavimo::testing::Rgb;
+  auto frame = [] {
+    glCoreInit();
+    event(EVENT_REDRAW);
+    return ws_read_pixels(0, 0, 320, 70);
+  };
+  auto px = [](const std::vector<uint8_t>& f, int x, int y) {
+    size_t i = (static_cast<size_t>(y) * 320 + x) * 4;
+    return Rgb{f[i], f[i + 1], f[i + 2]};
+  };
+  // Each badge with the colours it is shown in: the messages' count in white at first, then in
+  // the colour of the highest unanswered priority; the reminders' count always in grey.
+  struct Named {
+    const char* name;
+    Value colour;
+  };
+  struct Badge {
+    const char* name;
+    Value id;
+    std::vector<Named> colours;
+  } badges[] = {{"messages", message_number, {{"white", White}, {"blue", Blue}, {"orange", Orange}, {"red", Red}}},
+                {"reminders", reminder_number, {{"dim gray", DimGray}}}};
+  // Every event sets the reminder badge to the number of reminders; the messages' badge is set
+  // directly (no counter of unanswered messages is installed here).
+  auto show = [&](const char* text, const Value& colour) {
+    ListBuilder reminders;
+    for (int i = 0; i < 88 && *text; ++i) reminders.push(Value(i));
+    store_set(Value("main"), Value("Reminders"), reminders.finish());
+    glgui_widget_set(gui::menu, message_number, sym("label"), Value(text));
+    for (const Badge& b : badges) glgui_widget_set(gui::menu, b.id, sym("color"), colour);
+  };
+  // Where a count's glyphs lie: the pixels that a count turns black in black and white in white,
+  // whatever lies under them.
+  show("", White);
+  const auto bare = frame();
+  show("88", Black);
+  const auto inked = frame();
+  show("88", White);
+  const auto whitened = frame();
+  for (const Badge& b : badges)
+    for (const auto& [colour_name, colour] : b.colours) {
+      show("88", colour);
+      const auto got = frame();
+      const Rgb want = tavimo::testing::channels(colour);
+      SCOPED_TRACE(std::string(b.name) + " in " + colour_name);
+      const int x0 = static_cast<int>(menu_get(b.id, "x").to_int());
+      auto core = [&](int x, int y) {
+        Rgb w = px(whitened, x, y);
+        return tavimo::testing::brightness(px(inked, x, y)) <= 48 && std::min({w[0], w[1], w[2]}) >= 207;
+      };
+      int count_n = 0, count_right = 0, around_n = 0, around_alike = 0;
+      for (int y = 2; y < 68; ++y)
+        for (int x = x0 + 2; x < std::min(x0 + 62, 318); ++x) {
+          if (core(x, y)) {
+            ++count_n;
+            count_right += tavimo::testing::near_rgb(px(got, x, y), want, 56) ? 1 : 0;
+            continue;
+          }
+          if (px(inked, x, y) != px(bare, x, y) || px(whitened, x, y) != px(bare, x, y)) continue;  // a glyph's edge
+          bool near_count = false;
+          for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) near_count |= core(x + dx, y + dy);
+          if (!near_count) continue;
+          ++around_n;
+          around_alike += tavimo::testing::near_rgb(px(got, x, y), want, 48) ? 1 : 0;
+        }
+      ASSERT_GT(count_n, 30) << "the count is drawn";
+      EXPECT_GT(count_right, count_n * 9 / 10) << "the count has its colour";
+      ASSERT_GT(around_n, 30);
+      EXPECT_LE(around_alike, around_n / 20)
+          << around_alike << " of " << around_n << " pixels around the count look like it";
+    }
 }
 
 TEST_F(Navigation, ButtonsSwitchScreensAndLogTheirNames) {

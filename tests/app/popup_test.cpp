@@ -1,6 +1,7 @@
 // The pop-up's life on a settable clock: showing, the timer bar, hiding, the tap, and the queue
 // that keeps every request until the pop-up is free.
 #include <gtest/gtest.h>
+#include <sysexits.h>
 
 #include "core/number.h"
 #include "tests/app/shell_fixture.h"
@@ -216,7 +217,7 @@ TEST_F(Popup, ExpiryEndsTheProgramOnlyWithoutConnection) {
     event();
     FAIL() << "the program did not end";
   } catch (const Exited& e) {
-    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.status, EX_UNAVAILABLE);
   }
 }
 

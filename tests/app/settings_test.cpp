@@ -2,8 +2,11 @@
 // screens the init hook can show first.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "app/shell/site.h"
@@ -52,19 +55,20 @@ TEST(Site, ValuesFromTheEnvironment) {
   EXPECT_TRUE(s.problems.empty());
 }
 
-TEST(Site, MalformedValuesKeepTheirDefaultsAndNameOnlyTheVariable) {
+TEST(Site, MalformedValuesNameOnlyTheVariable) {
+  // A malformed key is an error: the development key never stands in for it.
   const char* bad_keys[] = {"0123456789abcde", "0123456789abcdef0", "0123456789abcdeg", "01 3456789abcdef"};
   for (const char* key : bad_keys) {
     SiteSettings s = from({{"TAVIMO_RPC_KEY", key}});
-    EXPECT_EQ(s.key, DEVELOPMENT_RPC_KEY) << key;
-    ASSERT_EQ(s.problems.size(), 1u) << key;
-    EXPECT_EQ(s.problems[0].find(key), std::string::npos);
-    EXPECT_NE(s.problems[0].find("TAVIMO_RPC_KEY"), std::string::npos);
+    EXPECT_EQ(s.key_error, "TAVIMO_RPC_KEY is not 16 hexadecimal digits; the client does not start") << key;
+    EXPECT_TRUE(s.problems.empty()) << key;
   }
+  EXPECT_EQ(from({{"TAVIMO_RPC_KEY", "0123456789abcdef"}}).key_error, "");
   for (const char* below : {"123", "12345", "12a4"}) {
     SiteSettings s = from({{"TAVIMO_DEMO_BELOW", below}});
     EXPECT_EQ(s.demo_below, "1000") << below;
     EXPECT_EQ(s.problems.size(), 1u) << below;
+    EXPECT_TRUE(s.key_error.empty());
   }
 }
 
@@ -88,13 +92,20 @@ class Definitions : public Shell {
       if (old) saved[k] = old;
       setenv(k.c_str(), v.c_str(), 1);
     }
+    struct Restore {
+      const std::map<std::string, std::string>& env;
+      std::map<std::string, std::string>& saved;
+      std::map<std::string, bool>& had;
+      ~Restore() {
+        for (auto& [k, v] : env) {
+          if (had[k])
+            setenv(k.c_str(), saved[k].c_str(), 1);
+          else
+            unsetenv(k.c_str());
+        }
+      }
+    } restore{env, saved, had};
     app_definitions();
-    for (auto& [k, v] : env) {
-      if (had[k])
-        setenv(k.c_str(), saved[k].c_str(), 1);
-      else
-        unsetenv(k.c_str());
-    }
   }
 };
 
@@ -123,59 +134,75 @@ TEST_F(Definitions, ConstantsAndStartState) {
   EXPECT_TRUE(hook::event.is_procedure());
 }
 
-TEST_F(Definitions, UnresolvableServersGiveFalseAddresses) {
+TEST_F(Definitions, UnresolvableServersGiveFalseAddressesAndAreNamed) {
+  ::testing::internal::CaptureStderr();
   define({{"TAVIMO_DEMO_SERVER", kUnresolvable}});
+  std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(display(rupi::addr), "127.0.0.1");
   EXPECT_FALSE(rupi::demo_addr.truthy());
+  std::string line = "the Velquor host " + kUnresolvable + " (TAVIMO_DEMO_SERVER) does not resolve";
+  EXPECT_EQ(err, "tavimo: " + line + "\n");
+  EXPECT_EQ(logged, std::vector<std::string>{"ERROR " + line});
+
+  logged.clear();
   define({{"TAVIMO_SERVER", kUnresolvable}});
   EXPECT_FALSE(rupi::zelh_addr.truthy());
   EXPECT_FALSE(rupi::addr.truthy());
   EXPECT_EQ(display(rupi::demo_addr), "127.0.0.1");
+  EXPECT_EQ(logged,
+            std::vector<std::string>{"ERROR the Velquor host " + kUnresolvable + " (TAVIMO_SERVER) does not resolve"});
 }
 
-TEST_F(Definitions, TheKeyNeverReachesTheLog) {
+// A malformed key stops the start-up with the variable's name, never its value, and never falls
+// back to the development key.
+TEST_F(Definitions, MalformedKeyStopsTheStartAndNeverReachesTheLog) {
   const std::string bad = "deadbeefdeadbeeX";
-  define({{"TAVIMO_RPC_KEY", bad}, {"TAVIMO_DEMO_BELOW", "12"}});
+  rupi::key = Value(false);
+  ::testing::internal::CaptureStderr();
+  int status = -1;
+  try {
+    define({{"TAVIMO_RPC_KEY", bad}, {"TAVIMO_DEMO_BELOW", "12"}});
+  } catch (const Exited& e) {
+    status = e.status;
+  }
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 78);
+  EXPECT_EQ(err,
+            "tavimo: TAVIMO_DEMO_BELOW is not four digits; the default is used\n"
+            "tavimo: TAVIMO_RPC_KEY is not 16 hexadecimal digits; the client does not start\n");
   ASSERT_EQ(logged.size(), 2u);
-  for (const auto& l : logged) {
-    EXPECT_EQ(l.rfind("WARNING ", 0), 0u) << l;
-    EXPECT_EQ(l.find("deadbeef"), std::string::npos) << l;
-  }
-  EXPECT_EQ(write(rupi::key), write(Value::u8vector(DEVELOPMENT_RPC_KEY.data(), 8)));
+  EXPECT_EQ(logged[1], "ERROR TAVIMO_RPC_KEY is not 16 hexadecimal digits; the client does not start");
+  for (const auto& l : logged) EXPECT_EQ(l.find("deadbeef"), std::string::npos) << l;
+  EXPECT_FALSE(rupi::key.truthy()) << "no key was set";
 }
 
-TEST_F(Shell, LoginScreenLayout) {
-  start_screens();
-  // Ten keys as a telephone keypad, 0 under 8.
-  std::map<std::string, std::string> keys;
-  for (const Value& id : list_to_vector(glgui_get(gui::login, sym("widget-list")))) {
-    Value image = glgui_widget_get(gui::login, id, sym("image"));
-    if (!image.is_pair() || !image.car().is_string()) continue;
-    keys[display(image.car())] =
-        write(list({glgui_widget_get(gui::login, id, sym("x")), glgui_widget_get(gui::login, id, sym("y"))}));
+// A name server that never answers costs the start-up no more than the bound of the look-up:
+// the look-ups below still wait when host_addresses has answered.
+TEST(HostLookup, BoundedByItsWait) {
+  struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+  };
+  auto gate = std::make_shared<Gate>();  // outlives the test in the look-up's thread
+  auto saved = host_resolver;
+  host_resolver = [gate, saved](const std::string& host) {
+    if (host != "silent.example") return saved(host);
+    std::unique_lock<std::mutex> lock(gate->m);
+    gate->cv.wait(lock, [&] { return gate->open; });
+    return std::string("192.0.2.1");
+  };
+  std::vector<Value> found = host_addresses({Value("silent.example"), Value("localhost"), Value(false)}, 0.2);
+  host_resolver = saved;
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_FALSE(found[0].truthy());
+  EXPECT_EQ(display(found[1]), "127.0.0.1");
+  EXPECT_FALSE(found[2].truthy());
+  {
+    std::lock_guard<std::mutex> lock(gate->m);
+    gate->open = true;
   }
-  std::map<std::string, std::string> want = {
-      {"1", "(50 245)"},  {"2", "(120 245)"}, {"3", "(190 245)"}, {"4", "(50 175)"},  {"5", "(120 175)"},
-      {"6", "(190 175)"}, {"7", "(50 105)"},  {"8", "(120 105)"}, {"9", "(190 105)"}, {"0", "(120 35)"}};
-  EXPECT_EQ(keys, want);
-  EXPECT_EQ(display(glgui_widget_get(gui::login, login_text, sym("label"))), "Please enter your pin:");
-  EXPECT_EQ(glgui_widget_get(gui::login, login_text, sym("y")).as_fixnum(), 330);
-  EXPECT_EQ(glgui_widget_get(gui::login, login_pin, sym("y")).as_fixnum(), 305);
-}
-
-TEST_F(Shell, DigitsShowAsCrossesAndCollectInKey) {
-  start_screens();
-  event();
-  // Key 2 (first row, middle) and key 0.
-  tap(150, 275);
-  tap(150, 65);
-  tap(150, 275);
-  EXPECT_EQ(display(glgui_widget_get(gui::login, login_pin, sym("label"))), "X X X ");
-  EXPECT_EQ(display(main_ref("Key")), "202");
-  // Keys typed on a keyboard do not count.
-  event(EVENT_KEYPRESS, '5', 0);
-  event(EVENT_KEYRELEASE, '5', 0);
-  EXPECT_EQ(display(main_ref("Key")), "202");
+  gate->cv.notify_all();
 }
 
 TEST_F(Shell, NoConnectionStartShowsTheRedScreenAndEndsAfterItsPopup) {

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sysexits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -174,7 +176,7 @@ TEST_F(InProcess, NoConnectionScreenEndsByItselfAfterFourSeconds) {
     }
     FAIL() << "the program did not end";
   } catch (const Exited& e) {
-    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.status, EX_UNAVAILABLE) << "a client that cannot reach its server has failed";
   }
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   EXPECT_TRUE(checked);
@@ -192,6 +194,10 @@ TEST_F(InProcess, FirstStartCreatesTheLogFolderAndTheNextLogs) {
   host_start(WsFace::Offscreen);
   ASSERT_TRUE(std::filesystem::is_directory(folder));
   EXPECT_TRUE(std::filesystem::is_empty(folder));
+  // Only the owner and the group read the log.
+  EXPECT_EQ(
+      std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+      std::filesystem::perms::owner_all | std::filesystem::perms::group_read | std::filesystem::perms::group_exec);
   host_reset();
   host_start(WsFace::Offscreen);
   ASSERT_FALSE(std::filesystem::is_empty(folder));
@@ -242,7 +248,8 @@ class Program : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, stderr_path.empty() ? "/dev/null" : stderr_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::string cwd_client = TAVIMO_CLIENT;
     char* argv[] = {cwd_client.data(), nullptr};
     std::string old = std::filesystem::current_path().string();
@@ -291,6 +298,7 @@ class Program : public ::testing::Test {
   }
 
   tavimo::testing::Xvfb server;
+  std::string stderr_path;  // where the client's standard error goes; empty: nowhere
   std::string display;
   Display* x = nullptr;
   std::string dir;
@@ -329,10 +337,33 @@ TEST_F(Program, NoConnectionScreenEndsByItself) {
   Window w = window();
   ASSERT_NE(w, 0u) << "no window";
   expect_no_connection_screen(frame(w));
-  EXPECT_EQ(wait_exit(8.0), 0);
+  EXPECT_EQ(wait_exit(8.0), EX_UNAVAILABLE);
   double seconds = std::chrono::duration<double>(ended - started).count();
   EXPECT_GT(seconds, 4.0);
   EXPECT_LT(seconds, 7.0);
+}
+
+// Started in an empty folder of its own on a machine without an output device, the client finds
+// its sounds beside the program, says in its log that alarms are silent, and writes nothing to
+// the terminal.
+TEST_F(Program, StartsQuietlyAndFindsItsSoundsBesideTheProgram) {
+  std::filesystem::create_directory(dir + "/log");
+  stderr_path = dir + "/stderr.txt";
+  spawn({"TAVIMO_SERVER=127.0.0.1", "JACK_NO_START_SERVER=1"});
+  Window w = window();
+  ASSERT_NE(w, 0u) << "no window";
+  expect_login_screen(frame(w));
+  tavimo::testing::send_close_box(x, w);
+  EXPECT_EQ(wait_exit(5.0), 0);
+  std::string log;
+  for (const auto& f : std::filesystem::directory_iterator(dir + "/log")) {
+    std::ifstream in(f.path());
+    log.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_NE(log.find(": sound: no output device; alarms are silent\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("cannot be loaded"), std::string::npos) << log;
+  std::ifstream err(stderr_path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // thread itself through a server that goes away and comes back, a reply past the deadline, and a
 // logout in the middle of a request.
 #include "app/overview/rows.h"
+#include "app/shell/door.h"
 #include "session_fixture.h"
 
 namespace tavimo::sessiontest {
@@ -196,20 +197,21 @@ TEST_F(CommTest, MalformedElementsAreSkipped) {
   EXPECT_EQ(list_length(alerts), 1);
   // GETREMINDERS has no such element: its reply is a text, which stores nothing.
   EXPECT_EQ(main_written("Reminders"), reminders_before);
-  // GETUSERS without its second list stores nothing.
-  EXPECT_EQ(main_written("Users"), users_before);
+  // GETUSERS without its second list: the first list still counts.
+  EXPECT_EQ(main_written("Users"), "((\"Amsel\" 1))");
+  EXPECT_NE(main_written("Users"), users_before);
   // GETOVERVIEW: the element 42 and the phase 7 skipped, the real OR1 element stored after them.
   EXPECT_NE(write(store_ref(Value("OR1"), Value("phase"))), "7");
   // GETROOMS: "OR9" skipped.
   EXPECT_EQ(list_length(main_ref("Rooms")), 8);
   std::vector<std::string> want = {
-      "GETMESSAGES: skipped a server message that is not a list of three elements",
-      "GETMESSAGES: skipped a server message without a sender",
-      "GETREMINDERS: the reply is not a list",
-      "GETOVERVIEW: skipped an element that is not a room name followed by (key value) lists",
-      "GETOVERVIEW: skipped the phase 7 of OR1",
-      "GETUSERS: the reply is not two lists of user names",
-      "GETROOMS: skipped an element that is not a room entry",
+      "GETMESSAGES: skipped a server message that is not a list of three elements: (1765699200.001 \"Velquor:no "
+      "priority\")",
+      "GETMESSAGES: skipped a server message without a sender: (1765699200.001 \"a message without a sender\" 2)",
+      "GETREMINDERS: the reply is not a list: \"malformed reply\"",
+      "GETOVERVIEW: skipped an element that is not a room name followed by (key value) lists: 42",
+      "GETOVERVIEW: skipped the \"phase\" 7 of \"OR1\"",
+      "GETROOMS: skipped a room entry: \"OR9\"",
   };
   EXPECT_EQ(lines("WARNING"), want);
 
@@ -258,7 +260,7 @@ TEST_F(CommTest, ReplyPastTheDeadlineIsAFailedRequest) {
 }
 
 TEST_F(CommTest, UpdateHelpers) {
-  make_store(Value("ZZ1"));
+  door::make_room_store(Value("ZZ1"));
   store_clear(Value("ZZ1"), Value("hr"), Value("spo2"), Value("phase"), Value("other"));
   store_update_data(list({list({Value("ZZ1"), list({Value("hr"), Value(72)}), list({Value("spo2"), Value(98)})}),
                           list({Value("ZZ-none"), list({Value("hr"), Value(50)})})}));
@@ -270,7 +272,7 @@ TEST_F(CommTest, UpdateHelpers) {
   store_update_list(Value("ZZ1"), list({list({Value("phase"), Value(2)}), list({Value("hr")}), Value(5)}));
   EXPECT_EQ(write(store_ref(Value("ZZ1"), Value("phase"))), "2");
   EXPECT_EQ(write(store_ref(Value("ZZ1"), Value("hr"))), "72");
-  EXPECT_EQ(lines("WARNING").size(), 2u);
+  EXPECT_EQ(lines("WARNING").size(), 3u) << "ZZ-none, which is no room of the client, and the two broken pairs";
 
   for (const Value& bad : {Value(-1), Value(4), Value(1.5), Value("2")}) {
     store_update_data(list({list({Value("ZZ1"), list({Value("phase"), bad})})}));

@@ -100,17 +100,22 @@ TEST_F(LoginTest, FaultsAtLoginAreRefusedQuietly) {
     std::string pin;
     std::function<void()> fault, mend;
     bool warns;
+    const char* error;  // the one ERROR line, or nullptr for none
   } cases[] = {
-      {"unknown PIN", "1234", [] {}, [] {}, false},
-      {"server down", "4711", [this] { standin->stop(); }, [this] { ASSERT_TRUE(standin->start()); }, false},
+      {"unknown PIN", "1234", [] {}, [] {}, false, nullptr},
+      {"server down", "4711", [this] { standin->stop(); }, [this] { ASSERT_TRUE(standin->start()); }, false, nullptr},
       {"wrong key", "4711", [] { rupi::key = Value::u8vector(std::vector<uint8_t>(8, 0x55)); },
-       [&good_key] { rupi::key = good_key; }, false},
-      {"reply past the deadline", "4711", [this] { standin->delay_next(1.5); }, [] {}, false},
-      {"connection dropped", "4711", [this] { standin->drop_next(); }, [] {}, false},
-      {"reply of three elements", "4711", [this] { standin->malformed_next(velquor::Malformed::Element); }, [] {},
-       true},
-      {"reply that is not a list", "4711", [this] { standin->malformed_next(velquor::Malformed::Shape); }, [] {},
-       false},
+       [&good_key] { rupi::key = good_key; }, false,
+       "the server closed a new connection without replying: is TAVIMO_RPC_KEY the server's?"},
+      {"reply past the deadline", "4711", [this] { standin->delay_next(1.5); }, [] {}, false, nullptr},
+      {"connection dropped", "4711", [this] { standin->drop_next(); }, [] {}, false,
+       "the server closed a new connection without replying: is TAVIMO_RPC_KEY the server's?"},
+      {"reply of three elements", "4711", [this] { standin->malformed_next(velquor::Malformed::Element); }, [] {}, true,
+       nullptr},
+      {"reply that is not a list", "4711", [this] { standin->malformed_next(velquor::Malformed::Shape); }, [] {}, true,
+       nullptr},
+      {"demo server unresolvable", "0042", [] { rupi::demo_addr = Value(false); },
+       [] { rupi::demo_addr = Value("127.0.0.1"); }, false, "LOGIN: the Velquor host localhost does not resolve"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,11 +131,39 @@ TEST_F(LoginTest, FaultsAtLoginAreRefusedQuietly) {
     EXPECT_FALSE(main_ref("Thread").truthy());
     EXPECT_FALSE(shell::login_active);
     EXPECT_EQ(lines("WARNING").size(), c.warns ? 1u : 0u);
+    // The in-process server logs its own side of a bad request; the client's lines are these.
+    std::vector<std::string> client_errors;
+    for (const auto& l : lines("ERROR"))
+      if (l.find("TAVIMO_RPC_KEY") != std::string::npos || l.rfind("LOGIN", 0) == 0) client_errors.push_back(l);
+    EXPECT_EQ(client_errors, c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
     EXPECT_TRUE(lines("STATUS").empty());
     c.mend();
   }
   login("4711");
   EXPECT_EQ(main_written("UserName"), "\"Amsel\"");
+}
+
+// Replies that do not decode under the client's key are told once per handle, not per request.
+TEST_F(LoginTest, RepliesThatDoNotDecodeAreToldOncePerHandle) {
+  Value wrong = Value::u8vector(std::vector<uint8_t>(8, 0x55));
+  Value client = rupi_client(Value(0), wrong, Value("127.0.0.1"), Value(standin->port()));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(rupi_cmd(client, Value("GETUSERS"), Value("4711")).truthy());
+  EXPECT_EQ(
+      lines("ERROR"),
+      std::vector<std::string>{"the server closed a new connection without replying: is TAVIMO_RPC_KEY the server's?"});
+  Value port = table_ref(client, "CmdPort", Value(false));
+  if (tcp::port_p(port)) tcp::close(port);
+}
+
+// The terminate hook, which the window's close and the stop signals run, logs a logged-in user
+// out.
+TEST_F(LoginTest, TerminateLogsOut) {
+  app_terminate();
+  EXPECT_EQ(count("LOGOUT"), 0) << "nobody is logged in";
+  login("4711");
+  stop_thread();
+  app_terminate();
+  EXPECT_EQ(count("LOGOUT"), 1);
 }
 
 // Alerts of the login reply 6 hours old or older and chat messages 7 days old or older are

@@ -2,7 +2,6 @@
 // priority, the lists and the pop-up of a reply, and the answers to a room transfer.
 #include "app/shell/messages.h"
 
-
 #include <filesystem>
 #include <fstream>
 
@@ -116,8 +115,8 @@ TEST_F(MessagesTest, TextsBecomeRecords) {
        w({Value(t), Value("OR3"), Value("Check the line"), Value(2), Value(false)}), "", "alert"},
       {msg(t, "OR3:Check the line||", Value(2)),
        w({Value(t), Value("OR3"), Value("Check the line"), Value(2), Value(false), Value("")}), "", "alert"},
-      {list({Value(t), Value("OR4:Odd|x"), Value(7), Value("ignored")}),
-       w({Value(t), Value("OR4"), Value("Odd"), Value(7), Value(false), Value("x")}), "", "none"},
+      {list({Value(t), Value("OR4:Odd|x"), Value(2), Value("ignored")}),
+       w({Value(t), Value("OR4"), Value("Odd"), Value(2), Value(false), Value("x")}), "", "alert"},
       {msg(t, "Berg:Hi|dropped", Value(1)), "", w({Value(t), Value("Berg"), Value("Hi"), Value(0)}), "message"},
       {msg(t, "Amsel:A note to myself", Value(1)), "", "", "message"},
       {msg(t, "Chen:", Value(1)), "", w({Value(t), Value("Chen"), Value(""), Value(0)}), "message"},
@@ -150,13 +149,15 @@ TEST_F(MessagesTest, MalformedMessagesAreSkippedWithAWarning) {
       {list({Value(std::nan("")), Value("OR1:x"), Value(2)}),
        "GETMESSAGES: skipped a server message whose time is not a number"},
       {list({Value(T0), Value(42), Value(2)}), "GETMESSAGES: skipped a server message whose text is not a string"},
+      {msg(T0, "OR1:x", Value(4)), "GETMESSAGES: skipped a server message whose priority is not 1, 2 or 3"},
+      {msg(T0, "OR1:x", Value(2.0)), "GETMESSAGES: skipped a server message whose priority is not 1, 2 or 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(write(c.message));
     logged.clear();
     mark();
     EXPECT_FALSE(parse_message(c.message));
-    EXPECT_EQ(lines("WARNING"), std::vector<std::string>{c.warning});
+    EXPECT_EQ(lines("WARNING"), std::vector<std::string>{c.warning + ": " + write(c.message)});
     EXPECT_EQ(sound(), "none");
   }
   EXPECT_FALSE(main_ref("AlertMessages").truthy());

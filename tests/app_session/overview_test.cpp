@@ -1,6 +1,8 @@
 // The overview: its layout, the rows drawn from the stores (values, colours by source and by the
 // priority of the room's pages, the bubble's count), the page procedures, the taps on a row, and
 // the room filter.
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/overview/rows.h"
@@ -99,6 +101,9 @@ TEST_F(OverviewTest, RowsShowTheStoresInTheirColours) {
   auto value = [&](int x, const char* text, const Value& c) {
     draw_text_right(Value(x), Value(208), Value(37), Value(24), Value(text), num24, c);
   };
+  auto mark = [&](int x, const Value& c) {
+    draw_text_right(Value(x), Value(208), Value(37), Value(24), Value("?"), ascii24, c);
+  };
   auto count = [&](const char* n, const Value& c) {
     draw_pixmap_left(Value(290), Value(208), Value(30), Value(28), bubble, c);
     draw_text_center(Value(290), Value(211), Value(30), Value(28), Value(n), num18, c);
@@ -140,12 +145,12 @@ TEST_F(OverviewTest, RowsShowTheStoresInTheirColours) {
        }},
       {"ZR3",  // only page answered: name White, bubble faded Orange; arterial heart rate Red
        [] {
-         room("ZR3", {{"phase", Value(3)}, {"hr", Value(-5)}, {"hr_source", Value("BP1")}});
+         room("ZR3", {{"phase", Value(3)}, {"hr", Value(45)}, {"hr_source", Value("BP1")}});
        },
        [&] {
          name("ZR3", White);
          phase(3, White);
-         value(143, "-5", Red);
+         value(143, "45", Red);
          count("1", faded_orange);
        }},
       {"ZR4",  // a source in lower case is none of the three: DarkGray; no source at all: Green
@@ -163,6 +168,7 @@ TEST_F(OverviewTest, RowsShowTheStoresInTheirColours) {
        [&] {
          name("ZR5", Orange);
          value(143, "55", Green);
+         mark(188, White);
          count("12", Orange);
        }},
       {"ZR-no-store", [] {}, [&] { name("ZR-no-store", White); }},
@@ -180,6 +186,127 @@ TEST_F(OverviewTest, RowsShowTheStoresInTheirColours) {
     int lit = 0;
     for (size_t i = 0; i < got.size(); ++i) lit += got[i] != empty[i];
     EXPECT_GT(lit, 100) << "the row draws something";
+  }
+}
+
+// A vital sign is shown whole or not at all: a value outside its plausible range, not finite or
+// too wide for its column shows the mark "?" in the column's colour, logged once per room and key
+// until the value is good again.
+TEST_F(OverviewTest, VitalSignsOutsideTheirRangeShowTheMark) {
+  const Value ascii24 = app_resource("ascii24.fnt"), num24 = app_resource("num24.fnt");
+  mpz_class huge;
+  mpz_ui_pow_ui(huge.get_mpz_t(), 10, 1000000);
+  struct Case {
+    const char* name;
+    const char* key;
+    Value stored;
+    int x;
+    const char* shown;  // digits in num24, or "?" in ascii24
+    Value colour;
+  } cases[] = {
+      {"hr_1250", "hr", Value(1250), 143, "?", Green},
+      {"hr_minus_45", "hr", Value(-45), 143, "?", Green},
+      {"hr_300", "hr", Value(300), 143, "300", Green},
+      {"hr_0", "hr", Value(0), 143, "0", Green},
+      {"hr_nan", "hr", Value(NAN), 143, "?", Green},
+      {"hr_huge_integer", "hr", Value(huge), 143, "?", Green},
+      {"spo2_1000", "spo2", Value(1000), 188, "?", White},
+      {"spo2_100", "spo2", Value(100), 188, "100", White},
+      {"spo2_infinite", "spo2", Value(-INFINITY), 188, "?", White},
+      {"co2_25_kpa", "co2_et", Value(25.0), 233, "?", Orange},
+      {"co2_20_kpa", "co2_et", Value(20.0), 233, "150", Orange},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value row = numeric_list_element(Value("ZV1"));
+    auto draw_row = [&] { row(Value(false), Value(1), Value(0), Value(200), Value(320), Value(40), Value(true)); };
+    room("ZV1", {});
+    band(draw_row);  // a row without values: the next bad value is news again
+    room("ZV1", {{c.key, c.stored}});
+    logged.clear();
+    auto got = band(draw_row);
+    auto want = band([&] {
+      glgui::draw_text_left(Value(3), Value(208), Value(82), Value(24), Value("ZV1"), ascii24, White);
+      bool mark = std::string(c.shown) == "?";
+      glgui::draw_text_right(Value(c.x), Value(208), Value(37), Value(24), Value(c.shown), mark ? ascii24 : num24,
+                             c.colour);
+    });
+    int differing = 0;
+    for (size_t i = 0; i < got.size(); ++i) differing += got[i] != want[i];
+    EXPECT_EQ(differing, 0);
+    band(draw_row);
+    EXPECT_EQ(lines("WARNING").size(), std::string(c.shown) == "?" ? 1u : 0u) << "logged once, not per frame";
+  }
+  EXPECT_EQ(lines("WARNING").size(), 0u);
+  room("ZV1", {{"hr", Value(400)}});
+  band([] {
+    numeric_list_element(Value("ZV1"))(Value(false), Value(1), Value(0), Value(200), Value(320), Value(40),
+                                       Value(true));
+  });
+  ASSERT_EQ(lines("WARNING").size(), 1u);
+  EXPECT_EQ(lines("WARNING")[0], "ZV1 hr 400 is not shown: not a number from 0 to 300");
+}
+
+// The bubble's count is drawn in the bubble's own colour, so the bubble must leave room for it:
+// around the count's pixels the bubble is clearly darker than the count, for every priority and
+// for answered (faded) pages.
+TEST_F(OverviewTest, TheBubblesCountStandsOutFromTheBubble) {
+  using namespace glgui;
+  const Value num18 = app_resource("num18.fnt"), bubble = app_resource("popup.img");
+  struct Case {
+    const char* name;
+    int priority;
+    Value colour;
+  } cases[] = {{"priority 1", 1, Blue},
+               {"priority 2", 2, Orange},
+               {"priority 3", 3, Red},
+               {"faded priority 3", -7, color_fade(Red, Value(0.2))},
+               {"faded priority 1", -9, color_fade(Blue, Value(0.2))}};
+  room("ZB", {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListBuilder pages;
+    for (int i = 0; i < 8; ++i) pages.push(alert("ZB", Value(c.priority)));
+    store_set(Value("main"), Value("AlertMessages"), pages.finish());
+    Value row = numeric_list_element(Value("ZB"));
+    auto got = band([&] { row(Value(false), Value(1), Value(0), Value(200), Value(320), Value(40), Value(true)); });
+    // Where the count's glyph lies (drawn alone in white), how bright it is alone in its colour,
+    // and where the bubble has ink.
+    auto glyph =
+        band([&] { draw_text_center(Value(290), Value(211), Value(30), Value(28), Value("8"), num18, White); });
+    auto alone =
+        band([&] { draw_text_center(Value(290), Value(211), Value(30), Value(28), Value("8"), num18, c.colour); });
+    auto shape = band([&] { draw_pixmap_left(Value(290), Value(208), Value(30), Value(28), bubble, White); });
+    auto at = [](const std::vector<uint8_t>& b, int x, int y, int ch) {
+      return static_cast<int>(b[(y * 320 + x) * 4 + ch]);
+    };
+    auto core = [&](int x, int y) { return at(glyph, x, y, 0) >= 128; };
+    auto clear_of_glyph = [&](int x, int y) { return at(glyph, x, y, 0) == 0 && at(shape, x, y, 0) > 0; };
+    std::array<double, 3> count_sum{}, around_sum{}, alone_sum{};
+    int count_n = 0, around_n = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 286; x < 320; ++x) {
+        bool near_core = false;
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx)
+            near_core |= y + dy >= 0 && y + dy < 40 && x + dx < 320 && core(x + dx, y + dy);
+        if (core(x, y)) {
+          ++count_n;
+          for (int ch = 0; ch < 3; ++ch) count_sum[ch] += at(got, x, y, ch), alone_sum[ch] += at(alone, x, y, ch);
+        } else if (near_core && clear_of_glyph(x, y)) {
+          ++around_n;
+          for (int ch = 0; ch < 3; ++ch) around_sum[ch] += at(got, x, y, ch);
+        }
+      }
+    ASSERT_GT(count_n, 15);
+    ASSERT_GT(around_n, 15) << "the count lies over the bubble";
+    double difference = 0, brightness = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+      difference = std::max(difference, count_sum[ch] / count_n - around_sum[ch] / around_n);
+      brightness = std::max(brightness, alone_sum[ch] / count_n);
+    }
+    EXPECT_GT(brightness, 20) << "the count is drawn in its colour";
+    EXPECT_GE(difference, 0.6 * brightness) << "count and bubble around it look alike";
   }
 }
 

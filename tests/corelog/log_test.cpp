@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 
 #include "core/thread.h"
 #include "helpers.h"
@@ -164,6 +165,16 @@ TEST_F(LogFile, AFailedWriteIsDroppedWithoutAnError) {
   EXPECT_TRUE(lines[0].ends_with(": kept again"));
   ASSERT_EQ(capture.lines.size(), 3u);
   EXPECT_EQ(capture.lines[1], (std::pair<std::string, std::string>("ERROR", "dropped")));
+}
+
+// A log file that is a symbolic link is not written through: the line goes nowhere else.
+TEST_F(LogFile, ALinkInPlaceOfTheFileIsNotFollowed) {
+  log::start(dir.path(), "/");
+  std::filesystem::path target = dir / "elsewhere";
+  { std::ofstream(target) << "kept\n"; }
+  std::filesystem::create_symlink(target, log::file());
+  EXPECT_NO_THROW(log_error("not through the link"));
+  EXPECT_EQ(read_file(target), "kept\n");
 }
 
 // A thread that logs while another holds the log lock waits for it with the runtime lock given up,

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/events.h"
@@ -234,6 +235,32 @@ TEST_F(Host, CloseGivesCloseThenTerminateWithNoRedrawBetween) {
   // the window.
   EXPECT_EQ(rec.calls, events({{"event", EVENT_KEYPRESS, 'b', 0}, {"event", EVENT_CLOSE, 0, 0}, {"terminate"}}));
   EXPECT_EQ(rec.log_lines, std::vector<std::string>{"[SYSTEM] System shutdown"});
+}
+
+// SIGTERM and SIGINT end the program as closing the window does: the close event, then the
+// terminate hook.
+TEST_F(Host, StopSignalsGiveCloseThenTerminate) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    host_reset();
+    rec.calls.clear();
+    start();
+    frames(1);
+    rec.calls.clear();
+    host_stop_on_signals();
+    ASSERT_EQ(raise(sig), 0);
+    int turns = 0;
+    while (host_turn()) ASSERT_LT(++turns, 10);
+    EXPECT_FALSE(ws_has_window());
+    try {
+      host_end();
+    } catch (const Exited& e) {
+      EXPECT_EQ(e.status, 0);
+    }
+    EXPECT_EQ(without_redraws(), events({{"event", EVENT_CLOSE, 0, 0}, {"terminate"}}));
+  }
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
 }
 
 TEST_F(Host, WithoutATerminateHookTheHostEndsTheProcess) {

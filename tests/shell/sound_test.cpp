@@ -119,6 +119,10 @@ TEST(WavLoad, BadFilesAreRejected) {
       {"float", wav({.format_tag = 3, .bits = 16, .data = ok})},
       {"extensible", wav({.format_tag = 0xfffe, .data = ok})},
       {"rate 0", wav({.rate = 0, .data = ok})},
+      {"rate 1 Hz", wav({.rate = 1, .data = ok})},
+      {"rate 7999 Hz", wav({.rate = 7999, .data = ok})},
+      {"rate 192001 Hz", wav({.rate = 192001, .data = ok})},
+      {"file above the size limit", wav({.data = std::vector<uint8_t>(WAV_MAX_BYTES, 0)})},
       {"data larger than the file", wav({.data = ok, .declared_data_size = 9})},
       {"data size far beyond the file", wav({.data = ok, .declared_data_size = 0x7fffffff})},
       {"data before format", wav({.data = ok, .data_before_format = true})},
@@ -131,6 +135,9 @@ TEST(WavLoad, BadFilesAreRejected) {
   };
   for (const Case& c : cases) EXPECT_TRUE(rejects(c.file)) << c.what;
   EXPECT_FALSE(rejects(wav({.data = ok})));
+  EXPECT_FALSE(rejects(wav({.rate = 8000, .data = ok})));
+  EXPECT_FALSE(rejects(wav({.rate = 192000, .data = ok})));
+  EXPECT_FALSE(rejects(wav({.data = std::vector<uint8_t>(WAV_MAX_BYTES - 64, 0)}))) << "just below the limit";
 }
 
 // Damaged files (random bytes changed, cut short) are read or rejected, never read beyond their
@@ -174,6 +181,16 @@ TEST(WavLoad, TruncatedFileOnDiskGivesHandleZero) {
   EXPECT_EQ(wav_load(write_file("cut.wav", cut)), 0);
   EXPECT_EQ(wav_load((dir / "missing.wav").string()), 0);
   EXPECT_EQ(wav_load(dir.string()), 0) << "a folder is not a sound";
+  fs::remove_all(dir);
+}
+
+// A file above the size limit is not read whole: the loader stops at the limit.
+TEST(WavLoad, FileAboveTheLimitOnDiskGivesHandleZero) {
+  fs::path dir = fs::temp_directory_path() / ("tavimo-wav-big-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::vector<uint8_t> big = wav({.rate = 8000, .data = std::vector<uint8_t>(WAV_MAX_BYTES, 1)});
+  std::ofstream(dir / "big.wav", std::ios::binary).write(reinterpret_cast<const char*>(big.data()), big.size());
+  EXPECT_EQ(wav_load((dir / "big.wav").string()), 0);
   fs::remove_all(dir);
 }
 

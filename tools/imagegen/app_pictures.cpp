@@ -131,11 +131,17 @@ Picture bell(int w, int h) {
 }
 
 Picture speech_bubble() {
-  // Body in the upper 20 rows (the count is drawn over it), tail at the bottom left.
+  // Body in the upper 20 rows, tail at the bottom left. The count is drawn over the body in the
+  // bubble's own colour, so only the rim and the tail are solid: the interior keeps a quarter of
+  // the colour, enough to show the bubble's shape and little enough for the count to stand out.
   return draw(30, 26, [](cairo_t* cr) {
     rounded_rect(cr, 0, 0, 30, 20, 6);
     cairo_fill(cr);
     polygon(cr, {{5, 17}, {14, 17}, {3, 26}});
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
+    rounded_rect(cr, 2.5, 2.5, 25, 15, 3.5);
     cairo_fill(cr);
   });
 }
@@ -309,21 +315,22 @@ Picture home_icon() {
 }
 
 Picture messaging_icon() {
+  // A speech bubble with an open interior: the menu writes the count of new messages into it.
   return draw(56, 56, [](cairo_t* cr) {
     rounded_rect(cr, 2, 6, 52, 35, 10);
     cairo_fill(cr);
     polygon(cr, {{12, 38}, {26, 38}, {9, 52}});
     cairo_fill(cr);
     clear_mode(cr);
-    for (double x : {16.0, 28.0, 40.0}) {
-      cairo_arc(cr, x, 23.5, 4, 0, 2 * M_PI);
-      cairo_fill(cr);
-    }
+    rounded_rect(cr, 6.5, 10.5, 43, 26, 6);
+    cairo_fill(cr);
   });
 }
 
 Picture reminder_icon() {
-  // An alarm clock: face, hands, two bells and feet.
+  // An alarm clock: two bells, a solid face with a thin rim line and marks at 12 and 6, and feet.
+  // The menu writes the count of reminders in grey into the middle of the face, which stays
+  // light there so that the count reads.
   return draw(56, 56, [](cairo_t* cr) {
     const double cx = 28, cy = 31;
     cairo_arc(cr, 11, 11, 8.5, 0, 2 * M_PI);
@@ -334,16 +341,20 @@ Picture reminder_icon() {
     cairo_arc(cr, cx, cy, 23.5, 0, 2 * M_PI);
     cairo_fill(cr);
     ink_mode(cr);
-    cairo_set_line_width(cr, 4.5);
-    cairo_arc(cr, cx, cy, 19, 0, 2 * M_PI);
+    cairo_arc(cr, cx, cy, 21.25, 0, 2 * M_PI);
+    cairo_fill(cr);
+    clear_mode(cr);
+    cairo_set_line_width(cr, 1.25);
+    cairo_arc(cr, cx, cy, 18, 0, 2 * M_PI);
     cairo_stroke(cr);
+    cairo_set_line_width(cr, 2);
+    cairo_move_to(cr, cx, cy - 17.5);
+    cairo_line_to(cr, cx, cy - 14.5);
+    cairo_move_to(cr, cx, cy + 17.5);
+    cairo_line_to(cr, cx, cy + 14.5);
+    cairo_stroke(cr);
+    ink_mode(cr);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_width(cr, 3.5);
-    cairo_move_to(cr, cx, cy);
-    cairo_line_to(cr, cx, cy - 12);
-    cairo_move_to(cr, cx, cy);
-    cairo_line_to(cr, cx + 9, cy + 5);
-    cairo_stroke(cr);
     cairo_set_line_width(cr, 4);
     cairo_move_to(cr, 15, 47);
     cairo_line_to(cr, 10, 53);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "../wav_fixture.h"
+#include "child_capture.h"
 #include "platform/sound.h"
 
 using namespace tavimo;
@@ -130,34 +131,6 @@ TEST(SoundOutput, SwitchingWhileTheCallbackRunsIsSafe) {
 // ---- the real output stream ----
 
 fs::path test_dir() { return fs::path(TAVIMO_SHELL_TEST_DIR); }
-
-// Runs `body` in a child process and returns its exit status (or -1 when it did not exit).
-template <class F>
-int in_child(F body) {
-  fflush(stdout);
-  fflush(stderr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int status = 1;
-    try {
-      status = body();
-    } catch (...) {
-      status = 2;
-    }
-    _exit(status);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-std::vector<int16_t> read_capture(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<int16_t> out(raw.size() / 2);
-  std::memcpy(out.data(), raw.data(), out.size() * 2);
-  return out;
-}
 
 TEST(SoundStream, TheStreamPlaysTheSoundThroughTheDefaultDevice) {
   fs::path capture = fs::temp_directory_path() / ("tavimo-capture-" + std::to_string(getpid()) + ".raw");

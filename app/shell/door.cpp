@@ -1,0 +1,385 @@
+#include "app/shell/door.h"
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <set>
+#include <string_view>
+
+#include "core/log.h"
+#include "core/number.h"
+#include "store/store.h"
+
+namespace tavimo::door {
+
+namespace {
+
+// The deepest nesting that excerpt shows; deeper structure prints as "...".
+constexpr int EXCERPT_DEPTH = 6;
+
+// Appends the written form of v to out while it is shorter than limit. Every element visited
+// adds at least one character, so the work is bounded by the limit whatever v's shape.
+class Excerpt {
+ public:
+  explicit Excerpt(size_t limit) : limit_(limit) {}
+
+  void add(const Value& v, int depth) {
+    if (full()) return;
+    if (depth > EXCERPT_DEPTH) {
+      put("...");
+      return;
+    }
+    switch (v.kind()) {
+      case Kind::Pair: {
+        put("(");
+        Value p = v;
+        bool first = true;
+        while (p.is_pair() && !full()) {
+          if (!first) put(" ");
+          first = false;
+          add(p.car(), depth + 1);
+          Value next = p.cdr();
+          p = std::move(next);
+        }
+        if (!p.is_pair() && !p.is_null()) {
+          put(" . ");
+          add(p, depth + 1);
+        }
+        put(")");
+        return;
+      }
+      case Kind::Vector: {
+        put("#(");
+        bool first = true;
+        for (const Value& x : v.vec()) {
+          if (full()) break;
+          if (!first) put(" ");
+          first = false;
+          add(x, depth + 1);
+        }
+        put(")");
+        return;
+      }
+      case Kind::String: {
+        put("\"");
+        for (char32_t c : v.str()) {
+          if (full()) break;
+          if (c == '"' || c == '\\')
+            put(c == '"' ? "\\\"" : "\\\\");
+          else if (c < 32)
+            put("?");
+          else
+            put(utf8_encode(c));
+        }
+        put("\"");
+        return;
+      }
+      case Kind::Bignum: {
+        // The digits of a huge integer cost time to make; its size says enough.
+        size_t digits = mpz_sizeinbase(v.as_mpz().get_mpz_t(), 10);
+        if (digits > 40)
+          put("#<integer of " + std::to_string(digits) + " digits>");
+        else
+          put(number_to_string(v));
+        return;
+      }
+      case Kind::Ratnum:
+      case Kind::Cpxnum:
+        put("#<number>");
+        return;
+      case Kind::HVector:
+        put("#<vector of " + std::to_string(v.hlength()) + " numbers>");
+        return;
+      default:
+        put(write(v));
+        return;
+    }
+  }
+
+  std::string finish() {
+    if (out_.size() > limit_) {
+      out_.resize(limit_);
+      // Do not leave half a UTF-8 sequence behind.
+      while (!out_.empty() && (static_cast<unsigned char>(out_.back()) & 0xC0) == 0x80) out_.pop_back();
+      if (!out_.empty() && static_cast<unsigned char>(out_.back()) >= 0xC0) out_.pop_back();
+      out_ += "...";
+    }
+    return out_;
+  }
+
+ private:
+  bool full() const { return out_.size() > limit_; }
+  void put(std::string_view s) {
+    if (!full()) out_.append(s.substr(0, limit_ + 1 - out_.size()));
+  }
+
+  size_t limit_;
+  std::string out_;
+};
+
+void skipped(const char* where, const char* what, const Value& v) {
+  log_warning(std::string(where) + ": skipped " + what + ": " + excerpt(v));
+}
+
+bool finite_real(const Value& v) { return v.is_real() && std::isfinite(v.to_double()); }
+
+bool fixnum_in(const Value& v, int64_t lo, int64_t hi) {
+  return v.is_fixnum() && v.as_fixnum() >= lo && v.as_fixnum() <= hi;
+}
+
+// The elements of a proper list, at most one pass; false for anything but a proper list.
+bool proper(const Value& v) { return is_list(v); }
+
+// A list of exactly n or (with n_max) n to n_max elements; cycle-safe.
+bool list_of(const Value& v, int64_t n, int64_t n_max = -1) {
+  if (!proper(v)) return false;
+  int64_t len = list_length(v);
+  return n_max < 0 ? len == n : len >= n && len <= n_max;
+}
+
+bool room_name_p(const Value& v) { return v.is_string() && !v.str().empty() && v.utf8() != "main"; }
+
+bool strings_p(const Value& v) {
+  if (!proper(v)) return false;
+  for (Value p = v; p.is_pair(); p = p.cdr())
+    if (!p.car().is_string()) return false;
+  return true;
+}
+
+// Runs `check` over every element of a list reply: a checked element (not false) is kept; the
+// others are skipped with a WARNING line. False for a reply that is not a list, or a non-empty
+// list of which nothing was kept.
+template <class Check>
+Value filter(const Value& reply, const char* where, const char* what, Check check) {
+  if (!proper(reply)) {
+    if (reply.truthy()) log_warning(std::string(where) + ": the reply is not a list: " + excerpt(reply));
+    return Value(false);
+  }
+  ListBuilder kept;
+  bool any = false;
+  for (Value p = reply; p.is_pair(); p = p.cdr()) {
+    Value checked = check(p.car());
+    if (checked.is_false()) {
+      skipped(where, what, p.car());
+    } else {
+      kept.push(checked);
+      any = true;
+    }
+  }
+  if (reply.is_pair() && !any) {
+    log_warning(std::string(where) + ": no element of the reply has its shape; the previous list is kept");
+    return Value(false);
+  }
+  return kept.finish();
+}
+
+Value alert_record(const Value& r) {
+  if (!list_of(r, 5, 6)) return Value(false);
+  const Value &time = list_ref(r, 0), &sender = list_ref(r, 1), &body = list_ref(r, 2), &priority = list_ref(r, 3),
+              &reply = list_ref(r, 4);
+  bool known = fixnum_in(priority, 1, 3) || fixnum_in(priority, -9, -7);
+  if (!finite_real(time) || !sender.is_string() || !body.is_string() || !known) return Value(false);
+  if (!reply.is_false() && !reply.is_string()) return Value(false);
+  if (list_length(r) == 6) {
+    const Value& extra = list_ref(r, 5);
+    if (!extra.is_string()) return Value(false);
+    return list({time, sender, body, priority, reply, extra});
+  }
+  return list({time, sender, body, priority, reply});
+}
+
+Value chat_record(const Value& r) {
+  if (!list_of(r, 4)) return Value(false);
+  const Value &time = list_ref(r, 0), &partner = list_ref(r, 1), &text = list_ref(r, 2), &flag = list_ref(r, 3);
+  if (!finite_real(time) || !partner.is_string() || !text.is_string() || !fixnum_in(flag, 0, 1)) return Value(false);
+  return list({time, partner, text, flag});
+}
+
+Value records(const Value& v, const char* where, const char* what, Value (*check)(const Value&)) {
+  if (!proper(v)) {
+    if (v.truthy()) log_warning(std::string(where) + ": the " + what + " are not a list: " + excerpt(v));
+    return Value::null();
+  }
+  ListBuilder kept;
+  for (Value p = v; p.is_pair(); p = p.cdr()) {
+    Value checked = check(p.car());
+    if (checked.is_false())
+      skipped(where, (std::string("one of the ") + what).c_str(), p.car());
+    else
+      kept.push(checked);
+  }
+  return kept.finish();
+}
+
+// The room stores made through make_room_store. Both the GUI thread and the communication
+// thread ask.
+std::mutex room_stores_mutex;
+std::set<std::u32string>& room_stores() {
+  static std::set<std::u32string> s;
+  return s;
+}
+
+// Keys that an overview element never writes: the store's own name and the waveform buffers.
+bool reserved_key_p(const std::string& key) {
+  return key == "StoreID" || key == "ECG1" || key == "PLETH" || key == "CO2" || key == "INVP1";
+}
+
+// The value to store for (key value) of an overview element, or absent when the pair is skipped.
+// False stays false (it removes the key).
+Value overview_value(const std::string& key, const Value& value) {
+  if (value.is_false()) return value;
+  if (key == "phase") return fixnum_in(value, 0, 3) ? value : Value::absent();
+  if (vital_sign_key_p(key)) return value.is_real() ? value : Value(std::numeric_limits<double>::quiet_NaN());
+  if (key == "hr_source" || key == "aa_name") return value.is_string() ? value : Value::absent();
+  if (value.is_string() || value.is_real() || value.is_bool()) return value;
+  return Value::absent();
+}
+
+}  // namespace
+
+std::string excerpt(const Value& v, size_t limit) {
+  Excerpt e(limit);
+  e.add(v, 0);
+  return e.finish();
+}
+
+bool update_time_p(const Value& v) { return finite_real(v) && v.to_double() >= 0 && v.to_double() < 4294967296.0; }
+
+const char* message_problem(const Value& m) {
+  if (!proper(m) || list_length(m) < 3) return "a server message that is not a list of three elements";
+  if (!finite_real(list_ref(m, 0))) return "a server message whose time is not a number";
+  const Value& text = list_ref(m, 1);
+  if (!text.is_string()) return "a server message whose text is not a string";
+  if (text.str().find(U':') == std::u32string::npos) return "a server message without a sender";
+  if (!fixnum_in(list_ref(m, 2), 1, 3)) return "a server message whose priority is not 1, 2 or 3";
+  return nullptr;
+}
+
+Value alert_records(const Value& v, const char* where) { return records(v, where, "alert records", alert_record); }
+
+Value chat_records(const Value& v, const char* where) { return records(v, where, "chat records", chat_record); }
+
+Value user_pairs(const Value& reply) {
+  const char* where = "GETUSERS";
+  if (!proper(reply) || !reply.is_pair()) {
+    if (reply.truthy())
+      log_warning(std::string(where) + ": the reply is not a list of user-name lists: " + excerpt(reply));
+    return Value(false);
+  }
+  ListBuilder users;
+  bool any_part = false;
+  int part = 0;
+  for (Value p = reply; p.is_pair() && part < 2; p = p.cdr(), ++part) {
+    const Value& names = p.car();
+    if (!proper(names)) {
+      skipped(where, part == 0 ? "the online names, not a list" : "the offline names, not a list", names);
+      continue;
+    }
+    any_part = true;
+    for (Value n = names; n.is_pair(); n = n.cdr()) {
+      if (n.car().is_string())
+        users.push(list({n.car(), Value(part == 0 ? 1 : 0)}));
+      else
+        skipped(where, "a user name that is not a string", n.car());
+    }
+  }
+  if (!any_part) {
+    log_warning(std::string(where) + ": neither part of the reply is a list; the previous users are kept");
+    return Value(false);
+  }
+  return users.finish();
+}
+
+Value room_names(const Value& reply, const char* where) {
+  return filter(reply, where, "a room name", [](const Value& v) { return room_name_p(v) ? v : Value(false); });
+}
+
+Value room_entries(const Value& reply) {
+  return filter(reply, "GETROOMS", "a room entry", [](const Value& e) {
+    if (!list_of(e, 2) || !room_name_p(e.car()) || !strings_p(list_ref(e, 1))) return Value(false);
+    ListBuilder subscribers;
+    for (Value s = list_ref(e, 1); s.is_pair(); s = s.cdr()) subscribers.push(s.car());
+    return list({e.car(), subscribers.finish()});
+  });
+}
+
+Value reminders(const Value& reply, const char* where) {
+  return filter(reply, where, "a reminder record", [](const Value& r) {
+    if (!list_of(r, 3) || !list_ref(r, 0).is_string() || !list_ref(r, 1).is_string()) return Value(false);
+    const Value& when = list_ref(r, 2);
+    if (fixnum_in(when, 0, 3)) return list({list_ref(r, 0), list_ref(r, 1), when});
+    if (list_of(when, 2) && finite_real(when.car()) && fixnum_in(list_ref(when, 1), 0, 1440))
+      return list({list_ref(r, 0), list_ref(r, 1), list({when.car(), list_ref(when, 1)})});
+    return Value(false);
+  });
+}
+
+Value phonebook(const Value& reply) {
+  return filter(reply, "GETPHONEBOOK", "a phonebook entry", [](const Value& e) {
+    if (!list_of(e, 2) || !list_ref(e, 0).is_string() || !list_ref(e, 1).is_string()) return Value(false);
+    return list({list_ref(e, 0), list_ref(e, 1)});
+  });
+}
+
+bool store_overview(const Value& reply, const char* where) {
+  if (!proper(reply)) {
+    if (reply.truthy()) log_warning(std::string(where) + ": the reply is not a list: " + excerpt(reply));
+    return false;
+  }
+  for (Value d = reply; d.is_pair(); d = d.cdr()) {
+    const Value& element = d.car();
+    if (!proper(element) || !element.is_pair() || !element.car().is_string()) {
+      skipped(where, "an element that is not a room name followed by (key value) lists", element);
+      continue;
+    }
+    const Value& room = element.car();
+    if (!room_store_p(room)) {
+      skipped(where, "an element of a room the client does not keep", room);
+      continue;
+    }
+    for (Value p = element.cdr(); p.is_pair(); p = p.cdr()) {
+      const Value& kv = p.car();
+      if (!list_of(kv, 2) || !kv.car().is_string()) {
+        skipped(where, "a (key value) element without its key or value", kv);
+        continue;
+      }
+      std::string key = kv.car().utf8();
+      Value value = reserved_key_p(key) ? Value::absent() : overview_value(key, list_ref(kv, 1));
+      if (value.is_absent()) {
+        log_warning(std::string(where) + ": skipped the " + excerpt(kv.car(), 40) + " " + excerpt(list_ref(kv, 1)) +
+                    " of " + excerpt(room, 40));
+        continue;
+      }
+      if (value.is_flonum() && std::isnan(value.as_flonum()) && !list_ref(kv, 1).is_real())
+        log_warning(std::string(where) + ": the " + key + " " + excerpt(list_ref(kv, 1)) + " of " + excerpt(room, 40) +
+                    " is not a number");
+      store_set(room, kv.car(), value);
+    }
+  }
+  return true;
+}
+
+Value make_room_store(const Value& name) {
+  if (!room_name_p(name)) {
+    skipped("rooms", "a store for something that is not a room name", name);
+    return Value(false);
+  }
+  make_store(name);
+  std::lock_guard<std::mutex> lock(room_stores_mutex);
+  room_stores().insert(name.str());
+  return name;
+}
+
+bool room_store_p(const Value& name) {
+  if (!room_name_p(name)) return false;
+  std::lock_guard<std::mutex> lock(room_stores_mutex);
+  return room_stores().count(name.str()) > 0;
+}
+
+bool vital_sign_key_p(const std::string& key) {
+  static const std::set<std::string> keys = {"hr",    "spo2",  "co2_et", "nibp_sys", "nibp_dia", "nibp_mean",
+                                             "temp1", "aa_et", "p1_sys", "p1_dia",   "p1_mean"};
+  return keys.count(key) > 0;
+}
+
+}  // namespace tavimo::door

@@ -1,0 +1,101 @@
+// The door for server data: every reply and every record that the client keeps passes through here
+// before it reaches store "main" or a room store, so that the screens can read the stores without
+// checking kinds again. Nothing here raises for anything a server sends; all checks are
+// cycle-safe and their work is bounded by the size of what they keep.
+//
+// What a malformed reply does:
+//   - an element of a list reply that lacks its shape is skipped with one WARNING line that shows
+//     it through `excerpt` (bounded, cycle-safe);
+//   - a whole reply that is not the list it should be, or a non-empty list none of whose elements
+//     has its shape, is refused (the functions answer false) and the caller keeps the previous
+//     value.
+//
+// Records are rebuilt here from their checked fields, so a stored record shares no structure with
+// the reply or with another record (an in-place change of one record changes no other).
+//
+// The shapes that the stores hold once data has passed the door (store "main" unless named):
+//   "UserName"       a non-empty string.
+//   "LastUpdateTime" a finite real in [0, 2^32): seconds of the server's clock.
+//   "AlertMessages"  list of alert records (time sender body priority reply [extra]):
+//                    time a finite real; sender and body strings; priority one of 1, 2, 3 or,
+//                    answered, -9, -8, -7 (a fixnum); reply false or a string; extra a string.
+//   "ChatMessages"   list of chat records (time partner text flag): time a finite real; partner
+//                    and text strings; flag the fixnum 0 (received) or 1 (sent).
+//   "Users"          list of (name flag): name a string, flag the fixnum 1 (online) or 0.
+//   "myRooms"        list of room names: non-empty strings other than "main".
+//   "Rooms"          list of room entries (name (subscriber ...)): name a room name as above,
+//                    subscribers strings.
+//   "Reminders"      list of reminder records (room task when): room and task strings; when either
+//                    (seconds repeat-minutes), seconds a finite real and repeat-minutes a fixnum
+//                    from 0 to 1440, or a phase, a fixnum from 0 to 3.
+//   "Phonebook"      list of phonebook entries (name number), two strings.
+// Room stores, one per room name of "Rooms" at the login (`make_room_store`), and no others:
+//   "phase"          a fixnum from 0 to 3.
+//   vital signs      "hr", "spo2", "co2_et", "nibp_sys", "nibp_dia", "nibp_mean", "temp1", "aa_et",
+//                    "p1_sys", "p1_dia", "p1_mean": a real number, which may be out of any
+//                    plausible range or not finite (a value of another kind is kept as +nan.0, so
+//                    that the screens show it as not available rather than an older value).
+//   "hr_source", "aa_name"  a string.
+//   other keys       a string, a real number or a boolean; "StoreID" and the waveform channels
+//                    ("ECG1", "PLETH", "CO2", "INVP1") are never written from an overview element.
+// A false value in a (key value) pair removes the key, as the server means "no value".
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "core/value.h"
+
+namespace tavimo::door {
+
+// The written form of v for a log line: at most `limit` characters (then "..."), nested at most a
+// few levels deep; circular and shared structure cost no more than the limit.
+std::string excerpt(const Value& v, size_t limit = 120);
+
+// A time the menu clock can show: a finite real in [0, 2^32).
+bool update_time_p(const Value& v);
+
+// The reason a server message (time text priority ...) cannot be recorded, or nullptr when it
+// can: time a finite real, text a string holding a ':', priority the fixnum 1, 2 or 3.
+const char* message_problem(const Value& message);
+
+// The alert records and chat records of a list (the login's lists); a value that is not a list
+// gives the empty list (with a WARNING unless it is false). `where` names the reply in warnings.
+Value alert_records(const Value& records, const char* where);
+Value chat_records(const Value& records, const char* where);
+
+// The user pairs of a "GETUSERS" reply ((online-name ...) (offline-name ...)): flag 1 for the
+// names of the first list, 0 for the second; a part that is not a list adds nothing. False when
+// the reply is not a list of at least one list.
+Value user_pairs(const Value& reply);
+
+// The room names of a "GETMYROOMS" reply; false when it is not a list, or none of a non-empty
+// list's elements is a room name.
+Value room_names(const Value& reply, const char* where = "GETMYROOMS");
+
+// The room entries of a "GETROOMS" reply; false as for room_names.
+Value room_entries(const Value& reply);
+
+// The reminder records of a "GETREMINDERS" reply (or the login's list); false as for room_names.
+Value reminders(const Value& reply, const char* where = "GETREMINDERS");
+
+// The phonebook entries of a "GETPHONEBOOK" reply; false as for room_names.
+Value phonebook(const Value& reply);
+
+// Writes a "GETOVERVIEW" reply, (room-name (key value) ...) per room, into the room stores: the
+// checked pairs of each element whose name is a room store of the client. Elements naming any
+// other store, or none, are skipped with a WARNING line. Answers false, writing nothing, when the
+// reply is not a list.
+bool store_overview(const Value& reply, const char* where = "GETOVERVIEW");
+
+// Makes the room store of a room name (as `make_store`) and counts it as the client's own; false,
+// making nothing, for anything but a room name.
+Value make_room_store(const Value& name);
+
+// Whether name is a room store that make_room_store made.
+bool room_store_p(const Value& name);
+
+// The vital-sign keys of the room stores.
+bool vital_sign_key_p(const std::string& key);
+
+}  // namespace tavimo::door

@@ -1,0 +1,258 @@
+// The door for server data: what each reply leaves in the stores, what a malformed element or a
+// malformed whole reply leaves, the bounded log lines about them, and the stores a reply may
+// write.
+#include "app/shell/door.h"
+
+#include <cmath>
+
+#include "app/overview/rows.h"
+#include "app/shell/messages.h"
+#include "gui/buttons/list.h"
+#include "session_fixture.h"
+
+namespace tavimo::sessiontest {
+namespace {
+
+Value S(const char* s) { return Value(s); }
+
+class DoorTest : public Session {
+ protected:
+  void SetUp() override {
+    Session::SetUp();
+    store_set(Value("main"), Value("UserName"), Value("Amsel"));
+    store_set(Value("main"), Value("Key"), Value("4711"));
+    for (const char* r : {"OR1", "OR2"}) {
+      door::make_room_store(Value(r));
+      for (const char* k : {"phase", "hr", "hr_source", "spo2", "co2_et", "nibp_sys", "note", "StoreID-x"})
+        store_clear(Value(r), Value(k));
+    }
+  }
+
+  // Whether any WARNING line is longer than the bound of an excerpt and its sentence.
+  bool warnings_bounded() const {
+    for (const auto& l : lines("WARNING"))
+      if (l.size() > 400) return false;
+    return true;
+  }
+};
+
+// A list whose last pair points back at its head; the cycle is broken when the guard ends, so
+// that the reference counts can free it.
+struct Cycle {
+  Value head;
+  Value last;
+  explicit Cycle(std::initializer_list<Value> elems) : head(list(elems)) {
+    last = head;
+    while (last.cdr().is_pair()) last = last.cdr();
+    last.set_cdr(head);
+  }
+  ~Cycle() { last.set_cdr(Value::null()); }
+};
+
+// Sixty levels of (x x): a tree of 2^60 leaves in 60 pairs.
+Value shared_deep(int levels) {
+  Value v = S("leaf");
+  for (int i = 0; i < levels; ++i) v = list({v, v});
+  return v;
+}
+
+TEST(Excerpt, BoundedWrittenForm) {
+  EXPECT_EQ(door::excerpt(list({Value(1), S("a\"b"), Value(false), Value(2.5)})), "(1 \"a\\\"b\" #f 2.5)");
+  EXPECT_EQ(door::excerpt(Value::cons(Value(1), Value(2))), "(1 . 2)");
+  EXPECT_EQ(door::excerpt(Value::vector({Value(1), S("x")})), "#(1 \"x\")");
+
+  Cycle cycle{Value(1), Value(2)};
+  std::string c = door::excerpt(cycle.head, 20);
+  EXPECT_EQ(c, "(1 2 1 2 1 2 1 2 1 2...");
+
+  std::string d = door::excerpt(shared_deep(60), 60);
+  EXPECT_LE(d.size(), 63u);
+  EXPECT_EQ(d.rfind("((((((", 0), 0u) << d;
+  EXPECT_NE(d.find("..."), std::string::npos);
+
+  EXPECT_EQ(door::excerpt(S(std::string(100000, 'x').c_str()), 10), "\"xxxxxxxxx...");
+  mpz_class big;
+  mpz_ui_pow_ui(big.get_mpz_t(), 10, 100000);
+  EXPECT_EQ(door::excerpt(Value(big)), "#<integer of 100001 digits>");
+}
+
+// Circular and deeply shared structure in an overview field: the element is skipped with one
+// bounded line and the store keeps its value.
+TEST_F(DoorTest, OverviewFieldsOfAnyShapeCostABoundedLine) {
+  store_set(Value("OR1"), Value("phase"), Value(2));
+  Cycle cycle{Value(1), Value(2)};
+  Value deep = shared_deep(60);
+  store_update_data(list({list({S("OR1"), list({S("phase"), cycle.head})}), list({S("OR1"), list({S("phase"), deep})}),
+                          list({S("OR1"), list({S("hr_source"), deep})}), cycle.head}));
+  EXPECT_EQ(write(store_ref(Value("OR1"), Value("phase"))), "2");
+  EXPECT_EQ(lines("WARNING").size(), 4u);
+  EXPECT_TRUE(warnings_bounded());
+  EXPECT_EQ(lines("WARNING")[0],
+            "GETOVERVIEW: skipped the \"phase\" (1 2 1 2 1 2 1 2 1 2 1 2 1 2 1 2 1 2 1 2 1 2 1 2 1 2 1 "
+            "2 1 2 1 2 1 2 1 2 1 2 1 2 1 2 1 2 1 2 1 2 1 2 1 2 1 2 1 2 1 2 1 2... of \"OR1\"");
+}
+
+// An overview element only ever writes a room store that the client made for a room of its list.
+TEST_F(DoorTest, OverviewWritesOnlyTheClientsRoomStores) {
+  store_set(Value("main"), Value("LogoutCount"), Value(1));
+  Value before_key = store_ref(Value("main"), Value("Key"));
+  make_store(Value("elsewhere"));
+  store_update_data(list(
+      {list({S("main"), list({S("LogoutCount"), S("x")}), list({S("Key"), S("0000")})}),
+       list({S("elsewhere"), list({S("hr"), Value(60)})}), list({S("ZZ9"), list({S("hr"), Value(60)})}),
+       list({S("OR2"), list({S("StoreID"), S("main")}), list({S("ECG1"), Value(1)}), list({S("hr"), Value(61)})})}));
+  EXPECT_EQ(write(store_ref(Value("main"), Value("LogoutCount"))), "1");
+  EXPECT_TRUE(equal(store_ref(Value("main"), Value("Key")), before_key));
+  EXPECT_FALSE(store_ref(Value("elsewhere"), Value("hr")).truthy());
+  EXPECT_FALSE(store_p(Value("ZZ9")).truthy());
+  EXPECT_EQ(write(store_ref(Value("OR2"), Value("StoreID"))), "\"OR2\"");
+  EXPECT_FALSE(store_ref(Value("OR2"), Value("ECG1")).truthy());
+  EXPECT_EQ(write(store_ref(Value("OR2"), Value("hr"))), "61");
+  EXPECT_EQ(lines("WARNING").size(), 5u);
+
+  // A room list naming "main" makes no room store of it, so no later reply can write it.
+  EXPECT_FALSE(door::make_room_store(S("main")).truthy());
+  EXPECT_FALSE(door::room_store_p(S("main")));
+  EXPECT_EQ(write(door::room_entries(list({list({S("main"), Value::null()}), list({S("OR1"), list({S("Amsel")})})}))),
+            "((\"OR1\" (\"Amsel\")))");
+}
+
+// Values of each overview key: the right kind is stored, a vital sign of another kind becomes
+// "not a number", other kinds are skipped; false removes the key.
+TEST_F(DoorTest, OverviewValuesByKey) {
+  store_set(Value("OR1"), Value("hr_source"), S("ECG1"));
+  store_set(Value("OR1"), Value("spo2"), Value(97));
+  struct Case {
+    const char* key;
+    Value sent;
+    const char* stored;  // written form, or nullptr for no entry
+  } cases[] = {
+      {"hr", Value(72), "72"},
+      {"hr", S("72"), "+nan.0"},
+      {"co2_et", list({Value(5.3)}), "+nan.0"},
+      {"nibp_sys", Value(1.0e300), "1e300"},
+      {"phase", Value(3), "3"},
+      {"hr_source", Value(5), "\"ECG1\""},
+      {"spo2", Value(false), nullptr},
+      {"note", S("ok"), "\"ok\""},
+      {"note", list({S("a")}), "\"ok\""},  // skipped: the value before stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + write(c.sent));
+    store_update_data(list({list({S("OR1"), list({S(c.key), c.sent})})}));
+    Value v = store_ref(Value("OR1"), S(c.key), Value::absent());
+    if (c.stored) {
+      EXPECT_EQ(write(v), c.stored);
+    } else {
+      EXPECT_TRUE(v.is_absent()) << write(v);
+    }
+  }
+}
+
+// The user's rooms, fetched at the start and again on a "Transfer accepted" message through the
+// same reply handling: a reply holding a non-string keeps only the names, and the next redraw of
+// the overview draws them.
+TEST_F(DoorTest, MyRoomsKeepOnlyRoomNames) {
+  init_server_communication(Value("main"));
+  store_clear(Value("main"), Value("Thread"));
+  init_gui_overview();
+  mode = MODE_OVERVIEW;
+  Value reply = standin->handle(list({S("GETMYROOMS"), S("4711")}));
+  ASSERT_TRUE(reply.is_pair());
+  EXPECT_TRUE(comm::take_reply(Value("main"), "GETMYROOMS", Value::cons(Value(42), reply)));
+  EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\")");
+  EXPECT_FALSE(comm::take_reply(Value("main"), "GETMYROOMS", list({Value(42)})));
+  EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\")") << "a reply with no name keeps the list";
+  EXPECT_NO_THROW({
+    glgui_list_reset(gui::overview, numeric_list, build_numeric_list());
+    redraw();
+  });
+}
+
+// Each list reply: the elements of their shape are kept (rebuilt, sharing nothing), the others
+// skipped with a line each; a reply of the wrong kind, or none of whose elements has its shape,
+// keeps the stored value.
+TEST_F(DoorTest, ListRepliesKeepWellFormedElementsAndOtherwiseThePreviousValue) {
+  struct Case {
+    const char* command;
+    const char* key;
+    Value reply;
+    const char* stored;  // nullptr: the previous value stays
+    size_t warnings;
+  } cases[] = {
+      {"GETUSERS", "Users", list({list({S("Amsel")}), Value(false)}), "((\"Amsel\" 1))", 1},
+      {"GETUSERS", "Users", list({list({S("Amsel"), Value(3)}), list({S("Berg")})}), "((\"Amsel\" 1) (\"Berg\" 0))", 1},
+      {"GETUSERS", "Users", list({Value(false), Value(false)}), nullptr, 3},
+      {"GETUSERS", "Users", S("x"), nullptr, 1},
+      {"GETROOMS", "Rooms", list({list({S("OR1"), list({S("Amsel")})}), list({S("OR2"), list({Value(1)})})}),
+       "((\"OR1\" (\"Amsel\")))", 1},
+      {"GETROOMS", "Rooms", list({Value(1), list({S("OR2")})}), nullptr, 3},
+      {"GETROOMS", "Rooms", Value::null(), nullptr, 0},
+      {"GETREMINDERS", "Reminders",
+       list({list({S("OR1"), S("Meeting"), Value(2)}), list({S("OR1"), S("Draw ABG"), list({Value(1.7e9), Value(30)})}),
+             list({S("OR1"), S("Meeting"), Value(7)}), list({S("OR1"), S("Meeting"), list({Value(NAN), Value(0)})})}),
+       "((\"OR1\" \"Meeting\" 2) (\"OR1\" \"Draw ABG\" (1700000000.0 30)))", 2},
+      {"GETREMINDERS", "Reminders", Value::null(), "()", 0},
+      {"GETREMINDERS", "Reminders", list({Value(5)}), nullptr, 2},
+      {"GETPHONEBOOK", "Phonebook", list({list({S("Desk"), S("1234")}), list({S("Pager"), Value(55)})}),
+       "((\"Desk\" \"1234\"))", 1},
+      {"GETPHONEBOOK", "Phonebook", Value(7), nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + write(c.reply));
+    Value previous = list({S("previous")});
+    store_set(Value("main"), Value(c.key), previous);
+    logged.clear();
+    bool used = comm::take_reply(Value("main"), c.command, c.reply);
+    EXPECT_EQ(used, c.stored != nullptr);
+    if (c.stored)
+      EXPECT_EQ(main_written(c.key), c.stored);
+    else
+      EXPECT_TRUE(main_ref(c.key).identical(previous)) << main_written(c.key);
+    EXPECT_EQ(lines("WARNING").size(), c.warnings);
+  }
+}
+
+// The login's lists: records of the wrong shape or with an unknown priority are skipped; records
+// are copies, so answering one changes no other; an update time that is not finite refuses the
+// login.
+TEST_F(DoorTest, LoginRecords) {
+  Value shared_tail = list({Value(2), Value(false)});
+  Value a1 = Value::cons(Value(T0 - 10), Value::cons(S("OR1"), Value::cons(S("Low SpO2"), shared_tail)));
+  Value a2 = Value::cons(Value(T0 - 20), Value::cons(S("OR2"), Value::cons(S("Low HR"), shared_tail)));
+  Value alerts = list({a1, a2, list({Value(T0 - 30), S("OR3"), S("x"), Value(7), Value(false)}),
+                       list({Value(T0 - 30), S("OR3"), S("x"), Value(NAN), Value(false)}),
+                       list({Value(T0 - 40), S("OR3"), S("answered"), Value(-7), S("On my way")})});
+  Value chats = list(
+      {list({Value(T0 - 5), S("Berg"), S("Coffee?"), Value(0)}), list({Value(T0 - 5), S("Berg"), Value(1), Value(0)})});
+  ASSERT_TRUE(login_take(list({S("Amsel"), Value(T0), alerts, Value::null(), chats})));
+  EXPECT_EQ(main_written("AlertMessages"),
+            "((1765699190.0 \"OR1\" \"Low SpO2\" 2 #f) (1765699180.0 \"OR2\" \"Low HR\" 2 #f) "
+            "(1765699160.0 \"OR3\" \"answered\" -7 \"On my way\"))");
+  EXPECT_EQ(main_written("ChatMessages"), "((1765699195.0 \"Berg\" \"Coffee?\" 0))");
+  EXPECT_EQ(lines("WARNING").size(), 3u);
+  Value stored = main_ref("AlertMessages");
+  list_ref(stored, 0).cdr().cdr().cdr().set_car(Value(-8));
+  EXPECT_EQ(write(list_ref(list_ref(stored, 1), 3)), "2") << "records share no structure";
+
+  for (const Value& t : {Value(NAN), Value(INFINITY), Value(-1.0), S("now")}) {
+    store_set(Value("main"), Value("UserName"), S("before"));
+    EXPECT_FALSE(login_take(list({S("Amsel"), t, Value::null(), Value::null()}))) << write(t);
+    EXPECT_EQ(main_written("UserName"), "\"before\"");
+  }
+}
+
+// A server message with a priority outside 1, 2 and 3 is skipped and plays nothing; the others of
+// the reply are recorded.
+TEST_F(DoorTest, MessagePrioritiesAreKnown) {
+  store_clear(Value("main"), Value("AlertMessages"));
+  Value reply = list({Value(T0), list({Value(T0 - 1), S("OR1:High HR"), Value(2)}),
+                      list({Value(T0 - 2), S("OR1:odd"), Value(9)}), list({Value(T0 - 3), S("OR1:odd"), Value(2.5)}),
+                      list({Value(T0 - 4), S("OR1:odd"), Value(mpz_class("99999999999999999999999"))})});
+  EXPECT_TRUE(store_update_messages(reply));
+  EXPECT_EQ(main_written("AlertMessages"), "((1765699199.0 \"OR1\" \"High HR\" 2 #f))");
+  EXPECT_EQ(lines("WARNING").size(), 3u);
+}
+
+}  // namespace
+}  // namespace tavimo::sessiontest
