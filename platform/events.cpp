@@ -8,10 +8,6 @@
 
 namespace tavimo {
 
-namespace sys {
-double now = 0.0;
-}  // namespace sys
-
 namespace {
 std::function<double()> test_clock;
 }  // namespace

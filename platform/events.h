@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "core/now.h"
 #include "core/value.h"
 
 namespace tavimo {
@@ -49,11 +50,8 @@ constexpr int GUI_SEASCAPE = 3;
 constexpr int GUI_UPSIDEDOWN = 4;
 
 namespace sys {
-// The current time in seconds since the epoch, refreshed at the start of every delivered event
-// and constant in between (0.0 before the first one).
-extern double now;
-// The clock that c_event reads into `now`: the system's real-time clock, or one that a test sets
-// to make time pass at will (an empty function restores the real one).
+// Makes `now` follow a clock that a test sets, so that time passes at will; an empty function
+// restores the system's real-time clock.
 void set_clock(std::function<double()> clock);
 }  // namespace sys
 

@@ -6,10 +6,10 @@
 #include <set>
 #include <string_view>
 
-#include "comms/store.h"
 #include "core/exact.h"
 #include "core/log.h"
 #include "core/number.h"
+#include "store/store.h"
 
 namespace tavimo::door {
 

@@ -8,13 +8,13 @@
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/number.h"
 #include "core/numtext.h"
 #include "gui/frame/glgui.h"
 #include "platform/events.h"
 #include "platform/hooks.h"
+#include "store/store.h"
 
 namespace tavimo {
 

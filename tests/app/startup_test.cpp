@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/modules.h"
 #include "app/shell/hooks.h"
 #include "app/shell/settings.h"
 #include "comms/rpc_tcp.h"

@@ -7,6 +7,7 @@
 
 #include "app/overview/rows.h"
 #include "app/resources/app_resources.h"
+#include "app/shell/room_replies.h"
 #include "core/exact.h"
 #include "core/number.h"
 #include "gui/frame/draw.h"

@@ -6,6 +6,7 @@
 
 #include "app/overview/rows.h"
 #include "app/shell/messages.h"
+#include "app/shell/room_replies.h"
 #include "core/exact.h"
 #include "gui/buttons/list.h"
 #include "session_fixture.h"

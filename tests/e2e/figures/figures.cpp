@@ -16,6 +16,7 @@
 #include <cstring>
 #include <random>
 
+#include "app/modules.h"
 #include "app/shell/hooks.h"
 #include "app/shell/settings.h"
 #include "core/thread.h"
