@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "app/messaging/alert_list.h"
+#include "app/shell/priority.h"
 #include "app/overview/overview.h"
 #include "app/resources/app_resources.h"
 #include "app/shell/door.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/messaging/alert_list.h"
+#include "app/shell/priority.h"
 #include "app/shell/menu.h"
 #include "app/shell/popup.h"
 #include "app/shell/screens.h"
