@@ -8,10 +8,10 @@
 
 #include "app/resources/app_resources.h"
 #include "app/shell/menu.h"
+#include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "colour/colour.h"
-#include "comms/store.h"
 #include "core/number.h"
 #include "core/numtext.h"
 #include "gui/frame/box.h"
@@ -20,6 +20,7 @@
 #include "gui/frame/theme.h"
 #include "platform/events.h"
 #include "platform/hooks.h"
+#include "store/store.h"
 
 namespace tavimo {
 
@@ -143,6 +144,7 @@ void hide_popup() {
 void hide_popup_click(const Value&, const Value&, int, const Value&, const Value&) {
   hide_popup();
   if (shell::no_connection) sys::exit_process(EX_UNAVAILABLE);
+  if (mode == MODE_CHAT && screens::leave_chat) screens::leave_chat();
   if (gui::menu.truthy()) glgui_widget_set(gui::menu, navigation_bar, sym("value"), Value(MODE_MESSAGING));
   log_remote(Value("Screen: Messaging"));
   mode = MODE_MESSAGING;

@@ -14,12 +14,12 @@
 #include "app/shell/login_screen.h"
 #include "app/shell/menu.h"
 #include "app/shell/popup.h"
+#include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "colour/colour.h"
 #include "comms/rpc_server.h"
 #include "comms/rpc_tcp.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/thread.h"
 #include "gui/frame/glgui.h"
@@ -28,6 +28,7 @@
 #include "platform/gl_core.h"
 #include "platform/hooks.h"
 #include "platform/ws.h"
+#include "store/store.h"
 #include "tests/support/loopback.h"
 #include "tests/support/offscreen_gui.h"
 
@@ -93,12 +94,7 @@ class Shell : public ::testing::Test {
     log_set_sink(nullptr);
     sys::set_exit_handler(nullptr);
     shell::event_sleep = [](double s) { thread_sleep(s); };
-    shell::unanswered_message_number_get = nullptr;
-    shell::unanswered_message_highest_priority_value_get = nullptr;
-    shell::priority_color_get = nullptr;
-    shell::update_waves = nullptr;
-    shell::load_trends = nullptr;
-    shell::send_message_callback = nullptr;
+    screens::reset();
     message_string = screenindicator = transfer_button = Value(false);
   }
 

@@ -8,15 +8,16 @@
 // callers, unused by the store) and raw data. Keys, categories and values are compared with
 // `equal`, so 1 and 1.0 differ and two lists with equal elements are the same key.
 //
-// Every access to a store's tables happens under the one store lock (store_runtime.h), held for
+// Every access to a store's tables happens under the one store lock (store/runtime.h), held for
 // a single operation on one key. Operations built from several of them (`store_setnew`,
 // `store_clearexpired`) are not atomic: another thread may write in between.
 #pragma once
 
+#include <functional>
 #include <span>
 
-#include "comms/store_runtime.h"
 #include "core/value.h"
+#include "store/runtime.h"
 
 namespace tavimo {
 
@@ -65,6 +66,13 @@ Value store_list();
 // Answers true, false for an unknown store; a false value removes the key instead and answers
 // what `store_clear` answers (no value).
 Value store_set(const Value& store, const Value& key, const Value& value, const Value& category = Value(false));
+
+// One read-change-write of a key under the store lock: change receives the key's value (dflt when
+// it has no entry) and answers the value to store; no other thread writes the key in between. A
+// false answer removes the key. change must not call the store. Answers what was stored, false for
+// an unknown store (change is not called then).
+Value store_update(const Value& store, const Value& key, const std::function<Value(const Value&)>& change,
+                   const Value& dflt = Value(false));
 
 // The key's value; dflt when the key has no entry; false for an unknown store, whatever dflt.
 Value store_ref(const Value& store, const Value& key, const Value& dflt = Value(false));
