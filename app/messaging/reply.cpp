@@ -8,6 +8,7 @@
 #include "app/overview/rows.h"
 #include "app/shell/door.h"
 #include "app/shell/popup.h"
+#include "app/shell/room_replies.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"

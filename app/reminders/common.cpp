@@ -3,10 +3,10 @@
 #include "app/shell/popup.h"
 #include "app/shell/settings.h"
 #include "colour/colour.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/number.h"
 #include "gui/frame/glgui.h"
+#include "store/store.h"
 
 namespace tavimo::reminders {
 
