@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "comms/blowfish.h"
-#include "comms/fastlz.h"
+#include "comms/rpc_codec.h"
 #include "comms/rpc_tcp.h"
 #include "comms/serialize.h"
 
@@ -21,9 +20,9 @@ uint32_t data_to_length(const Value& bytes) {
 }
 
 void write(const Value& slot, const Value& data, const Value& port) {
-  Value container = fastlz_compress(data);
+  Value container = rupi_compress(data);
   if (container.is_false()) raise("rupi: frame data must be a byte vector, got " + tavimo::write(data));
-  Value payload = blowfish_encode(slot, container);
+  Value payload = rupi_encode(slot, container);
   if (payload.is_false()) raise("rupi: cannot encipher the frame");
   if (payload.hlength() > MAX_FRAME) raise("rupi: frame too long (" + std::to_string(payload.hlength()) + " bytes)");
   tcp::write(port, length_to_data(static_cast<uint32_t>(payload.hlength())).bytes());
@@ -38,9 +37,9 @@ Value read(const Value& slot, const Value& port) {
   if (n > MAX_FRAME) raise("rupi: frame too long (" + std::to_string(n) + " bytes)");
   Value payload = Value::u8vector(std::vector<uint8_t>(n, 0));
   if (tcp::read(port, payload.bytes()) < n) raise("rupi: frame cut short");
-  Value container = blowfish_decode(slot, payload);
+  Value container = rupi_decode(slot, payload);
   if (container.is_false()) return container;
-  return fastlz_decompress(container);
+  return rupi_decompress(container);
 }
 
 void writeobj(const Value& port, const Value& value, const Value& slot) {

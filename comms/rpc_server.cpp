@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "comms/blowfish.h"
+#include "comms/rpc_codec.h"
 #include "comms/rpc_frame.h"
 #include "comms/rpc_tcp.h"
 #include "core/log.h"
@@ -20,7 +20,7 @@ Value serveraddr(false);
 Value serverport(false);
 Value serveridx(false);
 Value serverupi(false);
-Value group(false);
+Value servergroup(false);
 
 namespace {
 
@@ -61,7 +61,7 @@ Value serve(const Value& connection) {
       if (request.is_false()) continue;
       Value reply(false);
       if (request.is_pair() && is_list(request)) {
-        std::vector<Value> args{group};
+        std::vector<Value> args{servergroup};
         for (Value p = request; p.is_pair(); p = p.cdr()) args.push_back(p.car());
         reply = serverupi.call(args);
       }
@@ -110,12 +110,12 @@ Value server(const Value& listener) {
 
 Value rupi_server(const Value& group, const Value& slot, const Value& key, const Value& address, const Value& port,
                   const Value& handler) {
-  rupi::group = group;
+  rupi::servergroup = group;
   rupi::serveridx = slot;
   rupi::serveraddr = address;
   rupi::serverport = port;
   rupi::serverupi = handler;
-  blowfish_setkey(slot, key);
+  rupi_setkey(slot, key);
   Value listener;
   try {
     listener = tcp::listen(address, port);
