@@ -10,6 +10,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "colour/colour.h"
+#include "comms/selftest.h"
 #include "comms/store.h"
 #include "core/init.h"
 #include "core/log.h"
@@ -124,6 +125,7 @@ void register_modules() {
     info.repositorydate = system_repositorydate().utf8();
     info.buildhash = system_buildhash().utf8();
     core_init(info);
+    register_comms_selftests();
   });
   sys::add_module("colour", [] { colour_init(); });
   sys::add_module("gui", [] { glgui_load(); });
