@@ -8,7 +8,6 @@
 #include "gui/frame/builtin_images.h"
 #include "platform/events.h"
 #include "platform/gl_texture.h"
-#include "colour/colour.h"
 
 namespace tavimo {
 
@@ -34,6 +33,15 @@ Value image_w(const Value& img) { return list_ref(img, 0); }
 Value image_h(const Value& img) { return list_ref(img, 1); }
 Value glyph_image(const Value& glyph) { return list_ref(glyph, 1); }
 }  // namespace glgui
+
+Value list_to_gtable(const Value& pairs) {
+  Value t = make_gtable();
+  for (Value p = pairs; !p.is_null(); p = p.cdr()) {
+    if (!p.is_pair() || !p.car().is_pair()) raise("list->gtable: not a list of pairs: " + write(pairs));
+    table_set(t, p.car().car(), p.car().cdr());
+  }
+  return t;
+}
 
 namespace {
 
@@ -113,8 +121,8 @@ void glgui_load() {
   glgui::vwheel_height = Value(140);
 
   glgui::datewheel_month_lengths = list({31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31});
-  glgui::datewheel_months = list({"January", "February", "March", "April", "May", "June", "July", "August",
-                                  "September", "October", "November", "December"});
+  glgui::datewheel_months = list({"January", "February", "March", "April", "May", "June", "July", "August", "September",
+                                  "October", "November", "December"});
   glgui::datewheel_month = glgui::datewheel_date = glgui::datewheel_year = Value(false);
   glgui::timewheel_minutes = numbered(60);
   glgui::timewheel_hours = numbered(24);
