@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "colour/real.h"
+#include "core/number.h"
 
 namespace tavimo {
 
@@ -25,7 +26,7 @@ Value pack(int r, int g, int b, int a) {
   return Value(static_cast<long long>(v));
 }
 
-int fraction_channel(const Value& x) { return color::channel(255.0 * color::flo(x)); }
+int fraction_channel(const Value& x) { return color::channel(255.0 * as_double(x)); }
 
 }  // namespace
 

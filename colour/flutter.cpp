@@ -50,7 +50,7 @@ Value colorflutter(const Value& key) {
   Value entry = table_ref(flutter_table, key, Value(false));
   if (!entry.is_vector()) raise("colorflutter: no flutter registered under " + write(key));
   const auto& e = entry.vec();
-  double q = color::flo(color::div(Value(color::clock_now()), color::mul(Value(2), e[2])));
+  double q = as_double(Value(color::clock_now()) / (Value(2) * e[2]));
   double r = q - std::floor(q);
   double f = std::fabs(2.0 * r - 1.0);
   return color_mix(e[0], e[1], Value(f));

@@ -40,7 +40,7 @@ Value color_gradient(const Value& type, const Value& x) {
     }
   }
   if (ramp < 0) return Value(false);
-  double p = color::flo(x);
+  double p = as_double(x);
   switch (ramp) {
     case GRADIENT_GRAY:
       return opaque(p, p, p);

@@ -9,10 +9,6 @@ namespace tavimo {
 // of 0 for pure red, an exact value) and their last bits follow from the order of the steps.
 
 namespace {
-using color::add;
-using color::div;
-using color::mul;
-using color::sub;
 
 const Value& nth(const Value& lst, int i) { return list_ref(lst, i); }
 }  // namespace
@@ -25,17 +21,17 @@ Value rgb_to_hsv(const Value& rgb) {
   if (num_eq(mx, Value(0))) {
     s = Value(0.0);
   } else {
-    s = div(mul(sub(mx, mn), Value(255.0)), mx);
+    s = (mx - mn) * 255.0 / mx;
     if (!num_eq(s, Value(0))) {
-      Value d = sub(mx, mn);
+      Value d = mx - mn;
       if (num_eq(mx, r)) {
-        h = mul(Value(42.5), div(sub(g, b), d));
+        h = 42.5 * ((g - b) / d);
       } else if (num_eq(mx, g)) {
-        h = mul(Value(42.5), add(Value(2.0), div(sub(b, r), d)));
+        h = 42.5 * (2.0 + (b - r) / d);
       } else {
-        h = mul(Value(42.5), add(Value(4.0), div(sub(r, g), d)));
+        h = 42.5 * (4.0 + (r - g) / d);
       }
-      if (num_lt(h, Value(0.0))) h = add(h, Value(255.0));
+      if (num_lt(h, Value(0.0))) h = h + 255.0;
     }
   }
   return list({num_floor(h), num_floor(s), num_floor(mx)});
@@ -48,19 +44,17 @@ Value hsv_to_rgb(const Value& hsv) {
   if (num_eq(s, Value(0))) return list({v, v, v});
   // With an exact hue the sector and its fraction are exact; they turn floating only when they
   // meet S below.
-  Value x = div(mul(Value(6), h), Value(255));
+  Value x = 6 * h / 255;
   if (num_eq(x, Value(6))) x = Value(0.0);
-  Value S = div(s, Value(255.0));
-  Value V = div(v, Value(255.0));
+  Value S = s / 255.0;
+  Value V = v / 255.0;
   Value i = num_floor(x);
-  Value f = sub(x, i);
+  Value f = x - i;
   Value one(1.0);
-  Value p = mul(V, sub(one, S));
-  Value q = mul(V, sub(one, mul(S, f)));
-  Value t = mul(V, sub(one, mul(S, sub(one, f))));
-  auto rgb = [](const Value& r, const Value& g, const Value& b) {
-    return list({mul(r, Value(255)), mul(g, Value(255)), mul(b, Value(255))});
-  };
+  Value p = V * (one - S);
+  Value q = V * (one - S * f);
+  Value t = V * (one - S * (one - f));
+  auto rgb = [](const Value& r, const Value& g, const Value& b) { return list({r * 255, g * 255, b * 255}); };
   if (num_eq(i, Value(0))) return rgb(V, t, p);
   if (num_eq(i, Value(1))) return rgb(q, V, p);
   if (num_eq(i, Value(2))) return rgb(p, V, t);
@@ -74,7 +68,7 @@ namespace {
 // Truncation toward zero to an exact integer; an exact ratio first becomes its nearest double.
 Value fix(const Value& x) {
   if (x.is_integer_exact()) return x;
-  return inexact_to_exact(num_truncate(Value(color::flo(x))));
+  return inexact_to_exact(num_truncate(Value(as_double(x))));
 }
 }  // namespace
 
@@ -84,9 +78,9 @@ Value color_mixhsv(const Value& c1, const Value& c2, const Value& w) {
   if (num_gt(wt, Value(1.0))) wt = Value(1.0);
   Value a = rgb_to_hsv(list({Value(color_red(c1)), Value(color_green(c1)), Value(color_blue(c1))}));
   Value b = rgb_to_hsv(list({Value(color_red(c2)), Value(color_green(c2)), Value(color_blue(c2))}));
-  Value rest = sub(Value(1.0), wt);
+  Value rest = 1.0 - wt;
   ListBuilder hsv;
-  for (int k = 0; k < 3; ++k) hsv.push(add(mul(wt, nth(b, k)), mul(rest, nth(a, k))));
+  for (int k = 0; k < 3; ++k) hsv.push(wt * nth(b, k) + rest * nth(a, k));
   Value rgb = hsv_to_rgb(hsv.finish());
   return color_rgb(fix(nth(rgb, 0)), fix(nth(rgb, 1)), fix(nth(rgb, 2)));
 }

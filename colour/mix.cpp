@@ -1,5 +1,6 @@
 #include "colour/colour.h"
 #include "colour/real.h"
+#include "core/number.h"
 
 namespace tavimo {
 
@@ -8,7 +9,7 @@ namespace tavimo {
 Value color_mix(const Value& c1, const Value& c2, const Value& f) {
   const int a[3] = {color_red(c1), color_green(c1), color_blue(c1)};
   const int b[3] = {color_red(c2), color_green(c2), color_blue(c2)};
-  double w = color::flo(f);
+  double w = as_double(f);
   if (w < 0.0) {
     w = 0.0;
   } else if (w > 1.0) {

@@ -259,22 +259,34 @@ Value fastlz_compress(const Value& data) {
   return Value::u8vector(std::move(out));
 }
 
-Value fastlz_decompress(const Value& container) {
+Value fastlz_decompress(const Value& container, size_t max_output) {
   if (!container.is_u8vector()) return false;
   const auto& in = container.bytes();
   size_t n = in.size();
   if (n == 0) return false;
-  if (in[0] == 0x00) return Value::u8vector(in.data() + 1, n - 1);
+  if (in[0] == 0x00) {
+    if (n - 1 > max_output) return false;
+    return Value::u8vector(in.data() + 1, n - 1);
+  }
   std::span<const uint8_t> stream(in.data() + 1, n - 1);
   for (size_t factor : {10, 100, 1000, 10000}) {
-    size_t cap = n <= FASTLZ_MAX_OUTPUT / factor ? n * factor : FASTLZ_MAX_OUTPUT;
+    size_t cap = n <= max_output / factor ? n * factor : max_output;
+    if (cap == 0) break;
     std::unique_ptr<uint8_t[]> buf(new uint8_t[cap]);
     size_t k = fastlz::decompress(stream, std::span<uint8_t>(buf.get(), cap));
     if (k > 0) return Value::u8vector(buf.get(), k);
-    if (cap == FASTLZ_MAX_OUTPUT) break;
+    if (cap == max_output) break;
   }
-  log_error("fastlz: decompression failed");
   return false;
+}
+
+Value fastlz_decompress(const Value& container) {
+  if (container.is_u8vector() && !container.bytes().empty() && container.bytes()[0] == 0x00)
+    return Value::u8vector(container.bytes().data() + 1, container.bytes().size() - 1);
+  Value out = fastlz_decompress(container, FASTLZ_MAX_OUTPUT);
+  if (out.is_false() && container.is_u8vector() && !container.bytes().empty())
+    log_error("fastlz: decompression failed");
+  return out;
 }
 
 }  // namespace tavimo

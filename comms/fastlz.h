@@ -21,6 +21,9 @@ Value fastlz_compress(const Value& data);
 // decode into any of the trial capacities (10, 100, 1000, 10000 times the container length, none
 // above FASTLZ_MAX_OUTPUT).
 Value fastlz_decompress(const Value& container);
+// The same within max_output bytes (trial capacities as above, the last one max_output), and
+// quiet: false when the stream does not decode into them, the caller tells what failed.
+Value fastlz_decompress(const Value& container, size_t max_output);
 
 // No decompression attempt allocates more than this.
 constexpr size_t FASTLZ_MAX_OUTPUT = size_t{64} << 20;

@@ -7,13 +7,25 @@
 
 #include <cstdint>
 
+#include "comms/fastlz.h"
+#include "comms/serialize.h"
 #include "core/value.h"
 
 namespace tavimo::rupi {
 
-// The largest payload accepted from a peer (and sent to one). A longer frame is a failure that
-// is detected before anything is allocated for it.
-constexpr uint32_t MAX_FRAME = 16u << 20;
+// What one frame may carry once decompressed. The largest real replies (trends and waveforms of
+// a room) are a few tens of kilobytes.
+constexpr size_t MAX_DATA = size_t{1} << 20;
+
+// The largest payload accepted from a peer (and sent to one): the most that MAX_DATA bytes
+// compress to, enciphered. A longer frame is a failure that is detected before anything is
+// allocated for it; the buffer of a frame grows with the bytes that arrive, so an announced
+// length commits no memory by itself.
+constexpr uint32_t MAX_FRAME = static_cast<uint32_t>(1 + fastlz::max_compressed_size(MAX_DATA) + 8);
+
+// What the value of one frame may build: values counted as a tree, and bytes of text and
+// homogeneous vectors.
+constexpr DecodeBudget FRAME_BUDGET{size_t{1} << 18, size_t{8} << 20};
 
 // The 4-byte little-endian form of n (a u8vector).
 Value length_to_data(uint32_t n);
@@ -24,16 +36,20 @@ uint32_t data_to_length(const Value& bytes);
 // slot, then length and payload. Nothing is flushed.
 void write(const Value& slot, const Value& data, const Value& port);
 
-// Reads one frame and answers its data, deciphered with slot and decompressed, or false when the
-// payload does not decode. Raises an Error when the stream ends or the input deadline passes
+// Reads one frame and answers its data, deciphered with slot and decompressed (at most MAX_DATA
+// bytes), or false when the payload does not decode. Raises an Error when the stream ends or the input deadline passes
 // before the whole frame has arrived, and when the length exceeds MAX_FRAME.
 Value read(const Value& slot, const Value& port);
+
+// The data of a frame's payload: deciphered with slot and decompressed (at most MAX_DATA bytes);
+// false when it does not decode. `read` uses it on every payload it receives.
+Value payload_to_data(const Value& slot, const Value& payload);
 
 // Serialises value and writes it as one frame (port first, slot last).
 void writeobj(const Value& port, const Value& value, const Value& slot);
 
-// Reads one frame and answers the value it carries; raises "deserialization error" when the
-// frame does not decode.
+// Reads one frame and answers the value it carries, read within FRAME_BUDGET; raises
+// "deserialization error" when the frame does not decode.
 Value readobj(const Value& port, const Value& slot);
 
 }  // namespace tavimo::rupi

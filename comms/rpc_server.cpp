@@ -1,9 +1,11 @@
 #include "comms/rpc_server.h"
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "comms/rpc_codec.h"
@@ -24,13 +26,30 @@ Value servergroup(false);
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 std::atomic<int> live_connections{0};
+
+// What a connection is doing, for choosing which one makes room when the cap is reached.
+enum class Phase { Idle, Reading, Handling, Writing };
+
+struct ConnState {
+  Phase phase = Phase::Idle;
+  Clock::time_point since = Clock::now();  // when the phase began
+  bool served = false;                     // has had a request answered
+  bool evicted = false;                    // asked to end to make room
+  Value thread{false};
+  void enter(Phase p) {
+    phase = p;
+    since = Clock::now();
+  }
+};
 
 // The connection threads of one accept loop, so that ending the loop ends them too. Touched
 // only under the runtime lock.
 struct Connections {
   uint64_t next_id = 0;
-  std::map<uint64_t, Value> threads;
+  std::map<uint64_t, std::shared_ptr<ConnState>> conns;
 };
 
 // Closes the listening port when the accept loop ends, however it ends, and ends every
@@ -40,34 +59,122 @@ struct AcceptScope {
   std::shared_ptr<Connections> conns;
   ~AcceptScope() {
     tcp::close(listener);
-    auto threads = std::move(conns->threads);
-    for (auto& [id, t] : threads) thread_terminate(t);
+    auto all = std::move(conns->conns);
+    for (auto& [id, c] : all) thread_terminate(c->thread);
   }
 };
 
-}  // namespace
+// The connection that makes room for a new one: an idle one that has never had a request
+// answered, else the one whose request frame has been arriving longest, else the connection idle
+// longest. A connection whose request is being handled is never chosen.
+std::shared_ptr<ConnState> choose_victim(const Connections& conns) {
+  auto rank = [](const ConnState& c) -> int {
+    if (c.evicted) return -1;
+    switch (c.phase) {
+      case Phase::Idle:
+        return c.served ? 1 : 3;
+      case Phase::Reading:
+      case Phase::Writing:
+        return 2;
+      case Phase::Handling:
+        return -1;
+    }
+    return -1;
+  };
+  std::shared_ptr<ConnState> best;
+  int best_rank = -1;
+  for (const auto& [id, c] : conns.conns) {
+    int r = rank(*c);
+    if (r < 0) continue;
+    if (r > best_rank || (r == best_rank && c->since < best->since)) {
+      best = c;
+      best_rank = r;
+    }
+  }
+  return best;
+}
 
-int server_connections() { return live_connections.load(); }
+// Undecodable frames are logged once per interval and peer address; the rest of the interval is
+// summed up in one line. Touched only under the runtime lock.
+constexpr auto UNDECODABLE_INTERVAL = std::chrono::seconds(10);
 
-Value serve(const Value& connection) {
+struct Undecodable {
+  Clock::time_point logged;
+  uint64_t more = 0;
+};
+
+std::map<std::string, Undecodable>& undecodable() {
+  static std::map<std::string, Undecodable> peers;
+  return peers;
+}
+
+void log_more(const std::string& peer, uint64_t more) {
+  log_error("rupi: ", std::to_string(more), " more undecodable frames from ", peer);
+}
+
+void note_undecodable(const std::string& peer, const std::string& why) {
+  auto now = Clock::now();
+  auto [it, fresh] = undecodable().try_emplace(peer);
+  Undecodable& u = it->second;
+  if (!fresh && now - u.logged < UNDECODABLE_INTERVAL) {
+    u.more++;
+    return;
+  }
+  if (u.more > 0) log_more(peer, u.more);
+  u.more = 0;
+  u.logged = now;
+  log_error("rupi: undecodable frame from ", peer, ": ", why);
+}
+
+// Writes the summaries whose interval has passed and forgets quiet peers.
+void flush_undecodable() {
+  auto now = Clock::now();
+  auto& peers = undecodable();
+  for (auto it = peers.begin(); it != peers.end();) {
+    if (now - it->second.logged < UNDECODABLE_INTERVAL) {
+      ++it;
+      continue;
+    }
+    if (it->second.more > 0) log_more(it->first, it->second.more);
+    it = peers.erase(it);
+  }
+}
+
+Value serve_connection(const Value& connection, ConnState& state) {
   struct Close {
     const Value& port;
     ~Close() { tcp::close(port); }
   } close{connection};
   try {
     for (;;) {
+      state.enter(Phase::Idle);
       tcp::set_input_deadline(connection, server_idle_timeout.load());
-      Value request = readobj(connection, serveridx);
+      if (!tcp::readable(connection)) return Value(false);  // idle too long
+      // From its first byte on, a request frame has a deadline of its own.
+      state.enter(Phase::Reading);
+      tcp::set_input_deadline(connection, server_frame_timeout.load());
+      Value request;
+      try {
+        request = readobj(connection, serveridx);
+      } catch (const Error& e) {
+        std::string why = e.what();
+        if (why == "deserialization error" || why.rfind("rupi: frame too long", 0) == 0)
+          note_undecodable(tcp::peer_address(connection), why);
+        throw;
+      }
       if (request.is_false()) continue;
+      state.enter(Phase::Handling);
       Value reply(false);
       if (request.is_pair() && is_list(request)) {
         std::vector<Value> args{servergroup};
         for (Value p = request; p.is_pair(); p = p.cdr()) args.push_back(p.car());
         reply = serverupi.call(args);
       }
+      state.enter(Phase::Writing);
       tcp::set_output_deadline(connection, server_idle_timeout.load());
       writeobj(connection, reply, serveridx);
       tcp::flush(connection);
+      state.served = true;
     }
   } catch (const std::exception&) {
     // The connection ends here; the other connections go on.
@@ -75,33 +182,55 @@ Value serve(const Value& connection) {
   return Value(false);
 }
 
+}  // namespace
+
+int server_connections() { return live_connections.load(); }
+
+Value serve(const Value& connection) {
+  ConnState state;
+  return serve_connection(connection, state);
+}
+
 Value server(const Value& listener) {
   AcceptScope scope{listener, std::make_shared<Connections>()};
   auto conns = scope.conns;
   for (;;) {
+    flush_undecodable();
     if (!tcp::open_p(listener)) return Value::void_();
-    Value connection = tcp::accept(listener, FOREVER);
+    Value connection = tcp::accept(listener, 1.0);
     if (connection.is_false()) continue;
     if (live_connections.load() >= server_max_connections.load()) {
-      tcp::close(connection);
-      continue;
+      // Connections asked to end count until they have ended; the new one waits for none.
+      int ending = 0;
+      for (const auto& [id, c] : conns->conns) ending += c->evicted ? 1 : 0;
+      if (live_connections.load() - ending >= server_max_connections.load()) {
+        auto victim = choose_victim(*conns);
+        if (!victim) {
+          tcp::close(connection);
+          continue;
+        }
+        victim->evicted = true;
+        thread_terminate(victim->thread);
+      }
     }
     uint64_t id = conns->next_id++;
+    auto state = std::make_shared<ConnState>();
     live_connections++;
-    Value thread = make_safe_thread(
-        [connection, conns, id] {
-          struct Leave {
-            std::shared_ptr<Connections> conns;
-            uint64_t id;
-            ~Leave() {
-              conns->threads.erase(id);
-              live_connections--;
-            }
-          } leave{conns, id};
-          return serve(connection);
-        },
-        sym("rupi:connection"));
-    conns->threads.emplace(id, thread);
+    // The count and the entry go when the thread's function is dropped: after it has run, or
+    // at once for a thread ended before it ever ran.
+    struct Leave {
+      std::shared_ptr<Connections> conns;
+      uint64_t id;
+      ~Leave() {
+        conns->conns.erase(id);
+        live_connections--;
+      }
+    };
+    std::shared_ptr<Leave> leave(new Leave{conns, id});
+    Value thread = make_safe_thread([connection, leave, state] { return serve_connection(connection, *state); },
+                                    sym("rupi:connection"));
+    state->thread = thread;
+    conns->conns.emplace(id, state);
     thread_start(thread);  // it runs once this thread waits again
   }
 }

@@ -5,8 +5,16 @@
 // handler being called; a request of false gets no reply at all.
 //
 // Any failure on a connection (the client went away, a frame that does not decode or is too
-// long, an error raised by the handler, a write error, an idle time-out) closes that connection
-// only, silently. Connections are capped; one accepted beyond the cap is closed at once.
+// long, an error raised by the handler, a write error, a time-out) closes that connection only.
+// Frames that do not decode or are too long are logged as ERROR lines, at most one per peer
+// address in ten seconds, and the others of those ten seconds in one line "rupi: N more
+// undecodable frames from ADDRESS".
+//
+// Connections are capped. When a new one arrives at the cap, one of the open ones makes room
+// for it: an idle one that has never had a request answered, else the one whose request frame
+// has been arriving longest (or whose reply is waiting to be taken), else the one idle longest.
+// A connection whose request is being handled is not ended; when only such remain, the new
+// connection is closed at once.
 //
 // The settings below form one set for the whole program; every rupi_server call replaces them,
 // also for the connections already open, which read them afresh for every request. Ending the
@@ -27,9 +35,12 @@ extern Value serveridx;    // key slot of requests and replies
 extern Value serverupi;    // the handler procedure
 extern Value servergroup;  // first argument of every handler call
 
-// A connection that sends nothing for this many seconds (or does not take its reply within
-// them) is closed.
+// A connection that sends nothing for this many seconds between requests (or does not take its
+// reply within them) is closed.
 inline std::atomic<double> server_idle_timeout{120.0};
+// A request frame must arrive whole within this many seconds of its first byte, or its
+// connection is closed.
+inline std::atomic<double> server_frame_timeout{5.0};
 // The most connections served at once.
 inline std::atomic<int> server_max_connections{128};
 

@@ -196,6 +196,25 @@ int local_port(const Value& port) {
 void set_input_deadline(const Value& port, double seconds) { port_of(port)->in_deadline = after(seconds); }
 void set_output_deadline(const Value& port, double seconds) { port_of(port)->out_deadline = after(seconds); }
 
+bool readable(const Value& port) {
+  auto p = port_of(port);
+  if (p->fd < 0) return true;  // a closed port reads the end of the stream at once
+  return wait_fd(p->fd, POLLIN, p->in_deadline);
+}
+
+std::string peer_address(const Value& port) {
+  auto p = port_of(port);
+  sockaddr_storage ss{};
+  socklen_t len = sizeof ss;
+  if (p->fd < 0 || ::getpeername(p->fd, reinterpret_cast<sockaddr*>(&ss), &len) < 0) return "?";
+  char text[INET6_ADDRSTRLEN] = "?";
+  if (ss.ss_family == AF_INET6)
+    inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&ss)->sin6_addr, text, sizeof text);
+  else if (ss.ss_family == AF_INET)
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&ss)->sin_addr, text, sizeof text);
+  return text;
+}
+
 size_t read(const Value& port, std::span<uint8_t> out) {
   auto p = port_of(port);
   size_t got = 0;

@@ -36,6 +36,13 @@ int local_port(const Value& port);
 void set_input_deadline(const Value& port, double seconds);
 void set_output_deadline(const Value& port, double seconds);
 
+// Waits until input is ready (bytes, or the end of the stream) within the input deadline; false
+// when the deadline passed first.
+bool readable(const Value& port);
+
+// The address of the peer of a connected port as text ("127.0.0.1"), or "?" when unknown.
+std::string peer_address(const Value& port);
+
 // Reads up to out.size() bytes, as described above; the number read.
 size_t read(const Value& port, std::span<uint8_t> out);
 

@@ -299,8 +299,11 @@ void Writer::value(const Value& v0, int depth) {
 
 class Reader {
  public:
-  Reader(const std::vector<uint8_t>& in, const Value* transform) : p_(in.data()), n_(in.size()), transform_(transform) {
-    objs_.reserve(std::min<size_t>(n_, 4096));  // at most one index per input byte
+  Reader(const std::vector<uint8_t>& in, const Value* transform, const DecodeBudget& budget)
+      : p_(in.data()), n_(in.size()), transform_(transform), budget_(budget) {
+    size_t hint = std::min<size_t>(n_, 4096);  // at most one index per input byte
+    objs_.reserve(hint);
+    marks_.reserve(hint);
   }
 
   Value whole() {
@@ -315,6 +318,13 @@ class Reader {
   }
 
  private:
+  // What the reader knows of each indexed object: the number of values it stands for as a tree,
+  // and whether it is a list or vector still being read (a reference to it would close a cycle).
+  struct Mark {
+    uint64_t size;
+    bool open;
+  };
+
   uint8_t byte() {
     if (pos_ >= n_) malformed();
     return p_[pos_++];
@@ -322,6 +332,15 @@ class Reader {
   size_t remaining() const { return n_ - pos_; }
   void need(uint64_t count) {  // every announced element takes at least one byte
     if (count > remaining()) malformed();
+  }
+  // Counts n more values of the result, or n more bytes of storage, against the budget.
+  void count(uint64_t n) {
+    if (n > budget_.objects - objects_) malformed();
+    objects_ += n;
+  }
+  void spend(uint64_t n) {
+    if (n > budget_.bytes - bytes_) malformed();
+    bytes_ += n;
   }
   uint32_t varint(uint32_t value = 0, int shift = 0, uint32_t limit = VARINT_MAX) {
     for (;;) {
@@ -335,15 +354,18 @@ class Reader {
       if (limit == 0) malformed();
     }
   }
-  uint32_t index(Value v) {
+  size_t index(Value v, uint64_t size = 1, bool open = false) {
     objs_.push_back(std::move(v));
-    return static_cast<uint32_t>(objs_.size() - 1);
+    marks_.push_back({size, open});
+    return objs_.size() - 1;
   }
+  void close(size_t i, uint64_t size) { marks_[i] = {size, false}; }
   Value done(Value v) { return transform_ ? (*transform_)(v) : v; }
   std::u32string text(uint8_t tag) {
     size_t len = tag & 0x0f;
     if (len == 0x0f) len = varint();
     need(len);
+    spend(uint64_t{len} * sizeof(char32_t));
     std::u32string s(len, U'\0');
     for (size_t i = 0; i < len; i++) {
       uint32_t c = varint();
@@ -355,15 +377,21 @@ class Reader {
   Value integer(size_t n);
   Value pair(int depth);
   Value value(int depth);
-  // Breaks the links of every container read so far, so that a failed read leaves no cycle of
-  // references behind.
+  // Breaks the links of every container read so far, so that a failed read leaves nothing behind
+  // that refers to itself.
   void unlink();
 
   const uint8_t* p_;
   size_t n_;
   size_t pos_ = 0;
   const Value* transform_;
+  DecodeBudget budget_;
+  uint64_t objects_ = 0;
+  uint64_t bytes_ = 0;
+  // The tree size of the value that value() returned last.
+  uint64_t last_size_ = 0;
   std::vector<Value> objs_;
+  std::vector<Mark> marks_;
 };
 
 void Reader::unlink() {
@@ -389,6 +417,7 @@ Value Reader::integer(size_t n) {
     if (n > 0 && n < 8 && (u >> (8 * n - 1)) & 1) u |= ~uint64_t{0} << (8 * n);
     return Value::fixnum(static_cast<int64_t>(u));
   }
+  spend(n);
   mpz_class z;
   mpz_import(z.get_mpz_t(), n, -1, 1, 0, 0, b);
   if (b[n - 1] & 0x80) {
@@ -399,43 +428,52 @@ Value Reader::integer(size_t n) {
   return Value(z);
 }
 
-// A chain of pairs is read along its rest components without recursion.
+// A chain of pairs is read along its rest components without recursion. Every pair of the chain
+// stays open until the chain's last rest has been read: until then a reference to any of them
+// would make the list contain itself.
 Value Reader::pair(int depth) {
-  if (!transform_) {
-    Value head = Value::cons(false, false);
-    index(head);
-    Value cur = head;
-    for (;;) {
-      cur.set_car(value(depth + 1));
-      if (pos_ < n_ && p_[pos_] == TAG_PAIR) {
-        pos_++;
-        Value next = Value::cons(false, false);
-        index(next);
-        cur.set_cdr(next);
-        cur = std::move(next);
-        continue;
-      }
-      cur.set_cdr(value(depth));
-      return head;
-    }
-  }
+  struct Link {
+    size_t at;  // the pair's index
+    uint64_t first_size;
+  };
+  std::vector<Link> links;
   // With a transform every pair is completed, and handed to it, only after its rest: the pairs
-  // are filled in from the end of the chain.
-  std::vector<std::pair<Value, Value>> chain;  // each pair with its (transformed) first component
-  Value cur = Value::cons(false, false);
-  index(cur);
+  // are filled in from the end of the chain, so each keeps its transformed first component here.
+  std::vector<std::pair<Value, Value>> chain;
+  Value head, cur;
   for (;;) {
+    count(1);
+    Value cell = Value::cons(false, false);
+    size_t at = index(cell, 1, true);
     Value first = value(depth + 1);
-    chain.emplace_back(cur, std::move(first));
+    links.push_back({at, last_size_});
+    if (transform_) {
+      chain.emplace_back(cell, std::move(first));
+    } else {
+      cell.set_car(std::move(first));
+      if (head.is_null())
+        head = cell;
+      else
+        cur.set_cdr(cell);
+      cur = std::move(cell);
+    }
     if (pos_ < n_ && p_[pos_] == TAG_PAIR) {
       pos_++;
-      cur = Value::cons(false, false);
-      index(cur);
       continue;
     }
     break;
   }
   Value rest = value(depth);
+  uint64_t size = last_size_;
+  for (size_t i = links.size(); i-- > 0;) {
+    size = std::min<uint64_t>(size + links[i].first_size + 1, UINT64_MAX / 2);
+    close(links[i].at, size);
+  }
+  last_size_ = size;
+  if (!transform_) {
+    cur.set_cdr(std::move(rest));
+    return head;
+  }
   for (size_t i = chain.size(); i-- > 0;) {
     chain[i].first.set_car(std::move(chain[i].second));
     chain[i].first.set_cdr(std::move(rest));
@@ -446,12 +484,18 @@ Value Reader::pair(int depth) {
 
 Value Reader::value(int depth) {
   if (depth > SERIALIZE_MAX_DEPTH) malformed();
+  last_size_ = 1;
   uint8_t t = byte();
   if (t >= 0x80) {
     uint32_t i = varint(t & 0x7f, 7, VARINT_MAX / 128);
-    if (i >= objs_.size()) malformed();
+    if (i >= objs_.size() || marks_[i].open) malformed();
+    // A shared object counts as often as it is referred to, so that a small frame cannot stand
+    // for an exponentially large tree.
+    count(marks_[i].size);
+    last_size_ = marks_[i].size;
     return done(objs_[i]);
   }
+  count(1);
   if (t <= 0x0f) {  // interned symbol
     std::u32string name = text(t);
     byte();  // the global flag: this system keeps no registry of globals
@@ -465,15 +509,20 @@ Value Reader::value(int depth) {
     return done(s);
   }
   if (t <= 0x2f) {
-    size_t count = t & 0x0f;
-    if (count == 0x0f) count = varint();
-    need(count);
-    Value v = Value::vector(std::vector<Value>(count));
-    index(v);
-    for (size_t i = 0; i < count; i++) {
+    size_t n = t & 0x0f;
+    if (n == 0x0f) n = varint();
+    need(n);
+    if (n > budget_.objects - objects_) malformed();  // every element counts at least once
+    Value v = Value::vector(std::vector<Value>(n));
+    size_t at = index(v, 1, true);
+    uint64_t size = 1;
+    for (size_t i = 0; i < n; i++) {
       Value x = value(depth + 1);
+      size = std::min<uint64_t>(size + last_size_, UINT64_MAX / 2);
       v.vec()[i] = std::move(x);
     }
+    close(at, size);
+    last_size_ = size;
     return done(v);
   }
   if (t >= 0x50 && t <= 0x5a) return done(Value(t - 0x50));
@@ -518,6 +567,7 @@ Value Reader::value(int depth) {
       if (g != 1) malformed();
       Value v(mpq_class(n, d));
       index(v);
+      last_size_ = 1;
       return done(v);
     }
     case TAG_CPXNUM: {
@@ -526,9 +576,11 @@ Value Reader::value(int depth) {
       if (!re.is_real() || !im.is_real()) malformed();
       Value v = Value::complex(re, im);
       index(v);
+      last_size_ = 1;
       return done(v);
     }
     case TAG_PAIR:
+      objects_--;  // each pair of the chain counts itself
       return pair(depth);
     case TAG_HVECTOR: {
       uint32_t head = varint();
@@ -537,6 +589,7 @@ Value Reader::value(int depth) {
       auto k = static_cast<HKind>(kind);
       size_t size = static_cast<size_t>(len) * hkind_size(k);
       need(size);
+      spend(size);
       Value v = Value::hvector(k, len);
       if (size) std::memcpy(v.bytes().data(), p_ + pos_, size);  // wire and storage are little-endian
       pos_ += size;
@@ -586,13 +639,18 @@ Value object_to_u8vector(const Value& v, const Value& transform) {
 
 Value u8vector_to_object(const Value& bytes) {
   if (!bytes.is_u8vector()) bad_argument("u8vector->object", 1, bytes);
-  return Reader(bytes.bytes(), nullptr).whole();
+  return Reader(bytes.bytes(), nullptr, DecodeBudget{}).whole();
+}
+
+Value u8vector_to_object(const Value& bytes, const DecodeBudget& budget) {
+  if (!bytes.is_u8vector()) bad_argument("u8vector->object", 1, bytes);
+  return Reader(bytes.bytes(), nullptr, budget).whole();
 }
 
 Value u8vector_to_object(const Value& bytes, const Value& transform) {
   if (!bytes.is_u8vector()) bad_argument("u8vector->object", 1, bytes);
   Value t = check_transform("u8vector->object", transform);
-  return Reader(bytes.bytes(), &t).whole();
+  return Reader(bytes.bytes(), &t, DecodeBudget{}).whole();
 }
 
 }  // namespace tavimo

@@ -8,12 +8,17 @@
 // exact integers of any size, fractions, floats, complex numbers, strings, symbols, pairs,
 // vectors and homogeneous numeric vectors. Tables, procedures and handles cannot travel.
 //
+// Reading never builds a value that contains itself: a back-reference to a list or vector that is
+// still being read is malformed. Sharing of finished objects is kept.
+//
 // Sharing: heap objects (strings, symbols, pairs, vectors, homogeneous vectors, big integers,
 // fractions, complex numbers) are shared by identity; interned symbols are therefore shared by
 // name. Integers from -536870912 to 536870911 are shared by value, as the peer treats them as
 // immediate. Other integers that fit in 64 bits and floats are immediate in this system but not
 // on the wire: each occurrence is written in full (it still takes its sharing index).
 #pragma once
+
+#include <cstdint>
 
 #include "core/value.h"
 
@@ -38,13 +43,24 @@ class SerializeError : public Error {
 Value object_to_u8vector(const Value& v);
 Value object_to_u8vector(const Value& v, const Value& transform);
 
+// What one read may build. `objects` counts the values of the result as a tree: a back-reference
+// counts as many values as the object it names stands for, so a small input cannot unfold into a
+// huge tree for whoever walks it. `bytes` counts storage: 4 bytes per character of strings and
+// symbols, and the bytes of homogeneous vectors and big integers. Both are checked while reading,
+// before anything is allocated for a declared length.
+struct DecodeBudget {
+  uint64_t objects = UINT64_MAX;
+  uint64_t bytes = UINT64_MAX;
+};
+
 // The value held in a serialised object. Any malformed input (truncated, trailing bytes, unknown
-// or unsupported tags, bad back-references, over-long varints, nesting beyond the bound) raises
-// Error("deserialization error"); nothing is allocated for a declared length that the remaining
-// bytes cannot hold. A first argument that is not a u8vector, or a transform that is not a
-// procedure, raises an argument-type error. With a transform, every completed value is passed
-// through it and its result takes the value's place.
+// or unsupported tags, bad back-references, references that close a cycle, over-long varints, nesting beyond the bound)
+// raises Error("deserialization error"); nothing is allocated for a declared length that the remaining bytes cannot
+// hold. A first argument that is not a u8vector, or a transform that is not a procedure, raises an argument-type error.
+// With a transform, every completed value is passed through it and its result takes the value's place.
 Value u8vector_to_object(const Value& bytes);
+// The same within a budget; a read that would exceed it is malformed.
+Value u8vector_to_object(const Value& bytes, const DecodeBudget& budget);
 Value u8vector_to_object(const Value& bytes, const Value& transform);
 
 }  // namespace tavimo

@@ -121,6 +121,20 @@ Value store_set(const Value& store, const Value& key, const Value& value, const 
   return Value(true);
 }
 
+Value store_update(const Value& store, const Value& key, const std::function<Value(const Value&)>& change,
+                   const Value& dflt) {
+  Value data = store::table(store, store::DATA);
+  if (data.is_false()) return Value(false);
+  store::Lock lock;
+  Value e = entry_of(data, key);
+  Value next = change(e.is_false() ? dflt : e.car());
+  if (next.is_false())
+    table_delete(data, key);
+  else
+    table_set(data, key, Value::cons(next, Value(store::now())));
+  return next;
+}
+
 Value store_ref(const Value& store, const Value& key, const Value& dflt) {
   Value data = store::table(store, store::DATA);
   if (data.is_false()) return Value(false);

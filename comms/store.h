@@ -13,6 +13,7 @@
 // `store_clearexpired`) are not atomic: another thread may write in between.
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include "comms/store_runtime.h"
@@ -65,6 +66,13 @@ Value store_list();
 // Answers true, false for an unknown store; a false value removes the key instead and answers
 // what `store_clear` answers (no value).
 Value store_set(const Value& store, const Value& key, const Value& value, const Value& category = Value(false));
+
+// One read-change-write of a key under the store lock: change receives the key's value (dflt when
+// it has no entry) and answers the value to store; no other thread writes the key in between. A
+// false answer removes the key. change must not call the store. Answers what was stored, false for
+// an unknown store (change is not called then).
+Value store_update(const Value& store, const Value& key, const std::function<Value(const Value&)>& change,
+                   const Value& dflt = Value(false));
 
 // The key's value; dflt when the key has no entry; false for an unknown store, whatever dflt.
 Value store_ref(const Value& store, const Value& key, const Value& dflt = Value(false));

@@ -68,7 +68,13 @@ void escape_into(std::string& out, const std::string& text) {
 
 std::string message_of(std::span<const Value> parts) {
   std::string raw;
-  for (auto& p : parts) raw += display(p);
+  for (auto& p : parts) {
+    if (raw.size() >= LOG_MAX_MESSAGE) {
+      if (raw.size() == LOG_MAX_MESSAGE) raw += "...";  // a part cut short has its "..." already
+      break;
+    }
+    raw += display(p, LOG_MAX_MESSAGE - raw.size());
+  }
   std::string msg;
   escape_into(msg, raw);
   return msg;

@@ -5,7 +5,8 @@
 // so a line is complete on disk when its call returns. Control characters in the type and the
 // message are escaped (a line feed as \n, a carriage return as \r, a tab as \t, any other as \xHH),
 // so text from outside cannot forge lines. A line that cannot be written is dropped: logging never
-// raises an error in its caller.
+// raises an error in its caller. A message longer than LOG_MAX_MESSAGE bytes (before escaping) is
+// cut there and ends in "...".
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include "core/value.h"
 
 namespace tavimo {
+
+constexpr size_t LOG_MAX_MESSAGE = 8192;
 
 // Appends one line of the given type ("SYSTEM", "STATUS", "ERROR", "WARNING", "DEBUG").
 void log_submit(const char* type, std::span<const Value> parts);

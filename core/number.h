@@ -53,7 +53,7 @@ Value num_remainder(const Value& a, const Value& b);
 Value num_modulo(const Value& a, const Value& b);
 
 // Transcendental functions: complex principal values where no real result exists.
-Value num_sqrt(const Value& a);   // exact for exact perfect squares
+Value num_sqrt(const Value& a);  // exact for exact perfect squares
 Value num_exp(const Value& a);
 Value num_log(const Value& a);
 Value num_log(const Value& a, const Value& base);
@@ -81,5 +81,25 @@ Value string_to_number(std::string_view s, int radix = 10);
 
 // Convenience: the checked C++ values of a real number.
 double to_double(const Value& a);
+
+// The nearest double of any real number (ties to even); raises for anything else.
+inline double as_double(const Value& a) { return a.to_double(); }
+
+// Operators over the generic arithmetic above, so that exact operands stay exact. Equality has
+// several meanings in this model (`eq`, `eqv`, `equal`, `num_eq`), so there is no operator== and
+// a comparison reads as the one it is.
+inline Value operator+(const Value& a, const Value& b) { return num_add(a, b); }
+inline Value operator-(const Value& a, const Value& b) { return num_sub(a, b); }
+inline Value operator*(const Value& a, const Value& b) { return num_mul(a, b); }
+inline Value operator/(const Value& a, const Value& b) { return num_div(a, b); }
+inline Value operator-(const Value& a) { return num_neg(a); }
+inline Value& operator+=(Value& a, const Value& b) { return a = num_add(a, b); }
+inline Value& operator-=(Value& a, const Value& b) { return a = num_sub(a, b); }
+inline Value& operator*=(Value& a, const Value& b) { return a = num_mul(a, b); }
+inline Value& operator/=(Value& a, const Value& b) { return a = num_div(a, b); }
+inline bool operator<(const Value& a, const Value& b) { return num_lt(a, b); }
+inline bool operator>(const Value& a, const Value& b) { return num_gt(a, b); }
+inline bool operator<=(const Value& a, const Value& b) { return num_le(a, b); }
+inline bool operator>=(const Value& a, const Value& b) { return num_ge(a, b); }
 
 }  // namespace tavimo

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <sstream>
+#include <unordered_set>
 
 #include "core/number.h"
 
@@ -74,7 +75,9 @@ void TableObj::drain(std::vector<Value>& out) {
 struct ValueAccess {
   static Value make(Kind k, Obj* o) { return Value(k, o); }
   template <class T>
-  static T* as(const Value& v) { return static_cast<T*>(v.u_.o); }
+  static T* as(const Value& v) {
+    return static_cast<T*>(v.u_.o);
+  }
 };
 
 namespace {
@@ -273,10 +276,18 @@ Value Value::procedure(std::string name, int min_args, int max_args, Fn fn) {
 
 size_t hkind_size(HKind k) {
   switch (k) {
-    case HKind::S8: case HKind::U8: return 1;
-    case HKind::S16: case HKind::U16: return 2;
-    case HKind::S32: case HKind::U32: case HKind::F32: return 4;
-    default: return 8;
+    case HKind::S8:
+    case HKind::U8:
+      return 1;
+    case HKind::S16:
+    case HKind::U16:
+      return 2;
+    case HKind::S32:
+    case HKind::U32:
+    case HKind::F32:
+      return 4;
+    default:
+      return 8;
   }
 }
 
@@ -323,8 +334,10 @@ double nearest_double(const mpz_class& num, const mpz_class& den) {
   long nb = static_cast<long>(mpz_sizeinbase(n.get_mpz_t(), 2));
   long db = static_cast<long>(mpz_sizeinbase(d.get_mpz_t(), 2));
   long shift = 55 - (nb - db);  // the quotient gets 55 or 56 bits
-  if (shift > 0) n <<= static_cast<mp_bitcnt_t>(shift);
-  else if (shift < 0) d <<= static_cast<mp_bitcnt_t>(-shift);
+  if (shift > 0)
+    n <<= static_cast<mp_bitcnt_t>(shift);
+  else if (shift < 0)
+    d <<= static_cast<mp_bitcnt_t>(-shift);
   mpz_class q, r;
   mpz_tdiv_qr(q.get_mpz_t(), r.get_mpz_t(), n.get_mpz_t(), d.get_mpz_t());
   bool sticky = r != 0;
@@ -344,14 +357,18 @@ double nearest_double(const mpz_class& num, const mpz_class& den) {
 
 double Value::to_double() const {
   switch (kind_) {
-    case Kind::Fixnum: return static_cast<double>(u_.i);
-    case Kind::Flonum: return u_.d;
-    case Kind::Bignum: return nearest_double(ValueAccess::as<BignumObj>(*this)->z, mpz_class(1));
+    case Kind::Fixnum:
+      return static_cast<double>(u_.i);
+    case Kind::Flonum:
+      return u_.d;
+    case Kind::Bignum:
+      return nearest_double(ValueAccess::as<BignumObj>(*this)->z, mpz_class(1));
     case Kind::Ratnum: {
       auto& q = ValueAccess::as<RatnumObj>(*this)->q;
       return nearest_double(q.get_num(), q.get_den());
     }
-    default: raise("expected real number, got " + write(*this));
+    default:
+      raise("expected real number, got " + write(*this));
   }
 }
 int64_t Value::to_int() const {
@@ -387,16 +404,50 @@ Value Value::href(size_t i) const {
   if (i >= o->bytes.size() / sz) raise("index out of range: " + std::to_string(i));
   const uint8_t* p = o->bytes.data() + i * sz;
   switch (o->k) {
-    case HKind::S8: return Value(static_cast<int>(static_cast<int8_t>(*p)));
-    case HKind::U8: return Value(static_cast<int>(*p));
-    case HKind::S16: { int16_t x; std::memcpy(&x, p, 2); return Value(static_cast<int>(x)); }
-    case HKind::U16: { uint16_t x; std::memcpy(&x, p, 2); return Value(static_cast<int>(x)); }
-    case HKind::S32: { int32_t x; std::memcpy(&x, p, 4); return Value(static_cast<long long>(x)); }
-    case HKind::U32: { uint32_t x; std::memcpy(&x, p, 4); return Value(static_cast<long long>(x)); }
-    case HKind::F32: { float x; std::memcpy(&x, p, 4); return Value(static_cast<double>(x)); }
-    case HKind::S64: { int64_t x; std::memcpy(&x, p, 8); return Value(static_cast<long long>(x)); }
-    case HKind::U64: { uint64_t x; std::memcpy(&x, p, 8); return Value(static_cast<unsigned long long>(x)); }
-    case HKind::F64: { double x; std::memcpy(&x, p, 8); return Value(x); }
+    case HKind::S8:
+      return Value(static_cast<int>(static_cast<int8_t>(*p)));
+    case HKind::U8:
+      return Value(static_cast<int>(*p));
+    case HKind::S16: {
+      int16_t x;
+      std::memcpy(&x, p, 2);
+      return Value(static_cast<int>(x));
+    }
+    case HKind::U16: {
+      uint16_t x;
+      std::memcpy(&x, p, 2);
+      return Value(static_cast<int>(x));
+    }
+    case HKind::S32: {
+      int32_t x;
+      std::memcpy(&x, p, 4);
+      return Value(static_cast<long long>(x));
+    }
+    case HKind::U32: {
+      uint32_t x;
+      std::memcpy(&x, p, 4);
+      return Value(static_cast<long long>(x));
+    }
+    case HKind::F32: {
+      float x;
+      std::memcpy(&x, p, 4);
+      return Value(static_cast<double>(x));
+    }
+    case HKind::S64: {
+      int64_t x;
+      std::memcpy(&x, p, 8);
+      return Value(static_cast<long long>(x));
+    }
+    case HKind::U64: {
+      uint64_t x;
+      std::memcpy(&x, p, 8);
+      return Value(static_cast<unsigned long long>(x));
+    }
+    case HKind::F64: {
+      double x;
+      std::memcpy(&x, p, 8);
+      return Value(x);
+    }
   }
   return Value();
 }
@@ -418,14 +469,52 @@ void Value::hset(size_t i, const Value& v) const {
     if (x < lo || x > hi) raise("value out of range: " + write(v));
   };
   switch (o->k) {
-    case HKind::S8: { check(-128, 127); int8_t x = static_cast<int8_t>(v.as_fixnum()); std::memcpy(p, &x, 1); break; }
-    case HKind::U8: { check(0, 255); *p = static_cast<uint8_t>(v.as_fixnum()); break; }
-    case HKind::S16: { check(-32768, 32767); int16_t x = static_cast<int16_t>(v.as_fixnum()); std::memcpy(p, &x, 2); break; }
-    case HKind::U16: { check(0, 65535); uint16_t x = static_cast<uint16_t>(v.as_fixnum()); std::memcpy(p, &x, 2); break; }
-    case HKind::S32: { check(INT32_MIN, INT32_MAX); int32_t x = static_cast<int32_t>(v.as_fixnum()); std::memcpy(p, &x, 4); break; }
-    case HKind::U32: { check(0, UINT32_MAX); uint32_t x = static_cast<uint32_t>(v.as_fixnum()); std::memcpy(p, &x, 4); break; }
-    case HKind::F32: { float x = static_cast<float>(v.to_double()); std::memcpy(p, &x, 4); break; }
-    case HKind::S64: { check(static_cast<long double>(INT64_MIN), static_cast<long double>(INT64_MAX)); int64_t x = v.as_fixnum(); std::memcpy(p, &x, 8); break; }
+    case HKind::S8: {
+      check(-128, 127);
+      int8_t x = static_cast<int8_t>(v.as_fixnum());
+      std::memcpy(p, &x, 1);
+      break;
+    }
+    case HKind::U8: {
+      check(0, 255);
+      *p = static_cast<uint8_t>(v.as_fixnum());
+      break;
+    }
+    case HKind::S16: {
+      check(-32768, 32767);
+      int16_t x = static_cast<int16_t>(v.as_fixnum());
+      std::memcpy(p, &x, 2);
+      break;
+    }
+    case HKind::U16: {
+      check(0, 65535);
+      uint16_t x = static_cast<uint16_t>(v.as_fixnum());
+      std::memcpy(p, &x, 2);
+      break;
+    }
+    case HKind::S32: {
+      check(INT32_MIN, INT32_MAX);
+      int32_t x = static_cast<int32_t>(v.as_fixnum());
+      std::memcpy(p, &x, 4);
+      break;
+    }
+    case HKind::U32: {
+      check(0, UINT32_MAX);
+      uint32_t x = static_cast<uint32_t>(v.as_fixnum());
+      std::memcpy(p, &x, 4);
+      break;
+    }
+    case HKind::F32: {
+      float x = static_cast<float>(v.to_double());
+      std::memcpy(p, &x, 4);
+      break;
+    }
+    case HKind::S64: {
+      check(static_cast<long double>(INT64_MIN), static_cast<long double>(INT64_MAX));
+      int64_t x = v.as_fixnum();
+      std::memcpy(p, &x, 8);
+      break;
+    }
     case HKind::U64: {
       check(0, static_cast<long double>(UINT64_MAX));
       uint64_t x = 0;
@@ -438,7 +527,11 @@ void Value::hset(size_t i, const Value& v) const {
       std::memcpy(p, &x, 8);
       break;
     }
-    case HKind::F64: { double x = v.to_double(); std::memcpy(p, &x, 8); break; }
+    case HKind::F64: {
+      double x = v.to_double();
+      std::memcpy(p, &x, 8);
+      break;
+    }
   }
 }
 
@@ -465,10 +558,14 @@ bool Value::identical(const Value& o) const {
   if (kind_ != o.kind_) return false;
   if (is_heap()) return u_.o == o.u_.o;
   switch (kind_) {
-    case Kind::Char: return u_.c == o.u_.c;
-    case Kind::Fixnum: return u_.i == o.u_.i;
-    case Kind::Flonum: return std::memcmp(&u_.d, &o.u_.d, sizeof(double)) == 0;
-    default: return true;
+    case Kind::Char:
+      return u_.c == o.u_.c;
+    case Kind::Fixnum:
+      return u_.i == o.u_.i;
+    case Kind::Flonum:
+      return std::memcmp(&u_.d, &o.u_.d, sizeof(double)) == 0;
+    default:
+      return true;
   }
 }
 
@@ -481,10 +578,14 @@ bool eqv(const Value& a, const Value& b) {
   if (a.identical(b)) return true;
   if (a.kind() != b.kind()) return false;
   switch (a.kind()) {
-    case Kind::Bignum: return a.as_mpz() == b.as_mpz();
-    case Kind::Ratnum: return a.as_mpq() == b.as_mpq();
-    case Kind::Cpxnum: return eqv(a.complex_re(), b.complex_re()) && eqv(a.complex_im(), b.complex_im());
-    default: return false;
+    case Kind::Bignum:
+      return a.as_mpz() == b.as_mpz();
+    case Kind::Ratnum:
+      return a.as_mpq() == b.as_mpq();
+    case Kind::Cpxnum:
+      return eqv(a.complex_re(), b.complex_re()) && eqv(a.complex_im(), b.complex_im());
+    default:
+      return false;
   }
 }
 
@@ -495,8 +596,10 @@ bool equal(const Value& a0, const Value& b0) {
     if (eqv(a, b)) return true;
     if (a.kind() != b.kind()) return false;
     switch (a.kind()) {
-      case Kind::String: return a.str() == b.str();
-      case Kind::HVector: return a.hkind() == b.hkind() && a.bytes() == b.bytes();
+      case Kind::String:
+        return a.str() == b.str();
+      case Kind::HVector:
+        return a.hkind() == b.hkind() && a.bytes() == b.bytes();
       case Kind::Vector: {
         auto& x = a.vec();
         auto& y = b.vec();
@@ -522,7 +625,8 @@ bool equal(const Value& a0, const Value& b0) {
         });
         return same;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
 }
@@ -533,14 +637,24 @@ size_t mix(size_t h, size_t x) { return h ^ (x + 0x9e3779b97f4a7c15ULL + (h << 6
 
 size_t equal_hash(const Value& v) {
   switch (v.kind()) {
-    case Kind::Fixnum: return std::hash<int64_t>()(v.as_fixnum());
-    case Kind::Flonum: { double d = v.as_flonum(); return std::hash<double>()(d) ^ 0x5555; }
-    case Kind::Char: return std::hash<uint32_t>()(v.as_char()) ^ 0x777;
-    case Kind::Bignum: return std::hash<std::string>()(v.as_mpz().get_str(16));
-    case Kind::Ratnum: return std::hash<std::string>()(v.as_mpq().get_str(16));
-    case Kind::Cpxnum: return mix(equal_hash(v.complex_re()), equal_hash(v.complex_im()));
-    case Kind::String: return std::hash<std::u32string>()(v.str());
-    case Kind::Symbol: return std::hash<const void*>()(v.obj());
+    case Kind::Fixnum:
+      return std::hash<int64_t>()(v.as_fixnum());
+    case Kind::Flonum: {
+      double d = v.as_flonum();
+      return std::hash<double>()(d) ^ 0x5555;
+    }
+    case Kind::Char:
+      return std::hash<uint32_t>()(v.as_char()) ^ 0x777;
+    case Kind::Bignum:
+      return std::hash<std::string>()(v.as_mpz().get_str(16));
+    case Kind::Ratnum:
+      return std::hash<std::string>()(v.as_mpq().get_str(16));
+    case Kind::Cpxnum:
+      return mix(equal_hash(v.complex_re()), equal_hash(v.complex_im()));
+    case Kind::String:
+      return std::hash<std::u32string>()(v.str());
+    case Kind::Symbol:
+      return std::hash<const void*>()(v.obj());
     case Kind::HVector: {
       auto& b = v.bytes();
       return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
@@ -562,10 +676,13 @@ size_t equal_hash(const Value& v) {
       for (size_t i = 0; i < x.size() && i < 16; i++) h = mix(h, equal_hash(x[i]));
       return h;
     }
-    case Kind::Table: return 23;
+    case Kind::Table:
+      return 23;
     case Kind::Procedure:
-    case Kind::Opaque: return std::hash<const void*>()(v.obj());
-    default: return static_cast<size_t>(v.kind()) * 31;
+    case Kind::Opaque:
+      return std::hash<const void*>()(v.obj());
+    default:
+      return static_cast<size_t>(v.kind()) * 31;
   }
 }
 
@@ -585,17 +702,36 @@ std::u32string utf8_decode(std::string_view s) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     char32_t cp;
     int extra;
-    if (c < 0x80) { cp = c; extra = 0; }
-    else if ((c & 0xe0) == 0xc0) { cp = c & 0x1f; extra = 1; }
-    else if ((c & 0xf0) == 0xe0) { cp = c & 0x0f; extra = 2; }
-    else if ((c & 0xf8) == 0xf0) { cp = c & 0x07; extra = 3; }
-    else { out.push_back(0xfffd); i++; continue; }
+    if (c < 0x80) {
+      cp = c;
+      extra = 0;
+    } else if ((c & 0xe0) == 0xc0) {
+      cp = c & 0x1f;
+      extra = 1;
+    } else if ((c & 0xf0) == 0xe0) {
+      cp = c & 0x0f;
+      extra = 2;
+    } else if ((c & 0xf8) == 0xf0) {
+      cp = c & 0x07;
+      extra = 3;
+    } else {
+      out.push_back(0xfffd);
+      i++;
+      continue;
+    }
     bool ok = true;
     for (int k = 1; k <= extra; k++) {
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) { ok = false; break; }
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) {
+        ok = false;
+        break;
+      }
       cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
     }
-    if (!ok) { out.push_back(0xfffd); i++; continue; }
+    if (!ok) {
+      out.push_back(0xfffd);
+      i++;
+      continue;
+    }
     out.push_back(cp);
     i += extra + 1;
   }
@@ -604,9 +740,12 @@ std::u32string utf8_decode(std::string_view s) {
 
 std::string utf8_encode(char32_t c) {
   std::string out;
-  if (c < 0x80) out.push_back(static_cast<char>(c));
-  else if (c < 0x800) { out.push_back(static_cast<char>(0xc0 | (c >> 6))); out.push_back(static_cast<char>(0x80 | (c & 0x3f))); }
-  else if (c < 0x10000) {
+  if (c < 0x80)
+    out.push_back(static_cast<char>(c));
+  else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xc0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+  } else if (c < 0x10000) {
     out.push_back(static_cast<char>(0xe0 | (c >> 12)));
     out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
     out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
@@ -630,116 +769,256 @@ namespace {
 
 const char* char_name(char32_t c) {
   switch (c) {
-    case ' ': return "space";
-    case '\n': return "newline";
-    case '\t': return "tab";
-    case '\r': return "return";
-    case 0: return "nul";
-    case 0x7f: return "delete";
-    case 0x1b: return "escape";
-    case 0x08: return "backspace";
-    case 0x07: return "alarm";
-    default: return nullptr;
+    case ' ':
+      return "space";
+    case '\n':
+      return "newline";
+    case '\t':
+      return "tab";
+    case '\r':
+      return "return";
+    case 0:
+      return "nul";
+    case 0x7f:
+      return "delete";
+    case 0x1b:
+      return "escape";
+    case 0x08:
+      return "backspace";
+    case 0x07:
+      return "alarm";
+    default:
+      return nullptr;
   }
 }
 
-void print(std::string& out, const Value& v, bool written, int depth);
+// Prints values safely whatever they hold: a list or vector met again inside itself prints as
+// "...", and printing stops with "..." once the text reaches max_chars or max_visits containers
+// and elements have been visited (a small shared structure can stand for a huge tree).
+class Printer {
+ public:
+  Printer(bool written, size_t max_chars, size_t max_visits)
+      : written_(written), max_chars_(max_chars), visits_left_(max_visits) {}
 
-void print_list(std::string& out, const Value& v, bool written, int depth) {
-  out.push_back('(');
-  Value p = v;
+  std::string text(const Value& v) {
+    print(v, 0);
+    if (cut_) {
+      if (out_.size() > max_chars_) {
+        size_t n = max_chars_;
+        while (n > 0 && (static_cast<unsigned char>(out_[n]) & 0xc0) == 0x80) n--;  // whole characters only
+        out_.resize(n);
+      }
+      out_ += "...";
+    }
+    return std::move(out_);
+  }
+
+ private:
+  static constexpr int MAX_DEPTH = 1000;
+
+  // Whether printing goes on; false once the text is cut.
+  bool room() {
+    if (cut_) return false;
+    if (out_.size() > max_chars_ || visits_left_ == 0) {
+      cut_ = true;
+      return false;
+    }
+    visits_left_--;
+    return true;
+  }
+
+  void print(const Value& v, int depth);
+  void list(const Value& v, int depth);
+
+  bool written_;
+  size_t max_chars_;
+  size_t visits_left_;
+  bool cut_ = false;
+  std::string out_;
+  std::unordered_set<const Obj*> open_;
+};
+
+void Printer::list(const Value& v, int depth) {
+  out_.push_back('(');
+  std::vector<const Obj*> entered;
+  const Value* p = &v;
   bool first = true;
-  while (p.is_pair()) {
-    if (!first) out.push_back(' ');
+  while (p->is_pair()) {
+    if (!first) {
+      if (open_.count(p->obj())) {  // the rest of the list leads back into it
+        out_ += " ...";
+        break;
+      }
+      out_.push_back(' ');
+    }
     first = false;
-    print(out, p.car(), written, depth + 1);
-    Value next = p.cdr();
-    p = std::move(next);
+    if (!room()) break;
+    open_.insert(p->obj());
+    entered.push_back(p->obj());
+    print(p->car(), depth + 1);
+    p = &p->cdr();
   }
-  if (!p.is_null()) {
-    out += " . ";
-    print(out, p, written, depth + 1);
+  if (!cut_ && !p->is_pair() && !p->is_null()) {
+    out_ += " . ";
+    print(*p, depth + 1);
   }
-  out.push_back(')');
+  for (const Obj* o : entered) open_.erase(o);
+  if (!cut_) out_.push_back(')');
 }
 
-void print(std::string& out, const Value& v, bool written, int depth) {
-  if (depth > 10000) { out += "..."; return; }
+void Printer::print(const Value& v, int depth) {
+  if (!room()) return;
+  if (depth > MAX_DEPTH) {
+    out_ += "...";
+    return;
+  }
   switch (v.kind()) {
-    case Kind::Null: out += "()"; return;
-    case Kind::False: out += "#f"; return;
-    case Kind::True: out += "#t"; return;
-    case Kind::Void: return;
-    case Kind::Eof: out += "#!eof"; return;
-    case Kind::Absent: out += "#!absent"; return;
+    case Kind::Null:
+      out_ += "()";
+      return;
+    case Kind::False:
+      out_ += "#f";
+      return;
+    case Kind::True:
+      out_ += "#t";
+      return;
+    case Kind::Void:
+      return;
+    case Kind::Eof:
+      out_ += "#!eof";
+      return;
+    case Kind::Absent:
+      out_ += "#!absent";
+      return;
     case Kind::Char:
-      if (!written) { out += utf8_encode(v.as_char()); return; }
-      out += "#\\";
-      if (const char* n = char_name(v.as_char())) out += n;
-      else if (v.as_char() < 32) { char buf[16]; snprintf(buf, sizeof buf, "x%x", static_cast<unsigned>(v.as_char())); out += buf; }
-      else out += utf8_encode(v.as_char());
+      if (!written_) {
+        out_ += utf8_encode(v.as_char());
+        return;
+      }
+      out_ += "#\\";
+      if (const char* n = char_name(v.as_char()))
+        out_ += n;
+      else if (v.as_char() < 32) {
+        char buf[16];
+        snprintf(buf, sizeof buf, "x%x", static_cast<unsigned>(v.as_char()));
+        out_ += buf;
+      } else
+        out_ += utf8_encode(v.as_char());
       return;
-    case Kind::Fixnum: case Kind::Flonum: case Kind::Bignum: case Kind::Ratnum: case Kind::Cpxnum:
-      out += number_to_string(v);
+    case Kind::Fixnum:
+    case Kind::Flonum:
+    case Kind::Bignum:
+    case Kind::Ratnum:
+    case Kind::Cpxnum:
+      out_ += number_to_string(v);
       return;
-    case Kind::String:
-      if (!written) { out += utf8_encode(v.str()); return; }
-      out.push_back('"');
-      for (char32_t c : v.str()) {
+    case Kind::String: {
+      const std::u32string& s = v.str();
+      if (!written_) {
+        if (max_chars_ == SIZE_MAX) {
+          out_ += utf8_encode(s);
+          return;
+        }
+        for (char32_t c : s) {
+          if (out_.size() > max_chars_) {
+            cut_ = true;
+            return;
+          }
+          out_ += utf8_encode(c);
+        }
+        return;
+      }
+      out_.push_back('"');
+      for (char32_t c : s) {
+        if (out_.size() > max_chars_) {
+          cut_ = true;
+          return;
+        }
         switch (c) {
-          case '"': out += "\\\""; break;
-          case '\\': out += "\\\\"; break;
-          case '\n': out += "\\n"; break;
-          case '\r': out += "\\r"; break;
-          case '\t': out += "\\t"; break;
-          default: out += utf8_encode(c);
+          case '"':
+            out_ += "\\\"";
+            break;
+          case '\\':
+            out_ += "\\\\";
+            break;
+          case '\n':
+            out_ += "\\n";
+            break;
+          case '\r':
+            out_ += "\\r";
+            break;
+          case '\t':
+            out_ += "\\t";
+            break;
+          default:
+            out_ += utf8_encode(c);
         }
       }
-      out.push_back('"');
+      out_.push_back('"');
       return;
-    case Kind::Symbol: out += v.symbol_name(); return;
-    case Kind::Pair: print_list(out, v, written, depth); return;
+    }
+    case Kind::Symbol:
+      out_ += v.symbol_name();
+      return;
+    case Kind::Pair:
+      if (open_.count(v.obj())) {
+        out_ += "...";
+        return;
+      }  // a list inside itself
+      list(v, depth);
+      return;
     case Kind::Vector: {
-      out += "#(";
+      if (open_.count(v.obj())) {
+        out_ += "...";
+        return;
+      }
+      out_ += "#(";
+      open_.insert(v.obj());
       bool first = true;
       for (auto& x : v.vec()) {
-        if (!first) out.push_back(' ');
+        if (!first) out_.push_back(' ');
         first = false;
-        print(out, x, written, depth + 1);
+        print(x, depth + 1);
+        if (cut_) break;
       }
-      out.push_back(')');
+      open_.erase(v.obj());
+      if (!cut_) out_.push_back(')');
       return;
     }
     case Kind::HVector: {
-      out += "#";
-      out += hkind_name(v.hkind());
-      out += "(";
+      out_ += "#";
+      out_ += hkind_name(v.hkind());
+      out_ += "(";
       for (size_t i = 0; i < v.hlength(); i++) {
-        if (i) out.push_back(' ');
-        out += number_to_string(v.href(i));
+        if (out_.size() > max_chars_) {
+          cut_ = true;
+          return;
+        }
+        if (i) out_.push_back(' ');
+        out_ += number_to_string(v.href(i));
       }
-      out.push_back(')');
+      out_.push_back(')');
       return;
     }
-    case Kind::Table: out += "#<table>"; return;
-    case Kind::Procedure: out += "#<procedure " + v.procedure_name() + ">"; return;
-    case Kind::Opaque: out += "#<" + v.opaque_type() + ">"; return;
+    case Kind::Table:
+      out_ += "#<table>";
+      return;
+    case Kind::Procedure:
+      out_ += "#<procedure " + v.procedure_name() + ">";
+      return;
+    case Kind::Opaque:
+      out_ += "#<" + v.opaque_type() + ">";
+      return;
   }
 }
 
 }  // namespace
 
-std::string display(const Value& v) {
-  std::string out;
-  print(out, v, false, 0);
-  return out;
-}
+std::string display(const Value& v) { return Printer(false, SIZE_MAX, DISPLAY_MAX_VISITS).text(v); }
 
-std::string write(const Value& v) {
-  std::string out;
-  print(out, v, true, 0);
-  return out;
-}
+std::string display(const Value& v, size_t max_chars) { return Printer(false, max_chars, DISPLAY_MAX_VISITS).text(v); }
+
+std::string write(const Value& v) { return Printer(true, WRITE_MAX_CHARS, DISPLAY_MAX_VISITS).text(v); }
 
 std::ostream& operator<<(std::ostream& os, const Value& v) { return os << write(v); }
 
@@ -880,14 +1159,18 @@ Value table_ref(const Value& t, const Value& key, const Value& dflt) {
 
 void table_set(const Value& t, const Value& key, Value v) {
   auto& o = t.table_obj();
-  if (o.identity) o.by_identity[key] = std::move(v);
-  else o.by_equal[key] = std::move(v);
+  if (o.identity)
+    o.by_identity[key] = std::move(v);
+  else
+    o.by_equal[key] = std::move(v);
 }
 
 void table_delete(const Value& t, const Value& key) {
   auto& o = t.table_obj();
-  if (o.identity) o.by_identity.erase(key);
-  else o.by_equal.erase(key);
+  if (o.identity)
+    o.by_identity.erase(key);
+  else
+    o.by_equal.erase(key);
 }
 
 bool table_has(const Value& t, const Value& key) {
@@ -916,8 +1199,10 @@ void table_for_each(const Value& t, const std::function<void(const Value&, const
   auto& o = t.table_obj();
   // Iterate over a snapshot so that f may change the table.
   std::vector<std::pair<Value, Value>> items;
-  if (o.identity) items.assign(o.by_identity.begin(), o.by_identity.end());
-  else items.assign(o.by_equal.begin(), o.by_equal.end());
+  if (o.identity)
+    items.assign(o.by_identity.begin(), o.by_identity.end());
+  else
+    items.assign(o.by_equal.begin(), o.by_equal.end());
   for (auto& [k, v] : items) f(k, v);
 }
 

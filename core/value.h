@@ -32,12 +32,12 @@ class Error : public std::runtime_error {
 [[noreturn]] void raise(const std::string& text);
 
 enum class Kind : uint8_t {
-  Null,     // the empty list
+  Null,  // the empty list
   False,
   True,
-  Void,     // no value: nothing was computed
+  Void,  // no value: nothing was computed
   Eof,
-  Absent,   // an optional argument that was not given
+  Absent,  // an optional argument that was not given
   Char,
   Fixnum,
   Flonum,
@@ -74,17 +74,29 @@ class Value {
  public:
   Value() : kind_(Kind::Null) { u_.i = 0; }
   Value(const Value& o) : kind_(o.kind_), u_(o.u_) { retain(); }
-  Value(Value&& o) noexcept : kind_(o.kind_), u_(o.u_) { o.kind_ = Kind::Null; o.u_.i = 0; }
+  Value(Value&& o) noexcept : kind_(o.kind_), u_(o.u_) {
+    o.kind_ = Kind::Null;
+    o.u_.i = 0;
+  }
   Value& operator=(const Value& o) {
-    if (this != &o) { Value t(o); swap(t); }
+    if (this != &o) {
+      Value t(o);
+      swap(t);
+    }
     return *this;
   }
   Value& operator=(Value&& o) noexcept {
-    if (this != &o) { Value t(std::move(o)); swap(t); }
+    if (this != &o) {
+      Value t(std::move(o));
+      swap(t);
+    }
     return *this;
   }
   ~Value() { release(); }
-  void swap(Value& o) noexcept { std::swap(kind_, o.kind_); std::swap(u_, o.u_); }
+  void swap(Value& o) noexcept {
+    std::swap(kind_, o.kind_);
+    std::swap(u_, o.u_);
+  }
 
   // ---- construction ----
   Value(bool b) : kind_(b ? Kind::True : Kind::False) { u_.i = 0; }
@@ -95,30 +107,42 @@ class Value {
   Value(unsigned long i);
   Value(unsigned long long i);
   Value(double d) : kind_(Kind::Flonum) { u_.d = d; }
-  Value(const char* s);               // a string (UTF-8 text)
-  Value(const std::string& s);        // a string (UTF-8 text)
+  Value(const char* s);         // a string (UTF-8 text)
+  Value(const std::string& s);  // a string (UTF-8 text)
   Value(std::string_view s);
-  Value(const mpz_class& z);          // exact integer, normalised
-  Value(const mpq_class& q);          // exact ratio, normalised
+  Value(const mpz_class& z);  // exact integer, normalised
+  Value(const mpq_class& q);  // exact ratio, normalised
 
   static Value null() { return Value(); }
   static Value false_() { return Value(false); }
   static Value true_() { return Value(true); }
-  static Value void_() { Value v; v.kind_ = Kind::Void; return v; }
-  static Value eof() { Value v; v.kind_ = Kind::Eof; return v; }
-  static Value absent() { Value v; v.kind_ = Kind::Absent; return v; }
+  static Value void_() {
+    Value v;
+    v.kind_ = Kind::Void;
+    return v;
+  }
+  static Value eof() {
+    Value v;
+    v.kind_ = Kind::Eof;
+    return v;
+  }
+  static Value absent() {
+    Value v;
+    v.kind_ = Kind::Absent;
+    return v;
+  }
   static Value character(char32_t c);
   static Value fixnum(int64_t i) { return Value(static_cast<long long>(i)); }
   static Value flonum(double d) { return Value(d); }
   static Value complex(const Value& re, const Value& im);  // normalised
   static Value string(std::u32string s);
-  static Value symbol(std::string_view name);              // interned
+  static Value symbol(std::string_view name);  // interned
   static Value cons(Value car, Value cdr);
   static Value vector(std::vector<Value> elems);
-  static Value hvector(HKind k, size_t n);                  // zero-filled
+  static Value hvector(HKind k, size_t n);  // zero-filled
   static Value u8vector(std::vector<uint8_t> bytes);
   static Value u8vector(const uint8_t* p, size_t n);
-  static Value table(bool weak_identity = false);           // keyed by `equal` unless identity
+  static Value table(bool weak_identity = false);  // keyed by `equal` unless identity
   static Value opaque(std::shared_ptr<void> p, std::string type);
 
   using Fn = std::function<Value(std::span<const Value>)>;
@@ -160,22 +184,22 @@ class Value {
   char32_t as_char() const;
   int64_t as_fixnum() const;
   double as_flonum() const;
-  mpz_class as_mpz() const;      // any exact integer
-  mpq_class as_mpq() const;      // any exact rational
-  double to_double() const;      // any real number
-  int64_t to_int() const;        // any real number with an integral value that fits in 64 bits
+  mpz_class as_mpz() const;  // any exact integer
+  mpq_class as_mpq() const;  // any exact rational
+  double to_double() const;  // any real number
+  int64_t to_int() const;    // any real number with an integral value that fits in 64 bits
   const Value& car() const;
   const Value& cdr() const;
   void set_car(Value v) const;
   void set_cdr(Value v) const;
-  const std::u32string& str() const;     // the characters of a string
+  const std::u32string& str() const;  // the characters of a string
   std::u32string& str_mut() const;
-  std::string utf8() const;              // a string's or symbol's text as UTF-8
+  std::string utf8() const;  // a string's or symbol's text as UTF-8
   const std::string& symbol_name() const;
-  std::vector<Value>& vec() const;       // the elements of a vector
+  std::vector<Value>& vec() const;  // the elements of a vector
   HKind hkind() const;
-  std::vector<uint8_t>& bytes() const;   // the raw little-endian storage of a homogeneous vector
-  size_t hlength() const;                // element count of a homogeneous vector
+  std::vector<uint8_t>& bytes() const;  // the raw little-endian storage of a homogeneous vector
+  size_t hlength() const;               // element count of a homogeneous vector
   Value href(size_t i) const;
   void hset(size_t i, const Value& v) const;
   TableObj& table_obj() const;
@@ -233,8 +257,15 @@ bool equal(const Value& a, const Value& b);
 size_t equal_hash(const Value& v);
 
 // ---- text forms ----
+// Printing is safe on any value: a list or vector met again inside itself prints as "...", and a
+// text that would pass its bound ends in "..." instead. `write` gives at most WRITE_MAX_CHARS
+// bytes of text (and the "..."); `display` bounds only the number of containers and elements it
+// visits, so that a long string displays whole; the second form bounds its length as well.
+constexpr size_t WRITE_MAX_CHARS = 4096;
+constexpr size_t DISPLAY_MAX_VISITS = size_t{1} << 22;
 std::string display(const Value& v);  // strings and characters bare
-std::string write(const Value& v);    // machine-readable written form
+std::string display(const Value& v, size_t max_chars);
+std::string write(const Value& v);  // machine-readable written form
 std::ostream& operator<<(std::ostream& os, const Value& v);
 
 // ---- UTF-8 ----
@@ -249,7 +280,7 @@ std::vector<Value> list_to_vector(const Value& lst);  // raises on an improper l
 bool is_list(const Value& v);                         // a proper list
 int64_t list_length(const Value& lst);                // raises on an improper list
 Value list_reverse(const Value& lst);
-Value list_append(const Value& a, const Value& b);    // copies a, shares b
+Value list_append(const Value& a, const Value& b);  // copies a, shares b
 const Value& list_ref(const Value& lst, int64_t i);
 
 // Builds a list front to back in O(1) per element.

@@ -1,11 +1,11 @@
 // Fuzz target for the wire reader: any input either reads or raises "deserialization error", and
-// what is read writes back to bytes that read and write again to the same bytes.
+// what is read writes back to bytes that read and write again to the same bytes. Nothing read
+// contains itself, so the leak checker sees everything freed.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "comms/serialize.h"
-#include "fuzz_support.h"
 
 using namespace tavimo;
 
@@ -21,7 +21,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Value back = u8vector_to_object(once);
   Value twice = object_to_u8vector(back);
   if (once.bytes() != twice.bytes()) abort();
-  fuzz_support::unlink_all(v);
-  fuzz_support::unlink_all(back);
   return 0;
 }

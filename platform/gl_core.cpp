@@ -2,6 +2,7 @@
 
 #include "colour/colour.h"
 #include "core/log.h"
+#include "core/number.h"
 #include "platform/gl_texture.h"
 
 namespace tavimo {
@@ -41,20 +42,18 @@ void vertex(float x, float y, float u, float v) {
 }
 }  // namespace glCore
 
-namespace {
-float flo(const Value& v) { return static_cast<float>(v.to_double()); }
-}  // namespace
-
 void glOrtho(const Value& l, const Value& r, const Value& b, const Value& t, const Value& n, const Value& f) {
   ::glOrtho(l.to_double(), r.to_double(), b.to_double(), t.to_double(), n.to_double(), f.to_double());
 }
 void glColor4f(const Value& r, const Value& g, const Value& b, const Value& a) {
-  ::glColor4f(flo(r), flo(g), flo(b), flo(a));
+  ::glColor4f(as_double(r), as_double(g), as_double(b), as_double(a));
 }
-void glTranslatef(const Value& x, const Value& y, const Value& z) { ::glTranslatef(flo(x), flo(y), flo(z)); }
-void glScalef(const Value& x, const Value& y, const Value& z) { ::glScalef(flo(x), flo(y), flo(z)); }
+void glTranslatef(const Value& x, const Value& y, const Value& z) {
+  ::glTranslatef(as_double(x), as_double(y), as_double(z));
+}
+void glScalef(const Value& x, const Value& y, const Value& z) { ::glScalef(as_double(x), as_double(y), as_double(z)); }
 void glRotatef(const Value& a, const Value& x, const Value& y, const Value& z) {
-  ::glRotatef(flo(a), flo(x), flo(y), flo(z));
+  ::glRotatef(as_double(a), as_double(x), as_double(y), as_double(z));
 }
 
 void glCoreInit() {
@@ -100,10 +99,10 @@ void glCoreBegin(int type) {
   glCore::overflow_logged = false;
 }
 
-void glCoreVertex2f(const Value& x, const Value& y) { glCore::vertex(flo(x), flo(y), 0.5f, 0.5f); }
+void glCoreVertex2f(const Value& x, const Value& y) { glCore::vertex(as_double(x), as_double(y), 0.5f, 0.5f); }
 
 void glCoreVertex2f(const Value& x, const Value& y, const Value& u, const Value& v) {
-  glCore::vertex(flo(x), flo(y), flo(u), flo(v));
+  glCore::vertex(as_double(x), as_double(y), as_double(u), as_double(v));
 }
 
 void glCoreEnd() {

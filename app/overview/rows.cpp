@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "app/messaging/alert_list.h"
 #include "app/overview/overview.h"
 #include "app/resources/app_resources.h"
 #include "app/shell/door.h"
@@ -175,17 +176,6 @@ Value room_entries(const Value& reply) {
 Value room_names(const Value& reply) {
   Value names = door::room_names(reply);
   return names.truthy() ? names : Value::null();
-}
-
-Value priority_color_get(const Value& priority) {
-  if (!priority.is_real()) return Black;
-  if (num_eq(priority, Value(3))) return Red;
-  if (num_eq(priority, Value(2))) return Orange;
-  if (num_eq(priority, Value(1))) return Blue;
-  if (num_eq(priority, Value(-7))) return color_fade(Red, Value(0.2));
-  if (num_eq(priority, Value(-8))) return color_fade(Orange, Value(0.2));
-  if (num_eq(priority, Value(-9))) return color_fade(Blue, Value(0.2));
-  return Black;
 }
 
 void update_room_lists() {

@@ -37,10 +37,6 @@ Value room_entries(const Value& reply);
 // is dropped with a WARNING line; the empty list when none is left.
 Value room_names(const Value& reply);
 
-// The colour of a message priority: 3 Red, 2 Orange, 1 Blue; -7, -8 and -9 (answered) the same
-// faded to 0.2; anything else Black.
-Value priority_color_get(const Value& priority);
-
 // Fetches the room list again ("GETROOMS" through "RupiClient") and, when the reply is a list,
 // stores its filtered entries as "Rooms" and gives the overview's list fresh rows, scrolled to the
 // top with none selected. The rooms screen, when the program has one, does this with its own lists

@@ -4,7 +4,6 @@
 #include "app/rooms/trends.h"
 #include "app/rooms/waves.h"
 #include "app/shell/screens.h"
-#include "app/shell/shell.h"
 
 namespace tavimo {
 
@@ -14,8 +13,8 @@ void rooms_module_register() {
   screens::init_gui_trends = init_gui_trends;
   screens::build_room_list = build_room_list;
   screens::update_room_lists = refresh_room_lists;
-  shell::update_waves = update_waves;
-  shell::load_trends = load_trends;
+  screens::update_waves = update_waves;
+  screens::load_trends = load_trends;
 }
 
 }  // namespace tavimo

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "app/messaging/alert_list.h"
 #include "app/shell/menu.h"
 #include "app/shell/popup.h"
+#include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "comms/store.h"
@@ -55,15 +57,17 @@ void chat_typing(int x, int y) {
     glgui_widget_set(gui::messaging_keyboard, message_string, sym("label"), Value::string(s + char32_t(x)));
   if (x == EVENT_KEYBACKSPACE && !s.empty())
     glgui_widget_set(gui::messaging_keyboard, message_string, sym("label"), Value::string(s.substr(0, s.size() - 1)));
-  if (x == EVENT_KEYENTER && shell::send_message_callback)
-    shell::send_message_callback(gui::messaging_keyboard, message_string, EVENT_KEYRELEASE, Value(x), Value(y));
+  // Enter sends the typed text; with the quick texts open there is no typed text to send.
+  if (x == EVENT_KEYENTER && screens::send_message_callback &&
+      !(gui::messaging_detail_shown.truthy() && eq(gui::messaging_detail_shown, gui::messaging_quicktext)))
+    screens::send_message_callback(gui::messaging_keyboard, message_string, EVENT_KEYRELEASE, Value(x), Value(y));
 }
 
 void waves_refresh() {
   Value idx, count;
   Value room = chosen_room(&idx, &count);
   if (!room.truthy()) return;
-  if (shell::update_waves) shell::update_waves(room);
+  if (screens::update_waves) screens::update_waves(room);
   if (gui::waves.truthy() && screenindicator.truthy()) {
     glgui_widget_set(gui::waves, screenindicator, sym("idx"), idx);
     glgui_widget_set(gui::waves, screenindicator, sym("screens"), count);
@@ -73,20 +77,20 @@ void waves_refresh() {
 void trends_reload() {
   if (age_of(rupi::last_trend_update) <= 10.0) return;
   Value room = chosen_room();
-  if (room.truthy() && shell::load_trends) shell::load_trends(room);
+  if (room.truthy() && screens::load_trends) screens::load_trends(room);
   rupi::last_trend_update = sys::now;
 }
 
 void badges() {
-  if (shell::unanswered_message_number_get) {
-    int n = shell::unanswered_message_number_get();
+  if (screens::unanswered_message_number_get) {
+    int n = screens::unanswered_message_number_get();
     if (n == 0) {
       set_menu(message_number, "label", Value(""));
     } else {
       set_menu(message_number, "label", Value(std::to_string(n)));
-      if (shell::priority_color_get && shell::unanswered_message_highest_priority_value_get)
+      if (screens::unanswered_message_highest_priority_value_get)
         set_menu(message_number, "color",
-                 shell::priority_color_get(Value(shell::unanswered_message_highest_priority_value_get())));
+                 priority_color_get(Value(screens::unanswered_message_highest_priority_value_get())));
     }
   }
   Value reminders = main_ref("Reminders", Value::null());

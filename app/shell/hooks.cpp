@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "app/messaging/messaging.h"
 #include "app/rooms/module.h"
 #include "app/shell/event.h"
 #include "app/shell/login_screen.h"
@@ -131,6 +132,7 @@ void register_modules() {
   sys::add_module("gui", [] { glgui_load(); });
   sys::add_module("app", [] {
     app_definitions();
+    register_messaging_screens();
     rooms_module_register();
   });
 }

@@ -34,12 +34,11 @@ Value main_ref(const char* key, const Value& dflt = Value(false)) { return store
 
 bool chat_priority(const Value& p) { return p.is_fixnum() && p.as_fixnum() == 1; }
 
-// The list under key with the record in front. The read and the write follow each other with no
-// wait between them, so no other thread (a messaging screen answering an alert) runs in between
-// and both changes survive.
+// The record in front of the list under key, in one step of the store, so that a change the
+// messaging screens make to the list at the same moment is not lost.
 void push_front(const char* key, const Value& record) {
-  Value old = main_ref(key, Value::null());
-  store_set(MAIN(), Value(key), Value::cons(record, is_list(old) ? old : Value::null()));
+  store_update(MAIN(), Value(key),
+               [&record](const Value& old) { return Value::cons(record, is_list(old) ? old : Value::null()); });
 }
 
 void play(const Value& priority) {

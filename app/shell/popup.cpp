@@ -8,6 +8,7 @@
 
 #include "app/resources/app_resources.h"
 #include "app/shell/menu.h"
+#include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "colour/colour.h"
@@ -143,6 +144,7 @@ void hide_popup() {
 void hide_popup_click(const Value&, const Value&, int, const Value&, const Value&) {
   hide_popup();
   if (shell::no_connection) sys::exit_process(EX_UNAVAILABLE);
+  if (mode == MODE_CHAT && screens::leave_chat) screens::leave_chat();
   if (gui::menu.truthy()) glgui_widget_set(gui::menu, navigation_bar, sym("value"), Value(MODE_MESSAGING));
   log_remote(Value("Screen: Messaging"));
   mode = MODE_MESSAGING;

@@ -1,10 +1,13 @@
-// The screens of the messaging module (alerts, chat, users) and of the rooms module (waveforms,
-// rooms, reminders, phonebook, trends), as the login, the communication thread, the message
-// handling and the overview reach them.
+// The seam between the shell and the screen modules: the screens of the messaging module
+// (alerts, chat, users) and of the rooms module (waveforms, rooms, reminders, phonebook, trends),
+// as the login, the communication thread, the message handling, the event hook and the overview
+// reach them.
 //
-// Each module fills its entries in its own start-up. An entry that is empty means that its screen
-// is not part of the program: the login does not build it, and the steps of the thread and the
-// overview that would touch it are left out. A widget id stays false until its screen is built.
+// A module fills all of its entries in one registration procedure of its own (for the messaging
+// screens `register_messaging_screens`, app/messaging/messaging.h), which register_modules runs
+// once at start-up. An entry that is empty means that its screen is not part of the program: the
+// login does not build it, and the steps of the thread, the event hook and the overview that
+// would touch it are left out. A widget id stays false until its screen is built.
 #pragma once
 
 #include <functional>
@@ -33,8 +36,28 @@ extern Builder init_gui_waves, init_gui_rooms, init_gui_users, init_gui_messagin
 extern Rows build_alert_list, build_chat_user_list, build_user_list, build_room_list, build_reminder_list;
 extern std::function<Value(const Value& partner)> build_chat_list;
 
+using Callback = std::function<void(const Value& g, const Value& id, int type, const Value& x, const Value& y)>;
+
 // The alert list's row selection, as a tap on a row calls it.
-extern std::function<void(const Value& g, const Value& id, int type, const Value& x, const Value& y)> alert_select;
+extern Callback alert_select;
+
+// The messaging badge: the number of alerts and conversations waiting for an answer, and the
+// priority whose colour the badge takes.
+extern std::function<int()> unanswered_message_number_get;
+extern std::function<int()> unanswered_message_highest_priority_value_get;
+
+// Leaving the chat screen by another way than its own "Back" (the pop-up's tap): the menu bar's
+// hidden widgets come back and the open chat panel closes.
+extern Builder leave_chat;
+
+// The live data of the waveform screen and the trends of the trends screen, for one room; the
+// event hook calls them while those screens are shown.
+extern std::function<void(const Value& room)> update_waves;
+extern std::function<void(const Value& room)> load_trends;
+
+// The chat's send step, which the event hook calls for the Enter key with the keyboard panel's
+// container and its text line.
+extern Callback send_message_callback;
 
 // The rooms screen's refresh of every room list. Without it the shell's own refresh runs
 // (update_room_lists in app/overview/rows.h), which renews "Rooms" and the overview's rows.

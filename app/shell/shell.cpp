@@ -18,13 +18,6 @@ bool login_active = false;
 bool no_connection = false;
 std::function<void(double)> event_sleep = [](double seconds) { thread_sleep(seconds); };
 
-std::function<int()> unanswered_message_number_get;
-std::function<int()> unanswered_message_highest_priority_value_get;
-std::function<Value(const Value&)> priority_color_get;
-std::function<void(const Value&)> update_waves;
-std::function<void(const Value&)> load_trends;
-std::function<void(const Value&, const Value&, int, const Value&, const Value&)> send_message_callback;
-
 void reset() {
   login_active = false;
   no_connection = false;

@@ -1,10 +1,8 @@
 // The shell's own state and the procedures that the other screens reach it through.
 //
-// The messaging screens (app/messaging) and the rooms, waveform and trend screens (app/rooms) hand
-// the shell the procedures it calls on every event by filling the entries of `shell` below in
-// their start-up. An entry that is empty means that its screen is not part of the program: the
-// step of the event hook that needs it is left out, and so is a widget of a screen that has not
-// been built (its container is false).
+// The screen modules (app/messaging, app/rooms) hand the shell the procedures it calls through
+// the entries of app/shell/screens.h; a widget of a screen that has not been built is left out
+// (its container is false).
 #pragma once
 
 #include <functional>
@@ -40,15 +38,6 @@ extern bool no_connection;
 
 // The event hook's waits (thread_sleep by default); tests record them instead.
 extern std::function<void(double seconds)> event_sleep;
-
-// Procedures of the other screens (see above).
-extern std::function<int()> unanswered_message_number_get;
-extern std::function<int()> unanswered_message_highest_priority_value_get;
-extern std::function<Value(const Value& priority)> priority_color_get;
-extern std::function<void(const Value& room)> update_waves;
-extern std::function<void(const Value& room)> load_trends;
-extern std::function<void(const Value& g, const Value& id, int type, const Value& x, const Value& y)>
-    send_message_callback;
 
 // Back to the state of a fresh start: both flags off, the pop-up queue empty.
 void reset();

@@ -5,8 +5,10 @@
 #include "colour/colour.h"
 #include "gui/buttons/util.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
@@ -15,27 +17,33 @@ namespace tavimo {
 
 using namespace glgui::buttons_detail;
 
+namespace glgui {
+namespace {
+
+const WidgetKind& button_arrow_kind() {
+  static const WidgetKind kind("button-arrow", button_arrow_draw, button_arrow_input,
+                               {{key::armed, Value(false)}, {key::hidden, Value(false)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 namespace {
 
 Value add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& left,
           const Value& image, const Value& callback, const Value& font) {
-  // clang-format off
-  return glgui_widget_add(g, {sym("x"),                      x,
-                              sym("y"),                      y,
-                              sym("w"),                      w,
-                              sym("h"),                      h,
-                              sym("left"),                   left,
-                              sym("image"),                  image,
-                              sym("callback"),               callback,
-                              sym("color"),                  White,
-                              sym("button-selected-color"),  DarkGrey,
-                              sym("button-normal-color"),    LightGrey,
-                              sym("armed"),                  Value(false),
-                              sym("hidden"),                 Value(false),
-                              sym("font"),                   font,
-                              sym("draw-handle"),            glgui::button_arrow_draw_handle(),
-                              sym("input-handle"),           glgui::button_arrow_input_handle()});
-  // clang-format on
+  return glgui::button_arrow_kind().add(g, {{key::x, x},
+                                            {key::y, y},
+                                            {key::w, w},
+                                            {key::h, h},
+                                            {key::left, left},
+                                            {key::image, image},
+                                            {key::callback, callback},
+                                            {key::color, White},
+                                            {key::button_selected_color, DarkGrey},
+                                            {key::button_normal_color, LightGrey},
+                                            {key::font, font}});
 }
 
 Value point(double px, double py, double u, double v) { return list({Value(px), Value(py), Value(u), Value(v)}); }
@@ -79,13 +87,14 @@ Value button_arrow_points(double X, double Y, double W, double H, bool left) {
 }
 
 void button_arrow_draw(const Value& g, const Value& id) {
-  double X = dbl(wdyn(g, id, "x")), Y = dbl(wdyn(g, id, "y")), W = dbl(wdyn(g, id, "w")), H = dbl(wdyn(g, id, "h"));
-  bool left = wdyn(g, id, "left").truthy();
-  bool armed = wdyn(g, id, "armed").truthy();
-  Value image = wget(g, id, "image");
-  Value colour = wget(g, id, "color");
-  Value font = wget(g, id, "font");
-  glCoreColor(wget(g, id, armed ? "button-selected-color" : "button-normal-color"));
+  double X = dbl(wdyn(g, id, key::x)), Y = dbl(wdyn(g, id, key::y)), W = dbl(wdyn(g, id, key::w)),
+         H = dbl(wdyn(g, id, key::h));
+  bool left = wdyn(g, id, key::left).truthy();
+  bool armed = wdyn(g, id, key::armed).truthy();
+  Value image = wget(g, id, key::image);
+  Value colour = wget(g, id, key::color);
+  Value font = wget(g, id, key::font);
+  glCoreColor(wget(g, id, armed ? key::button_selected_color : key::button_normal_color));
   Image body;
   if (image_of(glgui_builtin("glgui_button_arrow.img"), body))
     glCoreTexturePolygonDraw(Value(X + W / 2), Value(Y + H / 2), button_arrow_points(X, Y, W, H, left), body.tex,
@@ -104,36 +113,30 @@ void button_arrow_draw(const Value& g, const Value& id) {
 }
 
 Value button_arrow_input(const Value& g, const Value& id, const Value& type, const Value& px, const Value& py) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value armed = wget(g, id, "armed");
-  Value image = wget(g, id, "image");
-  Value callback = wget(g, id, "callback");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value armed = wget(g, id, key::armed);
+  Value image = wget(g, id, key::image);
+  Value callback = wget(g, id, key::callback);
   bool inside = inside_box(px, py, x, y, w, h);
   if (is_type(type, EVENT_BUTTON1DOWN)) {
-    if (inside) glgui_widget_set(g, id, sym("armed"), Value(true));
+    if (inside) glgui_widget_set(g, id, key::armed, Value(true));
   } else if (is_type(type, EVENT_BUTTON1UP)) {
     if (armed.truthy() && inside) {
       if (image.is_pair() && is_list(image.car())) {
         auto n = static_cast<double>(list_length(image));
         double index = std::floor(n * (dbl(px) - dbl(x)) / dbl(w));
-        glgui_widget_set(g, id, sym("value"), fixv(index));
+        glgui_widget_set(g, id, key::value, fixv(index));
       }
       if (callback.is_procedure()) callback(g, id, type, px, py);
     }
-    glgui_widget_set(g, id, sym("armed"), Value(false));
+    glgui_widget_set(g, id, key::armed, Value(false));
   }
   return Value(inside);
 }
 
-const Value& button_arrow_draw_handle() {
-  static const Value p = draw_handle("glgui:button-arrow-draw", button_arrow_draw);
-  return p;
-}
+const Value& button_arrow_draw_handle() { return button_arrow_kind().draw_handle(); }
 
-const Value& button_arrow_input_handle() {
-  static const Value p = input_handle("glgui:button-arrow-input", button_arrow_input);
-  return p;
-}
+const Value& button_arrow_input_handle() { return button_arrow_kind().input_handle(); }
 
 }  // namespace glgui
 

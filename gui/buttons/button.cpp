@@ -7,8 +7,10 @@
 #include "gui/buttons/util.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 
@@ -60,7 +62,7 @@ void content(double bx, double by, double bw, double bh, const Value& element, c
   Image ic;
   if (icon.truthy() && image_of(icon, ic)) {
     glCoreColor(colour);
-    icon_and_text(bx, by, bw, bh, ic, text, font, colour, wget(g, id, "icon-space"), wget(g, id, "icon-align"));
+    icon_and_text(bx, by, bw, bh, ic, text, font, colour, wget(g, id, key::icon_space), wget(g, id, key::icon_align));
   } else {
     glgui::draw_text_center(Value(bx), Value(by), Value(bw), Value(bh), text, font, colour);
   }
@@ -68,8 +70,8 @@ void content(double bx, double by, double bw, double bh, const Value& element, c
 
 void draw_plain(const Value& g, const Value& id, const Value& x, const Value& y, const Value& w, const Value& h,
                 bool armed, const Value& image) {
-  Value bg = wget(g, id, armed ? "button-selected-color" : "button-normal-color");
-  if (wget(g, id, "solid-color").truthy()) {
+  Value bg = wget(g, id, armed ? key::button_selected_color : key::button_normal_color);
+  if (wget(g, id, key::solid_color).truthy()) {
     glgui::draw_rounded_box(x, y, w, h, bg);
   } else {
     Image body;
@@ -79,7 +81,8 @@ void draw_plain(const Value& g, const Value& id, const Value& x, const Value& y,
     }
   }
   // A text button keeps its text as the first element of `image`; an image button is the image.
-  content(dbl(x), dbl(y), dbl(w), dbl(h), image, wget(g, id, "font"), wget(g, id, "icon"), wget(g, id, "color"), g, id);
+  content(dbl(x), dbl(y), dbl(w), dbl(h), image, wget(g, id, key::font), wget(g, id, key::icon),
+          wget(g, id, key::color), g, id);
 }
 
 void draw_segments(const Value& g, const Value& id, const Value& x, const Value& y, const Value& w, const Value& h,
@@ -87,13 +90,13 @@ void draw_segments(const Value& g, const Value& id, const Value& x, const Value&
   int64_t n = list_length(image);
   double X = dbl(x), Y = dbl(y), H = dbl(h);
   double sw = std::trunc(dbl(w) / static_cast<double>(n));
-  Value value = wget(g, id, "value");
-  Value color = wget(g, id, "color");
-  Value icon = wget(g, id, "icon");
-  Value font = wget(g, id, "font");
-  bool solid = wget(g, id, "solid-color").truthy();
-  Value selected = wget(g, id, "toggle-selected-color");
-  Value normal = wget(g, id, "toggle-normal-color");
+  Value value = wget(g, id, key::value);
+  Value color = wget(g, id, key::color);
+  Value icon = wget(g, id, key::icon);
+  Value font = wget(g, id, key::font);
+  bool solid = wget(g, id, key::solid_color).truthy();
+  Value selected = wget(g, id, key::toggle_selected_color);
+  Value normal = wget(g, id, key::toggle_normal_color);
   Image left, middle, right;
   bool pieces = image_of(glgui_builtin("glgui_button_l.img"), left) &&
                 image_of(glgui_builtin("glgui_button_m.img"), middle) &&
@@ -131,28 +134,35 @@ void draw_segments(const Value& g, const Value& id, const Value& x, const Value&
 
 }  // namespace
 
+namespace glgui {
+namespace {
+
+const WidgetKind& button_kind() {
+  static const WidgetKind kind("button", button_draw, button_input,
+                               {{key::solid_color, Value(false)},
+                                {key::value, Value(0)},
+                                {key::armed, Value(false)},
+                                {key::hidden, Value(false)},
+                                {key::font, Value(false)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_button(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& image,
                    const Value& callback) {
-  // clang-format off
-  return glgui_widget_add(g, {sym("x"),                      x,
-                              sym("y"),                      y,
-                              sym("w"),                      w,
-                              sym("h"),                      h,
-                              sym("image"),                  image,
-                              sym("callback"),               callback,
-                              sym("color"),                  White,
-                              sym("toggle-selected-color"),  Grey,
-                              sym("toggle-normal-color"),    DimGrey,
-                              sym("button-selected-color"),  Grey,
-                              sym("button-normal-color"),    DimGrey,
-                              sym("solid-color"),            Value(false),
-                              sym("value"),                  Value(0),
-                              sym("armed"),                  Value(false),
-                              sym("hidden"),                 Value(false),
-                              sym("font"),                   Value(false),
-                              sym("draw-handle"),            glgui::button_draw_handle(),
-                              sym("input-handle"),           glgui::button_input_handle()});
-  // clang-format on
+  return glgui::button_kind().add(g, {{key::x, x},
+                                      {key::y, y},
+                                      {key::w, w},
+                                      {key::h, h},
+                                      {key::image, image},
+                                      {key::callback, callback},
+                                      {key::color, White},
+                                      {key::toggle_selected_color, Grey},
+                                      {key::toggle_normal_color, DimGrey},
+                                      {key::button_selected_color, Grey},
+                                      {key::button_normal_color, DimGrey}});
 }
 
 Value glgui_button_string(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
@@ -166,27 +176,27 @@ Value glgui_button_string(const Value& g, const Value& x, const Value& y, const 
     image = list({text});
   }
   // clang-format off
-  return glgui_widget_add(g, {sym("x"),                      x,
-                              sym("y"),                      y,
-                              sym("w"),                      w,
-                              sym("h"),                      h,
-                              sym("image"),                  image,
-                              sym("callback"),               callback,
-                              sym("color"),                  White,
-                              sym("value"),                  Value(0),
-                              sym("toggle-selected-color"),  Grey,
-                              sym("toggle-normal-color"),    DimGrey,
-                              sym("button-selected-color"),  Grey,
-                              sym("button-normal-color"),    DimGrey,
-                              sym("solid-color"),            Value(false),
-                              sym("armed"),                  Value(false),
-                              sym("hidden"),                 Value(false),
-                              sym("font"),                   font,
-                              sym("icon"),                   icon.is_absent() ? Value(false) : icon,
-                              sym("icon-space"),             Value(5),
-                              sym("icon-align"),             Value(1),
-                              sym("draw-handle"),            glgui::button_draw_handle(),
-                              sym("input-handle"),           glgui::button_input_handle()});
+  return glgui_widget_add(g, {key::x,                      x,
+                              key::y,                      y,
+                              key::w,                      w,
+                              key::h,                      h,
+                              key::image,                  image,
+                              key::callback,               callback,
+                              key::color,                  White,
+                              key::value,                  Value(0),
+                              key::toggle_selected_color,  Grey,
+                              key::toggle_normal_color,    DimGrey,
+                              key::button_selected_color,  Grey,
+                              key::button_normal_color,    DimGrey,
+                              key::solid_color,            Value(false),
+                              key::armed,                  Value(false),
+                              key::hidden,                 Value(false),
+                              key::font,                   font,
+                              key::icon,                   icon.is_absent() ? Value(false) : icon,
+                              key::icon_space,             Value(5),
+                              key::icon_align,             Value(1),
+                              key::draw_handle,            glgui::button_draw_handle(),
+                              key::input_handle,           glgui::button_input_handle()});
   // clang-format on
 }
 
@@ -227,9 +237,9 @@ IconLayout button_icon_layout(double bx, double by, double bw, double bh, double
 }
 
 void button_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  bool armed = wdyn(g, id, "armed").truthy();
-  Value image = wget(g, id, "image");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  bool armed = wdyn(g, id, key::armed).truthy();
+  Value image = wget(g, id, key::image);
   if (segmented(image))
     draw_segments(g, id, x, y, w, h, image);
   else
@@ -237,13 +247,13 @@ void button_draw(const Value& g, const Value& id) {
 }
 
 Value button_input(const Value& g, const Value& id, const Value& type, const Value& x, const Value& y) {
-  Value bx = wdyn(g, id, "x"), by = wdyn(g, id, "y"), bw = wdyn(g, id, "w"), bh = wdyn(g, id, "h");
-  Value armed = wget(g, id, "armed");
-  Value image = wget(g, id, "image");
-  Value callback = wget(g, id, "callback");
+  Value bx = wdyn(g, id, key::x), by = wdyn(g, id, key::y), bw = wdyn(g, id, key::w), bh = wdyn(g, id, key::h);
+  Value armed = wget(g, id, key::armed);
+  Value image = wget(g, id, key::image);
+  Value callback = wget(g, id, key::callback);
   bool inside = inside_box(x, y, bx, by, bw, bh);
   if (is_type(type, EVENT_BUTTON1DOWN)) {
-    if (inside) glgui_widget_set(g, id, sym("armed"), Value(true));
+    if (inside) glgui_widget_set(g, id, key::armed, Value(true));
   } else if (is_type(type, EVENT_BUTTON1UP)) {
     if (armed.truthy() && inside) {
       if (segmented(image)) {
@@ -253,24 +263,18 @@ Value button_input(const Value& g, const Value& id, const Value& type, const Val
         double sw = std::trunc(dbl(bw) / static_cast<double>(n));
         double dx = dbl(x) - dbl(bx);
         int64_t index = sw >= 1.0 ? std::min<int64_t>(n - 1, fixi(std::floor(dx / sw))) : n - 1;
-        glgui_widget_set(g, id, sym("value"), Value(static_cast<long long>(index)));
+        glgui_widget_set(g, id, key::value, Value(static_cast<long long>(index)));
       }
       if (callback.is_procedure()) callback(g, id, type, x, y);
     }
-    glgui_widget_set(g, id, sym("armed"), Value(false));
+    glgui_widget_set(g, id, key::armed, Value(false));
   }
   return Value(inside);
 }
 
-const Value& button_draw_handle() {
-  static const Value p = draw_handle("glgui:button-draw", button_draw);
-  return p;
-}
+const Value& button_draw_handle() { return button_kind().draw_handle(); }
 
-const Value& button_input_handle() {
-  static const Value p = input_handle("glgui:button-input", button_input);
-  return p;
-}
+const Value& button_input_handle() { return button_kind().input_handle(); }
 
 }  // namespace glgui
 

@@ -8,7 +8,9 @@
 #include "gui/frame/box.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 
@@ -18,7 +20,8 @@ using namespace glgui::buttons_detail;
 
 namespace {
 
-void set(const Value& g, const Value& id, const char* key, const Value& v) { glgui_widget_set(g, id, sym(key), v); }
+void set(const Value& g, const Value& id, const Value& key, const Value& v) { glgui_widget_set(g, id, key, v); }
+void set(const Value& g, const Value& id, const char* name, const Value& v) = delete;  // keys are key:: symbols
 
 // Floor modulo, exact for exact integers.
 Value modulo(const Value& a, const Value& b) {
@@ -32,7 +35,7 @@ Value modulo(const Value& a, const Value& b) {
 Value choosing(const Value& box, const Value& catcher, const Value& callback) {
   return Value::procedure("glgui:dropdown-box-choose", 5, 5, [box, catcher, callback](std::span<const Value> a) {
     const Value& g = a[0];
-    set(g, box, "current", wget(g, a[1], "current"));
+    set(g, box, key::current, wget(g, a[1], key::current));
     if (callback.is_procedure()) callback(g, box, a[2], a[3], a[4]);
     glgui_widget_delete(g, catcher);
     glgui_widget_delete(g, a[1]);
@@ -53,77 +56,84 @@ Value closing(const Value& popup) {
 }
 
 void open_popup(const Value& g, const Value& id, const Value& bx, const Value& by, const Value& bw, const Value& bh) {
-  Value bgcolor = wdyn(g, id, "bgcolor");
-  Value bordercolor = wget(g, id, "bordercolor");
-  Value modal = wget(g, id, "modal");
-  Value rows = wget(g, id, "list");
-  Value current = wget(g, id, "current");
-  Value maxitems = wget(g, id, "maxitems");
+  Value bgcolor = wdyn(g, id, key::bgcolor);
+  Value bordercolor = wget(g, id, key::bordercolor);
+  Value modal = wget(g, id, key::modal);
+  Value rows = wget(g, id, key::list);
+  Value current = wget(g, id, key::current);
+  Value maxitems = wget(g, id, key::maxitems);
   Value n(static_cast<long long>(list_length(rows)));
-  if (maxitems.truthy() && num_lt(maxitems, n)) n = maxitems;
-  Value lh = num_mul(bh, n);
+  if (maxitems.truthy() && maxitems < n) n = maxitems;
+  Value lh = bh * n;
   // Below the box, else above it.
-  Value py = num_sub(by, lh);
-  if (num_lt(py, Value(0))) py = num_add(by, bh);
+  Value py = by - lh;
+  if (py < 0) py = by + bh;
   Value W(glgui_width_get()), H(glgui_height_get());
-  if (num_gt(num_add(py, lh), H)) {
+  if (py + lh > H) {
     // Neither fits: as many whole rows as the larger side holds.
-    Value above = num_sub(H, num_add(by, bh));
-    if (num_gt(above, by)) {
-      py = num_add(by, bh);
-      lh = num_sub(above, modulo(above, bh));
+    Value above = H - (by + bh);
+    if (above > by) {
+      py = by + bh;
+      lh = above - modulo(above, bh);
     } else {
       py = modulo(by, bh);
-      lh = num_sub(by, py);
+      lh = by - py;
     }
   }
   Value catcher = glgui_box(g, Value(0), Value(0), W, H, color_fade(Black, Value(0)));
-  Value popup = glgui_list(g, bx, py, bw, lh, bh, rows, choosing(id, catcher, wget(g, id, "callback")));
-  set(g, catcher, "input-handle", closing(popup));
-  set(g, catcher, "modal", modal);
-  set(g, popup, "autohidebar", Value(true));
-  set(g, popup, "current", current);
-  set(g, popup, "modal", modal);
-  set(g, popup, "bgcol1", bgcolor);
-  set(g, popup, "bgcol2", bgcolor);
-  set(g, popup, "bordercolor", bordercolor);
+  Value popup = glgui_list(g, bx, py, bw, lh, bh, rows, choosing(id, catcher, wget(g, id, key::callback)));
+  set(g, catcher, key::input_handle, closing(popup));
+  set(g, catcher, key::modal, modal);
+  set(g, popup, key::autohidebar, Value(true));
+  set(g, popup, key::current, current);
+  set(g, popup, key::modal, modal);
+  set(g, popup, key::bgcol1, bgcolor);
+  set(g, popup, key::bgcol2, bgcolor);
+  set(g, popup, key::bordercolor, bordercolor);
 }
 
 }  // namespace
 
+namespace glgui {
+namespace {
+
+const WidgetKind& dropdown_box_kind() {
+  static const WidgetKind kind("dropdown-box", dropdown_box_draw, dropdown_box_input,
+                               {{key::rounded, Value(false)},
+                                {key::callback, Value(false)},
+                                {key::armed, Value(false)},
+                                {key::hidden, Value(false)},
+                                {key::offset, Value(0)},
+                                {key::maxitems, Value(5)},
+                                {key::current, Value(-1)},
+                                {key::focus, Value(false)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_dropdown_box(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                          const Value& rows, const Value& arrowcolor, const Value& bgcolor, const Value& bordercolor) {
-  // clang-format off
-  return glgui_widget_add(g, {sym("x"),            x,
-                              sym("y"),            y,
-                              sym("w"),            w,
-                              sym("h"),            h,
-                              sym("rounded"),      Value(false),
-                              sym("callback"),     Value(false),
-                              sym("armed"),        Value(false),
-                              sym("hidden"),       Value(false),
-                              sym("list"),         rows,
-                              sym("offset"),       Value(0),
-                              sym("maxitems"),     Value(5),
-                              sym("current"),      Value(-1),
-                              sym("focus"),        Value(false),
-                              sym("arrowcolor"),   arrowcolor,
-                              sym("bgcolor"),      bgcolor,
-                              sym("bordercolor"),  bordercolor,
-                              sym("draw-handle"),  glgui::dropdown_box_draw_handle(),
-                              sym("input-handle"), glgui::dropdown_box_input_handle()});
-  // clang-format on
+  return glgui::dropdown_box_kind().add(g, {{key::x, x},
+                                            {key::y, y},
+                                            {key::w, w},
+                                            {key::h, h},
+                                            {key::list, rows},
+                                            {key::arrowcolor, arrowcolor},
+                                            {key::bgcolor, bgcolor},
+                                            {key::bordercolor, bordercolor}});
 }
 
 namespace glgui {
 
 void dropdown_box_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  bool rounded = wget(g, id, "rounded").truthy();
-  Value bgcolor = wdyn(g, id, "bgcolor");
-  Value arrowcolor = wget(g, id, "arrowcolor");
-  Value rows = wget(g, id, "list");
-  int64_t current = fixi(dbl(wget(g, id, "current")));
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  bool rounded = wget(g, id, key::rounded).truthy();
+  Value bgcolor = wdyn(g, id, key::bgcolor);
+  Value arrowcolor = wget(g, id, key::arrowcolor);
+  Value rows = wget(g, id, key::list);
+  int64_t current = fixi(dbl(wget(g, id, key::current)));
   if (rounded)
     draw_rounded_box(x, y, w, h, bgcolor);
   else
@@ -141,29 +151,23 @@ void dropdown_box_draw(const Value& g, const Value& id) {
 }
 
 Value dropdown_box_input(const Value& g, const Value& id, const Value& type, const Value& x, const Value& y) {
-  Value bx = wdyn(g, id, "x"), by = wdyn(g, id, "y"), bw = wdyn(g, id, "w"), bh = wdyn(g, id, "h");
-  Value armed = wget(g, id, "armed");
+  Value bx = wdyn(g, id, key::x), by = wdyn(g, id, key::y), bw = wdyn(g, id, key::w), bh = wdyn(g, id, key::h);
+  Value armed = wget(g, id, key::armed);
   bool inside = inside_box(x, y, bx, by, bw, bh);
   if (is_type(type, EVENT_BUTTON1DOWN) && inside) {
-    set(g, id, "armed", Value(true));
+    set(g, id, key::armed, Value(true));
     return Value(true);
   }
   if (is_type(type, EVENT_BUTTON1UP)) {
     if (armed.truthy() && inside) open_popup(g, id, bx, by, bw, bh);
-    set(g, id, "armed", Value(false));
+    set(g, id, key::armed, Value(false));
   }
   return Value(inside);
 }
 
-const Value& dropdown_box_draw_handle() {
-  static const Value p = draw_handle("glgui:dropdown-box-draw", dropdown_box_draw);
-  return p;
-}
+const Value& dropdown_box_draw_handle() { return dropdown_box_kind().draw_handle(); }
 
-const Value& dropdown_box_input_handle() {
-  static const Value p = input_handle("glgui:dropdown-box-input", dropdown_box_input);
-  return p;
-}
+const Value& dropdown_box_input_handle() { return dropdown_box_kind().input_handle(); }
 
 }  // namespace glgui
 

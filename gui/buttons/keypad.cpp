@@ -6,8 +6,10 @@
 #include "gui/buttons/util.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 
 namespace tavimo {
@@ -110,7 +112,8 @@ Value lookup(const Value& mx, const Value& my, const Value& x, const Value& y, c
 
 namespace {
 
-void set(const Value& g, const Value& id, const char* key, const Value& v) { glgui_widget_set(g, id, sym(key), v); }
+void set(const Value& g, const Value& id, const Value& key, const Value& v) { glgui_widget_set(g, id, key, v); }
+void set(const Value& g, const Value& id, const char* name, const Value& v) = delete;  // keys are key:: symbols
 
 Value current_page(const Value& layout, bool toggle, bool shift) {
   return list_ref(layout, (toggle ? 2 : 0) + (shift ? 1 : 0));
@@ -118,52 +121,59 @@ Value current_page(const Value& layout, bool toggle, bool shift) {
 
 }  // namespace
 
+namespace glgui {
+namespace {
+
+const WidgetKind& keypad_kind() {
+  static const WidgetKind kind("keypad", keypad_draw, keypad_input,
+                               {{key::hidden, Value(false)},
+                                {key::toggle, Value(false)},
+                                {key::shift, Value(false)},
+                                {key::highlight, Value(false)},
+                                {key::floatinghighlight, Value(true)},
+                                {key::removehighlight, Value(false)},
+                                {key::hideonreturn, Value(false)},
+                                {key::armed, Value(false)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_keypad(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& fnt,
                    const Value& layout) {
-  // clang-format off
-  return glgui_widget_add(g, {sym("x"),                  x,
-                              sym("y"),                  y,
-                              sym("w"),                  w,
-                              sym("h"),                  h,
-                              sym("fnt"),                fnt,
-                              sym("hidden"),             Value(false),
-                              sym("toggle"),             Value(false),
-                              sym("shift"),              Value(false),
-                              sym("highlight"),          Value(false),
-                              sym("floatinghighlight"),  Value(true),
-                              sym("removehighlight"),    Value(false),
-                              sym("hideonreturn"),       Value(false),
-                              sym("armed"),              Value(false),
-                              sym("keypad"),             layout.is_absent() ? keypad::default_ : layout,
-                              sym("bgcolor"),            color_fade(Black, Value(0.5)),
-                              sym("draw-handle"),        glgui::keypad_draw_handle(),
-                              sym("input-handle"),       glgui::keypad_input_handle()});
-  // clang-format on
+  return glgui::keypad_kind().add(g, {{key::x, x},
+                                      {key::y, y},
+                                      {key::w, w},
+                                      {key::h, h},
+                                      {key::fnt, fnt},
+                                      {key::keypad, layout.is_absent() ? keypad::default_ : layout},
+                                      {key::bgcolor, color_fade(Black, Value(0.5))}});
 }
 
 namespace glgui {
 
 void keypad_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value layout = wdyn(g, id, "keypad"), fnt = wdyn(g, id, "fnt");
-  Value bgcolor = wget(g, id, "bgcolor");
-  bool shift = wget(g, id, "shift").truthy(), toggle = wget(g, id, "toggle").truthy();
-  Value floating = wget(g, id, "floatinghighlight"), highlight = wget(g, id, "highlight");
-  bool remove = wget(g, id, "removehighlight").truthy();
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value layout = wdyn(g, id, key::keypad), fnt = wdyn(g, id, key::fnt);
+  Value bgcolor = wget(g, id, key::bgcolor);
+  bool shift = wget(g, id, key::shift).truthy(), toggle = wget(g, id, key::toggle).truthy();
+  Value floating = wget(g, id, key::floatinghighlight), highlight = wget(g, id, key::highlight);
+  bool remove = wget(g, id, key::removehighlight).truthy();
   if (bgcolor.truthy()) draw_box(x, y, w, h, bgcolor);
   keypad::render(x, y, w, h, current_page(layout, toggle, shift), fnt, highlight, floating);
   if (remove) {
-    set(g, id, "highlight", Value(false));
-    set(g, id, "removehighlight", Value(false));
+    set(g, id, key::highlight, Value(false));
+    set(g, id, key::removehighlight, Value(false));
   }
 }
 
 Value keypad_input(const Value& g, const Value& id, const Value& type, const Value& mx, const Value& my) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value layout = wdyn(g, id, "keypad");
-  bool shift = wget(g, id, "shift").truthy(), toggle = wget(g, id, "toggle").truthy();
-  Value hideonreturn = wget(g, id, "hideonreturn");
-  bool armed = wget(g, id, "armed").truthy();
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value layout = wdyn(g, id, key::keypad);
+  bool shift = wget(g, id, key::shift).truthy(), toggle = wget(g, id, key::toggle).truthy();
+  Value hideonreturn = wget(g, id, key::hideonreturn);
+  bool armed = wget(g, id, key::armed).truthy();
   Value key = keypad::lookup(mx, my, x, y, w, h, current_page(layout, toggle, shift));
   bool inside = inside_box(mx, my, x, y, w, h);
   Value command = key.truthy() ? keypad::keycmd(key) : Value(false);
@@ -174,40 +184,34 @@ Value keypad_input(const Value& g, const Value& id, const Value& type, const Val
 
   if (is_type(type, EVENT_BUTTON1DOWN)) {
     if (is_shift) {
-      set(g, id, "shift", Value(!shift));
+      set(g, id, key::shift, Value(!shift));
     } else if (is_toggle) {
-      set(g, id, "toggle", Value(!toggle));
-      set(g, id, "shift", Value(false));
+      set(g, id, key::toggle, Value(!toggle));
+      set(g, id, key::shift, Value(false));
     } else if (has_code) {
       event_push(Value(EVENT_KEYPRESS), code, Value(0));
-      set(g, id, "highlight", command);
+      set(g, id, key::highlight, command);
     }
-    if (inside) set(g, id, "armed", Value(true));
+    if (inside) set(g, id, key::armed, Value(true));
   } else if (is_type(type, EVENT_BUTTON1UP)) {
     if (armed) {
-      set(g, id, "armed", Value(false));
-      set(g, id, "removehighlight", Value(true));
+      set(g, id, key::armed, Value(false));
+      set(g, id, key::removehighlight, Value(true));
       if (hideonreturn.truthy() && eqv(command, retchar)) {
-        set(g, id, "hidden", Value(true));
+        set(g, id, key::hidden, Value(true));
         if (hideonreturn.is_procedure()) hideonreturn();
       }
       if (has_code) event_push(Value(EVENT_KEYRELEASE), code, Value(0));
     }
   } else if (is_type(type, EVENT_MOTION)) {
-    if (wget(g, id, "highlight").truthy() && armed && has_code) set(g, id, "highlight", command);
+    if (wget(g, id, key::highlight).truthy() && armed && has_code) set(g, id, key::highlight, command);
   }
   return key.truthy() ? key : Value(inside);
 }
 
-const Value& keypad_draw_handle() {
-  static const Value p = draw_handle("glgui:keypad-draw", keypad_draw);
-  return p;
-}
+const Value& keypad_draw_handle() { return keypad_kind().draw_handle(); }
 
-const Value& keypad_input_handle() {
-  static const Value p = input_handle("glgui:keypad-input", keypad_input);
-  return p;
-}
+const Value& keypad_input_handle() { return keypad_kind().input_handle(); }
 
 }  // namespace glgui
 

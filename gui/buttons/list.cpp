@@ -8,6 +8,8 @@
 #include "gui/buttons/util.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
@@ -35,59 +37,67 @@ struct ClipScope {
   ClipScope& operator=(const ClipScope&) = delete;
 };
 
-void set(const Value& g, const Value& id, const char* key, const Value& v) { glgui_widget_set(g, id, sym(key), v); }
+void set(const Value& g, const Value& id, const Value& key, const Value& v) { glgui_widget_set(g, id, key, v); }
+void set(const Value& g, const Value& id, const char* name, const Value& v) = delete;  // keys are key:: symbols
 
 }  // namespace
 
+namespace glgui {
+namespace {
+
+const WidgetKind& list_kind() {
+  static const WidgetKind kind("list", list_draw, list_input,
+                               {{key::hidden, Value(false)},
+                                {key::offset, Value(0.0)},
+                                {key::fxoffset, Value(0)},
+                                {key::current, Value(-1)},
+                                {key::focus, Value(true)},
+                                {key::old, Value(false)},
+                                {key::drag, Value(false)},
+                                {key::autohidebar, Value(false)},
+                                {key::oldy, Value(0)},
+                                {key::fsty, Value(0)},
+                                {key::bordercolor, Value(false)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_list(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& dh,
                  const Value& rows, const Value& callback, const Value& key_callback) {
-  // clang-format off
-  return glgui_widget_add(g, {sym("x"),             x,
-                              sym("y"),             y,
-                              sym("w"),             w,
-                              sym("h"),             h,
-                              sym("callback"),      callback,
-                              sym("key_callback"),  key_callback.is_absent() ? Value(false) : key_callback,
-                              sym("draw-handle"),   glgui::list_draw_handle(),
-                              sym("input-handle"),  glgui::list_input_handle(),
-                              sym("hidden"),        Value(false),
-                              sym("list"),          rows,
-                              sym("offset"),        Value(0.0),
-                              sym("fxoffset"),      Value(0),
-                              sym("current"),       Value(-1),
-                              sym("focus"),         Value(true),
-                              sym("dh"),            dh,
-                              sym("old"),           Value(false),
-                              sym("drag"),          Value(false),
-                              sym("autohidebar"),   Value(false),
-                              sym("oldy"),          Value(0),
-                              sym("fsty"),          Value(0),
-                              sym("bordercolor"),   Value(false),
-                              sym("bgcol1"),        color_shade(White, Value(0.2)),
-                              sym("bgcol2"),        color_shade(White, Value(0.25))});
-  // clang-format on
+  return glgui::list_kind().add(g, {{key::x, x},
+                                    {key::y, y},
+                                    {key::w, w},
+                                    {key::h, h},
+                                    {key::callback, callback},
+                                    {key::key_callback, key_callback.is_absent() ? Value(false) : key_callback},
+                                    {key::list, rows},
+                                    {key::dh, dh},
+                                    {key::bgcol1, color_shade(White, Value(0.2))},
+                                    {key::bgcol2, color_shade(White, Value(0.25))}});
 }
 
 bool glgui_list_reset(const Value& g, const Value& id, const Value& rows) {
-  set(g, id, "list", rows);
-  set(g, id, "current", Value(-1));
-  return glgui_widget_set(g, id, sym("offset"), Value(0));
+  set(g, id, key::list, rows);
+  set(g, id, key::current, Value(-1));
+  return glgui_widget_set(g, id, key::offset, Value(0));
 }
 
 namespace glgui {
 
 void list_draw(const Value& g, const Value& id) {
-  double x = dbl(wdyn(g, id, "x")), y = dbl(wdyn(g, id, "y"));
-  double w = dbl(wdyn(g, id, "w")), h = dbl(wdyn(g, id, "h"));
-  Value rows = wget(g, id, "list");
-  Value bgcol1 = wget(g, id, "bgcol1"), bgcol2 = wget(g, id, "bgcol2"), border = wget(g, id, "bordercolor");
-  double dh = pitch(wget(g, id, "dh"));
+  double x = dbl(wdyn(g, id, key::x)), y = dbl(wdyn(g, id, key::y));
+  double w = dbl(wdyn(g, id, key::w)), h = dbl(wdyn(g, id, key::h));
+  Value rows = wget(g, id, key::list);
+  Value bgcol1 = wget(g, id, key::bgcol1), bgcol2 = wget(g, id, key::bgcol2), border = wget(g, id, key::bordercolor);
+  double dh = pitch(wget(g, id, key::dh));
   int64_t n = static_cast<int64_t>(std::floor(h / dh));
-  double offset = offset_of(wget(g, id, "offset"));
+  double offset = offset_of(wget(g, id, key::offset));
   double whole = std::trunc(offset);
   double frac = (offset - whole) * dh;
-  int64_t current = fixi(dbl(wget(g, id, "current")));
-  bool autohide = wget(g, id, "autohidebar").truthy();
+  int64_t current = fixi(dbl(wget(g, id, key::current)));
+  bool autohide = wget(g, id, key::autohidebar).truthy();
   std::vector<Value> procs = list_to_vector(rows);
   auto len = static_cast<int64_t>(procs.size());
   bool fits = len <= n;
@@ -118,19 +128,19 @@ void list_draw(const Value& g, const Value& id) {
 }
 
 Value list_input(const Value& g, const Value& id, const Value& type, const Value& x, const Value& y) {
-  int64_t lx = fixi(dbl(wdyn(g, id, "x"))), ly = fixi(dbl(wdyn(g, id, "y")));
-  int64_t lw = fixi(dbl(wdyn(g, id, "w"))), lh = fixi(dbl(wdyn(g, id, "h")));
-  Value callback = wget(g, id, "callback");
-  int64_t dh = fixi(pitch(wget(g, id, "dh")));
+  int64_t lx = fixi(dbl(wdyn(g, id, key::x))), ly = fixi(dbl(wdyn(g, id, key::y)));
+  int64_t lw = fixi(dbl(wdyn(g, id, key::w))), lh = fixi(dbl(wdyn(g, id, key::h)));
+  Value callback = wget(g, id, key::callback);
+  int64_t dh = fixi(pitch(wget(g, id, key::dh)));
   int64_t n = static_cast<int64_t>(std::floor(static_cast<double>(lh) / static_cast<double>(dh)));
-  Value rows = wget(g, id, "list");
-  double offset = offset_of(wget(g, id, "offset"));
+  Value rows = wget(g, id, key::list);
+  double offset = offset_of(wget(g, id, key::offset));
   auto len = static_cast<int64_t>(list_length(rows));
   double maxoff = std::max(0.0, static_cast<double>(len - n));
-  bool old = wget(g, id, "old").truthy();
-  bool focus = wget(g, id, "focus").truthy();
-  bool drag = wget(g, id, "drag").truthy();
-  int64_t oldy = fixi(dbl(wget(g, id, "oldy"))), fsty = fixi(dbl(wget(g, id, "fsty")));
+  bool old = wget(g, id, key::old).truthy();
+  bool focus = wget(g, id, key::focus).truthy();
+  bool drag = wget(g, id, key::drag).truthy();
+  int64_t oldy = fixi(dbl(wget(g, id, key::oldy))), fsty = fixi(dbl(wget(g, id, key::fsty)));
   double half = 0.5 * floor_mod(static_cast<double>(lh), static_cast<double>(dh));
   int64_t ex = fixi(dbl(x)), ey = fixi(dbl(y));
   bool inside = lx < ex && ex < lx + lw && ly < ey && ey < ly + lh;
@@ -144,21 +154,21 @@ Value list_input(const Value& g, const Value& id, const Value& type, const Value
     double coarse = lh > 0 ? clamp(offset - 0.5 * maxoff * dy / static_cast<double>(lh)) : fine;
     double next = fine;
     if (std::abs(dy) >= static_cast<double>(dh) / 2) next = dy < 0 ? std::max(fine, coarse) : std::min(fine, coarse);
-    set(g, id, "offset", Value(next));
-    set(g, id, "oldy", y);
-    set(g, id, "drag", Value(true));
+    set(g, id, key::offset, Value(next));
+    set(g, id, key::oldy, y);
+    set(g, id, key::drag, Value(true));
     return Value(inside);
   }
   if (inside && is_type(type, EVENT_BUTTON1DOWN)) {
-    set(g, id, "oldy", y);
-    set(g, id, "fsty", y);
-    set(g, id, "old", Value(true));
-    set(g, id, "drag", Value(false));
+    set(g, id, key::oldy, y);
+    set(g, id, key::fsty, y);
+    set(g, id, key::old, Value(true));
+    set(g, id, key::drag, Value(false));
     return Value(true);
   }
   if (is_type(type, EVENT_BUTTON1UP) && old) {
-    Value stored = wget(g, id, "offset");
-    if (!(stored.is_real() && num_is_integer(stored))) set(g, id, "offset", Value(std::floor(offset + 0.5)));
+    Value stored = wget(g, id, key::offset);
+    if (!(stored.is_real() && num_is_integer(stored))) set(g, id, key::offset, Value(std::floor(offset + 0.5)));
     if (!drag && inside && callback.truthy()) {
       // Distance of the tap below the top of the rows; the leftover strips above and below the
       // rows hold no row.
@@ -166,35 +176,29 @@ Value list_input(const Value& g, const Value& id, const Value& type, const Value
       if (below_top >= 0 && below_top < static_cast<double>(n * dh)) {
         int64_t idx = fixi(below_top / static_cast<double>(dh) + offset);
         if (idx >= 0 && idx >= fixi(offset) && idx < len) {
-          set(g, id, "current", Value(static_cast<long long>(idx)));
+          set(g, id, key::current, Value(static_cast<long long>(idx)));
           if (callback.is_procedure()) callback(g, id, type, x, y);
         }
       }
     }
-    set(g, id, "old", Value(false));
-    set(g, id, "drag", Value(false));
+    set(g, id, key::old, Value(false));
+    set(g, id, key::drag, Value(false));
     return Value(inside);
   }
   if (focus && is_type(type, EVENT_KEYRELEASE)) {
-    Value key_callback = wget(g, id, "key_callback");
-    Value current = wget(g, id, "current");
+    Value key_callback = wget(g, id, key::key_callback);
+    Value current = wget(g, id, key::current);
     if (key_callback.truthy() && current.truthy() && key_callback.is_procedure()) key_callback(x, current);
     return Value(inside);
   }
   if (inside) return Value(true);
-  set(g, id, "old", Value(false));
+  set(g, id, key::old, Value(false));
   return Value(false);
 }
 
-const Value& list_draw_handle() {
-  static const Value p = draw_handle("glgui:list-draw", list_draw);
-  return p;
-}
+const Value& list_draw_handle() { return list_kind().draw_handle(); }
 
-const Value& list_input_handle() {
-  static const Value p = input_handle("glgui:list-input", list_input);
-  return p;
-}
+const Value& list_input_handle() { return list_kind().input_handle(); }
 
 }  // namespace glgui
 

@@ -10,6 +10,7 @@
 
 #include "core/number.h"
 #include "core/value.h"
+#include "gui/frame/widget.h"
 #include "platform/gl_draw.h"
 
 namespace tavimo::glgui::buttons_detail {
@@ -24,12 +25,12 @@ inline int64_t fixi(double d) { return static_cast<int64_t>(std::trunc(d)); }
 // True when the event type is numerically equal to the code.
 inline bool is_type(const Value& type, int code) { return type.is_real() && num_eq(type, Value(code)); }
 
-// bx < px < bx + bw and by < py < by + bh, with the generic numeric comparisons: a point on an
-// edge is outside.
+// The box's inside test for a pointer that may carry no position (a key event): such a point is
+// outside.
 inline bool inside_box(const Value& px, const Value& py, const Value& bx, const Value& by, const Value& bw,
                        const Value& bh) {
   if (!px.is_real() || !py.is_real()) return false;
-  return num_gt(px, bx) && num_lt(px, num_add(bx, bw)) && num_gt(py, by) && num_lt(py, num_add(by, bh));
+  return Rect{bx, by, bw, bh}.contains(px, py);
 }
 
 // An image record (w h texture u0 v0 u1 v1) with its size as doubles.

@@ -4,86 +4,62 @@
 #include "core/number.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
 
 namespace tavimo {
 
+namespace glgui {
 namespace {
 
-const Value& draw_handle() {
-  static const Value p = Value::procedure("glgui:battery-draw", 2, 2, [](std::span<const Value> a) {
-    glgui::battery_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
-
-const Value& input_handle() {
-  static const Value p = Value::procedure("glgui:battery-input", 5, 5, [](std::span<const Value> a) {
-    return Value(glgui::battery_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
+const WidgetKind& battery_kind() {
+  static const WidgetKind kind("battery", battery_draw, battery_input,
+                               {{key::callback, Value(false)},
+                                {key::hidden, Value(false)},
+                                {key::warning_level, Value(10)},
+                                {key::red_level, Value(25)},
+                                {key::yellow_level, Value(50)}});
+  return kind;
 }
 
 }  // namespace
+}  // namespace glgui
 
 Value glgui_battery(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                     const Value& value) {
-  return glgui_widget_add(g, {sym("x"),
-                              x,
-                              sym("y"),
-                              y,
-                              sym("w"),
-                              w,
-                              sym("h"),
-                              h,
-                              sym("callback"),
-                              Value(false),
-                              sym("value"),
-                              value,
-                              sym("hidden"),
-                              Value(false),
-                              sym("warning-level"),
-                              Value(10),
-                              sym("red-level"),
-                              Value(25),
-                              sym("yellow-level"),
-                              Value(50),
-                              sym("draw-handle"),
-                              draw_handle(),
-                              sym("input-handle"),
-                              input_handle()});
+  return glgui::battery_kind().add(g, {{key::x, x}, {key::y, y}, {key::w, w}, {key::h, h}, {key::value, value}});
 }
 
 namespace glgui {
 
 void battery_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y");
-  wdyn(g, id, "w");  // read like the other widgets' geometry, though the outline keeps its own width
-  Value h = wdyn(g, id, "h");
-  Value value = wget(g, id, "value");
-  Value warning = wget(g, id, "warning-level"), red = wget(g, id, "red-level"), yellow = wget(g, id, "yellow-level");
-  Value v = num_gt(value, Value(100)) ? Value(100) : num_lt(value, Value(0)) ? Value(0) : value;
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y);
+  wdyn(g, id, key::w);  // read like the other widgets' geometry, though the outline keeps its own width
+  Value h = wdyn(g, id, key::h);
+  Value value = wget(g, id, key::value);
+  Value warning = wget(g, id, key::warning_level), red = wget(g, id, key::red_level),
+        yellow = wget(g, id, key::yellow_level);
+  Value v = value > 100 ? Value(100) : value < 0 ? Value(0) : value;
   auto inner = list_to_vector(battery_inner_box);  // (x-offset y-offset width height)
-  Value fill = num_ceiling(num_mul(num_div(v, Value(100)), inner[2]));
-  Value outline = num_lt(value, Value(0)) ? DarkGray : num_gt(value, warning) ? White : Red;
+  Value fill = num_ceiling(v / 100 * inner[2]);
+  Value outline = value < 0 ? DarkGray : value > warning ? White : Red;
   auto img = list_to_vector(glgui_builtin("glgui_battery.img"));
   glCoreColor(outline);
-  glCoreTextureDraw(x, num_add(y, num_div(num_sub(h, img[1]), Value(2))), img[0], img[1], img[2], img[3], img[4],
-                    img[5], img[6], Value(0.0));
-  if (num_lt(value, Value(5))) return;
-  Value bar = num_gt(value, yellow) ? LightGray : num_gt(value, red) ? color_shade(Yellow, Value(0.8)) : Red;
-  Value left = num_add(num_add(num_add(x, inner[0]), num_sub(inner[2], fill)), Value(0.5));
-  draw_box(left, num_add(y, inner[1]), fill, inner[3], bar);
+  glCoreTextureDraw(x, y + (h - img[1]) / 2, img[0], img[1], img[2], img[3], img[4], img[5], img[6], Value(0.0));
+  if (value < 5) return;
+  Value bar = value > yellow ? LightGray : value > red ? color_shade(Yellow, Value(0.8)) : Red;
+  Value left = x + inner[0] + (inner[2] - fill) + 0.5;
+  draw_box(left, y + inner[1], fill, inner[3], bar);
 }
 
 bool battery_input(const Value& g, const Value& id, int type, const Value& mx, const Value& my) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value callback = wget(g, id, "callback");
-  bool inside = num_lt(x, mx) && num_lt(mx, num_add(x, w)) && num_lt(y, my) && num_lt(my, num_add(y, h));
+  Rect box = rect_of(g, id);
+  Value callback = wget(g, id, key::callback);
+  bool inside = box.contains(mx, my);
   if (callback.is_procedure() && inside && type == EVENT_BUTTON1UP) callback(g, id, type, mx, my);
   return inside;
 }

@@ -10,17 +10,20 @@
 #include "core/timetext.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/text.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 
 namespace tavimo {
 
 namespace {
 
-void set(const Value& g, const Value& id, const char* key, const Value& v) { glgui_widget_set(g, id, sym(key), v); }
+void set(const Value& g, const Value& id, const Value& key, const Value& v) { glgui_widget_set(g, id, key, v); }
+void set(const Value& g, const Value& id, const char* name, const Value& v) = delete;  // keys are key:: symbols
 
 // The records, read like the drawing reads them, so that a procedure in `list` serves everywhere.
-Value records(const Value& g, const Value& id) { return wdyn(g, id, "list"); }
+Value records(const Value& g, const Value& id) { return wdyn(g, id, key::list); }
 
 const Value& record_time(const Value& rec) { return list_ref(rec, 0); }
 const Value& record_flag(const Value& rec) { return list_ref(rec, 3); }
@@ -39,39 +42,46 @@ std::string stamp(const Value& t) {
 
 }  // namespace
 
+namespace glgui {
+namespace {
+
+const WidgetKind& chat_kind() {
+  static const WidgetKind kind("chat", chat_draw, chat_input,
+                               {{key::hidden, Value(false)},
+                                {key::offset, Value(0)},
+                                {key::current, Value(-1)},
+                                {key::old, Value(false)},
+                                {key::drag, Value(false)},
+                                {key::oldy, Value(0)},
+                                {key::fsty, Value(0)},
+                                {key::deltatime, Value(300)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_chat(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& dh,
                  const Value& list, const Value& font, const Value& callback) {
-  // clang-format off
-  return glgui_widget_add(g, {sym("x"),            x,
-                              sym("y"),            y,
-                              sym("w"),            w,
-                              sym("h"),            h,
-                              sym("callback"),     callback,
-                              sym("draw-handle"),  glgui::chat_draw_handle(),
-                              sym("input-handle"), glgui::chat_input_handle(),
-                              sym("hidden"),       Value(false),
-                              sym("list"),         list,
-                              sym("font"),         font,
-                              sym("offset"),       Value(0),
-                              sym("current"),      Value(-1),
-                              sym("dh"),           dh,
-                              sym("old"),          Value(false),
-                              sym("drag"),         Value(false),
-                              sym("oldy"),         Value(0),
-                              sym("fsty"),         Value(0),
-                              sym("bgcol1"),       color_shade(White, Value(0.2)),
-                              sym("bgcol2"),       color::shuffle(Value(0x021C4DFFLL)),
-                              sym("deltatime"),    Value(300)});
-  // clang-format on
+  return glgui::chat_kind().add(g, {{key::x, x},
+                                    {key::y, y},
+                                    {key::w, w},
+                                    {key::h, h},
+                                    {key::callback, callback},
+                                    {key::list, list},
+                                    {key::font, font},
+                                    {key::dh, dh},
+                                    {key::bgcol1, color_shade(White, Value(0.2))},
+                                    {key::bgcol2, color::shuffle(Value(0x021C4DFFLL))}});
 }
 
 namespace glgui {
 
 Value chat_split_allstrings(const Value& g, const Value& id) {
   Value lst = records(g, id);
-  Value w = wdyn(g, id, "w");
-  Value font = wget(g, id, "font");
-  Value width = num_mul(Value(0.8), w);
+  Value w = wdyn(g, id, key::w);
+  Value font = wget(g, id, key::font);
+  Value width = 0.8 * w;
   ListBuilder out;
   for (const Value* p = &lst; p->is_pair(); p = &p->cdr())
     out.push(string_split_width(list_ref(p->car(), 2), width, font));
@@ -79,143 +89,129 @@ Value chat_split_allstrings(const Value& g, const Value& id) {
 }
 
 void chat_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value strlst = wdyn(g, id, "strlst");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value strlst = wdyn(g, id, key::strlst);
   Value lst = records(g, id);
-  Value dh = wget(g, id, "dh");
-  Value font = wget(g, id, "font");
-  Value bgcol1 = wget(g, id, "bgcol1"), bgcol2 = wget(g, id, "bgcol2");
-  Value offset = fix(num_floor(wget(g, id, "offset")));
-  Value deltatime = wget(g, id, "deltatime");
+  Value dh = wget(g, id, key::dh);
+  Value font = wget(g, id, key::font);
+  Value bgcol1 = wget(g, id, key::bgcol1), bgcol2 = wget(g, id, key::bgcol2);
+  Value offset = fix(num_floor(wget(g, id, key::offset)));
+  Value deltatime = wget(g, id, key::deltatime);
   std::vector<Value> recs = list_to_vector(lst);
   const int64_t n = static_cast<int64_t>(recs.size());
 
   if (!strlst.truthy() || list_length(strlst) != n) {
     strlst = chat_split_allstrings(g, id);
-    set(g, id, "strlst", strlst);
+    set(g, id, key::strlst, strlst);
     offset = Value(0);
-    set(g, id, "offset", offset);
-    set(g, id, "valmax", Value(static_cast<long long>(n)));
+    set(g, id, key::offset, offset);
+    set(g, id, key::valmax, Value(static_cast<long long>(n)));
   }
   std::vector<Value> lines = list_to_vector(strlst);
 
   // An offset set from outside may name no record; the view then stays within the list.
   int64_t off = n == 0 ? 0 : std::clamp<int64_t>(offset.to_int(), 0, n - 1);
-  Value top = num_add(y, h);
-  Value box_w = num_sub(num_mul(Value(0.8), w), Value(7));
-  Value text_w = num_mul(Value(0.8), w);
-  Value own_x = num_add(x, num_mul(Value(0.2), w));
+  Value top = y + h;
+  Value box_w = 0.8 * w - 7;
+  Value text_w = 0.8 * w;
+  Value own_x = x + 0.2 * w;
   Value p = y;
   int64_t i = off;
   for (; i < n; i++) {
     const Value& rec = recs[static_cast<size_t>(i)];
     std::vector<Value> text = list_to_vector(lines[static_cast<size_t>(i)]);
     const int64_t nl = static_cast<int64_t>(text.size());
-    Value hb = num_mul(Value(static_cast<long long>(nl)), dh);
-    if (num_ge(num_add(p, hb), top)) break;
+    Value hb = Value(static_cast<long long>(nl)) * dh;
+    if (p + hb >= top) break;
     bool mine = own(rec);
     Value bx = mine ? own_x : x;
-    draw_box(bx, p, box_w, num_sub(hb, Value(1)), mine ? bgcol1 : bgcol2);
+    draw_box(bx, p, box_w, hb - 1, mine ? bgcol1 : bgcol2);
     for (int64_t k = 0; k < nl; k++) {
-      Value ly = num_add(num_add(p, num_mul(Value(static_cast<long long>(nl - 1 - k)), dh)), Value(1));
+      Value ly = p + Value(static_cast<long long>(nl - 1 - k)) * dh + 1;
       draw_text_left(bx, ly, text_w, dh, text[static_cast<size_t>(k)], font, White);
     }
-    Value above = num_add(p, hb);
-    bool room = num_lt(num_add(above, dh), top);
+    Value above = p + hb;
+    bool room = above + dh < top;
     if (i == n - 1) {
       if (room) {
         draw_text_center(x, above, w, dh, Value(stamp(record_time(rec))), font, White);
-        set(g, id, "valmax", Value(static_cast<long long>(off)));
+        set(g, id, key::valmax, Value(static_cast<long long>(off)));
       }
     } else {
       const Value& older = recs[static_cast<size_t>(i + 1)];
-      if (num_gt(num_sub(record_time(rec), record_time(older)), deltatime)) {
+      if (record_time(rec) - record_time(older) > deltatime) {
         if (room) draw_text_center(x, above, w, dh, Value(stamp(record_time(rec))), font, White);
-        p = num_add(p, dh);
+        p = p + dh;
       }
-      if (!same_flag(record_flag(older), record_flag(rec))) p = num_add(p, Value(2));
+      if (!same_flag(record_flag(older), record_flag(rec))) p = p + 2;
     }
-    p = num_add(p, hb);
+    p = p + hb;
   }
 
   const int64_t shown = i - off;
-  Value sh =
-      n > shown ? num_div(num_mul(h, Value(static_cast<long long>(shown))), Value(static_cast<long long>(n))) : h;
-  Value sy =
-      num_eq(sh, h)
-          ? y
-          : num_add(y, num_div(num_mul(h, Value(static_cast<long long>(off))), Value(static_cast<long long>(n))));
-  draw_box(num_sub(num_add(x, w), Value(6)), sy, Value(5), sh, DimGray);
+  Value sh = n > shown ? h * Value(static_cast<long long>(shown)) / Value(static_cast<long long>(n)) : h;
+  Value sy = num_eq(sh, h) ? y : y + h * Value(static_cast<long long>(off)) / Value(static_cast<long long>(n));
+  draw_box(x + w - 6, sy, Value(5), sh, DimGray);
 }
 
 bool chat_input(const Value& g, const Value& id, int type, const Value& mx, const Value& my) {
-  Value x = fix(wdyn(g, id, "x")), y = fix(wdyn(g, id, "y")), w = fix(wdyn(g, id, "w")), h = fix(wdyn(g, id, "h"));
-  Value callback = wget(g, id, "callback");
-  Value dh = wget(g, id, "dh");
+  Value x = fix(wdyn(g, id, key::x)), y = fix(wdyn(g, id, key::y)), w = fix(wdyn(g, id, key::w)),
+        h = fix(wdyn(g, id, key::h));
+  Value callback = wget(g, id, key::callback);
+  Value dh = wget(g, id, key::dh);
   const int64_t n = list_length(records(g, id));
-  Value offset = wget(g, id, "offset");
-  Value valmax = wget(g, id, "valmax");
+  Value offset = wget(g, id, key::offset);
+  Value valmax = wget(g, id, key::valmax);
   if (valmax.is_false()) valmax = Value(static_cast<long long>(n));
-  Value old = wget(g, id, "old"), drag = wget(g, id, "drag");
-  Value oldy = wget(g, id, "oldy"), fsty = wget(g, id, "fsty");
+  Value old = wget(g, id, key::old), drag = wget(g, id, key::drag);
+  Value oldy = wget(g, id, key::oldy), fsty = wget(g, id, key::fsty);
   double pad = num_modulo(h, dh).to_double() / 2.0;
   Value fx = fix(mx), fy = fix(my);
-  bool inside = num_lt(x, fx) && num_lt(fx, num_add(x, w)) && num_lt(y, fy) && num_lt(fy, num_add(y, h));
+  bool inside = x < fx && fx < x + w && y < fy && fy < y + h;
 
   if (type == EVENT_MOTION && old.truthy()) {
-    if (num_gt(num_abs(num_sub(my, fsty)), Value(5))) {
-      double q = num_sub(oldy, my).to_double() / h.to_double();
-      Value moved = num_add(offset, num_mul(valmax, Value(q)));
+    if (num_abs(my - fsty) > 5) {
+      double q = (oldy - my).to_double() / h.to_double();
+      Value moved = offset + valmax * Value(q);
       // The bound keeps `offset` a record index while `valmax` still counts past the oldest one.
       Value hi = n == 0 ? Value(0) : num_min(valmax, Value(static_cast<long long>(n - 1)));
-      set(g, id, "offset", num_max(Value(0), num_min(hi, moved)));
-      set(g, id, "oldy", fy);
-      set(g, id, "drag", Value(true));
+      set(g, id, key::offset, num_max(Value(0), num_min(hi, moved)));
+      set(g, id, key::oldy, fy);
+      set(g, id, key::drag, Value(true));
     }
     return inside;
   }
   if (type == EVENT_BUTTON1DOWN && inside) {
-    set(g, id, "oldy", fy);
-    set(g, id, "fsty", fy);
-    set(g, id, "old", Value(true));
-    set(g, id, "drag", Value(false));
+    set(g, id, key::oldy, fy);
+    set(g, id, key::fsty, fy);
+    set(g, id, key::old, Value(true));
+    set(g, id, key::drag, Value(false));
     return true;
   }
   if (type == EVENT_BUTTON1UP && old.truthy()) {
-    set(g, id, "offset", num_round(offset));
+    set(g, id, key::offset, num_round(offset));
     if (!drag.truthy() && inside && callback.truthy()) {
       double o = offset.to_double();
-      double row = o + (num_add(y, h).to_double() - (my.to_double() + pad)) / dh.to_double() - 0.5;
+      double row = o + ((y + h).to_double() - (my.to_double() + pad)) / dh.to_double() - 0.5;
       double idx = num_round(Value(row)).to_double();  // halves to the even neighbour
       if (idx >= 0.0 && idx >= o && idx < static_cast<double>(n)) {
-        set(g, id, "current", Value(idx));
+        set(g, id, key::current, Value(idx));
         if (callback.is_procedure()) callback(g, id, type, mx, my);
       }
     }
-    set(g, id, "old", Value(false));
-    set(g, id, "drag", Value(false));
+    set(g, id, key::old, Value(false));
+    set(g, id, key::drag, Value(false));
     return inside;
   }
   // Anything else outside forgets a pending press.
   if (inside) return true;
-  set(g, id, "old", Value(false));
+  set(g, id, key::old, Value(false));
   return false;
 }
 
-const Value& chat_draw_handle() {
-  static const Value p = Value::procedure("glgui:chat-draw", 2, 2, [](std::span<const Value> a) {
-    chat_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& chat_draw_handle() { return chat_kind().draw_handle(); }
 
-const Value& chat_input_handle() {
-  static const Value p = Value::procedure("glgui:chat-input", 5, 5, [](std::span<const Value> a) {
-    return Value(chat_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& chat_input_handle() { return chat_kind().input_handle(); }
 
 }  // namespace glgui
 

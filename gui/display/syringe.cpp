@@ -5,8 +5,10 @@
 #include "colour/colour.h"
 #include "core/number.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
@@ -25,37 +27,44 @@ void draw_picture(const Value& x, const Value& y, const Value& w, const Value& h
 
 }  // namespace
 
+namespace glgui {
+namespace {
+
+const WidgetKind& syringe_kind() {
+  static const WidgetKind kind(
+      "syringe", syringe_draw, syringe_input,
+      {{key::emptyfactor, Value(0.2)}, {key::callback, Value(false)}, {key::hidden, Value(false)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_syringe(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                     const Value& fillfactor, const Value& font, const Value& label) {
-  // clang-format off
-  return glgui_widget_add(g, {sym("x"),            x,
-                              sym("y"),            y,
-                              sym("w"),            w,
-                              sym("h"),            h,
-                              sym("fillfactor"),   fillfactor,
-                              sym("font"),         font,
-                              sym("label"),        label,
-                              sym("color"),        White,
-                              sym("fullcolor"),    color::shuffle(Value(0x9FB4CCFFLL)),
-                              sym("emptycolor"),   color::shuffle(Value(0xDB4105FFLL)),
-                              sym("emptyfactor"),  Value(0.2),
-                              sym("callback"),     Value(false),
-                              sym("hidden"),       Value(false),
-                              sym("draw-handle"),  glgui::syringe_draw_handle(),
-                              sym("input-handle"), glgui::syringe_input_handle()});
-  // clang-format on
+  return glgui::syringe_kind().add(g, {{key::x, x},
+                                       {key::y, y},
+                                       {key::w, w},
+                                       {key::h, h},
+                                       {key::fillfactor, fillfactor},
+                                       {key::font, font},
+                                       {key::label, label},
+                                       {key::color, White},
+                                       {key::fullcolor, color::shuffle(Value(0x9FB4CCFFLL))},
+                                       {key::emptycolor, color::shuffle(Value(0xDB4105FFLL))}});
 }
 
 namespace glgui {
 
 void syringe_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value colour = wdyn(g, id, "color"), fullcolor = wdyn(g, id, "fullcolor"), emptycolor = wdyn(g, id, "emptycolor");
-  Value fill = wdyn(g, id, "fillfactor");
-  Value f = num_gt(fill, Value(1)) ? Value(1) : num_lt(fill, Value(0)) ? Value(0) : fill;
-  Value s = num_add(f, num_mul(Value(0.22), num_sub(Value(1), f)));
-  Value emptyfactor = wdyn(g, id, "emptyfactor"), label = wdyn(g, id, "label"), font = wdyn(g, id, "font");
-  bool empty = num_lt(f, emptyfactor);
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value colour = wdyn(g, id, key::color), fullcolor = wdyn(g, id, key::fullcolor),
+        emptycolor = wdyn(g, id, key::emptycolor);
+  Value fill = wdyn(g, id, key::fillfactor);
+  Value f = fill > 1 ? Value(1) : fill < 0 ? Value(0) : fill;
+  Value s = f + 0.22 * (1 - f);
+  Value emptyfactor = wdyn(g, id, key::emptyfactor), label = wdyn(g, id, key::label), font = wdyn(g, id, key::font);
+  bool empty = f < emptyfactor;
   if (!too_small(w) && !too_small(h)) {
     Value outline = glgui_builtin("glgui_syringe.img");
     glCoreColor(colour);
@@ -63,38 +72,25 @@ void syringe_draw(const Value& g, const Value& id) {
     glCoreColor(empty ? emptycolor : fullcolor);
     // Only the right-hand share of the liquid picture is drawn, over the same share of the box, so
     // the liquid stays in place in the outline and its left end moves.
-    Value k = num_sub(Value(1), num_mul(Value(0.89), s));
-    Value d = num_mul(w, k);
+    Value k = 1 - 0.89 * s;
+    Value d = w * k;
     Value liquid = glgui_builtin("glgui_syringe-filling.img");
-    Value shown = num_sub(w, d);
-    if (!too_small(shown))
-      draw_picture(num_add(x, d), y, shown, h, liquid, num_add(list_ref(liquid, 3), num_mul(list_ref(liquid, 5), k)));
+    Value shown = w - d;
+    if (!too_small(shown)) draw_picture(x + d, y, shown, h, liquid, list_ref(liquid, 3) + list_ref(liquid, 5) * k);
   }
   draw_text_center(x, y, w, h, label, font, empty ? emptycolor : White);
 }
 
 bool syringe_input(const Value& g, const Value& id, int type, const Value& mx, const Value& my) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value callback = wget(g, id, "callback");
-  bool inside = num_lt(x, mx) && num_lt(mx, num_add(x, w)) && num_lt(y, my) && num_lt(my, num_add(y, h));
+  Rect box = rect_of(g, id);
+  Value callback = wget(g, id, key::callback);
+  bool inside = box.contains(mx, my);
   if (callback.is_procedure() && inside && type == EVENT_BUTTON1UP) callback(g, id, type, mx, my);
   return inside;
 }
 
-const Value& syringe_draw_handle() {
-  static const Value p = Value::procedure("glgui:syringe-draw", 2, 2, [](std::span<const Value> a) {
-    syringe_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
-
-const Value& syringe_input_handle() {
-  static const Value p = Value::procedure("glgui:syringe-input", 5, 5, [](std::span<const Value> a) {
-    return Value(syringe_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& syringe_draw_handle() { return syringe_kind().draw_handle(); }
+const Value& syringe_input_handle() { return syringe_kind().input_handle(); }
 
 }  // namespace glgui
 

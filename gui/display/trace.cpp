@@ -5,6 +5,7 @@
 #include "core/numtext.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "gui/frame/theme.h"
 #include "platform/gl_core.h"
@@ -14,7 +15,8 @@ namespace tavimo::glgui {
 
 namespace {
 
-Value tref(const Value& trace, const char* key) { return table_ref(trace, sym(key), Value(false)); }
+Value tref(const Value& trace, const Value& key) { return table_ref(trace, key, Value(false)); }
+Value tref(const Value& trace, const char* name) = delete;  // keys are key:: symbols
 
 // The text printed for a limit value: three characters of its "%f" text.
 Value limit_text(const Value& limit, const Value& limscale) {
@@ -24,26 +26,26 @@ Value limit_text(const Value& limit, const Value& limscale) {
 
 void draw_limits(const Value& x, const Value& y, const Value& w, const Value& h, const Value& trace,
                  const Value& limfnt, const Value& limcol, const Value& limscale) {
-  Value vmin = tref(trace, "vmin"), vmax = tref(trace, "vmax");
-  Value vlo = tref(trace, "vlo"), vhi = tref(trace, "vhi");
-  Value range = num_sub(vmax, vmin);
+  Value vmin = tref(trace, key::vmin), vmax = tref(trace, key::vmax);
+  Value vlo = tref(trace, key::vlo), vhi = tref(trace, key::vhi);
+  Value range = vmax - vmin;
   // An empty value range places no limit anywhere (and would divide by zero).
   if (num_is_zero(range)) return;
-  Value ylo = num_add(y, num_mul(h, num_div(num_sub(vlo, vmin), range)));
-  Value yhi = num_add(y, num_mul(h, num_div(num_sub(vhi, vmin), range)));
-  draw_box(x, ylo, w, num_sub(yhi, ylo), color_fade(White, Value(0.05)));
-  draw_text_center(x, num_sub(ylo, Value(15)), w, Value(15), limit_text(vlo, limscale), limfnt, limcol);
+  Value ylo = y + h * ((vlo - vmin) / range);
+  Value yhi = y + h * ((vhi - vmin) / range);
+  draw_box(x, ylo, w, yhi - ylo, color_fade(White, Value(0.05)));
+  draw_text_center(x, ylo - 15, w, Value(15), limit_text(vlo, limscale), limfnt, limcol);
   draw_text_center(x, yhi, w, Value(16), limit_text(vhi, limscale), limfnt, limcol);
 }
 
 // The dot on the newest sample, scaled from trace pixels to widget pixels.
 void draw_sweep_dot(const Value& x, const Value& y, const Value& w, const Value& h, const Value& trace) {
-  Value tx = tref(trace, "x"), ty = tref(trace, "y"), tw = tref(trace, "w"), th = tref(trace, "h");
+  Value tx = tref(trace, key::x), ty = tref(trace, key::y), tw = tref(trace, key::w), th = tref(trace, key::h);
   if (ty.is_false()) return;
   if (num_is_zero(tw) || num_is_zero(th)) return;
   Value one(1.0), eight(8);
-  Value dx = num_sub(num_add(x, num_div(num_mul(num_mul(one, w), tx), tw)), eight);
-  Value dy = num_sub(num_add(y, num_div(num_mul(num_mul(one, h), ty), th)), eight);
+  Value dx = x + one * w * tx / tw - eight;
+  Value dy = y + one * h * ty / th - eight;
   glCoreTextureDraw(dx, dy, Value(16), Value(16), glgui_builtin("glgui_sperm.raw"), Value(0.0), Value(0.0), Value(1.0),
                     Value(1.0), Value(0.0));
 }
@@ -55,34 +57,34 @@ Value trace_add(const Value& g, const Value& x, const Value& y, const Value& w, 
   Value limfnt = optional.empty() ? Value(false) : optional[0];
   Value limcol = optional.size() == 2 ? optional[1] : White;
   // clang-format off
-  return glgui_widget_add(g, {sym("x"),            x,
-                              sym("y"),            y,
-                              sym("w"),            w,
-                              sym("h"),            h,
-                              sym("angle"),        Value(0.0),
-                              sym("trace"),        trace,
-                              sym("callback"),     Value(false),
-                              sym("color"),        color,
-                              sym("sperm"),        Value(false),
-                              sym("hidden"),       Value(false),
-                              sym("draw-handle"),  trace_draw_handle(),
-                              sym("input-handle"), Value(false),
-                              sym("limfnt"),       limfnt,
-                              sym("limcol"),       limcol,
-                              sym("limscale"),     Value(false)});
+  return glgui_widget_add(g, {key::x,            x,
+                              key::y,            y,
+                              key::w,            w,
+                              key::h,            h,
+                              key::angle,        Value(0.0),
+                              key::trace,        trace,
+                              key::callback,     Value(false),
+                              key::color,        color,
+                              key::sperm,        Value(false),
+                              key::hidden,       Value(false),
+                              key::draw_handle,  trace_draw_handle(),
+                              key::input_handle, Value(false),
+                              key::limfnt,       limfnt,
+                              key::limcol,       limcol,
+                              key::limscale,     Value(false)});
   // clang-format on
 }
 
 void trace_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value angle = wdyn(g, id, "angle");
-  Value trace = wget(g, id, "trace");
-  Value image = tref(trace, "image");
-  Value sperm = wget(g, id, "sperm");
-  Value limcol = wget(g, id, "limcol");
-  Value limfnt = wget(g, id, "limfnt");
-  Value limscale = wget(g, id, "limscale");
-  Value colour = wget(g, id, "color");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value angle = wdyn(g, id, key::angle);
+  Value trace = wget(g, id, key::trace);
+  Value image = tref(trace, key::image);
+  Value sperm = wget(g, id, key::sperm);
+  Value limcol = wget(g, id, key::limcol);
+  Value limfnt = wget(g, id, key::limfnt);
+  Value limscale = wget(g, id, key::limscale);
+  Value colour = wget(g, id, key::color);
   if (limfnt.truthy()) draw_limits(x, y, w, h, trace, limfnt, limcol, limscale);
   // The labels leave their own colour current; the trace takes the widget's again.
   glCoreColor(colour);

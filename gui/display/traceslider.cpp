@@ -9,6 +9,7 @@
 #include "gui/display/trace.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "platform/events.h"
 
@@ -16,12 +17,13 @@ namespace tavimo::glgui {
 
 namespace {
 
-Value tref(const Value& trace, const char* key) { return table_ref(trace, sym(key), Value(false)); }
+Value tref(const Value& trace, const Value& key) { return table_ref(trace, key, Value(false)); }
+Value tref(const Value& trace, const char* name) = delete;  // keys are key:: symbols
 
 // The value label of the cursor at sx: the sample under it, white on black, beside the line.
 void draw_value_label(const Value& x, const Value& y, const Value& w, const Value& h, const Value& sx,
                       const Value& trace, const Value& font) {
-  Value values = tref(trace, "values");
+  Value values = tref(trace, key::values);
   if (!values.is_hvector() || num_is_zero(w)) return;
   Value n(static_cast<long long>(values.hlength()));
   // A cursor outside the trace's columns has no sample to show.
@@ -29,7 +31,7 @@ void draw_value_label(const Value& x, const Value& y, const Value& w, const Valu
   if (index < 0 || index >= n.to_int()) return;
   double v = values.href(static_cast<size_t>(index)).to_double();
   if (std::isnan(v)) return;
-  double vmin = tref(trace, "vmin").to_double(), vmax = tref(trace, "vmax").to_double();
+  double vmin = tref(trace, key::vmin).to_double(), vmax = tref(trace, key::vmax).to_double();
   double r = (v - vmin) / (vmax - vmin);
   if (std::isnan(r)) r = 0.0;  // an empty value range: the sample sits at the bottom
   r = std::min(std::max(r, 0.0), 1.0);
@@ -51,19 +53,19 @@ Value trace_slider_add(const Value& g, const Value& x, const Value& y, const Val
                        const Value& trace, const Value& color, const Value& popup_font,
                        std::span<const Value> optional) {
   Value id = trace_add(g, x, y, w, h, trace, color, optional.first(std::min<size_t>(optional.size(), 2)));
-  glgui_widget_set(g, id, sym("draw-handle"), trace_slider_draw_handle());
-  glgui_widget_set(g, id, sym("input-handle"), trace_slider_input_handle());
-  glgui_widget_set(g, id, sym("sx"), Value(false));
-  glgui_widget_set(g, id, sym("popup-font"), popup_font);
+  glgui_widget_set(g, id, key::draw_handle, trace_slider_draw_handle());
+  glgui_widget_set(g, id, key::input_handle, trace_slider_input_handle());
+  glgui_widget_set(g, id, key::sx, Value(false));
+  glgui_widget_set(g, id, key::popup_font, popup_font);
   return id;
 }
 
 void trace_slider_draw(const Value& g, const Value& id) {
   trace_draw(g, id);
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value sx = wget(g, id, "sx");
-  Value trace = wget(g, id, "trace");
-  Value font = wget(g, id, "popup-font");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value sx = wget(g, id, key::sx);
+  Value trace = wget(g, id, key::trace);
+  Value font = wget(g, id, key::popup_font);
   if (sx.is_false()) return;
   draw_box(num_sub(num_add(x, sx), Value(1)), num_sub(y, Value(5)), Value(2), num_add(h, Value(5)), White);
   if (font.is_false()) return;
@@ -71,25 +73,25 @@ void trace_slider_draw(const Value& g, const Value& id) {
 }
 
 bool trace_slider_input(const Value& g, const Value& id, int type, const Value& mx, const Value& my) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value callback = wget(g, id, "callback");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value callback = wget(g, id, key::callback);
   bool inside = num_lt(x, mx) && num_lt(mx, num_add(x, w)) && num_lt(y, my) && num_lt(my, num_add(y, h));
   if (!inside) {
-    if (type == EVENT_BUTTON1UP) glgui_widget_set(g, id, sym("sx"), Value(false));
+    if (type == EVENT_BUTTON1UP) glgui_widget_set(g, id, key::sx, Value(false));
     return false;
   }
   Value rx = num_sub(mx, x);
   switch (type) {
     case EVENT_BUTTON1DOWN:
       if (callback.is_procedure()) callback(g, id, type, rx, my);
-      glgui_widget_set(g, id, sym("sx"), rx);
+      glgui_widget_set(g, id, key::sx, rx);
       break;
     case EVENT_MOTION:
-      if (wget(g, id, "sx").truthy()) glgui_widget_set(g, id, sym("sx"), rx);
+      if (wget(g, id, key::sx).truthy()) glgui_widget_set(g, id, key::sx, rx);
       break;
     case EVENT_BUTTON1UP:
       if (callback.is_procedure()) callback(g, id, type, rx, my);
-      glgui_widget_set(g, id, sym("sx"), Value(false));
+      glgui_widget_set(g, id, key::sx, Value(false));
       break;
     default:
       break;

@@ -5,6 +5,7 @@
 #include "colour/colour.h"
 #include "core/number.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
@@ -16,17 +17,17 @@ namespace {
 Value trend_add(const Value& g, const Value& x, const Value& y, const Value& image, const Value& font,
                 const Value& color, const Value& draw) {
   // clang-format off
-  return glgui_widget_add(g, {sym("x"),            x,
-                              sym("y"),            y,
-                              sym("font"),         font,
-                              sym("label"),        Value(false),
-                              sym("image"),        image,
-                              sym("callback"),     Value(false),
-                              sym("color"),        color,
-                              sym("titlecolor"),   White,
-                              sym("hidden"),       Value(false),
-                              sym("draw-handle"),  draw,
-                              sym("input-handle"), Value(false)});
+  return glgui_widget_add(g, {key::x,            x,
+                              key::y,            y,
+                              key::font,         font,
+                              key::label,        Value(false),
+                              key::image,        image,
+                              key::callback,     Value(false),
+                              key::color,        color,
+                              key::titlecolor,   White,
+                              key::hidden,       Value(false),
+                              key::draw_handle,  draw,
+                              key::input_handle, Value(false)});
   // clang-format on
 }
 
@@ -37,13 +38,13 @@ struct Box {
 
 Box read(const Value& g, const Value& id) {
   Box b;
-  b.x = wdyn(g, id, "x");
-  b.y = wdyn(g, id, "y");
-  b.colour = wdyn(g, id, "color");
-  b.titlecolor = wdyn(g, id, "titlecolor");
-  b.label = wget(g, id, "label");
-  b.font = wget(g, id, "font");
-  b.img = list_to_vector(wget(g, id, "image"));
+  b.x = wdyn(g, id, key::x);
+  b.y = wdyn(g, id, key::y);
+  b.colour = wdyn(g, id, key::color);
+  b.titlecolor = wdyn(g, id, key::titlecolor);
+  b.label = wget(g, id, key::label);
+  b.font = wget(g, id, key::font);
+  b.img = list_to_vector(wget(g, id, key::image));
   return b;
 }
 
@@ -69,15 +70,15 @@ namespace glgui {
 
 void trend_draw(const Value& g, const Value& id) {
   Box b = read(g, id);
-  if (b.label.truthy()) draw_text_right(num_sub(b.x, Value(227)), b.y, Value(225), b.img[1], b.label, b.font, b.colour);
-  draw_caption(b, num_add(b.x, Value(2)), b.y);
+  if (b.label.truthy()) draw_text_right(b.x - Value(227), b.y, Value(225), b.img[1], b.label, b.font, b.colour);
+  draw_caption(b, b.x + Value(2), b.y);
 }
 
 void vtrend_draw(const Value& g, const Value& id) {
   Box b = read(g, id);
   if (b.label.truthy())
-    draw_text_right(num_sub(b.x, Value(100)), b.y, Value(100), fontheight(b.font), b.label, b.font, b.colour);
-  draw_caption(b, num_sub(b.x, b.img[0]), num_sub(b.y, b.img[1]));
+    draw_text_right(b.x - Value(100), b.y, Value(100), fontheight(b.font), b.label, b.font, b.colour);
+  draw_caption(b, b.x - b.img[0], b.y - b.img[1]);
 }
 
 const Value& trend_draw_handle() {

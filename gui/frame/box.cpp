@@ -4,24 +4,13 @@
 #include "core/numtext.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 
 namespace tavimo {
 
 namespace {
-
-struct Rect {
-  Value x, y, w, h;
-};
-
-Rect rect_of(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  return {x, y, w, h};
-}
-
-bool within(const Rect& r, const Value& ex, const Value& ey) {
-  return num_lt(r.x, ex) && num_lt(ex, num_add(r.x, r.w)) && num_lt(r.y, ey) && num_lt(ey, num_add(r.y, r.h));
-}
 
 // Travel beyond this many pixels from the press point on either axis makes a press a drag.
 const Value& drag_threshold() {
@@ -31,37 +20,40 @@ const Value& drag_threshold() {
 
 }  // namespace
 
+namespace glgui {
+namespace {
+
+const WidgetKind& box_kind() {
+  static const WidgetKind kind("box", box_draw, box_input,
+                               {{key::rounded, Value(false)},
+                                {key::callback, Value(false)},
+                                {key::hidden, Value(false)},
+                                {key::armed, Value(false)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_box(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& colour) {
-  // clang-format off
-  return glgui_widget_add(g, {sym("x"),            x,
-                              sym("y"),            y,
-                              sym("w"),            w,
-                              sym("h"),            h,
-                              sym("rounded"),      Value(false),
-                              sym("callback"),     Value(false),
-                              sym("color"),        colour,
-                              sym("hidden"),       Value(false),
-                              sym("armed"),        Value(false),
-                              sym("draw-handle"),  glgui::box_draw_handle(),
-                              sym("input-handle"), glgui::box_input_handle()});
-  // clang-format on
+  return glgui::box_kind().add(g, {{key::x, x}, {key::y, y}, {key::w, w}, {key::h, h}, {key::color, colour}});
 }
 
 Value glgui_box_dragable(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                          const Value& colour, const Value& callback) {
   // clang-format off
-  return glgui_widget_add(g, {sym("x"),            x,
-                              sym("y"),            y,
-                              sym("w"),            w,
-                              sym("h"),            h,
-                              sym("rounded"),      Value(false),
-                              sym("callback"),     callback,
-                              sym("color"),        colour,
-                              sym("offsetx"),      Value(0),
-                              sym("offsety"),      Value(0),
-                              sym("hidden"),       Value(false),
-                              sym("draw-handle"),  glgui::box_draw_handle(),
-                              sym("input-handle"), glgui::box_input_drag_handle()});
+  return glgui_widget_add(g, {key::x,            x,
+                              key::y,            y,
+                              key::w,            w,
+                              key::h,            h,
+                              key::rounded,      Value(false),
+                              key::callback,     callback,
+                              key::color,        colour,
+                              key::offsetx,      Value(0),
+                              key::offsety,      Value(0),
+                              key::hidden,       Value(false),
+                              key::draw_handle,  glgui::box_draw_handle(),
+                              key::input_handle, glgui::box_input_drag_handle()});
   // clang-format on
 }
 
@@ -69,8 +61,8 @@ namespace glgui {
 
 void box_draw(const Value& g, const Value& id) {
   Rect r = rect_of(g, id);
-  Value rounded = wget(g, id, "rounded");
-  Value colour = wget(g, id, "color");
+  Value rounded = wget(g, id, key::rounded);
+  Value colour = wget(g, id, key::color);
   if (rounded.truthy())
     draw_rounded_box(r.x, r.y, r.w, r.h, colour);
   else
@@ -79,16 +71,16 @@ void box_draw(const Value& g, const Value& id) {
 
 bool box_input(const Value& g, const Value& id, int type, const Value& ex, const Value& ey) {
   Rect r = rect_of(g, id);
-  Value callback = wget(g, id, "callback");
-  Value armed = wget(g, id, "armed");
-  bool inside = within(r, ex, ey);
+  Value callback = wget(g, id, key::callback);
+  Value armed = wget(g, id, key::armed);
+  bool inside = r.contains(ex, ey);
   bool clickable = callback.is_procedure();
   if (type == EVENT_BUTTON1DOWN && inside && clickable) {
-    glgui_widget_set(g, id, sym("armed"), Value(true));
+    glgui_widget_set(g, id, key::armed, Value(true));
     return true;
   }
   if (type == EVENT_BUTTON1UP && armed.truthy()) {
-    glgui_widget_set(g, id, sym("armed"), Value(false));
+    glgui_widget_set(g, id, key::armed, Value(false));
     if (inside && clickable) callback(g, id, type, ex, ey);
   }
   return inside;
@@ -96,49 +88,38 @@ bool box_input(const Value& g, const Value& id, int type, const Value& ex, const
 
 bool box_input_drag(const Value& g, const Value& id, int type, const Value& ex, const Value& ey) {
   Rect r = rect_of(g, id);
-  Value callback = wget(g, id, "callback");
-  Value oldx = wget(g, id, "oldx"), oldy = wget(g, id, "oldy");
-  Value drag = wget(g, id, "drag");
-  bool inside = within(r, ex, ey);
+  Value callback = wget(g, id, key::callback);
+  Value oldx = wget(g, id, key::oldx), oldy = wget(g, id, key::oldy);
+  Value drag = wget(g, id, key::drag);
+  bool inside = r.contains(ex, ey);
   bool pressed = oldx.truthy() && oldy.truthy();
   if (type == EVENT_MOTION && pressed) {
-    if (num_gt(num_abs(num_sub(ex, oldx)), drag_threshold()) || num_gt(num_abs(num_sub(ey, oldy)), drag_threshold()))
-      glgui_widget_set(g, id, sym("drag"), Value(true));
+    if (num_abs(ex - oldx) > drag_threshold() || num_abs(ey - oldy) > drag_threshold())
+      glgui_widget_set(g, id, key::drag, Value(true));
   } else if (inside && type == EVENT_BUTTON1DOWN) {
-    glgui_widget_set(g, id, sym("oldx"), fix(ex));
-    glgui_widget_set(g, id, sym("oldy"), fix(ey));
-    glgui_widget_set(g, id, sym("drag"), Value(false));
+    glgui_widget_set(g, id, key::oldx, fix(ex));
+    glgui_widget_set(g, id, key::oldy, fix(ey));
+    glgui_widget_set(g, id, key::drag, Value(false));
   } else if (pressed && type == EVENT_BUTTON1UP) {
     if (inside && drag.truthy()) {
-      glgui_widget_set(g, id, sym("offsetx"), num_sub(ex, oldx));
-      glgui_widget_set(g, id, sym("offsety"), num_sub(ey, oldy));
-      glgui_widget_set(g, id, sym("drag"), Value(false));
-      glgui_widget_set(g, id, sym("oldx"), Value(false));
+      glgui_widget_set(g, id, key::offsetx, ex - oldx);
+      glgui_widget_set(g, id, key::offsety, ey - oldy);
+      glgui_widget_set(g, id, key::drag, Value(false));
+      glgui_widget_set(g, id, key::oldx, Value(false));
     } else {
-      glgui_widget_set(g, id, sym("oldy"), Value(false));
+      glgui_widget_set(g, id, key::oldy, Value(false));
     }
     if (inside && callback.is_procedure()) callback(g, id, type, ex, ey);
   } else if (!inside) {
-    glgui_widget_set(g, id, sym("oldx"), Value(false));
-    glgui_widget_set(g, id, sym("oldy"), Value(false));
+    glgui_widget_set(g, id, key::oldx, Value(false));
+    glgui_widget_set(g, id, key::oldy, Value(false));
   }
   return inside;
 }
 
-const Value& box_draw_handle() {
-  static const Value p = Value::procedure("glgui:box-draw", 2, 2, [](std::span<const Value> a) {
-    box_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& box_draw_handle() { return box_kind().draw_handle(); }
 
-const Value& box_input_handle() {
-  static const Value p = Value::procedure("glgui:box-input", 5, 5, [](std::span<const Value> a) {
-    return Value(box_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& box_input_handle() { return box_kind().input_handle(); }
 
 const Value& box_input_drag_handle() {
   static const Value p = Value::procedure("glgui:box-input-drag", 5, 5, [](std::span<const Value> a) {

@@ -1,13 +1,19 @@
-#include "gui/frame/glgui.h"
-
 #include "core/number.h"
+#include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "platform/events.h"
 
 namespace tavimo {
 
 namespace {
-const Value& k_widget_list() { static const Value s = sym("widget-list"); return s; }
-const Value& k_widget_count() { static const Value s = sym("widget-count"); return s; }
+const Value& k_widget_list() {
+  static const Value s = key::widget_list;
+  return s;
+}
+const Value& k_widget_count() {
+  static const Value s = key::widget_count;
+  return s;
+}
 
 // The widget table under id, or false.
 Value widget_of(const Value& gui, const Value& id) { return table_ref(gui, id, Value(false)); }
@@ -17,15 +23,15 @@ Value make_glgui(const Value& xofs, const Value& yofs) {
   Value g = Value::table();
   table_set(g, k_widget_list(), Value());
   table_set(g, k_widget_count(), Value(0));
-  table_set(g, sym("xofs"), xofs);
-  table_set(g, sym("yofs"), yofs);
+  table_set(g, key::xofs, xofs);
+  table_set(g, key::yofs, yofs);
   return g;
 }
 
 Value glgui_widget_add(const Value& gui, std::span<const Value> props) {
   Value w = Value::table();
   for (size_t i = 0; i + 1 < props.size(); i += 2) table_set(w, props[i], props[i + 1]);
-  Value id = num_add(table_ref(gui, k_widget_count(), Value(0)), Value(1));
+  Value id = table_ref(gui, k_widget_count(), Value(0)) + 1;
   table_set(gui, id, w);
   table_set(gui, k_widget_list(), list_append(table_ref(gui, k_widget_list(), Value()), list({id})));
   table_set(gui, k_widget_count(), id);
@@ -52,7 +58,7 @@ bool glgui_widget_set(const Value& gui, const Value& id, const Value& key, const
   Value w = widget_of(gui, id);
   if (!w.is_table()) return false;
   table_set(w, key, value);
-  Value update = table_ref(w, sym("update-handle"), Value(false));
+  Value update = table_ref(w, key::update_handle, Value(false));
   if (update.truthy()) update(gui, id, key, value);
   return true;
 }

@@ -15,9 +15,7 @@ Value F(double d) { return Value(d); }
 bool is_gradient(const Value& c) { return c.is_null() || c.is_pair(); }
 
 // A size that truncates to 0 would make the GL layer fall back to the texture's own size.
-bool empty_size(const Value& w, const Value& h) {
-  return num_is_zero(num_truncate(w)) || num_is_zero(num_truncate(h));
-}
+bool empty_size(const Value& w, const Value& h) { return num_is_zero(num_truncate(w)) || num_is_zero(num_truncate(h)); }
 
 void quad(const Value& x, const Value& y, const Value& w, const Value& h, const Value& tex, double u0, double v0,
           double u1, double v1, const Value& gradient = Value::absent()) {
@@ -33,7 +31,7 @@ void pixmap_at(const Value& left, const Value& bottom, const Value& image, const
   glCoreTextureDraw(left, bottom, r[0], r[1], r[2], r[3], r[4], r[5], r[6], F(0.0));
 }
 
-Value half_gap(const Value& outer, const Value& inner) { return num_div(num_sub(outer, inner), Value(2)); }
+Value half_gap(const Value& outer, const Value& inner) { return (outer - inner) / 2; }
 
 }  // namespace
 
@@ -52,10 +50,12 @@ void draw_rounded_box(const Value& x, const Value& y, const Value& w, const Valu
   if (empty_size(w, h)) return;
   bool grad = is_gradient(colour);
   if (!grad) glCoreColor(colour);
-  if (!(num_gt(w, Value(50)) || num_gt(h, Value(50)))) {
+  if (!(w > 50 || h > 50)) {
     Value tex = glgui_builtin("glgui_rounded_box.raw");
-    if (grad) quad(x, y, w, h, tex, 0.01, 0.01, 0.99, 0.99, colour);
-    else quad(x, y, w, h, tex, 0.01, 0.01, 0.99, 0.99);
+    if (grad)
+      quad(x, y, w, h, tex, 0.01, 0.01, 0.99, 0.99, colour);
+    else
+      quad(x, y, w, h, tex, 0.01, 0.01, 0.99, 0.99);
     return;
   }
   int64_t X = num_truncate(x).to_int(), Y = num_truncate(y).to_int();
@@ -78,8 +78,10 @@ void draw_rounded_box(const Value& x, const Value& y, const Value& w, const Valu
   };
   auto strip_piece = [&](const Value& px, const Value& py, const Value& pw, const Value& ph, const Value& g) {
     if (empty_size(pw, ph)) return;
-    if (grad) quad(px, py, pw, ph, box, 0.1, 0.1, 0.9, 0.9, g);
-    else quad(px, py, pw, ph, box, 0.1, 0.1, 0.9, 0.9);
+    if (grad)
+      quad(px, py, pw, ph, box, 0.1, 0.1, 0.9, 0.9, g);
+    else
+      quad(px, py, pw, ph, box, 0.1, 0.1, 0.9, 0.9);
   };
   corner_piece(X, Y, 0.1, 0.1, 0.9, 0.9, bl);
   strip_piece(Value(X), Value(Y + 6), Value(6), Value(strip), grad ? list({tl, tl, bl, bl}) : Value());
@@ -109,17 +111,17 @@ void draw_linestrip(const Value& points, const Value& colour) {
 
 void draw_pixmap_left(const Value& x, const Value& y, const Value& w, const Value& h, const Value& image,
                       const Value& colour) {
-  pixmap_at(x, num_add(y, half_gap(h, list_ref(image, 1))), image, colour);
+  pixmap_at(x, y + half_gap(h, list_ref(image, 1)), image, colour);
 }
 
 void draw_pixmap_center(const Value& x, const Value& y, const Value& w, const Value& h, const Value& image,
                         const Value& colour) {
-  pixmap_at(num_add(x, half_gap(w, list_ref(image, 0))), num_add(y, half_gap(h, list_ref(image, 1))), image, colour);
+  pixmap_at(x + half_gap(w, list_ref(image, 0)), y + half_gap(h, list_ref(image, 1)), image, colour);
 }
 
 void draw_pixmap_right(const Value& x, const Value& y, const Value& w, const Value& h, const Value& image,
                        const Value& colour) {
-  pixmap_at(num_sub(num_add(x, w), list_ref(image, 0)), num_add(y, half_gap(h, list_ref(image, 1))), image, colour);
+  pixmap_at(x + w - list_ref(image, 0), y + half_gap(h, list_ref(image, 1)), image, colour);
 }
 
 }  // namespace tavimo::glgui

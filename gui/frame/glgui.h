@@ -28,7 +28,11 @@ void glgui_set(const Value& gui, const Value& key, const Value& value);
 int glgui_width_get();
 int glgui_height_get();
 
-// Shorthands used by widget code: the plain and dynamic reads of a widget property.
+// Shorthands used by widget code: the plain and dynamic reads of a widget property, keyed by the
+// symbols of gui/frame/keys.h (wget(g, id, key::x)). The forms taking a name intern it on every
+// call; they stay for code that builds a key's name at run time.
+inline Value wget(const Value& g, const Value& id, const Value& key) { return glgui_widget_get(g, id, key); }
+inline Value wdyn(const Value& g, const Value& id, const Value& key) { return glgui_widget_get_dyn(g, id, key); }
 inline Value wget(const Value& g, const Value& id, const char* key) { return glgui_widget_get(g, id, sym(key)); }
 inline Value wdyn(const Value& g, const Value& id, const char* key) { return glgui_widget_get_dyn(g, id, sym(key)); }
 

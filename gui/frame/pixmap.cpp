@@ -4,7 +4,9 @@
 #include "core/number.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
@@ -14,18 +16,18 @@ namespace tavimo::glgui {
 namespace {
 
 bool within(const Value& x, const Value& y, const Value& w, const Value& h, const Value& ex, const Value& ey) {
-  return num_lt(x, ex) && num_lt(ex, num_add(x, w)) && num_lt(y, ey) && num_lt(ey, num_add(y, h));
+  return glgui::Rect{x, y, w, h}.contains(ex, ey);
 }
 
 // The click rule shared by both kinds: a press inside arms, every release disarms, and a release
 // inside while armed completes the click. Returns whether the click completed.
 bool click(const Value& g, const Value& id, int type, bool inside, bool can_arm, const Value& armed) {
   if (type == EVENT_BUTTON1DOWN && inside && can_arm) {
-    glgui_widget_set(g, id, sym("armed"), Value(true));
+    glgui_widget_set(g, id, key::armed, Value(true));
     return false;
   }
   if (type != EVENT_BUTTON1UP || !armed.truthy()) return false;
-  glgui_widget_set(g, id, sym("armed"), Value(false));
+  glgui_widget_set(g, id, key::armed, Value(false));
   return inside && can_arm;
 }
 
@@ -34,42 +36,42 @@ bool click(const Value& g, const Value& id, int type, bool inside, bool can_arm,
 Value pixmap_add(const Value& g, const Value& x, const Value& y, const Value& image, std::span<const Value> optional) {
   bool sized = optional.size() == 2;
   // clang-format off
-  return glgui_widget_add(g, {sym("x"),            x,
-                              sym("y"),            y,
-                              sym("sw"),           sized ? optional[0] : Value(false),
-                              sym("sh"),           sized ? optional[1] : Value(false),
-                              sym("angle"),        Value(0.0),
-                              sym("image"),        image,
-                              sym("callback"),     Value(false),
-                              sym("color"),        White,
-                              sym("hidden"),       Value(false),
-                              sym("armed"),        Value(false),
-                              sym("align"),        Value(GUI_ALIGNLEFT),
-                              sym("draw-handle"),  pixmap_draw_handle(),
-                              sym("input-handle"), pixmap_input_handle()});
+  return glgui_widget_add(g, {key::x,            x,
+                              key::y,            y,
+                              key::sw,           sized ? optional[0] : Value(false),
+                              key::sh,           sized ? optional[1] : Value(false),
+                              key::angle,        Value(0.0),
+                              key::image,        image,
+                              key::callback,     Value(false),
+                              key::color,        White,
+                              key::hidden,       Value(false),
+                              key::armed,        Value(false),
+                              key::align,        Value(GUI_ALIGNLEFT),
+                              key::draw_handle,  pixmap_draw_handle(),
+                              key::input_handle, pixmap_input_handle()});
   // clang-format on
 }
 
 void pixmap_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y");
-  Value image = wget(g, id, "image");
-  Value sw = wdyn(g, id, "sw"), sh = wdyn(g, id, "sh");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y);
+  Value image = wget(g, id, key::image);
+  Value sw = wdyn(g, id, key::sw), sh = wdyn(g, id, key::sh);
   auto r = list_to_vector(image);
   Value W = sw.truthy() ? sw : r[0];
   Value H = sh.truthy() ? sh : r[1];
-  Value angle = wdyn(g, id, "angle");
-  glCoreColor(wget(g, id, "color"));
+  Value angle = wdyn(g, id, key::angle);
+  glCoreColor(wget(g, id, key::color));
   if (num_is_zero(W)) W = r[0];
   if (num_is_zero(H)) H = r[1];
   glCoreTextureDraw(x, y, W, H, r[2], r[3], r[4], r[5], r[6], angle);
 }
 
 bool pixmap_input(const Value& g, const Value& id, int type, const Value& ex, const Value& ey) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y");
-  Value image = wget(g, id, "image");
-  Value sw = wdyn(g, id, "sw"), sh = wdyn(g, id, "sh");
-  Value callback = wget(g, id, "callback");
-  Value armed = wget(g, id, "armed");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y);
+  Value image = wget(g, id, key::image);
+  Value sw = wdyn(g, id, key::sw), sh = wdyn(g, id, key::sh);
+  Value callback = wget(g, id, key::callback);
+  Value armed = wget(g, id, key::armed);
   // The hit area is the unrotated rectangle; a stored size of 0 is taken as it is.
   Value W = sw.truthy() ? sw : list_ref(image, 0);
   Value H = sh.truthy() ? sh : list_ref(image, 1);
@@ -81,27 +83,27 @@ bool pixmap_input(const Value& g, const Value& id, int type, const Value& ex, co
 Value image_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& image,
                 const Value& colour, std::span<const Value> optional) {
   // clang-format off
-  return glgui_widget_add(g, {sym("x"),            x,
-                              sym("y"),            y,
-                              sym("w"),            w,
-                              sym("h"),            h,
-                              sym("image"),        image,
-                              sym("callback"),     Value(false),
-                              sym("color"),        colour,
-                              sym("hidden"),       Value(false),
-                              sym("bgcolor"),      optional.size() == 1 ? optional[0] : Value(false),
-                              sym("align"),        Value(GUI_ALIGNCENTER),
-                              sym("armed"),        Value(false),
-                              sym("draw-handle"),  image_draw_handle(),
-                              sym("input-handle"), image_input_handle()});
+  return glgui_widget_add(g, {key::x,            x,
+                              key::y,            y,
+                              key::w,            w,
+                              key::h,            h,
+                              key::image,        image,
+                              key::callback,     Value(false),
+                              key::color,        colour,
+                              key::hidden,       Value(false),
+                              key::bgcolor,      optional.size() == 1 ? optional[0] : Value(false),
+                              key::align,        Value(GUI_ALIGNCENTER),
+                              key::armed,        Value(false),
+                              key::draw_handle,  image_draw_handle(),
+                              key::input_handle, image_input_handle()});
   // clang-format on
 }
 
 void image_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value colour = wdyn(g, id, "color"), bgcolor = wdyn(g, id, "bgcolor");
-  Value image = wget(g, id, "image");
-  Value align = wget(g, id, "align");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value colour = wdyn(g, id, key::color), bgcolor = wdyn(g, id, key::bgcolor);
+  Value image = wget(g, id, key::image);
+  Value align = wget(g, id, key::align);
   if (bgcolor.truthy()) draw_box(x, y, w, h, bgcolor);
   if (!image.truthy()) return;
   if (align.is_real() && num_eq(align, Value(GUI_ALIGNLEFT)))
@@ -113,9 +115,9 @@ void image_draw(const Value& g, const Value& id) {
 }
 
 bool image_input(const Value& g, const Value& id, int type, const Value& ex, const Value& ey) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value callback = wget(g, id, "callback");
-  Value armed = wget(g, id, "armed");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value callback = wget(g, id, key::callback);
+  Value armed = wget(g, id, key::armed);
   bool inside = within(x, y, w, h, ex, ey);
   if (click(g, id, type, inside, callback.truthy(), armed)) callback(g, id);
   return inside;

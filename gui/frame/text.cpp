@@ -10,8 +10,6 @@ namespace tavimo {
 
 namespace {
 
-double flo(const Value& v) { return v.to_double(); }
-
 // The fields of a glyph as drawing and measuring use them, already as doubles.
 struct Glyph {
   bool found = false;
@@ -25,10 +23,10 @@ Glyph lookup(const Value& font, int64_t code) {
   if (!gl.is_pair()) return g;
   g.found = true;
   g.image = list_ref(gl, 1);
-  g.ox = flo(glgui::glyph_offsetx(gl));
-  g.adv = flo(glgui::glyph_advancex(gl));
-  g.oy = flo(glgui::glyph_offsety(gl));
-  g.ih = g.image.is_pair() ? flo(list_ref(g.image, 1)) : 0.0;
+  g.ox = as_double(glgui::glyph_offsetx(gl));
+  g.adv = as_double(glgui::glyph_advancex(gl));
+  g.oy = as_double(glgui::glyph_offsety(gl));
+  g.ih = g.image.is_pair() ? as_double(list_ref(g.image, 1)) : 0.0;
   return g;
 }
 
@@ -89,7 +87,7 @@ Value stringheight(const Value& text, const Value& font) {
 }
 
 Value stringcliplist(const Value& width, const Value& codes, const Value& font) {
-  double w = flo(width), sum = 0.0;
+  double w = as_double(width), sum = 0.0;
   ListBuilder kept;
   for (const Value* p = &codes; p->is_pair() && !(sum > w); p = &p->cdr()) {
     Glyph g = lookup(font, p->car().to_int());
@@ -109,7 +107,7 @@ Value stringclipleft(const Value& width, const Value& text, const Value& font) {
 
 void renderstring(const Value& x, const Value& y, const Value& text, const Value& font, const Value& colour) {
   glCoreColor(colour);
-  double pen = flo(x), yb = flo(y);
+  double pen = as_double(x), yb = as_double(y);
   for (char32_t c : text.str()) {
     Glyph g = lookup(font, c);
     if (g.found && g.image.truthy() && c != 32) {
@@ -128,12 +126,12 @@ double baseline(const Value& y, const Value& h, const Value& text, const Value& 
   Value bar = Value::string(text.str() + U"|");
   Value ext = stringheight(bar, font);
   double a = list_ref(ext, 0).to_double(), d = list_ref(ext, 1).to_double();
-  double hb = num_gt(h, Value(0)) ? flo(h) : a - d;
-  return flo(y) + hb * 0.5 - (a + d) * 0.5;
+  double hb = h > 0 ? as_double(h) : a - d;
+  return as_double(y) + hb * 0.5 - (a + d) * 0.5;
 }
 
 bool fits(const Value& text, const Value& font, const Value& w) {
-  return stringwidth(text, font).to_double() <= flo(w);
+  return stringwidth(text, font).to_double() <= as_double(w);
 }
 
 }  // namespace
@@ -150,7 +148,7 @@ void draw_text_right(const Value& x, const Value& y, const Value& w, const Value
   double yb = baseline(y, h, text, font);
   if (fits(text, font, w)) {
     double sw = stringwidth(text, font).to_double();
-    renderstring(Value(flo(x) + flo(w) - sw), Value(yb), text, font, colour);
+    renderstring(Value(as_double(x) + as_double(w) - sw), Value(yb), text, font, colour);
   } else {
     renderstring(x, Value(yb), stringclipleft(w, text, font), font, colour);
   }
@@ -161,11 +159,10 @@ void draw_text_center(const Value& x, const Value& y, const Value& w, const Valu
   double yb = baseline(y, h, text, font);
   if (fits(text, font, w)) {
     double sw = stringwidth(text, font).to_double();
-    renderstring(Value(flo(x) + (flo(w) - sw) * 0.5), Value(yb), text, font, colour);
+    renderstring(Value(as_double(x) + (as_double(w) - sw) * 0.5), Value(yb), text, font, colour);
   } else {
     bool start = !keep_start.is_absent() && keep_start.truthy();
-    renderstring(x, Value(yb), start ? stringclipright(w, text, font) : stringclipleft(w, text, font), font,
-                 colour);
+    renderstring(x, Value(yb), start ? stringclipright(w, text, font) : stringclipleft(w, text, font), font, colour);
   }
 }
 

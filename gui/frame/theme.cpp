@@ -6,6 +6,7 @@
 
 #include "colour/colour.h"
 #include "gui/frame/builtin_images.h"
+#include "gui/frame/keys.h"
 #include "platform/events.h"
 #include "platform/gl_texture.h"
 
@@ -66,7 +67,7 @@ void texture(const char* raw) {
 
 Value F(double d) { return Value(d); }
 
-Value key(const Value& cmd, const Value& display, const Value& width = Value::absent()) {
+Value keycap(const Value& cmd, const Value& display, const Value& width = Value::absent()) {
   if (width.is_absent()) return list({cmd, display});
   return list({cmd, display, width});
 }
@@ -141,22 +142,22 @@ void glgui_load() {
 
   delchar = Value::character(static_cast<char32_t>(EVENT_KEYBACKSPACE));
   retchar = Value::character(static_cast<char32_t>(EVENT_KEYENTER));
-  Value shift = key(sym("shift"), glgui_builtin("glgui_keypad_shift.img"), F(1.5));
-  Value toggle = key(sym("toggle"), glgui_builtin("glgui_keypad_toggle.img"), F(1.5));
-  Value del = key(delchar, glgui_builtin("glgui_keypad_delete.img"), F(1.5));
-  Value del2 = key(delchar, glgui_builtin("glgui_keypad_delete.img"));
-  Value ret = key(retchar, glgui_builtin("glgui_keypad_return.img"), F(1.5));
-  Value ret2 = key(retchar, glgui_builtin("glgui_keypad_return.img"));
-  Value space = key(c(' '), Value(" "), F(4.0));
+  Value shift = keycap(key::shift, glgui_builtin("glgui_keypad_shift.img"), F(1.5));
+  Value toggle = keycap(key::toggle, glgui_builtin("glgui_keypad_toggle.img"), F(1.5));
+  Value del = keycap(delchar, glgui_builtin("glgui_keypad_delete.img"), F(1.5));
+  Value del2 = keycap(delchar, glgui_builtin("glgui_keypad_delete.img"));
+  Value ret = keycap(retchar, glgui_builtin("glgui_keypad_return.img"), F(1.5));
+  Value ret2 = keycap(retchar, glgui_builtin("glgui_keypad_return.img"));
+  Value space = keycap(c(' '), Value(" "), F(4.0));
 
   keypad::numeric = list({list({row("123"), row("456"), row("789"), list({del2, c('0'), ret2})})});
   keypad::calculator = list({list({
-      list({c('C'), key(c('X'), Value("MC")), key(c('Y'), Value("MR")), key(c('Z'), Value("M+"))}),
-      list({del2, key(c('S'), Value("+/-")), c('%'), c('/')}),
-      list({c('7'), c('8'), c('9'), key(c('*'), Value("X"))}),
+      list({c('C'), keycap(c('X'), Value("MC")), keycap(c('Y'), Value("MR")), keycap(c('Z'), Value("M+"))}),
+      list({del2, keycap(c('S'), Value("+/-")), c('%'), c('/')}),
+      list({c('7'), c('8'), c('9'), keycap(c('*'), Value("X"))}),
       row("456-"),
       row("123+"),
-      list({key(c('0'), Value("0"), F(2.0)), c('.'), list({c('='), Value("="), F(1.0), DarkOrange})}),
+      list({keycap(c('0'), Value("0"), F(2.0)), c('.'), list({c('='), Value("="), F(1.0), DarkOrange})}),
   })});
   Value bottom = list({toggle, c(','), space, c('.'), ret});
   Value lower = list({row("qwertyuiop"), row("asdfghjkl"), row_with({shift}, "zxcvbnm", {del}), bottom});

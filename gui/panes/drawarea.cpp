@@ -4,6 +4,8 @@
 #include "core/number.h"
 #include "core/numtext.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
+#include "gui/frame/widget.h"
 #include "gui/panes/drawsurface.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
@@ -12,28 +14,36 @@
 
 namespace tavimo {
 
+namespace glgui {
+namespace {
+
+const WidgetKind& drawingarea_kind() {
+  static const WidgetKind kind("drawingarea", drawingarea_draw, drawingarea_input,
+                               {{key::callback, Value(false)}, {key::index, Value(0)}, {key::hidden, Value(false)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_drawingarea(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                         const Value& name) {
-  // clang-format off
-  return glgui_widget_add(g, {sym("x"), x, sym("y"), y, sym("w"), w, sym("h"), h,
-                              sym("callback"), Value(false),
-                              sym("name"), name,
-                              sym("data"), make_glarea(w, h),
-                              sym("color"), list({Red}),
-                              sym("index"), Value(0),
-                              sym("hidden"), Value(false),
-                              sym("draw-handle"), glgui::drawingarea_draw_handle(),
-                              sym("input-handle"), glgui::drawingarea_input_handle()});
-  // clang-format on
+  return glgui::drawingarea_kind().add(g, {{key::x, x},
+                                           {key::y, y},
+                                           {key::w, w},
+                                           {key::h, h},
+                                           {key::name, name},
+                                           {key::data, make_glarea(w, h)},
+                                           {key::color, list({Red})}});
 }
 
 namespace glgui {
 
 void drawingarea_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value area = wget(g, id, "data");
-  Value colours = wget(g, id, "color");
-  Value wr = table_ref(area, sym("wr")), hr = table_ref(area, sym("hr"));
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value area = wget(g, id, key::data);
+  Value colours = wget(g, id, key::color);
+  Value wr = table_ref(area, key::wr), hr = table_ref(area, key::hr);
   int64_t i = 0;
   for (const Value* p = &colours; p->is_pair(); p = &p->cdr(), i++) {
     Value t = table_ref(area, Value(i), Value(false));
@@ -44,19 +54,19 @@ void drawingarea_draw(const Value& g, const Value& id) {
 }
 
 bool drawingarea_input(const Value& g, const Value& id, int type, const Value& mx, const Value& my) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value area = wget(g, id, "data"), index = wget(g, id, "index");
-  Value oldx = wget(g, id, "oldx"), oldy = wget(g, id, "oldy");
-  bool inside = num_lt(x, mx) && num_lt(mx, num_add(x, w)) && num_lt(y, my) && num_lt(my, num_add(y, h));
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value area = wget(g, id, key::data), index = wget(g, id, key::index);
+  Value oldx = wget(g, id, key::oldx), oldy = wget(g, id, key::oldy);
+  bool inside = x < mx && mx < x + w && y < my && my < y + h;
   bool stroke = oldx.truthy() && oldy.truthy();
   if (!inside) {
     // Outside the box nothing is drawn: a release anywhere in the container reaches the widget,
     // and its mapped point would wrap into the surface elsewhere.
-    glgui_widget_set(g, id, sym("oldx"), Value(false));
-    glgui_widget_set(g, id, sym("oldy"), Value(false));
+    glgui_widget_set(g, id, key::oldx, Value(false));
+    glgui_widget_set(g, id, key::oldy, Value(false));
     return false;
   }
-  Value lx = fix(num_sub(mx, x)), ly = fix(num_sub(my, y));
+  Value lx = fix(mx - x), ly = fix(my - y);
   auto upload = [&] {
     Value t = table_ref(area, index, Value(false));
     if (t.truthy()) glCoreTextureUpdate(t);
@@ -68,31 +78,20 @@ bool drawingarea_input(const Value& g, const Value& id, int type, const Value& m
     else
       glarea::addpixel(area, index, lx, ly, ink);
     upload();
-    glgui_widget_set(g, id, sym("oldx"), lx);
-    glgui_widget_set(g, id, sym("oldy"), ly);
+    glgui_widget_set(g, id, key::oldx, lx);
+    glgui_widget_set(g, id, key::oldy, ly);
   } else if (type == EVENT_BUTTON1UP) {
     glarea::addpixel(area, index, lx, ly, ink);
     upload();
-    glgui_widget_set(g, id, sym("oldx"), Value(false));
-    glgui_widget_set(g, id, sym("oldy"), Value(false));
+    glgui_widget_set(g, id, key::oldx, Value(false));
+    glgui_widget_set(g, id, key::oldy, Value(false));
   }
   return true;
 }
 
-const Value& drawingarea_draw_handle() {
-  static const Value p = Value::procedure("glgui:drawingarea-draw", 2, 2, [](std::span<const Value> a) {
-    drawingarea_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& drawingarea_draw_handle() { return drawingarea_kind().draw_handle(); }
 
-const Value& drawingarea_input_handle() {
-  static const Value p = Value::procedure("glgui:drawingarea-input", 5, 5, [](std::span<const Value> a) {
-    return Value(drawingarea_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& drawingarea_input_handle() { return drawingarea_kind().input_handle(); }
 
 }  // namespace glgui
 

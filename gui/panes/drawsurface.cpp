@@ -7,6 +7,7 @@
 #include "colour/colour.h"
 #include "core/numtext.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "platform/gl_texture.h"
 
 namespace tavimo {
@@ -14,7 +15,7 @@ namespace tavimo {
 namespace {
 
 Value tref(const Value& area, const Value& key) { return table_ref(area, key, Value(false)); }
-Value tref(const Value& area, const char* key) { return tref(area, sym(key)); }
+Value tref(const Value& area, const char* name) = delete;  // keys are key:: symbols
 
 // The smallest power of two not below the size.
 int64_t pow2_above(const Value& size) {
@@ -25,7 +26,7 @@ int64_t pow2_above(const Value& size) {
 
 // Registers a blank channel texture of the surface's size under channel i.
 void new_channel(const Value& area, int64_t i) {
-  int64_t w0 = tref(area, "w0").to_int(), h0 = tref(area, "h0").to_int();
+  int64_t w0 = tref(area, key::w0).to_int(), h0 = tref(area, key::h0).to_int();
   Value t =
       glCoreTextureCreate(Value(w0), Value(h0), Value::u8vector(std::vector<uint8_t>(static_cast<size_t>(w0 * h0), 0)));
   table_set(area, Value(i), t);
@@ -39,7 +40,7 @@ Value extended(const Value& old, const Value& x) {
 }
 
 int64_t channel_count(const Value& g, const Value& id) {
-  Value colours = wget(g, id, "color");
+  Value colours = wget(g, id, key::color);
   return is_list(colours) ? list_length(colours) : 1;
 }
 
@@ -48,20 +49,20 @@ int64_t channel_count(const Value& g, const Value& id) {
 Value make_glarea(const Value& w, const Value& h) {
   Value area = Value::table();
   int64_t w0 = pow2_above(w), h0 = pow2_above(h);
-  table_set(area, sym("w0"), Value(w0));
-  table_set(area, sym("h0"), Value(h0));
-  table_set(area, sym("wr"), Value(flo(w).as_flonum() / static_cast<double>(w0)));
-  table_set(area, sym("hr"), Value(flo(h).as_flonum() / static_cast<double>(h0)));
+  table_set(area, key::w0, Value(w0));
+  table_set(area, key::h0, Value(h0));
+  table_set(area, key::wr, Value(flo(w).as_flonum() / static_cast<double>(w0)));
+  table_set(area, key::hr, Value(flo(h).as_flonum() / static_cast<double>(h0)));
   new_channel(area, 0);
-  table_set(area, sym("w"), fix(w));
-  table_set(area, sym("h"), fix(h));
+  table_set(area, key::w, fix(w));
+  table_set(area, key::h, fix(h));
   return area;
 }
 
 void glarea::addpixel(const Value& area, const Value& channel, const Value& x, const Value& y, const Value& value) {
   Value buffer = tref(area, Value(100 + channel.to_int()));
   if (!buffer.is_u8vector()) return;
-  int64_t w0 = tref(area, "w0").to_int(), h0 = tref(area, "h0").to_int();
+  int64_t w0 = tref(area, key::w0).to_int(), h0 = tref(area, key::h0).to_int();
   int64_t offset = w0 * y.to_int() + x.to_int();
   if (offset < 0 || offset >= w0 * h0) return;
   buffer.bytes()[static_cast<size_t>(offset)] = static_cast<uint8_t>(std::clamp<int64_t>(value.to_int(), 0, 255));
@@ -115,15 +116,15 @@ void glarea::lineto(const Value& area, const Value& channel, const Value& x0v, c
 bool glgui_drawingarea_addchannel(const Value& g, const Value& id, const Value& name, const Value& colour) {
   int64_t i = channel_count(g, id);
   if (i >= 100) return false;
-  glgui_widget_set(g, id, sym("color"), extended(wget(g, id, "color"), colour));
-  glgui_widget_set(g, id, sym("name"), extended(wget(g, id, "name"), name));
-  new_channel(wget(g, id, "data"), i);
-  glgui_widget_set(g, id, sym("index"), Value(i));
+  glgui_widget_set(g, id, key::color, extended(wget(g, id, key::color), colour));
+  glgui_widget_set(g, id, key::name, extended(wget(g, id, key::name), name));
+  new_channel(wget(g, id, key::data), i);
+  glgui_widget_set(g, id, key::index, Value(i));
   return true;
 }
 
 void glgui_drawingarea_clear(const Value& g, const Value& id) {
-  Value area = wget(g, id, "data");
+  Value area = wget(g, id, key::data);
   int64_t n = channel_count(g, id);
   for (int64_t i = 0; i < n; i++) {
     Value t = tref(area, Value(i));
@@ -135,10 +136,10 @@ void glgui_drawingarea_clear(const Value& g, const Value& id) {
 }
 
 Value glgui_drawingarea_export_image(const Value& g, const Value& id) {
-  Value area = wget(g, id, "data");
-  Value colours = wget(g, id, "color");
+  Value area = wget(g, id, key::data);
+  Value colours = wget(g, id, key::color);
   std::vector<Value> cs = is_list(colours) ? list_to_vector(colours) : std::vector<Value>{colours};
-  Value w0 = tref(area, "w0"), h0 = tref(area, "h0");
+  Value w0 = tref(area, key::w0), h0 = tref(area, key::h0);
   Value rgb = Value::u8vector(std::vector<uint8_t>(static_cast<size_t>(3 * w0.to_int() * h0.to_int()), 0));
   for (size_t k = 0; k < cs.size(); k++) {
     Value t = tref(area, Value(static_cast<int64_t>(k)));
@@ -146,7 +147,8 @@ Value glgui_drawingarea_export_image(const Value& g, const Value& id) {
     rgb = u8vector_rgb_add(rgb, u8vector_alpha_to_u8vector_rgb(glCoreTextureData(t), cs[k]));
   }
   Value t = glCoreTextureCreate(w0, h0, rgb);
-  return list({tref(area, "w"), tref(area, "h"), t, Value(0.0), Value(0.0), tref(area, "wr"), tref(area, "hr")});
+  return list(
+      {tref(area, key::w), tref(area, key::h), t, Value(0.0), Value(0.0), tref(area, key::wr), tref(area, key::hr)});
 }
 
 Value u8vector_alpha_to_u8vector_rgb(const Value& alpha, const Value& colour) {

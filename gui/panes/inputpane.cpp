@@ -8,6 +8,7 @@
 #include "gui/buttons/button.h"
 #include "gui/buttons/keypad.h"
 #include "gui/buttons/list.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/label.h"
 #include "gui/frame/theme.h"
 #include "gui/panes/inputentry.h"
@@ -24,10 +25,9 @@ Value make_glgui_inputpane(const Value& x, const Value& y, const Value& w, const
   Value g = make_glgui(x, y);
   Value shade = color_shade(White, Value(0.2));
   Value listw = glgui_list(g, Value(0), Value(0), w, h, Value(32), Value::null(), inputpane::callback_handle());
-  Value inputw = glgui_label(g, Value(8), Value(0), num_sub(w, Value(16)), Value(32), Value(""), fnt, White,
-                             inputpane::focuscolor);
-  Value notew = glgui_label_wrapped(g, Value(8), Value(0), num_sub(w, Value(16)), Value(54), Value(""), fnt, White,
-                                    inputpane::focuscolor);
+  Value inputw = glgui_label(g, Value(8), Value(0), w - 16, Value(32), Value(""), fnt, White, inputpane::focuscolor);
+  Value notew =
+      glgui_label_wrapped(g, Value(8), Value(0), w - 16, Value(54), Value(""), fnt, White, inputpane::focuscolor);
   Value choicew = glgui_list(g, Value(0), Value(48), w, Value(128), Value(32), Value::null(),
                              glgui::inputpane::choicecallback_handle());
   Value keypadw = glgui_keypad(g, Value(0), Value(16), w, Value(160), fnt, inputpane::keypad::ascii);
@@ -36,10 +36,10 @@ Value make_glgui_inputpane(const Value& x, const Value& y, const Value& w, const
   Value timew = glgui_timewheels(g, Value(229), Value(40), Value(91), Value(140), Black, shade, fnt, fnt);
   Value cancelw = glgui_button(g, Value(5), Value(5), Value(35), Value(35), glgui_builtin("glgui_inputpane_cancel.img"),
                                glui::inputpane::cancelcb_handle());
-  Value okw = glgui_button(g, num_sub(w, Value(40)), Value(5), Value(35), Value(35),
-                           glgui_builtin("glgui_inputpane_ok.img"), glui::inputpane::okcb_handle());
-  glgui_widget_set(g, datew, sym("callback"), glgui::inputpane::datecallback_handle());
-  glgui_widget_set(g, timew, sym("callback"), glgui::inputpane::timecallback_handle());
+  Value okw = glgui_button(g, w - 40, Value(5), Value(35), Value(35), glgui_builtin("glgui_inputpane_ok.img"),
+                           glui::inputpane::okcb_handle());
+  glgui_widget_set(g, datew, key::callback, glgui::inputpane::datecallback_handle());
+  glgui_widget_set(g, timew, key::callback, glgui::inputpane::timecallback_handle());
   pane_set(g, "InputPaneFullHeight", h);
   pane_set(g, "InputPaneInput", Value(false));
   pane_set(g, "InputPaneStore", store);
@@ -53,10 +53,10 @@ Value make_glgui_inputpane(const Value& x, const Value& y, const Value& w, const
   pane_set(g, "InputPanetimew", timew);
   pane_set(g, "InputPanecancelw", cancelw);
   pane_set(g, "InputPaneokw", okw);
-  glgui_widget_set(g, listw, sym("fnt"), fnt);
-  glgui_widget_set(g, inputw, sym("focus"), Value(true));
-  glgui_widget_set(g, inputw, sym("align"), Value(GUI_ALIGNCENTER));
-  glgui_widget_set(g, notew, sym("focus"), Value(true));
+  glgui_widget_set(g, listw, key::fnt, fnt);
+  glgui_widget_set(g, inputw, key::focus, Value(true));
+  glgui_widget_set(g, inputw, key::align, Value(GUI_ALIGNCENTER));
+  glgui_widget_set(g, notew, key::focus, Value(true));
   inputpane::makelist(g);
   glgui::inputpane::hideinput(g);
   return g;
@@ -86,14 +86,14 @@ void glgui_inputpane_insert(const Value& g, const Value& e) {
 bool glgui_inputpane_search(const Value& g, const Value& text) {
   glgui::inputpane::expandcollapse(g, Value(true));
   inputpane::makelist(g);
-  Value lut = get(g, "InputPanelistw", "lut");
-  set(g, "InputPanelistw", "current", Value(-1));
-  set(g, "InputPanelistw", "offset", Value(0));
+  Value lut = get(g, "InputPanelistw", key::lut);
+  set(g, "InputPanelistw", key::current, Value(-1));
+  set(g, "InputPanelistw", key::offset, Value(0));
   int64_t i = 0;
   for (const Value* p = &lut; p->is_pair(); p = &p->cdr(), i++) {
     Value label = inputentry::label(p->car());
     if (label.is_string() && text.is_string() && string_contains_ci(label, text).truthy()) {
-      set(g, "InputPanelistw", "offset", Value(i));
+      set(g, "InputPanelistw", key::offset, Value(i));
       return true;
     }
   }
@@ -101,15 +101,15 @@ bool glgui_inputpane_search(const Value& g, const Value& text) {
 }
 
 void glgui_inputpane_reset(const Value& g, const Value& entries) {
-  set(g, "InputPanelistw", "offset", Value(0));
-  set(g, "InputPanelistw", "current", Value(-1));
+  set(g, "InputPanelistw", key::offset, Value(0));
+  set(g, "InputPanelistw", key::current, Value(-1));
   pane_set(g, "InputPaneSrc", entries);
   inputpane::makelist(g);
   glgui::inputpane::hideinput(g);
 }
 
 void glgui_inputpane_to_top(const Value& g) {
-  set(g, "InputPanelistw", "offset", Value(0));
+  set(g, "InputPanelistw", key::offset, Value(0));
   inputpane::offset = Value(0);
 }
 
@@ -125,8 +125,8 @@ void expandcollapse(const Value& g, const Value& flag) {
     Value id = inputentry::id(p->car());
     if (id.truthy() && is_kind(inputentry::type(p->car()), "submenu")) {
       store_set(store, id, flag);
-      set(g, "InputPanelistw", "current", Value(-1));
-      set(g, "InputPanelistw", "offset", Value(0));
+      set(g, "InputPanelistw", key::current, Value(-1));
+      set(g, "InputPanelistw", key::offset, Value(0));
     }
   }
   tavimo::inputpane::makelist(g);
@@ -137,13 +137,13 @@ void hideinput(const Value& g) {
   pane_set(g, "InputPaneInput", Value(false));
   for (const char* k : {"InputPaneokw", "InputPanecancelw", "InputPanekeypadw", "InputPanedatew", "InputPanetimew",
                         "InputPaneinputw", "InputPanenotew", "InputPanechoicew"})
-    set(g, k, "hidden", Value(true));
-  set(g, "InputPanelistw", "y", Value(0));
-  set(g, "InputPanelistw", "h", pane(g, "InputPaneFullHeight"));
-  set(g, "InputPanelistw", "offset", tavimo::inputpane::offset);
+    set(g, k, key::hidden, Value(true));
+  set(g, "InputPanelistw", key::y, Value(0));
+  set(g, "InputPanelistw", key::h, pane(g, "InputPaneFullHeight"));
+  set(g, "InputPanelistw", key::offset, tavimo::inputpane::offset);
 }
 
-Value inputishidden(const Value& g) { return get(g, "InputPaneokw", "hidden"); }
+Value inputishidden(const Value& g) { return get(g, "InputPaneokw", key::hidden); }
 
 }  // namespace glgui::inputpane
 

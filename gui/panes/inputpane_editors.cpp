@@ -8,6 +8,7 @@
 #include "core/numtext.h"
 #include "core/timetext.h"
 #include "gui/frame/draw.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "gui/frame/theme.h"
 #include "gui/panes/inputentry.h"
@@ -41,7 +42,7 @@ Value choice_row(const Value& option, const Value& fnt) {
   return Value::procedure("inputpane:choicerow", 7, 7, [option, fnt](std::span<const Value> a) {
     const Value &x = a[2], &y = a[3], &w = a[4], &h = a[5];
     if (a[6].truthy()) glgui::draw_box(x, y, w, h, color_shade(White, Value(0.4)));
-    glgui::draw_text_left(num_add(x, Value(5)), y, num_sub(w, Value(10)), h, option, fnt, White);
+    glgui::draw_text_left(x + 5, y, w - 10, h, option, fnt, White);
     return Value::void_();
   });
 }
@@ -55,9 +56,9 @@ void close_and_rebuild(const Value& g) {
 }  // namespace
 
 void inputpane::callback(const Value& g, const Value& wgt) {
-  Value cur = fix(glgui_widget_get(g, wgt, sym("current")));
-  Value lut = glgui_widget_get(g, wgt, sym("lut"));
-  if (!num_gt(cur, Value(-1))) return;
+  Value cur = fix(glgui_widget_get(g, wgt, key::current));
+  Value lut = glgui_widget_get(g, wgt, key::lut);
+  if (!(cur > -1)) return;
   Value e = element(lut, cur);
   if (e.is_false()) return;
   Value id = inputentry::id(e), type = inputentry::type(e), hook = inputentry::hook(e);
@@ -84,64 +85,63 @@ void glgui::inputpane::showinput(const Value& g, const Value& type) {
   Value h = pane(g, "InputPaneFullHeight");
   Value store = pane(g, "InputPaneStore");
   pane_set(g, "InputPaneInput", Value(true));
-  set(g, "InputPaneokw", "hidden", Value(false));
-  set(g, "InputPanecancelw", "hidden", Value(false));
-  set(g, "InputPanekeypadw", "hidden", Value(true));
-  set(g, "InputPanekeypadw", "toggle", Value(false));
-  set(g, "InputPanekeypadw", "shift", Value(false));
-  set(g, "InputPanedatew", "hidden", Value(true));
-  set(g, "InputPanetimew", "hidden", Value(true));
-  set(g, "InputPanechoicew", "hidden", Value(true));
-  set(g, "InputPanechoicew", "current", Value(-1));
-  set(g, "InputPanechoicew", "offset", Value(0));
-  tavimo::inputpane::offset = get(g, "InputPanelistw", "offset");
+  set(g, "InputPaneokw", key::hidden, Value(false));
+  set(g, "InputPanecancelw", key::hidden, Value(false));
+  set(g, "InputPanekeypadw", key::hidden, Value(true));
+  set(g, "InputPanekeypadw", key::toggle, Value(false));
+  set(g, "InputPanekeypadw", key::shift, Value(false));
+  set(g, "InputPanedatew", key::hidden, Value(true));
+  set(g, "InputPanetimew", key::hidden, Value(true));
+  set(g, "InputPanechoicew", key::hidden, Value(true));
+  set(g, "InputPanechoicew", key::current, Value(-1));
+  set(g, "InputPanechoicew", key::offset, Value(0));
+  tavimo::inputpane::offset = get(g, "InputPanelistw", key::offset);
 
   if (any_kind(kind, {"integer", "real", "ascii", "date", "datetime", "time", "choice", "multichoice"})) {
-    set(g, "InputPanelistw", "y", Value(224));
-    set(g, "InputPanelistw", "h", num_sub(h, Value(224)));
+    set(g, "InputPanelistw", key::y, Value(224));
+    set(g, "InputPanelistw", key::h, h - 224);
   } else if (is_kind(kind, "note")) {
-    set(g, "InputPanelistw", "y", Value(246));
-    set(g, "InputPanelistw", "h", num_sub(h, Value(246)));
+    set(g, "InputPanelistw", key::y, Value(246));
+    set(g, "InputPanelistw", key::h, h - 246);
   } else if (is_kind(kind, "action")) {
-    set(g, "InputPanelistw", "y", Value(64));
-    set(g, "InputPanelistw", "h", num_sub(h, Value(64)));
+    set(g, "InputPanelistw", key::y, Value(64));
+    set(g, "InputPanelistw", key::h, h - 64);
   }
 
   // Keep the edited entry in view: its last row becomes the bottom visible row when it would
   // fall below the shortened list.
-  Value current = get(g, "InputPanelistw", "current");
-  Value range = element(get(g, "InputPanelistw", "ranges"), fix(current));
+  Value current = get(g, "InputPanelistw", key::current);
+  Value range = element(get(g, "InputPanelistw", key::ranges), fix(current));
   Value last = range.is_pair() ? range.cdr() : current;
-  Value listh = get(g, "InputPanelistw", "h");
-  Value offset = get(g, "InputPanelistw", "offset");
-  Value rows = fix(num_div(listh, Value(32)));
-  if (num_lt(rows, num_add(num_sub(last, offset), Value(1))))
-    set(g, "InputPanelistw", "offset", num_sub(last, fix(num_sub(num_div(listh, Value(32.0)), Value(1.0)))));
+  Value listh = get(g, "InputPanelistw", key::h);
+  Value offset = get(g, "InputPanelistw", key::offset);
+  Value rows = fix(listh / 32);
+  if (rows < last - offset + 1) set(g, "InputPanelistw", key::offset, last - fix(listh / 32.0 - 1.0));
 
   Value editing = pane(g, "InputPaneInputID");
   if (any_kind(kind, {"integer", "real", "ascii", "note"})) {
     bool note = is_kind(kind, "note");
-    set(g, "InputPanenotew", "hidden", Value(!note));
-    set(g, "InputPaneinputw", "hidden", Value(note));
-    set(g, note ? "InputPanenotew" : "InputPaneinputw", "y", Value(184));
-    set(g, "InputPanekeypadw", "hidden", Value(false));
-    set(g, "InputPanekeypadw", "keypad",
+    set(g, "InputPanenotew", key::hidden, Value(!note));
+    set(g, "InputPaneinputw", key::hidden, Value(note));
+    set(g, note ? "InputPanenotew" : "InputPaneinputw", key::y, Value(184));
+    set(g, "InputPanekeypadw", key::hidden, Value(false));
+    set(g, "InputPanekeypadw", key::keypad,
         is_kind(kind, "integer") ? tavimo::inputpane::keypad::integer
         : is_kind(kind, "real")  ? tavimo::inputpane::keypad::real
                                  : tavimo::inputpane::keypad::ascii);
-    if (note) set(g, "InputPanenotew", "label", text_of(store_ref(store, editing, Value(false))));
+    if (note) set(g, "InputPanenotew", key::label, text_of(store_ref(store, editing, Value(false))));
   }
   if (any_kind(kind, {"date", "datetime", "time"})) {
     Value value = store_ref(store, editing, Value(false));
     bool isdate = any_kind(kind, {"date", "datetime"}), istime = any_kind(kind, {"datetime", "time"});
-    set(g, "InputPanedatew", "hidden", Value(!isdate));
-    set(g, "InputPanedatew", "x", Value(istime ? 0 : 30));
-    set(g, "InputPaneinputw", "hidden", Value(false));
-    set(g, "InputPanenotew", "hidden", Value(true));
-    set(g, "InputPaneinputw", "y", Value(184));
-    set(g, "InputPanetimew", "hidden", Value(!istime));
-    set(g, "InputPanetimew", "x", Value(isdate ? 229 : 115));
-    set(g, "InputPanetimew", "y", Value(isdate ? 40 : 20));
+    set(g, "InputPanedatew", key::hidden, Value(!isdate));
+    set(g, "InputPanedatew", key::x, Value(istime ? 0 : 30));
+    set(g, "InputPaneinputw", key::hidden, Value(false));
+    set(g, "InputPanenotew", key::hidden, Value(true));
+    set(g, "InputPaneinputw", key::y, Value(184));
+    set(g, "InputPanetimew", key::hidden, Value(!istime));
+    set(g, "InputPanetimew", key::x, Value(isdate ? 229 : 115));
+    set(g, "InputPanetimew", key::y, Value(isdate ? 40 : 20));
     // Only a stored text can be read as a date or a time; anything else leaves the pickers as
     // they were.
     if (value.is_string()) {
@@ -149,73 +149,73 @@ void glgui::inputpane::showinput(const Value& g, const Value& type) {
       Value secs = is_kind(kind, "datetime") ? string_to_seconds(text, "%d-%m-%Y %H:%M")
                    : is_kind(kind, "date")   ? string_to_seconds(text, "%d-%m-%Y")
                                              : string_to_seconds("01-01-1970 " + text, "%d-%m-%Y %H:%M");
-      if (isdate) set(g, "InputPanedatew", "value", secs);
-      if (istime) set(g, "InputPanetimew", "value", secs);
+      if (isdate) set(g, "InputPanedatew", key::value, secs);
+      if (istime) set(g, "InputPanetimew", key::value, secs);
     }
   }
   if (any_kind(kind, {"choice", "multichoice"})) {
-    Value fnt = get(g, "InputPanelistw", "fnt");
-    set(g, "InputPanechoicew", "hidden", Value(false));
-    set(g, "InputPanechoicew", "choicetype", type);
-    set(g, "InputPaneinputw", "hidden", Value(false));
-    set(g, "InputPanenotew", "hidden", Value(true));
-    set(g, "InputPaneinputw", "y", Value(184));
+    Value fnt = get(g, "InputPanelistw", key::fnt);
+    set(g, "InputPanechoicew", key::hidden, Value(false));
+    set(g, "InputPanechoicew", key::choicetype, type);
+    set(g, "InputPaneinputw", key::hidden, Value(false));
+    set(g, "InputPanenotew", key::hidden, Value(true));
+    set(g, "InputPaneinputw", key::y, Value(184));
     ListBuilder rows;
     if (type.is_pair())
       for (const Value* p = &type.cdr(); p->is_pair(); p = &p->cdr()) rows.push(choice_row(p->car(), fnt));
-    set(g, "InputPanechoicew", "list", rows.finish());
+    set(g, "InputPanechoicew", key::list, rows.finish());
   }
-  set(g, "InputPaneinputw", "label", Value(""));
+  set(g, "InputPaneinputw", key::label, Value(""));
 }
 
 void glui::inputpane::okcb(const Value& g, const Value&) {
   // An editor opened by the application directly has no tapped row: it stores all the same,
   // with no hook.
-  Value e = element(get(g, "InputPanelistw", "lut"), fix(get(g, "InputPanelistw", "current")));
+  Value e = element(get(g, "InputPanelistw", key::lut), fix(get(g, "InputPanelistw", key::current)));
   Value hook = inputentry::hook(e), type = inputentry::type(e);
   Value id = pane(g, "InputPaneInputID");
   Value store = pane(g, "InputPaneStore");
   Value kind = inputentry::kind_of(type);
-  Value text = get(g, is_kind(kind, "note") ? "InputPanenotew" : "InputPaneinputw", "label");
+  Value text = get(g, is_kind(kind, "note") ? "InputPanenotew" : "InputPaneinputw", key::label);
   tavimo::inputpane::prevkey = id;
   tavimo::inputpane::prevvalue = store_ref(store, id, Value(false));
   store_set(store, id, text.is_string() && !text.str().empty() ? text : Value(false));
   if (hook.truthy()) hook(g, store);
-  set(g, "InputPaneinputw", "label", Value(""));
-  set(g, "InputPanelistw", "current", Value(-1));
+  set(g, "InputPaneinputw", key::label, Value(""));
+  set(g, "InputPanelistw", key::current, Value(-1));
   tavimo::inputpane::makelist(g);
   glgui::inputpane::hideinput(g);
 }
 
 void glui::inputpane::cancelcb(const Value& g, const Value&) {
-  set(g, "InputPaneinputw", "label", Value(""));
-  set(g, "InputPanelistw", "current", Value(-1));
+  set(g, "InputPaneinputw", key::label, Value(""));
+  set(g, "InputPanelistw", key::current, Value(-1));
   glgui::inputpane::hideinput(g);
 }
 
 void glgui::inputpane::choicecallback(const Value& g, const Value& wgt) {
-  Value type = glgui_widget_get(g, wgt, sym("choicetype"));
+  Value type = glgui_widget_get(g, wgt, key::choicetype);
   if (!type.is_pair()) return;
-  Value option = element(type.cdr(), fix(glgui_widget_get(g, wgt, sym("current"))));
+  Value option = element(type.cdr(), fix(glgui_widget_get(g, wgt, key::current)));
   if (!option.is_string()) return;
-  std::u32string old = text_of(get(g, "InputPaneinputw", "label")).str();
+  std::u32string old = text_of(get(g, "InputPaneinputw", key::label)).str();
   std::u32string label = option.str();
   if (is_kind(type.car(), "multichoice")) label = old + (old.empty() ? U"" : U",") + option.str();
-  set(g, "InputPaneinputw", "label", Value::string(label));
+  set(g, "InputPaneinputw", key::label, Value::string(label));
 }
 
 void glgui::inputpane::datecallback(const Value& g, const Value&) {
-  std::string date = seconds_to_string(get(g, "InputPanedatew", "value"), "%d-%m-%Y");
-  if (!get(g, "InputPanetimew", "hidden").truthy())
-    date += " " + seconds_to_string(get(g, "InputPanetimew", "value"), "%H:%M");
-  set(g, "InputPaneinputw", "label", Value(date));
+  std::string date = seconds_to_string(get(g, "InputPanedatew", key::value), "%d-%m-%Y");
+  if (!get(g, "InputPanetimew", key::hidden).truthy())
+    date += " " + seconds_to_string(get(g, "InputPanetimew", key::value), "%H:%M");
+  set(g, "InputPaneinputw", key::label, Value(date));
 }
 
 void glgui::inputpane::timecallback(const Value& g, const Value&) {
-  std::string time = seconds_to_string(get(g, "InputPanetimew", "value"), "%H:%M");
-  if (!get(g, "InputPanedatew", "hidden").truthy())
-    time = seconds_to_string(get(g, "InputPanedatew", "value"), "%d-%m-%Y") + " " + time;
-  set(g, "InputPaneinputw", "label", Value(time));
+  std::string time = seconds_to_string(get(g, "InputPanetimew", key::value), "%H:%M");
+  if (!get(g, "InputPanedatew", key::hidden).truthy())
+    time = seconds_to_string(get(g, "InputPanedatew", key::value), "%d-%m-%Y") + " " + time;
+  set(g, "InputPaneinputw", key::label, Value(time));
 }
 
 const Value& inputpane::callback_handle() {

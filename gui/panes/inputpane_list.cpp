@@ -6,6 +6,7 @@
 #include "comms/store.h"
 #include "core/number.h"
 #include "gui/frame/draw.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "gui/frame/theme.h"
 #include "gui/panes/inputentry.h"
@@ -17,9 +18,6 @@ namespace tavimo::inputpane {
 namespace {
 
 using namespace inputpane_detail;
-
-Value add(const Value& a, const Value& b) { return num_add(a, b); }
-Value sub(const Value& a, const Value& b) { return num_sub(a, b); }
 
 bool is_image(const Value& v) { return is_list(v) && list_length(v) >= 7; }
 
@@ -68,12 +66,12 @@ Value single_row(const Value& fnt, const Value& label, const Value& shown, bool 
     if (full) {
       glgui::draw_box(x, y, w, h, shade_or(b, 0.25));
     } else {
-      Value hw = num_div(w, Value(2));
+      Value hw = w / 2;
       glgui::draw_box(x, y, hw, h, shade_or(b, 0.25));
-      glgui::draw_box(add(x, hw), y, hw, h, shade_or(b, 0.2));
-      glgui::draw_box(sub(add(x, hw), Value(1)), y, Value(2), h, Black);
+      glgui::draw_box(x + hw, y, hw, h, shade_or(b, 0.2));
+      glgui::draw_box(x + hw - 1, y, Value(2), h, Black);
     }
-    Value bx = add(x, Value(5)), bw = sub(w, Value(10));
+    Value bx = x + 5, bw = w - 10;
     if (label.is_string())
       glgui::draw_text_left(bx, y, bw, h, label, fnt, White);
     else if (is_image(label))
@@ -93,8 +91,8 @@ Value label_line(const Value& fnt, const Value& label, bool selected, const Valu
   Value b = override_colour(selected, kind, label);
   return row("inputpane:labelline", [=](std::span<const Value> a) {
     const Value &x = a[2], &y = a[3], &w = a[4], &h = a[5];
-    glgui::draw_box(x, y, w, first ? h : add(h, Value(2)), shade_or(b, 0.25));
-    glgui::draw_text_left(add(x, Value(5)), y, sub(w, Value(10)), h, text, fnt, White);
+    glgui::draw_box(x, y, w, first ? h : h + 2, shade_or(b, 0.25));
+    glgui::draw_text_left(x + 5, y, w - 10, h, text, fnt, White);
     if (last && !has_values) separator(x, y, w);
   });
 }
@@ -104,8 +102,8 @@ Value value_line(const Value& fnt, const Value& label, bool selected, const Valu
   Value b = override_colour(selected, kind, label);
   return row("inputpane:valueline", [=](std::span<const Value> a) {
     const Value &x = a[2], &y = a[3], &w = a[4], &h = a[5];
-    glgui::draw_box(x, y, w, first ? h : add(h, Value(2)), shade_or(b, 0.2));
-    glgui::draw_text_right(add(x, Value(5)), y, sub(w, Value(5)), h, text, fnt, White);
+    glgui::draw_box(x, y, w, first ? h : h + 2, shade_or(b, 0.2));
+    glgui::draw_text_right(x + 5, y, w - 5, h, text, fnt, White);
     if (last) separator(x, y, w);
   });
 }
@@ -122,10 +120,10 @@ void makelist(const Value& g) {
   Value listw = pane(g, "InputPanelistw");
   Value src = pane(g, "InputPaneSrc");
   Value store = pane(g, "InputPaneStore");
-  Value w = glgui_widget_get(g, listw, sym("w"));
-  Value fnt = glgui_widget_get(g, listw, sym("fnt"));
-  Value current = glgui_widget_get(g, listw, sym("current"));
-  Value half = num_div(w, Value(2));
+  Value w = glgui_widget_get(g, listw, key::w);
+  Value fnt = glgui_widget_get(g, listw, key::fnt);
+  Value current = glgui_widget_get(g, listw, key::current);
+  Value half = w / 2;
 
   ListBuilder rows, lut, ranges;
   int64_t i = 0;
@@ -144,17 +142,17 @@ void makelist(const Value& g) {
     Value shown = shown_value(kind, type, value);
     bool wrap = false;
     if (label.is_string() && shown.is_string()) {
-      wrap = shown.str().empty() || num_gt(glgui::stringwidth(label, fnt), sub(half, Value(8))) ||
-             num_gt(glgui::stringwidth(shown, fnt), sub(half, Value(7)));
+      wrap =
+          shown.str().empty() || glgui::stringwidth(label, fnt) > half - 8 || glgui::stringwidth(shown, fnt) > half - 7;
     }
     std::vector<Value> label_lines, value_lines;
     int64_t n = 1;
     if (wrap) {
-      label_lines = wrapped(label, sub(w, Value(5)), fnt);
-      value_lines = wrapped(shown, sub(w, Value(10)), fnt);
+      label_lines = wrapped(label, w - 5, fnt);
+      value_lines = wrapped(shown, w - 10, fnt);
       n = static_cast<int64_t>(label_lines.size() + value_lines.size());
     }
-    bool selected = num_le(Value(i), current) && num_lt(current, Value(i + n));
+    bool selected = Value(i) <= current && current < Value(i + n);
     if (!listed) continue;
     if (wrap) {
       for (size_t k = 0; k < label_lines.size(); k++)
@@ -171,9 +169,9 @@ void makelist(const Value& g) {
     }
     i += n;
   }
-  glgui_widget_set(g, listw, sym("list"), rows.finish());
-  glgui_widget_set(g, listw, sym("lut"), lut.finish());
-  glgui_widget_set(g, listw, sym("ranges"), ranges.finish());
+  glgui_widget_set(g, listw, key::list, rows.finish());
+  glgui_widget_set(g, listw, key::lut, lut.finish());
+  glgui_widget_set(g, listw, key::ranges, ranges.finish());
 }
 
 }  // namespace tavimo::inputpane

@@ -14,12 +14,15 @@ inline Value pane(const Value& g, const char* key) { return glgui_get(g, Value(k
 inline void pane_set(const Value& g, const char* key, const Value& v) { glgui_set(g, Value(key), v); }
 
 // A property of the pane's widget stored under key ("InputPanelistw" ...).
-inline Value get(const Value& g, const char* widget, const char* prop) {
-  return glgui_widget_get(g, pane(g, widget), sym(prop));
+inline Value get(const Value& g, const char* widget, const Value& prop) {
+  return glgui_widget_get(g, pane(g, widget), prop);
 }
-inline void set(const Value& g, const char* widget, const char* prop, const Value& v) {
-  glgui_widget_set(g, pane(g, widget), sym(prop), v);
+inline void set(const Value& g, const char* widget, const Value& prop, const Value& v) {
+  glgui_widget_set(g, pane(g, widget), prop, v);
 }
+// Property keys are key:: symbols; a name in a string would be a different key.
+Value get(const Value& g, const char* widget, const char* prop) = delete;
+void set(const Value& g, const char* widget, const char* prop, const Value& v) = delete;
 
 // Element i of a list, false when i is not an index of it.
 inline Value element(const Value& lst, const Value& i) {

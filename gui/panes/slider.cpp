@@ -6,7 +6,9 @@
 #include "core/numtext.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/text.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
@@ -15,16 +17,11 @@ namespace tavimo {
 
 namespace {
 
-Value add(const Value& a, const Value& b) { return num_add(a, b); }
-Value sub(const Value& a, const Value& b) { return num_sub(a, b); }
-Value mul(const Value& a, const Value& b) { return num_mul(a, b); }
-Value div(const Value& a, const Value& b) { return num_div(a, b); }
-Value half(const Value& a) { return num_div(a, Value(2)); }
-
-void set(const Value& g, const Value& id, const char* key, const Value& v) { glgui_widget_set(g, id, sym(key), v); }
+void set(const Value& g, const Value& id, const Value& key, const Value& v) { glgui_widget_set(g, id, key, v); }
+void set(const Value& g, const Value& id, const char* name, const Value& v) = delete;  // keys are key:: symbols
 
 // A number nearest to v that is a whole multiple of unit, halves to the even multiple.
-Value snap(const Value& v, const Value& unit) { return flo(mul(mul(num_round(div(v, unit)), unit), Value(1.0))); }
+Value snap(const Value& v, const Value& unit) { return flo(num_round(v / unit) * unit * 1.0); }
 
 Value clamp(const Value& v, const Value& lo, const Value& hi) { return num_min(hi, num_max(lo, v)); }
 
@@ -39,162 +36,157 @@ bool finite(const Value& v) { return v.is_real() && std::isfinite(v.to_double())
 
 }  // namespace
 
+namespace glgui {
+namespace {
+
+const WidgetKind& slider_kind() {
+  static const WidgetKind kind(
+      "slider", slider_draw, slider_input,
+      {{key::callback, Value(false)},  {key::hidden, Value(false)},    {key::down, Value(false)},
+       {key::drag, Value(false)},      {key::dragx, Value(0)},         {key::dragv, Value(0)},
+       {key::handleimg, Value(false)}, {key::showvalue, Value(false)}, {key::showlabels, Value(true)},
+       {key::showticks, Value(true)},  {key::barh, Value(6)},          {key::barrounded, Value(false)},
+       {key::handlew, Value(8)},       {key::handleh, Value(20)},      {key::handlex, Value(0)},
+       {key::handley, Value(0)},       {key::barx, Value(0)},          {key::bary, Value(0)},
+       {key::barw, Value(0)},          {key::scale, Value(1.0)},       {key::xmin, Value(0)},
+       {key::xrange, Value(0)}});
+  return kind;
+}
+
+}  // namespace
+}  // namespace glgui
+
 Value glgui_slider(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& valmin,
                    const Value& valmax, const Value& sprite, const Value& coloricon, const Value& colorvalue,
                    const Value& colorhandle, const Value& bgcolor, const Value& valfnt, const Value& labelfnt,
                    const Value& sprite2, const Value& coloricon2) {
-  Value range = sub(valmax, valmin);
-  Value unit = num_gt(range, Value(10)) ? Value(1.0) : num_gt(range, Value(1)) ? Value(0.5) : Value(0.1);
-  // clang-format off
-  return glgui_widget_add(g, {
-      sym("x"), x, sym("y"), y, sym("w"), w, sym("h"), h,
-      sym("callback"), Value(false),
-      sym("draw-handle"), glgui::slider_draw_handle(),
-      sym("input-handle"), glgui::slider_input_handle(),
-      sym("hidden"), Value(false),
-      sym("value"), valmin,
-      sym("valmin"), valmin,
-      sym("valmax"), valmax,
-      sym("down"), Value(false),
-      sym("drag"), Value(false),
-      sym("dragx"), Value(0),
-      sym("dragv"), Value(0),
-      sym("sprite"), sprite,
-      sym("sprite2"), sprite2,
-      sym("coloricon"), coloricon,
-      sym("coloricon2"), coloricon2,
-      sym("colorvalue"), colorvalue,
-      sym("colorhandle"), colorhandle,
-      sym("handleimg"), Value(false),
-      sym("colorbarleft"), colorvalue,
-      sym("colorbarright"), colorvalue,
-      sym("showvalue"), Value(false),
-      sym("showlabels"), Value(true),
-      sym("showticks"), Value(true),
-      sym("bgcolor"), bgcolor,
-      sym("valfnt"), valfnt,
-      sym("labelfnt"), labelfnt,
-      sym("unit"), unit,
-      sym("barh"), Value(6),
-      sym("barrounded"), Value(false),
-      sym("handlew"), Value(8),
-      sym("handleh"), Value(20),
-      sym("handlex"), Value(0),
-      sym("handley"), Value(0),
-      sym("barx"), Value(0),
-      sym("bary"), Value(0),
-      sym("barw"), Value(0),
-      sym("scale"), Value(1.0),
-      sym("xmin"), Value(0),
-      sym("xrange"), Value(0),
-  });
-  // clang-format on
+  Value range = valmax - valmin;
+  Value unit = range > 10 ? Value(1.0) : range > 1 ? Value(0.5) : Value(0.1);
+  return glgui::slider_kind().add(g, {{key::x, x},
+                                      {key::y, y},
+                                      {key::w, w},
+                                      {key::h, h},
+                                      {key::value, valmin},
+                                      {key::valmin, valmin},
+                                      {key::valmax, valmax},
+                                      {key::sprite, sprite},
+                                      {key::sprite2, sprite2},
+                                      {key::coloricon, coloricon},
+                                      {key::coloricon2, coloricon2},
+                                      {key::colorvalue, colorvalue},
+                                      {key::colorhandle, colorhandle},
+                                      {key::colorbarleft, colorvalue},
+                                      {key::colorbarright, colorvalue},
+                                      {key::bgcolor, bgcolor},
+                                      {key::valfnt, valfnt},
+                                      {key::labelfnt, labelfnt},
+                                      {key::unit, unit}});
 }
 
 namespace glgui {
 
 void slider_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value barh = wget(g, id, "barh"), barrounded = wget(g, id, "barrounded");
-  Value handlew = wget(g, id, "handlew"), handleh = wget(g, id, "handleh");
-  Value colorvalue = wget(g, id, "colorvalue");
-  Value colorbarleft = wget(g, id, "colorbarleft"), colorbarright = wget(g, id, "colorbarright");
-  Value colorhandle = wget(g, id, "colorhandle"), handleimg = wget(g, id, "handleimg");
-  Value bgcolor = wget(g, id, "bgcolor");
-  Value showvalue = wget(g, id, "showvalue"), showlabels = wget(g, id, "showlabels");
-  Value coloricon = wget(g, id, "coloricon"), coloricon2 = wget(g, id, "coloricon2");
-  Value sprite = wget(g, id, "sprite"), sprite2 = wget(g, id, "sprite2");
-  Value valmin = flo(wget(g, id, "valmin")), valmax = flo(wget(g, id, "valmax"));
-  (void)wget(g, id, "down");
-  Value value = flo(wget(g, id, "value"));
-  Value unit = wget(g, id, "unit");
-  Value hw = half(handlew);
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value barh = wget(g, id, key::barh), barrounded = wget(g, id, key::barrounded);
+  Value handlew = wget(g, id, key::handlew), handleh = wget(g, id, key::handleh);
+  Value colorvalue = wget(g, id, key::colorvalue);
+  Value colorbarleft = wget(g, id, key::colorbarleft), colorbarright = wget(g, id, key::colorbarright);
+  Value colorhandle = wget(g, id, key::colorhandle), handleimg = wget(g, id, key::handleimg);
+  Value bgcolor = wget(g, id, key::bgcolor);
+  Value showvalue = wget(g, id, key::showvalue), showlabels = wget(g, id, key::showlabels);
+  Value coloricon = wget(g, id, key::coloricon), coloricon2 = wget(g, id, key::coloricon2);
+  Value sprite = wget(g, id, key::sprite), sprite2 = wget(g, id, key::sprite2);
+  Value valmin = flo(wget(g, id, key::valmin)), valmax = flo(wget(g, id, key::valmax));
+  (void)wget(g, id, key::down);
+  Value value = flo(wget(g, id, key::value));
+  Value unit = wget(g, id, key::unit);
+  Value hw = handlew / 2;
 
   // The value as shown: snapped to the unit, not limited to the bounds.
-  Value v = mul(num_round(div(value, unit)), unit);
+  Value v = num_round(value / unit) * unit;
   Value text(float_to_autostring(v, Value(1)));
 
   if (bgcolor.truthy()) draw_box(x, y, w, h, bgcolor);
 
   if (showvalue.truthy()) {
-    Value valfnt = wget(g, id, "valfnt");
-    draw_text_center(add(x, sub(w, Value(54))), y, Value(54), h, text, valfnt, colorvalue);
-    w = sub(w, Value(56));
+    Value valfnt = wget(g, id, key::valfnt);
+    draw_text_center(x + (w - 54), y, Value(54), h, text, valfnt, colorvalue);
+    w = w - 56;
   }
   if (sprite2.truthy()) {
     Value iw = list_ref(sprite2, 0), ih = list_ref(sprite2, 1);
-    draw_icon(sub(sub(add(x, w), Value(5)), iw), add(y, half(sub(h, ih))), sprite2, coloricon2);
-    w = sub(sub(w, iw), Value(12));
+    draw_icon(x + w - 5 - iw, y + (h - ih) / 2, sprite2, coloricon2);
+    w = w - iw - 12;
   }
-  x = add(x, add(Value(3), hw));
-  w = sub(w, add(Value(3), hw));
+  x = x + (3 + hw);
+  w = w - (3 + hw);
   if (sprite.truthy()) {
     Value iw = list_ref(sprite, 0), ih = list_ref(sprite, 1);
-    draw_icon(x, add(y, half(sub(h, ih))), sprite, coloricon);
-    x = add(add(x, iw), Value(7));
-    w = sub(sub(w, iw), Value(12));
+    draw_icon(x, y + (h - ih) / 2, sprite, coloricon);
+    x = x + iw + 7;
+    w = w - iw - 12;
   }
   Value xmin = x;
-  Value xrange = sub(sub(w, Value(3)), hw);
+  Value xrange = w - 3 - hw;
   // A bar of no length maps no pixels to values.
-  Value quotient = div(sub(valmax, valmin), flo(xrange));
+  Value quotient = (valmax - valmin) / flo(xrange);
   Value scale = finite(quotient) ? inexact_to_exact(quotient) : Value(0);
-  set(g, id, "xmin", xmin);
-  set(g, id, "xrange", xrange);
-  set(g, id, "scale", scale);
+  set(g, id, key::xmin, xmin);
+  set(g, id, key::xrange, xrange);
+  set(g, id, key::scale, scale);
 
   // An empty range has no position for the value: the handle stands at the left end.
-  Value frac = div(sub(v, valmin), sub(valmax, valmin));
+  Value frac = (v - valmin) / (valmax - valmin);
   if (!finite(frac)) frac = Value(0.0);
-  Value lw = mul(xrange, frac);
-  Value handlex = sub(add(xmin, lw), hw);
+  Value lw = xrange * frac;
+  Value handlex = xmin + lw - hw;
 
-  Value labelfnt = wget(g, id, "labelfnt");
+  Value labelfnt = wget(g, id, key::labelfnt);
   Value handley, yl, H;
   if (showlabels.truthy()) {
     Value ext = stringheight(Value("1"), labelfnt);
-    H = add(list_ref(ext, 0), list_ref(ext, 1));
-    Value off = half(sub(h, add(add(handleh, Value(7)), H)));
-    yl = add(y, off);
-    handley = add(add(add(y, off), H), Value(7));
+    H = list_ref(ext, 0) + list_ref(ext, 1);
+    Value off = (h - (handleh + 7 + H)) / 2;
+    yl = y + off;
+    handley = y + off + H + 7;
   } else {
-    handley = add(y, half(sub(h, handleh)));
+    handley = y + (h - handleh) / 2;
   }
-  Value bary = add(handley, half(sub(handleh, barh)));
-  set(g, id, "barx", xmin);
-  set(g, id, "bary", bary);
-  set(g, id, "barw", xrange);
+  Value bary = handley + (handleh - barh) / 2;
+  set(g, id, key::barx, xmin);
+  set(g, id, key::bary, bary);
+  set(g, id, key::barw, xrange);
 
   if (showlabels.truthy()) {
-    Value showticks = wget(g, id, "showticks");
+    Value showticks = wget(g, id, key::showticks);
     // Labels need a positive count of whole units and a positive spacing; anything else (a range
     // below one unit, a reversed range, no bar) draws none rather than dividing by zero or
     // stepping backwards for ever.
-    double q = sub(valmax, valmin).to_double() / flo(unit).to_double();
+    double q = (valmax - valmin).to_double() / flo(unit).to_double();
     Value n = std::isfinite(q) ? fix(Value(q)) : Value(0);
-    if (num_gt(n, Value(0))) {
-      Value dx = div(xrange, n);
-      Value end = add(xmin, xrange);
-      if (num_gt(dx, Value(0))) {
+    if (n > 0) {
+      Value dx = xrange / n;
+      Value end = xmin + xrange;
+      if (dx > 0) {
         Value t = xmin, lv = valmin;
-        while (num_le(t, end)) {
-          draw_text_center(sub(t, half(dx)), yl, dx, H, Value(float_to_autostring(lv, Value(1))), labelfnt, colorvalue);
-          if (showticks.truthy()) draw_box(t, bary, Value(2), sub(handley, bary), colorvalue);
-          t = add(t, dx);
-          lv = add(lv, unit);
+        while (t <= end) {
+          draw_text_center(t - dx / 2, yl, dx, H, Value(float_to_autostring(lv, Value(1))), labelfnt, colorvalue);
+          if (showticks.truthy()) draw_box(t, bary, Value(2), handley - bary, colorvalue);
+          t = t + dx;
+          lv = lv + unit;
         }
       }
     }
   }
 
   if (barrounded.truthy()) {
-    draw_rounded_box(xmin, bary, sub(xrange, Value(6)), barh, colorbarleft);
-    draw_rounded_box(add(xmin, Value(6)), bary, sub(xrange, Value(6)), barh, colorbarright);
-    draw_box(add(xmin, Value(5)), sub(bary, Value(1)), sub(lw, Value(5)), barh, colorbarleft);
-    draw_box(add(xmin, lw), sub(bary, Value(1)), sub(sub(xrange, lw), Value(5)), barh, colorbarright);
+    draw_rounded_box(xmin, bary, xrange - 6, barh, colorbarleft);
+    draw_rounded_box(xmin + 6, bary, xrange - 6, barh, colorbarright);
+    draw_box(xmin + 5, bary - 1, lw - 5, barh, colorbarleft);
+    draw_box(xmin + lw, bary - 1, xrange - lw - 5, barh, colorbarright);
   } else {
     draw_box(xmin, bary, lw, barh, colorbarleft);
-    draw_box(add(xmin, lw), bary, sub(xrange, lw), barh, colorbarright);
+    draw_box(xmin + lw, bary, xrange - lw, barh, colorbarright);
   }
 
   if (handleimg.truthy())
@@ -202,63 +194,54 @@ void slider_draw(const Value& g, const Value& id) {
   else
     draw_box(handlex, handley, handlew, handleh, colorhandle);
 
-  set(g, id, "handlex", handlex);
-  set(g, id, "handley", handley);
+  set(g, id, key::handlex, handlex);
+  set(g, id, key::handley, handley);
 }
 
 bool slider_input(const Value& g, const Value& id, int type, const Value& ex0, const Value& ey) {
-  Value x = fix(wdyn(g, id, "x")), y = fix(wdyn(g, id, "y")), w = fix(wdyn(g, id, "w")), h = fix(wdyn(g, id, "h"));
-  Value handlex = fix(wget(g, id, "handlex")), barx = fix(wget(g, id, "barx")), barw = fix(wget(g, id, "barw"));
-  Value handlew = wget(g, id, "handlew"), callback = wget(g, id, "callback");
-  Value value = wget(g, id, "value"), valmin = wget(g, id, "valmin"), valmax = wget(g, id, "valmax");
-  Value scale = wget(g, id, "scale"), unit = wget(g, id, "unit");
-  Value downx = wget(g, id, "downx"), downval = wget(g, id, "downval");
+  Value x = fix(wdyn(g, id, key::x)), y = fix(wdyn(g, id, key::y)), w = fix(wdyn(g, id, key::w)),
+        h = fix(wdyn(g, id, key::h));
+  Value handlex = fix(wget(g, id, key::handlex)), barx = fix(wget(g, id, key::barx)),
+        barw = fix(wget(g, id, key::barw));
+  Value handlew = wget(g, id, key::handlew), callback = wget(g, id, key::callback);
+  Value value = wget(g, id, key::value), valmin = wget(g, id, key::valmin), valmax = wget(g, id, key::valmax);
+  Value scale = wget(g, id, key::scale), unit = wget(g, id, key::unit);
+  Value downx = wget(g, id, key::downx), downval = wget(g, id, key::downval);
   Value ex = ex0;
   Value fx = fix(ex), fy = fix(ey);
-  bool in_rows = num_lt(y, fy) && num_lt(fy, add(y, h));
-  bool on_handle = num_lt(handlex, fx) && num_lt(fx, add(handlex, handlew)) && in_rows;
-  bool inside = num_lt(x, fx) && num_lt(fx, add(x, w)) && in_rows;
+  bool in_rows = y < fy && fy < y + h;
+  bool on_handle = handlex < fx && fx < handlex + handlew && in_rows;
+  bool inside = x < fx && fx < x + w && in_rows;
   if (inside) {
-    if (num_lt(ex, barx)) ex = barx;
-    if (num_gt(ex, add(barx, barw))) ex = add(barx, barw);
+    if (ex < barx) ex = barx;
+    if (ex > barx + barw) ex = barx + barw;
   }
   if (inside && type == EVENT_BUTTON1DOWN) {
     if (on_handle) {
-      set(g, id, "downval", value);
-      set(g, id, "downx", ex);
+      set(g, id, key::downval, value);
+      set(g, id, key::downx, ex);
     } else {
-      Value v = snap(clamp(add(valmin, mul(sub(ex, barx), scale)), valmin, valmax), unit);
-      set(g, id, "value", v);
-      set(g, id, "downval", v);
-      set(g, id, "downx", ex);
+      Value v = snap(clamp(valmin + (ex - barx) * scale, valmin, valmax), unit);
+      set(g, id, key::value, v);
+      set(g, id, key::downval, v);
+      set(g, id, key::downx, ex);
     }
   } else if (downval.truthy() && type == EVENT_MOTION) {
-    set(g, id, "value", snap(clamp(add(downval, mul(sub(ex, downx), scale)), valmin, valmax), unit));
+    set(g, id, key::value, snap(clamp(downval + (ex - downx) * scale, valmin, valmax), unit));
   } else if ((downval.truthy() || inside) && type == EVENT_BUTTON1UP) {
-    set(g, id, "downval", Value(false));
-    set(g, id, "downx", Value(false));
+    set(g, id, key::downval, Value(false));
+    set(g, id, key::downx, Value(false));
     if (callback.truthy()) callback(g, id, type, ex, ey);
   } else {
-    set(g, id, "downval", Value(false));
-    set(g, id, "downx", Value(false));
+    set(g, id, key::downval, Value(false));
+    set(g, id, key::downx, Value(false));
   }
   return inside;
 }
 
-const Value& slider_draw_handle() {
-  static const Value p = Value::procedure("glgui:slider-draw", 2, 2, [](std::span<const Value> a) {
-    slider_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& slider_draw_handle() { return slider_kind().draw_handle(); }
 
-const Value& slider_input_handle() {
-  static const Value p = Value::procedure("glgui:slider-input", 5, 5, [](std::span<const Value> a) {
-    return Value(slider_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& slider_input_handle() { return slider_kind().input_handle(); }
 
 }  // namespace glgui
 

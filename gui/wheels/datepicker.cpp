@@ -6,6 +6,7 @@
 #include "core/number.h"
 #include "core/numtext.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
 #include "gui/wheels/calendar.h"
 #include "gui/wheels/vwheel.h"
@@ -22,7 +23,8 @@ constexpr int64_t kUnsetNow = 1329515282;
 // The latest datemax: a little short of the last second of a signed 32-bit count.
 constexpr int64_t kDateMaxLimit = 2147483600;
 
-void set(const Value& g, const Value& id, const char* key, const Value& v) { glgui_widget_set(g, id, sym(key), v); }
+void set(const Value& g, const Value& id, const Value& key, const Value& v) { glgui_widget_set(g, id, key, v); }
+void set(const Value& g, const Value& id, const char* name, const Value& v) = delete;  // keys are key:: symbols
 
 int64_t fix_int(const Value& v) {
   Value f = fix(v);
@@ -51,29 +53,29 @@ Value datewheels_get_end_of_next_year(const Value& seconds) {
 }
 
 void datewheel_update(const Value& g, const Value& id, const Value& key, const Value& value) {
-  Value mw = wget(g, id, "monthwheel"), dw = wget(g, id, "datewheel"), yw = wget(g, id, "yearwheel");
+  Value mw = wget(g, id, key::monthwheel), dw = wget(g, id, key::datewheel), yw = wget(g, id, key::yearwheel);
   if (!key.is_symbol()) return;
   const std::string& k = key.symbol_name();
   if (k == "y" || k == "hidden" || k == "topdown" || k == "colorvalue" || k == "colorshade") {
     for (const Value& w : {mw, dw, yw}) glgui_widget_set(g, w, key, value);
   } else if (k == "value") {
-    set(g, mw, "value", datewheels_get_month(value));
-    set(g, dw, "value", datewheels_get_day(value));
-    set(g, yw, "value", datewheels_get_year(value));
+    set(g, mw, key::value, datewheels_get_month(value));
+    set(g, dw, key::value, datewheels_get_day(value));
+    set(g, yw, key::value, datewheels_get_year(value));
   } else if (k == "x") {
-    set(g, mw, "x", value);
-    set(g, dw, "x", num_add(value, Value(111)));
-    set(g, yw, "x", num_add(value, Value(157)));
+    set(g, mw, key::x, value);
+    set(g, dw, key::x, value + 111);
+    set(g, yw, key::x, value + 157);
   } else if (k == "bignumfnt") {
-    set(g, dw, "bigfnt", value);
-    set(g, yw, "bigfnt", value);
+    set(g, dw, key::bigfnt, value);
+    set(g, yw, key::bigfnt, value);
   } else if (k == "smlnumfnt") {
-    set(g, dw, "smlfnt", value);
-    set(g, yw, "smlfnt", value);
+    set(g, dw, key::smlfnt, value);
+    set(g, yw, key::smlfnt, value);
   } else if (k == "bigmonthfnt") {
-    set(g, mw, "bigfnt", value);
+    set(g, mw, key::bigfnt, value);
   } else if (k == "smlmonthfnt") {
-    set(g, mw, "smlfnt", value);
+    set(g, mw, key::smlfnt, value);
   }
 }
 
@@ -90,27 +92,27 @@ Value datewheels_callback(const Value& picker, const Value& mw, const Value& dw,
     const Value& g = a[0];
     // A month index that a client wrote beyond 0..11 straight into the wheel is taken at the
     // nearer end, so that the month has a length.
-    int64_t month = std::clamp<int64_t>(1 + fix_int(wget(g, mw, "value")), 1, 12);
-    int64_t day = fix_int(wget(g, dw, "value"));
-    int64_t year = fix_int(wget(g, yw, "value"));
-    Value datemin = wget(g, picker, "datemin"), datemax = wget(g, picker, "datemax");
+    int64_t month = std::clamp<int64_t>(1 + fix_int(wget(g, mw, key::value)), 1, 12);
+    int64_t day = fix_int(wget(g, dw, key::value));
+    int64_t year = fix_int(wget(g, yw, key::value));
+    Value datemin = wget(g, picker, key::datemin), datemax = wget(g, picker, key::datemax);
     int64_t minyear = calendar::field(datemin, 'Y'), maxyear = calendar::field(datemax, 'Y');
 
     // The earliest date: nothing before datemin's month and, in that month, its day.
     if (year == minyear) {
       int64_t minmonth = calendar::field(datemin, 'm');
       if (minmonth > month) month = minmonth;
-      set(g, mw, "valmin", Value(static_cast<long long>(minmonth - 1)));
+      set(g, mw, key::valmin, Value(static_cast<long long>(minmonth - 1)));
       if (month == minmonth) {
         int64_t minday = calendar::field(datemin, 'd');
         if (minday > day) day = minday;
-        set(g, dw, "valmin", Value(static_cast<long long>(minday)));
+        set(g, dw, key::valmin, Value(static_cast<long long>(minday)));
       } else {
-        set(g, dw, "valmin", Value(1));
+        set(g, dw, key::valmin, Value(1));
       }
     } else {
-      set(g, mw, "valmin", Value(0));
-      set(g, dw, "valmin", Value(1));
+      set(g, mw, key::valmin, Value(0));
+      set(g, dw, key::valmin, Value(1));
     }
 
     // The latest date likewise; datemax's own day bounds its month, otherwise the month's length.
@@ -118,25 +120,25 @@ Value datewheels_callback(const Value& picker, const Value& mw, const Value& dw,
     if (year == maxyear) {
       int64_t maxmonth = calendar::field(datemax, 'm');
       if (maxmonth < month) month = maxmonth;
-      set(g, mw, "valmax", Value(static_cast<long long>(maxmonth - 1)));
+      set(g, mw, key::valmax, Value(static_cast<long long>(maxmonth - 1)));
       if (month == maxmonth) {
         int64_t maxday = calendar::field(datemax, 'd');
         if (maxday < day) day = maxday;
-        set(g, dw, "valmax", Value(static_cast<long long>(maxday)));
+        set(g, dw, key::valmax, Value(static_cast<long long>(maxday)));
         bounded_day = true;
       }
     } else {
-      set(g, mw, "valmax", Value(11));
+      set(g, mw, key::valmax, Value(11));
     }
     if (!bounded_day) {
       int64_t days = month_length(month, year);
       if (days < day) day = days;
-      set(g, dw, "valmax", Value(static_cast<long long>(days)));
+      set(g, dw, key::valmax, Value(static_cast<long long>(days)));
     }
 
     // Storing the date's midnight moves the wheels to it through the picker's update handler.
-    glgui_widget_set(g, picker, sym("value"), calendar::instant(year, month, day, 0, 0));
-    Value callback = wget(g, picker, "callback");
+    glgui_widget_set(g, picker, key::value, calendar::instant(year, month, day, 0, 0));
+    Value callback = wget(g, picker, key::callback);
     return callback.truthy() ? callback(g, picker) : Value::void_();
   });
 }
@@ -153,42 +155,41 @@ Value glgui_datewheels(const Value& g, const Value& x, const Value& y, const Val
   Value now = sys::now > kClockSet ? Value(sys::now) : Value(static_cast<long long>(kUnsetNow));
   Value dmin = datemin.truthy() ? datemin : Value(0);
   // The default end lies beyond the limit too once the clock reads 2037 or later.
-  Value dmax = !datemax.truthy()        ? num_min(datewheels_get_end_of_next_year(now), limit)
-               : num_gt(datemax, limit) ? limit
-                                        : datemax;
-  Value value = num_le(dmin, now) && num_le(now, dmax) ? now : dmax;
+  Value dmax = !datemax.truthy() ? num_min(datewheels_get_end_of_next_year(now), limit)
+               : datemax > limit ? limit
+                                 : datemax;
+  Value value = dmin <= now && now <= dmax ? now : dmax;
 
   Value mw = glgui_vwheel(g, x, y, 110, 144, no, no, no, no, colorvalue, colorshade, bigmonthfnt, smlmonthfnt, no,
                           datewheel_months);
-  Value dw = glgui_vwheel(g, num_add(x, Value(111)), y, 45, 144, 1, 31, no, no, colorvalue, colorshade, bignumfnt,
-                          smlnumfnt, no, 1);
-  Value yw = glgui_vwheel(g, num_add(x, Value(157)), y, 60, 144, datewheels_get_year(dmin), datewheels_get_year(dmax),
-                          no, no, colorvalue, colorshade, bignumfnt, smlnumfnt, no, 1);
+  Value dw = glgui_vwheel(g, x + 111, y, 45, 144, 1, 31, no, no, colorvalue, colorshade, bignumfnt, smlnumfnt, no, 1);
+  Value yw = glgui_vwheel(g, x + 157, y, 60, 144, datewheels_get_year(dmin), datewheels_get_year(dmax), no, no,
+                          colorvalue, colorshade, bignumfnt, smlnumfnt, no, 1);
   // clang-format off
-  Value picker = glgui_widget_add(g, {sym("x"),             x,
-                                      sym("y"),             y,
-                                      sym("w"),             w,
-                                      sym("h"),             h,
-                                      sym("callback"),      no,
-                                      sym("update-handle"), datewheel_update_handle(),
-                                      sym("hidden"),        no,
-                                      sym("datemin"),       dmin,
-                                      sym("value"),         value,
-                                      sym("datemax"),       dmax,
-                                      sym("colorvalue"),    colorvalue,
-                                      sym("colorshade"),    colorshade,
-                                      sym("bignumfnt"),     bignumfnt,
-                                      sym("smlnumfnt"),     smlnumfnt,
-                                      sym("bigmonthfnt"),   bigmonthfnt,
-                                      sym("smlmonthfnt"),   smlmonthfnt,
-                                      sym("topdown"),       Value(true),
-                                      sym("monthwheel"),    mw,
-                                      sym("datewheel"),     dw,
-                                      sym("yearwheel"),     yw});
+  Value picker = glgui_widget_add(g, {key::x,             x,
+                                      key::y,             y,
+                                      key::w,             w,
+                                      key::h,             h,
+                                      key::callback,      no,
+                                      key::update_handle, datewheel_update_handle(),
+                                      key::hidden,        no,
+                                      key::datemin,       dmin,
+                                      key::value,         value,
+                                      key::datemax,       dmax,
+                                      key::colorvalue,    colorvalue,
+                                      key::colorshade,    colorshade,
+                                      key::bignumfnt,     bignumfnt,
+                                      key::smlnumfnt,     smlnumfnt,
+                                      key::bigmonthfnt,   bigmonthfnt,
+                                      key::smlmonthfnt,   smlmonthfnt,
+                                      key::topdown,       Value(true),
+                                      key::monthwheel,    mw,
+                                      key::datewheel,     dw,
+                                      key::yearwheel,     yw});
   // clang-format on
-  datewheel_update(g, picker, sym("topdown"), Value(true));
-  datewheel_update(g, picker, sym("value"), value);
-  for (const Value& wheel : {mw, dw, yw}) set(g, wheel, "callback", datewheels_callback(picker, mw, dw, yw));
+  datewheel_update(g, picker, key::topdown, Value(true));
+  datewheel_update(g, picker, key::value, value);
+  for (const Value& wheel : {mw, dw, yw}) set(g, wheel, key::callback, datewheels_callback(picker, mw, dw, yw));
   // The first run narrows the wheels for the starting date and stores its midnight.
   datewheels_callback(picker, mw, dw, yw)(g, mw);
   return picker;

@@ -5,6 +5,7 @@
 #include "core/numtext.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
 #include "gui/wheels/wheelcommon.h"
 #include "platform/events.h"
@@ -13,16 +14,12 @@
 
 namespace tavimo::glgui {
 
-using wheel::add;
-using wheel::div;
-using wheel::lt;
-using wheel::mul;
 using wheel::same;
-using wheel::sub;
 
 namespace {
 
-void set(const Value& g, const Value& id, const char* key, const Value& v) { glgui_widget_set(g, id, sym(key), v); }
+void set(const Value& g, const Value& id, const Value& key, const Value& v) { glgui_widget_set(g, id, key, v); }
+void set(const Value& g, const Value& id, const char* name, const Value& v) = delete;  // keys are key:: symbols
 
 Value column_entry(const Value& vallist, const Value& v) {
   if (vallist.truthy()) return wheel::entry(vallist, v);
@@ -43,59 +40,59 @@ Value numberwheel_add(const Value& g, const Value& x, const Value& y, const Valu
   wheel::Setup s = wheel::setup(valmin, valmax, optional);
   const Value no(false);
   // clang-format off
-  return glgui_widget_add(g, {sym("x"),            x,
-                              sym("y"),            y,
-                              sym("w"),            w,
-                              sym("h"),            h,
-                              sym("callback"),     no,
-                              sym("armcb"),        no,
-                              sym("draw-handle"),  numberwheel_draw_handle(),
-                              sym("input-handle"), numberwheel_input_handle(),
-                              sym("hidden"),       no,
-                              sym("value"),        s.value,
-                              sym("valmin"),       s.valmin,
-                              sym("valmax"),       s.valmax,
-                              sym("vallist"),      s.vallist,
-                              sym("down"),         no,
-                              sym("drag"),         no,
-                              sym("dragx"),        Value(0),
-                              sym("dragv"),        Value(0),
-                              sym("sprite"),       sprite,
-                              sym("sprite2"),      sprite2,
-                              sym("coloricon"),    coloricon,
-                              sym("colorvalue"),   colorvalue,
-                              sym("colorshade"),   colorshade,
-                              sym("bigfnt"),       bigfnt,
-                              sym("smlfnt"),       smlfnt,
-                              sym("unit"),         s.unit,
-                              sym("armcenter"),    no,
-                              sym("armleft"),      no,
-                              sym("armright"),     no});
+  return glgui_widget_add(g, {key::x,            x,
+                              key::y,            y,
+                              key::w,            w,
+                              key::h,            h,
+                              key::callback,     no,
+                              key::armcb,        no,
+                              key::draw_handle,  numberwheel_draw_handle(),
+                              key::input_handle, numberwheel_input_handle(),
+                              key::hidden,       no,
+                              key::value,        s.value,
+                              key::valmin,       s.valmin,
+                              key::valmax,       s.valmax,
+                              key::vallist,      s.vallist,
+                              key::down,         no,
+                              key::drag,         no,
+                              key::dragx,        Value(0),
+                              key::dragv,        Value(0),
+                              key::sprite,       sprite,
+                              key::sprite2,      sprite2,
+                              key::coloricon,    coloricon,
+                              key::colorvalue,   colorvalue,
+                              key::colorshade,   colorshade,
+                              key::bigfnt,       bigfnt,
+                              key::smlfnt,       smlfnt,
+                              key::unit,         s.unit,
+                              key::armcenter,    no,
+                              key::armleft,      no,
+                              key::armright,     no});
   // clang-format on
 }
 
 void numberwheel_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value colorshade = wdyn(g, id, "colorshade"), colorvalue = wdyn(g, id, "colorvalue");
-  Value coloricon = wdyn(g, id, "coloricon");
-  Value sprite = wdyn(g, id, "sprite"), sprite2 = wdyn(g, id, "sprite2");
-  Value bigfnt = wdyn(g, id, "bigfnt"), smlfnt = wdyn(g, id, "smlfnt");
-  Value valmin = flo(wget(g, id, "valmin")), valmax = flo(wget(g, id, "valmax"));
-  Value vallist = wget(g, id, "vallist");
-  Value down = wget(g, id, "down");
-  Value value = flo(wget(g, id, "value"));
-  Value unit = wget(g, id, "unit");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value colorshade = wdyn(g, id, key::colorshade), colorvalue = wdyn(g, id, key::colorvalue);
+  Value coloricon = wdyn(g, id, key::coloricon);
+  Value sprite = wdyn(g, id, key::sprite), sprite2 = wdyn(g, id, key::sprite2);
+  Value bigfnt = wdyn(g, id, key::bigfnt), smlfnt = wdyn(g, id, key::smlfnt);
+  Value valmin = flo(wget(g, id, key::valmin)), valmax = flo(wget(g, id, key::valmax));
+  Value vallist = wget(g, id, key::vallist);
+  Value down = wget(g, id, key::down);
+  Value value = flo(wget(g, id, key::value));
+  Value unit = wget(g, id, key::unit);
 
   const Value drum = glgui_builtin("glgui_numberwheel");
   const Value dw = list_ref(drum, 0), dh = list_ref(drum, 1);
-  const Value p = div(dw, Value(3));
+  const Value p = dw / 3;
   const Value P = wheel::snap(value, unit);
-  const Value F = num_is_zero(unit) ? Value(0) : div(sub(P, value), unit);
-  const Value S = mul(F, p);
-  const Value L = num_max(valmin, sub(P, unit));
-  const Value R = num_min(valmax, add(P, unit));
-  const Value X0 = add(x, div(sub(w, dw), Value(2)));
-  const Value Y0 = add(y, div(sub(h, dh), Value(2)));
+  const Value F = num_is_zero(unit) ? Value(0) : (P - value) / unit;
+  const Value S = F * p;
+  const Value L = num_max(valmin, P - unit);
+  const Value R = num_min(valmax, P + unit);
+  const Value X0 = x + (w - dw) / 2;
+  const Value Y0 = y + (h - dh) / 2;
 
   Value centre_entry = column_entry(vallist, P);
   Value left_entry = column_entry(vallist, L);
@@ -104,93 +101,93 @@ void numberwheel_draw(const Value& g, const Value& id) {
   if (colorshade.truthy()) draw_box(x, y, w, h, colorshade);
   if (sprite.truthy()) {
     glCoreColor(coloricon);
-    image(add(x, Value(10)), add(y, div(sub(h, list_ref(sprite, 1)), Value(2))), sprite, Value(0.0));
+    image(x + 10, y + (h - list_ref(sprite, 1)) / 2, sprite, Value(0.0));
   }
   if (sprite2.truthy()) {
     glCoreColor(White);
-    image(sub(sub(add(x, w), Value(10)), list_ref(sprite2, 0)), add(y, div(sub(h, list_ref(sprite2, 1)), Value(2))),
-          sprite2, Value(0.0));
+    image(x + w - 10 - list_ref(sprite2, 0), y + (h - list_ref(sprite2, 1)) / 2, sprite2, Value(0.0));
   }
   glCoreColor(down.truthy() ? White : LightGray);
   image(X0, Y0, drum, Value(0));
   // The drum's rim is wider on the right than on the left.
   Value fx0 = flo(X0);
-  glCoreClipPush(add(fx0, Value(3.0)), flo(Y0), add(sub(fx0, Value(5.0)), flo(dw)), add(flo(Y0), flo(dh)));
+  glCoreClipPush(fx0 + 3.0, flo(Y0), fx0 - 5.0 + flo(dw), flo(Y0) + flo(dh));
 
-  wheel::draw_entry(add(X0, S), Y0, dw, dh, centre_entry, bigfnt, colorvalue);
+  wheel::draw_entry(X0 + S, Y0, dw, dh, centre_entry, bigfnt, colorvalue);
   if (!same(L, P)) {
-    wheel::draw_entry(add(X0, S), Y0, p, dh, left_entry, smlfnt, DimGrey);
+    wheel::draw_entry(X0 + S, Y0, p, dh, left_entry, smlfnt, DimGrey);
     if (num_is_positive(S)) {
-      Value L2 = num_max(sub(L, unit), valmin);
-      if (!same(L2, L)) wheel::draw_entry(add(sub(X0, p), S), Y0, p, dh, column_entry(vallist, L2), smlfnt, DimGrey);
+      Value L2 = num_max(L - unit, valmin);
+      if (!same(L2, L)) wheel::draw_entry(X0 - p + S, Y0, p, dh, column_entry(vallist, L2), smlfnt, DimGrey);
     }
   }
   if (!same(R, P)) {
-    wheel::draw_entry(add(add(X0, mul(p, Value(2))), S), Y0, p, dh, right_entry, smlfnt, DimGrey);
+    wheel::draw_entry(X0 + p * 2 + S, Y0, p, dh, right_entry, smlfnt, DimGrey);
     if (num_is_negative(S)) {
-      Value R2 = num_min(add(R, unit), valmax);
-      if (!same(R2, R)) wheel::draw_entry(add(add(X0, dw), S), Y0, p, dh, column_entry(vallist, R2), smlfnt, DimGrey);
+      Value R2 = num_min(R + unit, valmax);
+      if (!same(R2, R)) wheel::draw_entry(X0 + dw + S, Y0, p, dh, column_entry(vallist, R2), smlfnt, DimGrey);
     }
   }
   glCoreClipPop();
 
   // The drag movement: while a drag lasts, each frame turns the speed of the last motion into a
   // change of the value, kept within the range, and uses the speed up.
-  Value now_value = wget(g, id, "value");
-  Value drag = wget(g, id, "drag");
-  Value dragv = wget(g, id, "dragv");
-  if (!drag.truthy() || !dragv.is_real() || !num_gt(num_abs(dragv), Value(1.0))) return;
-  Value n = add(now_value, mul(mul(Value(-0.01), dragv), unit));
+  Value now_value = wget(g, id, key::value);
+  Value drag = wget(g, id, key::drag);
+  Value dragv = wget(g, id, key::dragv);
+  if (!drag.truthy() || !dragv.is_real() || !(num_abs(dragv) > 1.0)) return;
+  Value n = now_value + -0.01 * dragv * unit;
   n = num_max(valmin, num_min(valmax, n));
-  set(g, id, "value", n);
-  set(g, id, "dragv", Value(0.0));
+  set(g, id, key::value, n);
+  set(g, id, key::dragv, Value(0.0));
 }
 
 Value numberwheel_input(const Value& g, const Value& id, const Value& type, const Value& mx, const Value& my) {
-  Value x = fix(wdyn(g, id, "x")), y = fix(wdyn(g, id, "y")), w = fix(wdyn(g, id, "w"));
-  Value cx = add(x, div(w, Value(2)));
-  Value h = fix(wdyn(g, id, "h"));
-  Value callback = wget(g, id, "callback");
-  Value value = wget(g, id, "value");
-  Value valmin = flo(wget(g, id, "valmin")), valmax = flo(wget(g, id, "valmax"));
-  Value unit = wget(g, id, "unit");
-  Value down = wget(g, id, "down");
-  Value drag = wget(g, id, "drag");
-  Value armleft = wget(g, id, "armleft"), armright = wget(g, id, "armright");
+  Value x = fix(wdyn(g, id, key::x)), y = fix(wdyn(g, id, key::y)), w = fix(wdyn(g, id, key::w));
+  Value cx = x + w / 2;
+  Value h = fix(wdyn(g, id, key::h));
+  Value callback = wget(g, id, key::callback);
+  Value value = wget(g, id, key::value);
+  Value valmin = flo(wget(g, id, key::valmin)), valmax = flo(wget(g, id, key::valmax));
+  Value unit = wget(g, id, key::unit);
+  Value down = wget(g, id, key::down);
+  Value drag = wget(g, id, key::drag);
+  Value armleft = wget(g, id, key::armleft), armright = wget(g, id, key::armright);
 
   Value fx = fix(mx), fy = fix(my);
-  bool inside = lt(x, fx) && lt(fx, add(x, w)) && lt(y, fy) && lt(fy, add(y, h));
-  bool centre = inside && lt(num_abs(sub(mx, cx)), Value(35));
-  bool left = inside && !centre && lt(sub(cx, Value(89)), mx) && lt(mx, cx);
-  bool right = inside && !centre && lt(cx, mx) && lt(mx, add(cx, Value(89)));
+  bool inside = x < fx && fx < x + w && y < fy && fy < y + h;
+  bool centre = inside && num_abs(mx - cx) < 35;
+  bool left = inside && !centre && cx - 89 < mx && mx < cx;
+  bool right = inside && !centre && cx < mx && mx < cx + 89;
 
   auto clear = [&] {
-    for (const char* k : {"down", "drag", "armcenter", "armleft", "armright"}) set(g, id, k, Value(false));
+    for (const Value& k : {key::down, key::drag, key::armcenter, key::armleft, key::armright})
+      set(g, id, k, Value(false));
   };
 
   if (inside && same(type, Value(EVENT_BUTTON1DOWN))) {
-    set(g, id, "down", value);
-    set(g, id, "drag", Value(false));
-    set(g, id, "armcenter", Value(centre));
-    set(g, id, "armleft", Value(left));
-    set(g, id, "armright", Value(right));
+    set(g, id, key::down, value);
+    set(g, id, key::drag, Value(false));
+    set(g, id, key::armcenter, Value(centre));
+    set(g, id, key::armleft, Value(left));
+    set(g, id, key::armright, Value(right));
   } else if (down.truthy() && same(type, Value(EVENT_MOTION))) {
-    Value v = drag.truthy() ? wheel::speed(sub(mx, wget(g, id, "dragx")), sys::now, drag) : Value(0);
+    Value v = drag.truthy() ? wheel::speed(mx - wget(g, id, key::dragx), sys::now, drag) : Value(0);
     // A motion with no time since the last one has no speed: the last speed stays, and the next
     // motion measures its travel from the last one that had a time.
     if (v.truthy()) {
-      set(g, id, "dragv", v);
-      set(g, id, "dragx", mx);
-      set(g, id, "drag", Value(sys::now));
+      set(g, id, key::dragv, v);
+      set(g, id, key::dragx, mx);
+      set(g, id, key::drag, Value(sys::now));
     }
-    set(g, id, "armcb", Value(false));
+    set(g, id, key::armcb, Value(false));
   } else if (down.truthy() && same(type, Value(EVENT_BUTTON1UP))) {
-    set(g, id, "value", wheel::snap(value, unit));
+    set(g, id, key::value, wheel::snap(value, unit));
     bool tapped = same(down, value);
     if (left && armleft.truthy() && tapped)
-      set(g, id, "value", num_max(valmin, sub(value, unit)));
+      set(g, id, key::value, num_max(valmin, value - unit));
     else if (right && armright.truthy() && tapped)
-      set(g, id, "value", num_min(valmax, add(value, unit)));
+      set(g, id, key::value, num_min(valmax, value + unit));
     clear();
     if (callback.truthy()) callback(g, id, Value(0), Value(0), Value(0));
   } else {

@@ -6,6 +6,7 @@
 #include "core/numtext.h"
 #include "core/timetext.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
 #include "gui/wheels/calendar.h"
 #include "gui/wheels/vwheel.h"
@@ -15,7 +16,8 @@ namespace tavimo {
 
 namespace {
 
-void set(const Value& g, const Value& id, const char* key, const Value& v) { glgui_widget_set(g, id, sym(key), v); }
+void set(const Value& g, const Value& id, const Value& key, const Value& v) { glgui_widget_set(g, id, key, v); }
+void set(const Value& g, const Value& id, const char* name, const Value& v) = delete;  // keys are key:: symbols
 
 int64_t fix_int(const Value& v) {
   Value f = fix(v);
@@ -34,7 +36,7 @@ Value timewheels_get_minute(const Value& seconds) {
 }
 
 void timewheel_update(const Value& g, const Value& id, const Value& key, const Value& value) {
-  Value hw = wget(g, id, "hourwheel"), mw = wget(g, id, "minutewheel");
+  Value hw = wget(g, id, key::hourwheel), mw = wget(g, id, key::minutewheel);
   if (!key.is_symbol()) return;
   const std::string& k = key.symbol_name();
   if (k == "y" || k == "hidden" || k == "topdown" || k == "colorvalue" || k == "colorshade" || k == "bigfnt" ||
@@ -42,11 +44,11 @@ void timewheel_update(const Value& g, const Value& id, const Value& key, const V
     glgui_widget_set(g, hw, key, value);
     glgui_widget_set(g, mw, key, value);
   } else if (k == "value") {
-    set(g, hw, "value", timewheels_get_hour(value));
-    set(g, mw, "value", timewheels_get_minute(value));
+    set(g, hw, key::value, timewheels_get_hour(value));
+    set(g, mw, key::value, timewheels_get_minute(value));
   } else if (k == "x") {
-    set(g, hw, "x", value);
-    set(g, mw, "x", num_add(value, Value(46)));
+    set(g, hw, key::x, value);
+    set(g, mw, key::x, value + 46);
   }
 }
 
@@ -61,11 +63,11 @@ const Value& timewheel_update_handle() {
 Value timewheels_callback(const Value& picker, const Value& hw, const Value& mw) {
   return Value::procedure("glgui:timewheels-callback", 2, -1, [picker, hw, mw](std::span<const Value> a) {
     const Value& g = a[0];
-    int64_t hour = fix_int(wget(g, hw, "value"));
-    int64_t minute = fix_int(wget(g, mw, "value"));
+    int64_t hour = fix_int(wget(g, hw, key::value));
+    int64_t minute = fix_int(wget(g, mw, key::value));
     // Storing the instant moves the wheels to its hour and minute through the update handler.
-    glgui_widget_set(g, picker, sym("value"), calendar::instant(1970, 1, 1, hour, minute));
-    Value callback = wget(g, picker, "callback");
+    glgui_widget_set(g, picker, key::value, calendar::instant(1970, 1, 1, hour, minute));
+    Value callback = wget(g, picker, key::callback);
     return callback.truthy() ? callback(g, picker) : Value::void_();
   });
 }
@@ -79,31 +81,31 @@ Value glgui_timewheels(const Value& g, const Value& x, const Value& y, const Val
   Value now(sys::now);
   Value hw =
       glgui_vwheel(g, x, y, 45, 144, no, no, no, no, colorvalue, colorshade, bigfnt, smlfnt, no, timewheel_hours);
-  Value mw = glgui_vwheel(g, num_add(x, Value(46)), y, 45, 144, no, no, no, no, colorvalue, colorshade, bigfnt, smlfnt,
-                          no, timewheel_minutes);
+  Value mw = glgui_vwheel(g, x + 46, y, 45, 144, no, no, no, no, colorvalue, colorshade, bigfnt, smlfnt, no,
+                          timewheel_minutes);
   // clang-format off
-  Value picker = glgui_widget_add(g, {sym("x"),             x,
-                                      sym("y"),             y,
-                                      sym("w"),             w,
-                                      sym("h"),             h,
-                                      sym("callback"),      no,
-                                      sym("update-handle"), timewheel_update_handle(),
-                                      sym("hidden"),        no,
-                                      sym("value"),         now,
-                                      sym("colorvalue"),    colorvalue,
-                                      sym("colorshade"),    colorshade,
-                                      sym("bigfnt"),        bigfnt,
-                                      sym("smlfnt"),        smlfnt,
-                                      sym("topdown"),       Value(true),
-                                      sym("hourwheel"),     hw,
-                                      sym("minutewheel"),   mw});
+  Value picker = glgui_widget_add(g, {key::x,             x,
+                                      key::y,             y,
+                                      key::w,             w,
+                                      key::h,             h,
+                                      key::callback,      no,
+                                      key::update_handle, timewheel_update_handle(),
+                                      key::hidden,        no,
+                                      key::value,         now,
+                                      key::colorvalue,    colorvalue,
+                                      key::colorshade,    colorshade,
+                                      key::bigfnt,        bigfnt,
+                                      key::smlfnt,        smlfnt,
+                                      key::topdown,       Value(true),
+                                      key::hourwheel,     hw,
+                                      key::minutewheel,   mw});
   // clang-format on
-  set(g, hw, "cycle", Value(true));
-  set(g, mw, "cycle", Value(true));
-  set(g, hw, "callback", timewheels_callback(picker, hw, mw));
-  set(g, mw, "callback", timewheels_callback(picker, hw, mw));
-  timewheel_update(g, picker, sym("topdown"), Value(true));
-  timewheel_update(g, picker, sym("value"), now);
+  set(g, hw, key::cycle, Value(true));
+  set(g, mw, key::cycle, Value(true));
+  set(g, hw, key::callback, timewheels_callback(picker, hw, mw));
+  set(g, mw, key::callback, timewheels_callback(picker, hw, mw));
+  timewheel_update(g, picker, key::topdown, Value(true));
+  timewheel_update(g, picker, key::value, now);
   return picker;
 }
 
@@ -117,7 +119,7 @@ bool glgui_timewheels_set_time(const Value& g, const Value& id, const Value& hou
     if (hn.is_fixnum() && mn.is_fixnum())
       secs = glgui::calendar::mktime_local(1970, 1, 1, hn.as_fixnum(), mn.as_fixnum());
   }
-  return glgui_widget_set(g, id, sym("value"), secs);
+  return glgui_widget_set(g, id, key::value, secs);
 }
 
 }  // namespace tavimo

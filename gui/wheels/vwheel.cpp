@@ -7,6 +7,7 @@
 #include "core/numtext.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
 #include "gui/wheels/wheelcommon.h"
 #include "platform/events.h"
@@ -15,16 +16,12 @@
 
 namespace tavimo::glgui {
 
-using wheel::add;
-using wheel::div;
-using wheel::lt;
-using wheel::mul;
 using wheel::same;
-using wheel::sub;
 
 namespace {
 
-void set(const Value& g, const Value& id, const char* key, const Value& v) { glgui_widget_set(g, id, sym(key), v); }
+void set(const Value& g, const Value& id, const Value& key, const Value& v) { glgui_widget_set(g, id, key, v); }
+void set(const Value& g, const Value& id, const char* name, const Value& v) = delete;  // keys are key:: symbols
 
 // The drum is 140 pixels high and shows three rows of a third of that each.
 Value drum_height() { return vwheel_height.is_number() ? vwheel_height : Value(140); }
@@ -51,36 +48,36 @@ Value vwheel_add(const Value& g, const Value& x, const Value& y, const Value& w,
   wheel::Setup s = wheel::setup(valmin, valmax, optional);
   const Value no(false);
   // clang-format off
-  return glgui_widget_add(g, {sym("x"),            x,
-                              sym("y"),            y,
-                              sym("w"),            w,
-                              sym("h"),            h,
-                              sym("callback"),     no,
-                              sym("armcb"),        no,
-                              sym("draw-handle"),  vwheel_draw_handle(),
-                              sym("input-handle"), vwheel_input_handle(),
-                              sym("hidden"),       no,
-                              sym("value"),        s.value,
-                              sym("valmin"),       s.valmin,
-                              sym("valmax"),       s.valmax,
-                              sym("vallist"),      s.vallist,
-                              sym("down"),         no,
-                              sym("drag"),         no,
-                              sym("dragy"),        Value(0),
-                              sym("dragv"),        Value(0),
-                              sym("cycle"),        no,
-                              sym("sprite"),       sprite,
-                              sym("sprite2"),      sprite2,
-                              sym("coloricon"),    coloricon,
-                              sym("colorvalue"),   colorvalue,
-                              sym("colorshade"),   colorshade,
-                              sym("bigfnt"),       bigfnt,
-                              sym("smlfnt"),       smlfnt,
-                              sym("unit"),         s.unit,
-                              sym("armcenter"),    no,
-                              sym("armtop"),       no,
-                              sym("armbottom"),    no,
-                              sym("topdown"),      no});
+  return glgui_widget_add(g, {key::x,            x,
+                              key::y,            y,
+                              key::w,            w,
+                              key::h,            h,
+                              key::callback,     no,
+                              key::armcb,        no,
+                              key::draw_handle,  vwheel_draw_handle(),
+                              key::input_handle, vwheel_input_handle(),
+                              key::hidden,       no,
+                              key::value,        s.value,
+                              key::valmin,       s.valmin,
+                              key::valmax,       s.valmax,
+                              key::vallist,      s.vallist,
+                              key::down,         no,
+                              key::drag,         no,
+                              key::dragy,        Value(0),
+                              key::dragv,        Value(0),
+                              key::cycle,        no,
+                              key::sprite,       sprite,
+                              key::sprite2,      sprite2,
+                              key::coloricon,    coloricon,
+                              key::colorvalue,   colorvalue,
+                              key::colorshade,   colorshade,
+                              key::bigfnt,       bigfnt,
+                              key::smlfnt,       smlfnt,
+                              key::unit,         s.unit,
+                              key::armcenter,    no,
+                              key::armtop,       no,
+                              key::armbottom,    no,
+                              key::topdown,      no});
   // clang-format on
 }
 
@@ -88,34 +85,34 @@ Value vwheel_calc_texture_width(const Value& n) {
   // An infinite or NaN width has no power of two to fill.
   if (n.is_flonum() && !std::isfinite(n.as_flonum())) return n;
   Value p(1);
-  while (num_lt(p, n)) p = num_mul(p, Value(2));
-  return flo(num_div(n, p));
+  while (p < n) p = p * 2;
+  return flo(n / p);
 }
 
 void vwheel_draw(const Value& g, const Value& id) {
-  Value x = wdyn(g, id, "x"), y = wdyn(g, id, "y"), w = wdyn(g, id, "w"), h = wdyn(g, id, "h");
-  Value colorshade = wdyn(g, id, "colorshade"), colorvalue = wdyn(g, id, "colorvalue");
-  Value coloricon = wdyn(g, id, "coloricon");
-  Value sprite = wdyn(g, id, "sprite"), sprite2 = wdyn(g, id, "sprite2");
-  Value bigfnt = wdyn(g, id, "bigfnt"), smlfnt = wdyn(g, id, "smlfnt");
-  Value cycle = wdyn(g, id, "cycle");
-  Value valmin = flo(wget(g, id, "valmin")), valmax = flo(wget(g, id, "valmax"));
-  Value vallist = wget(g, id, "vallist");
-  Value down = wget(g, id, "down");
-  Value value = flo(wget(g, id, "value"));
-  bool topdown = wget(g, id, "topdown").truthy();
-  Value unit = wget(g, id, "unit");
+  Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  Value colorshade = wdyn(g, id, key::colorshade), colorvalue = wdyn(g, id, key::colorvalue);
+  Value coloricon = wdyn(g, id, key::coloricon);
+  Value sprite = wdyn(g, id, key::sprite), sprite2 = wdyn(g, id, key::sprite2);
+  Value bigfnt = wdyn(g, id, key::bigfnt), smlfnt = wdyn(g, id, key::smlfnt);
+  Value cycle = wdyn(g, id, key::cycle);
+  Value valmin = flo(wget(g, id, key::valmin)), valmax = flo(wget(g, id, key::valmax));
+  Value vallist = wget(g, id, key::vallist);
+  Value down = wget(g, id, key::down);
+  Value value = flo(wget(g, id, key::value));
+  bool topdown = wget(g, id, key::topdown).truthy();
+  Value unit = wget(g, id, key::unit);
 
   const Value dh = drum_height();
-  const Value pitch = div(dh, Value(3));
+  const Value pitch = dh / 3;
   const Value U = topdown ? num_neg(unit) : unit;
   const Value P = wheel::snap(value, U);
-  const Value F = num_is_zero(U) ? Value(0) : div(sub(P, value), U);
-  const Value S = mul(F, pitch);
-  Value V1 = clamp(sub(P, U), valmin, valmax);
-  Value V2 = num_max(num_min(add(P, U), valmax), valmin);
-  const Value X = add(x, Value(2)), W = sub(w, Value(4));
-  const Value Y = add(y, div(sub(h, dh), Value(2)));
+  const Value F = num_is_zero(U) ? Value(0) : (P - value) / U;
+  const Value S = F * pitch;
+  Value V1 = clamp(P - U, valmin, valmax);
+  Value V2 = num_max(num_min(P + U, valmax), valmin);
+  const Value X = x + 2, W = w - 4;
+  const Value Y = y + (h - dh) / 2;
 
   Value centre_entry = row_entry(vallist, P);
   Value lower_entry = row_entry(vallist, V1);
@@ -124,34 +121,33 @@ void vwheel_draw(const Value& g, const Value& id) {
   if (colorshade.truthy()) draw_box(x, y, w, h, colorshade);
   if (sprite.truthy()) {
     glCoreColor(coloricon);
-    icon(add(x, div(sub(w, list_ref(sprite, 0)), Value(2))), add(y, Value(10)), sprite);
+    icon(x + (w - list_ref(sprite, 0)) / 2, y + 10, sprite);
   }
   if (sprite2.truthy()) {
     glCoreColor(White);
-    icon(add(x, div(sub(w, list_ref(sprite2, 0)), Value(2))), sub(sub(add(y, h), Value(10)), list_ref(sprite2, 1)),
-         sprite2);
+    icon(x + (w - list_ref(sprite2, 0)) / 2, y + h - 10 - list_ref(sprite2, 1), sprite2);
   }
   Value u2 = vwheel_calc_texture_width(W);
   glCoreColor(down.truthy() ? White : LightGray);
   glCoreTextureDraw(X, Y, W, dh, glgui_builtin("glgui_vwheel.png"), Value(0.0), Value(1.0), u2, vwheel_ttop, Value(0));
-  glCoreClipPush(flo(X), flo(Y), flo(add(X, W)), flo(add(Y, dh)));
+  glCoreClipPush(flo(X), flo(Y), flo(X + W), flo(Y + dh));
 
   // Rows from the bottom: second lower, lower, centre, upper, second upper, a pitch apart. With
   // `topdown` the unit is negative, so the larger neighbour is the lower one and the ends that a
   // wrapping wheel shows next to each other swap.
   const Value lower_wrap = topdown ? valmin : valmax;
   const Value upper_wrap = topdown ? valmax : valmin;
-  wheel::draw_entry(X, add(Y, S), W, dh, centre_entry, bigfnt, colorvalue);
+  wheel::draw_entry(X, Y + S, W, dh, centre_entry, bigfnt, colorvalue);
   if (cycle.truthy() && same(V1, P)) {
     V1 = lower_wrap;
     lower_entry = row_entry(vallist, V1);
   }
   if (!same(V1, P)) {
-    wheel::draw_entry(X, add(Y, S), W, pitch, lower_entry, smlfnt, DimGrey);
+    wheel::draw_entry(X, Y + S, W, pitch, lower_entry, smlfnt, DimGrey);
     if (num_is_positive(S)) {
-      Value V3 = clamp(sub(V1, U), valmin, valmax);
+      Value V3 = clamp(V1 - U, valmin, valmax);
       if (cycle.truthy() && same(V3, V1)) V3 = lower_wrap;
-      if (!same(V3, V1)) wheel::draw_entry(X, sub(add(Y, S), pitch), W, pitch, row_entry(vallist, V3), smlfnt, DimGrey);
+      if (!same(V3, V1)) wheel::draw_entry(X, Y + S - pitch, W, pitch, row_entry(vallist, V3), smlfnt, DimGrey);
     }
   }
   if (cycle.truthy() && same(V2, P)) {
@@ -159,97 +155,98 @@ void vwheel_draw(const Value& g, const Value& id) {
     upper_entry = row_entry(vallist, V2);
   }
   if (!same(V2, P)) {
-    wheel::draw_entry(X, add(add(Y, S), mul(pitch, Value(2))), W, pitch, upper_entry, smlfnt, DimGrey);
+    wheel::draw_entry(X, Y + S + pitch * 2, W, pitch, upper_entry, smlfnt, DimGrey);
     if (num_is_negative(S)) {
-      Value V4 = num_max(num_min(add(V2, U), valmax), valmin);
+      Value V4 = num_max(num_min(V2 + U, valmax), valmin);
       if (cycle.truthy() && same(V4, V2)) V4 = upper_wrap;
-      if (!same(V4, V2)) wheel::draw_entry(X, add(add(Y, S), dh), W, pitch, row_entry(vallist, V4), smlfnt, DimGrey);
+      if (!same(V4, V2)) wheel::draw_entry(X, Y + S + dh, W, pitch, row_entry(vallist, V4), smlfnt, DimGrey);
     }
   }
   glCoreClipPop();
 
   // The drag movement: while a drag lasts, each frame turns the speed of the last motion into a
   // change of the value and uses it up.
-  Value now_value = wget(g, id, "value");
-  Value drag = wget(g, id, "drag");
-  Value dragv = wget(g, id, "dragv");
-  if (!drag.truthy() || !dragv.is_real() || !num_gt(num_abs(dragv), Value(1.0))) return;
-  Value d = mul(mul(Value(-0.01), dragv), U);
-  Value m = num_abs(div(U, Value(2.0)));
-  Value n = add(now_value, d);
+  Value now_value = wget(g, id, key::value);
+  Value drag = wget(g, id, key::drag);
+  Value dragv = wget(g, id, key::dragv);
+  if (!drag.truthy() || !dragv.is_real() || !(num_abs(dragv) > 1.0)) return;
+  Value d = -0.01 * dragv * U;
+  Value m = num_abs(U / 2.0);
+  Value n = now_value + d;
   if (cycle.truthy()) {
-    if (lt(n, sub(valmin, m)))
-      n = add(sub(valmax, sub(valmin, n)), unit);
-    else if (lt(add(valmax, m), n))
-      n = sub(add(valmin, sub(sub(n, valmax), Value(1))), unit);
-    n = clamp(n, sub(valmin, m), add(valmax, m));
+    if (n < valmin - m)
+      n = valmax - (valmin - n) + unit;
+    else if (valmax + m < n)
+      n = valmin + (n - valmax - 1) - unit;
+    n = clamp(n, valmin - m, valmax + m);
   } else {
     n = clamp(n, valmin, valmax);
   }
-  set(g, id, "value", n);
-  set(g, id, "dragv", Value(0.0));
+  set(g, id, key::value, n);
+  set(g, id, key::dragv, Value(0.0));
 }
 
 Value vwheel_input(const Value& g, const Value& id, const Value& type, const Value& mx, const Value& my) {
-  Value x = fix(wdyn(g, id, "x")), y = fix(wdyn(g, id, "y"));
-  Value w = fix(wdyn(g, id, "w")), h = fix(wdyn(g, id, "h"));
-  Value cy = add(y, div(h, Value(2)));
-  Value callback = wget(g, id, "callback");
-  Value cycle = wget(g, id, "cycle");
-  Value value = wget(g, id, "value");
-  Value down = wget(g, id, "down");
-  Value drag = wget(g, id, "drag");
-  Value armtop = wget(g, id, "armtop"), armbottom = wget(g, id, "armbottom");
-  Value valmin = flo(wget(g, id, "valmin")), valmax = flo(wget(g, id, "valmax"));
-  Value unit = wget(g, id, "unit");
-  if (wget(g, id, "topdown").truthy()) unit = num_neg(unit);
+  Value x = fix(wdyn(g, id, key::x)), y = fix(wdyn(g, id, key::y));
+  Value w = fix(wdyn(g, id, key::w)), h = fix(wdyn(g, id, key::h));
+  Value cy = y + h / 2;
+  Value callback = wget(g, id, key::callback);
+  Value cycle = wget(g, id, key::cycle);
+  Value value = wget(g, id, key::value);
+  Value down = wget(g, id, key::down);
+  Value drag = wget(g, id, key::drag);
+  Value armtop = wget(g, id, key::armtop), armbottom = wget(g, id, key::armbottom);
+  Value valmin = flo(wget(g, id, key::valmin)), valmax = flo(wget(g, id, key::valmax));
+  Value unit = wget(g, id, key::unit);
+  if (wget(g, id, key::topdown).truthy()) unit = num_neg(unit);
 
   Value fx = fix(mx), fy = fix(my);
-  bool inside = lt(x, fx) && lt(fx, add(x, w)) && lt(y, fy) && lt(fy, add(y, h));
-  bool centre = inside && lt(num_abs(sub(my, cy)), Value(27));
-  bool below = inside && !centre && lt(sub(cy, Value(70)), my) && lt(my, cy);
-  bool above = inside && !centre && lt(cy, my) && lt(my, add(cy, Value(70)));
+  bool inside = x < fx && fx < x + w && y < fy && fy < y + h;
+  bool centre = inside && num_abs(my - cy) < 27;
+  bool below = inside && !centre && cy - 70 < my && my < cy;
+  bool above = inside && !centre && cy < my && my < cy + 70;
 
   auto clear = [&] {
-    for (const char* k : {"down", "drag", "armcenter", "armtop", "armbottom"}) set(g, id, k, Value(false));
+    for (const Value& k : {key::down, key::drag, key::armcenter, key::armtop, key::armbottom})
+      set(g, id, k, Value(false));
   };
 
   if (inside && same(type, Value(EVENT_BUTTON1DOWN))) {
-    set(g, id, "down", value);
-    set(g, id, "drag", Value(false));
-    set(g, id, "armcenter", Value(centre));
-    set(g, id, "armtop", Value(below));
-    set(g, id, "armbottom", Value(above));
+    set(g, id, key::down, value);
+    set(g, id, key::drag, Value(false));
+    set(g, id, key::armcenter, Value(centre));
+    set(g, id, key::armtop, Value(below));
+    set(g, id, key::armbottom, Value(above));
   } else if (down.truthy() && same(type, Value(EVENT_MOTION))) {
-    Value v = drag.truthy() ? wheel::speed(sub(my, wget(g, id, "dragy")), sys::now, drag) : Value(0);
+    Value v = drag.truthy() ? wheel::speed(my - wget(g, id, key::dragy), sys::now, drag) : Value(0);
     // A motion with no time since the last one has no speed: the last speed stays, and the next
     // motion measures its travel from the last one that had a time.
     if (v.truthy()) {
-      set(g, id, "dragv", v);
-      set(g, id, "dragy", my);
-      set(g, id, "drag", Value(sys::now));
+      set(g, id, key::dragv, v);
+      set(g, id, key::dragy, my);
+      set(g, id, key::drag, Value(sys::now));
     }
-    set(g, id, "armcb", Value(false));
+    set(g, id, key::armcb, Value(false));
   } else if (down.truthy() && same(type, Value(EVENT_BUTTON1UP))) {
     Value snapped = wheel::snap(value, unit);
     // A drag may leave a wrapping wheel half a unit beyond an end of its range, where the snap
     // would go one step past it: that step is the other end.
     if (cycle.truthy() && snapped.is_real()) {
-      if (lt(valmax, snapped))
+      if (valmax < snapped)
         snapped = valmin;
-      else if (lt(snapped, valmin))
+      else if (snapped < valmin)
         snapped = valmax;
     }
-    set(g, id, "value", snapped);
+    set(g, id, key::value, snapped);
     bool tapped = same(down, value);
     Value s(false);
     if (below && armtop.truthy() && tapped)
-      s = num_min(num_max(sub(value, unit), valmin), valmax);
+      s = num_min(num_max(value - unit, valmin), valmax);
     else if (above && armbottom.truthy() && tapped)
-      s = num_max(num_min(add(value, unit), valmax), valmin);
+      s = num_max(num_min(value + unit, valmax), valmin);
     if (s.truthy()) {
       if (cycle.truthy() && same(s, value)) s = same(value, valmin) ? valmax : valmin;
-      set(g, id, "value", s);
+      set(g, id, key::value, s);
     }
     clear();
     if (callback.truthy()) callback(g, id, Value(0), Value(0), Value(0));

@@ -9,11 +9,6 @@
 
 namespace tavimo::glgui::wheel {
 
-Value add(const Value& a, const Value& b) { return num_add(a, b); }
-Value sub(const Value& a, const Value& b) { return num_sub(a, b); }
-Value mul(const Value& a, const Value& b) { return num_mul(a, b); }
-Value div(const Value& a, const Value& b) { return num_div(a, b); }
-bool lt(const Value& a, const Value& b) { return num_lt(a, b); }
 bool same(const Value& a, const Value& b) { return a.is_number() && b.is_number() && num_eq(a, b); }
 
 Setup setup(const Value& valmin, const Value& valmax, std::span<const Value> optional) {
@@ -25,8 +20,8 @@ Setup setup(const Value& valmin, const Value& valmax, std::span<const Value> opt
   } else if (sole) {
     s.unit = optional[0];
   } else {
-    Value d = num_sub(valmax, valmin);
-    s.unit = num_gt(d, Value(10.0)) ? Value(1.0) : num_gt(d, Value(1.0)) ? Value(0.5) : Value(0.1);
+    Value d = valmax - valmin;
+    s.unit = d > 10.0 ? Value(1.0) : d > 1.0 ? Value(0.5) : Value(0.1);
   }
   if (with_list) {
     s.vallist = optional[0];
@@ -44,13 +39,13 @@ Setup setup(const Value& valmin, const Value& valmax, std::span<const Value> opt
 
 Value snap(const Value& value, const Value& unit) {
   if (num_is_zero(unit)) return value;
-  return num_mul(num_round(num_div(value, unit)), unit);
+  return num_round(value / unit) * unit;
 }
 
 Value speed(const Value& travel, double now, const Value& then) {
   double dt = now - then.to_double();
   if (!(dt > 0.0)) return Value(false);
-  return num_div(travel, Value(dt));
+  return travel / Value(dt);
 }
 
 Value entry(const Value& vallist, const Value& x) {

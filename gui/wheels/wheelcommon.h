@@ -35,12 +35,7 @@ Value entry(const Value& vallist, const Value& x);
 void draw_entry(const Value& x, const Value& y, const Value& w, const Value& h, const Value& entry, const Value& font,
                 const Value& colour);
 
-// Shorthands of the generic arithmetic.
-Value add(const Value& a, const Value& b);
-Value sub(const Value& a, const Value& b);
-Value mul(const Value& a, const Value& b);
-Value div(const Value& a, const Value& b);
-bool lt(const Value& a, const Value& b);
+// Numeric equality of two numbers.
 bool same(const Value& a, const Value& b);  // numeric equality; false when either is not a number
 
 }  // namespace tavimo::glgui::wheel

@@ -126,7 +126,7 @@ TEST_F(Events, ChatTypingOnTheChatScreen) {
   message_string =
       glgui_label(gui::messaging_keyboard, Value(0), Value(0), Value(300), Value(24), Value(""), Value::null(), White);
   std::vector<std::string> sent;
-  shell::send_message_callback = [&sent](const Value& g, const Value& id, int, const Value&, const Value&) {
+  screens::send_message_callback = [&sent](const Value& g, const Value& id, int, const Value&, const Value&) {
     EXPECT_TRUE(eq(g, gui::messaging_keyboard));
     sent.push_back(display(glgui_widget_get(g, id, sym("label"))));
   };
@@ -155,7 +155,7 @@ TEST_F(Events, WavesFollowTheChosenRoom) {
   all_screens();
   screenindicator = glgui_label(gui::waves, Value(0), Value(0), Value(10), Value(10), Value(""), Value::null(), White);
   std::vector<std::string> refreshed;
-  shell::update_waves = [&refreshed](const Value& room) { refreshed.push_back(display(room)); };
+  screens::update_waves = [&refreshed](const Value& room) { refreshed.push_back(display(room)); };
   store_set(Value("main"), Value("myRooms"), list({Value("OR1"), Value("OR2"), Value("OR3")}));
   store_set(Value("main"), Value("waveform-room-idx"), Value(1));
   event();  // not the waves screen
@@ -175,7 +175,7 @@ TEST_F(Events, WavesFollowTheChosenRoom) {
 TEST_F(Events, TrendsReloadAtOnceThenEveryTenSeconds) {
   all_screens();
   std::vector<double> loads;
-  shell::load_trends = [&loads](const Value& room) {
+  screens::load_trends = [&loads](const Value& room) {
     EXPECT_EQ(display(room), "OR1");
     loads.push_back(sys::now - T0);
   };
@@ -198,9 +198,8 @@ TEST_F(Events, TrendsReloadAtOnceThenEveryTenSeconds) {
 
 TEST_F(Events, BadgesCountMessagesAndReminders) {
   int unanswered = 0;
-  shell::unanswered_message_number_get = [&unanswered] { return unanswered; };
-  shell::unanswered_message_highest_priority_value_get = [] { return 3; };
-  shell::priority_color_get = [](const Value& p) { return p.as_fixnum() == 3 ? Red : Black; };
+  screens::unanswered_message_number_get = [&unanswered] { return unanswered; };
+  screens::unanswered_message_highest_priority_value_get = [] { return 3; };
   event();
   EXPECT_EQ(display(menu_get(message_number, "label")), "");
   EXPECT_TRUE(num_eq(menu_get(message_number, "color"), White));  // keeps its colour at 0

@@ -14,6 +14,7 @@
 #include "app/shell/login_screen.h"
 #include "app/shell/menu.h"
 #include "app/shell/popup.h"
+#include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "colour/colour.h"
@@ -93,12 +94,7 @@ class Shell : public ::testing::Test {
     log_set_sink(nullptr);
     sys::set_exit_handler(nullptr);
     shell::event_sleep = [](double s) { thread_sleep(s); };
-    shell::unanswered_message_number_get = nullptr;
-    shell::unanswered_message_highest_priority_value_get = nullptr;
-    shell::priority_color_get = nullptr;
-    shell::update_waves = nullptr;
-    shell::load_trends = nullptr;
-    shell::send_message_callback = nullptr;
+    screens::reset();
     message_string = screenindicator = transfer_button = Value(false);
   }
 

@@ -59,6 +59,43 @@ void unlink_all(const Value& root) {
 
 // True when a and b have the same shape: equal atoms, and heap objects that correspond one to one
 // (sharing and cycles included). Floats compare by their bits.
+// Whether v contains itself: a list or vector reachable from inside itself.
+bool has_cycle(const Value& root) {
+  enum Mark { Open, Done };
+  std::unordered_map<const Obj*, Mark> marks;
+  auto children = [](const Value& v) {
+    std::vector<Value> out;
+    if (v.is_pair()) {
+      out = {v.car(), v.cdr()};
+    } else if (v.is_vector()) {
+      out = v.vec();
+    }
+    return out;
+  };
+  std::vector<std::pair<Value, std::vector<Value>>> stack;
+  auto push = [&](const Value& v) {
+    if (!v.is_pair() && !v.is_vector()) return false;
+    auto it = marks.find(v.obj());
+    if (it != marks.end()) return it->second == Open;
+    marks[v.obj()] = Open;
+    stack.emplace_back(v, children(v));
+    return false;
+  };
+  if (push(root)) return true;
+  while (!stack.empty()) {
+    auto& [v, rest] = stack.back();
+    if (rest.empty()) {
+      marks[v.obj()] = Done;
+      stack.pop_back();
+      continue;
+    }
+    Value next = rest.back();
+    rest.pop_back();
+    if (push(next)) return true;
+  }
+  return false;
+}
+
 ::testing::AssertionResult same_graph(const Value& a0, const Value& b0) {
   std::unordered_map<const Obj*, const Obj*> ab, ba;
   std::vector<std::pair<Value, Value>> stack{{a0, b0}};
@@ -122,6 +159,11 @@ TEST_P(SerializeWrite, WritesTheExactBytes) {
   const auto& c = GetParam();
   Value v = c.make();
   EXPECT_EQ(wire(v), hex(unhex(c.bytes))) << c.what;
+  if (has_cycle(v)) {  // written, but never read back
+    EXPECT_THROW(u8vector_to_object(object_to_u8vector(v)), Error) << c.what;
+    unlink_all(v);
+    return;
+  }
   // What is written reads back as the same shape and writes again to the same bytes.
   Value back = u8vector_to_object(object_to_u8vector(v));
   EXPECT_TRUE(same_graph(v, back)) << c.what;
@@ -417,20 +459,101 @@ TEST(Deserialize, SharedStringIsOneObject) {
   EXPECT_TRUE(v.car().identical(v.cdr().car()));
 }
 
-TEST(Deserialize, CircularListIsItsOwnRest) {
-  Value v = read_hex("64 51 80 00");
-  EXPECT_EQ(v.car().as_fixnum(), 1);
-  EXPECT_TRUE(v.cdr().identical(v));
-  unlink_all(v);
+TEST(Deserialize, OneByteFormTakesNoIndex) {
+  // -1 in its one-byte form takes no index, so the list (2) is index 2 (after two pairs of the
+  // outer list) and 82 00 shares it.
+  Value v = read_hex("64 5e ff 64 64 52 72 64 82 00 72");
+  EXPECT_EQ(write(v), "(-1 (2) (2))");
+  EXPECT_TRUE(list_ref(v, 1).identical(list_ref(v, 2)));
 }
 
-TEST(Deserialize, OneByteFormTakesNoIndex) {
-  // The second pair is index 1, so 81 00 is that pair itself.
-  Value v = read_hex("64 5e ff 64 81 00 72");
-  EXPECT_EQ(v.car().as_fixnum(), -1);
-  Value second = v.cdr();
-  EXPECT_TRUE(second.car().identical(second));
-  unlink_all(v);
+// Nothing read can contain itself: a reference to a list or vector still being read is refused,
+// whichever way it would close the cycle.
+TEST(Deserialize, ReferencesThatWouldCloseACycleAreRefused) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+  } cases[] = {
+      {"list that is its own rest", "64 51 80 00"},
+      {"list that is its own element", "64 80 00 72"},
+      {"vector holding itself", "22 50 80 00"},
+      {"rest of a later pair back to the head", "64 51 64 52 80 00"},
+      {"element deep inside back to the head", "64 51 64 22 50 64 80 00 72 72"},
+      // ("LOG" "0000" #0=(#0#)) and ("LOG" "0000" #0=(#f . #0#)), as a hostile peer sent them.
+      {"request with a list holding itself", "64 13 4c 4f 47 64 14 30 30 30 30 64 64 85 00 72 72"},
+      {"request with a circular argument", "64 13 4c 4f 47 64 14 30 30 30 30 64 64 70 85 00 72"},
+  };
+  for (const auto& c : cases) {
+    try {
+      Value v = read_hex(c.bytes);
+      ADD_FAILURE() << c.name << " read as " << write(v);
+      unlink_all(v);
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "deserialization error") << c.name;
+    }
+  }
+  // The writer still writes such values; they do not come back.
+  Value p = Value::cons(1, Value());
+  p.set_cdr(p);
+  Value bytes = object_to_u8vector(p);
+  EXPECT_EQ(hex(bytes.bytes()), "64 51 80 00");
+  EXPECT_THROW(u8vector_to_object(bytes), Error);
+  unlink_all(p);
+}
+
+// A list of n fixnums as a tree: n pairs, n fixnums and the empty list.
+TEST(Deserialize, TheBudgetCountsTheTreeThatBackReferencesStandFor) {
+  ListBuilder b;
+  for (int i = 0; i < 1000; i++) b.push(Value(i % 10));
+  Value flat = object_to_u8vector(b.finish());
+  // ((... ("ab" "ab") ...) (...)): every level refers twice to the level below; 20 levels of
+  // about 6 bytes each stand for a tree of 2^22 - 3 values.
+  Value shared("ab");
+  for (int i = 0; i < 20; i++) shared = list({shared, shared});
+  Value deep = object_to_u8vector(shared);
+  ASSERT_LT(deep.hlength(), 200u);
+  struct Case {
+    const char* name;
+    const Value& bytes;
+    DecodeBudget budget;
+    bool reads;
+  } cases[] = {
+      {"flat list at its size", flat, {2001, UINT64_MAX}, true},
+      {"flat list one short", flat, {2000, UINT64_MAX}, false},
+      {"shared levels at their tree size", deep, {(uint64_t{1} << 22) - 3, UINT64_MAX}, true},
+      {"shared levels one short", deep, {(uint64_t{1} << 22) - 4, UINT64_MAX}, false},
+      {"vector longer than the budget",
+       object_to_u8vector(Value::vector(std::vector<Value>(5000, Value(1)))),
+       {4000, UINT64_MAX},
+       false},
+  };
+  for (const auto& c : cases) {
+    if (c.reads) {
+      EXPECT_NO_THROW(u8vector_to_object(c.bytes, c.budget)) << c.name;
+    } else {
+      EXPECT_THROW(u8vector_to_object(c.bytes, c.budget), Error) << c.name;
+    }
+  }
+}
+
+TEST(Deserialize, TheBudgetCountsTextAndVectorBytes) {
+  struct Case {
+    const char* name;
+    Value value;
+    uint64_t bytes;  // what it takes: 4 per character, the bytes of a homogeneous vector
+  } cases[] = {
+      {"string", Value("0123456789"), 40},
+      {"symbol", sym("abc"), 12},
+      {"u8vector", Value::u8vector(std::vector<uint8_t>(100, 7)), 100},
+      {"f64vector", Value::hvector(HKind::F64, 10), 80},
+      {"big integer", big("1180591620717411303424"), 9},
+      {"list of two strings", list({Value("ab"), Value("cd")}), 16},
+  };
+  for (const auto& c : cases) {
+    Value bytes = object_to_u8vector(c.value);
+    EXPECT_TRUE(equal(u8vector_to_object(bytes, {UINT64_MAX, c.bytes}), c.value)) << c.name;
+    EXPECT_THROW(u8vector_to_object(bytes, {UINT64_MAX, c.bytes - 1}), Error) << c.name;
+  }
 }
 
 TEST(Deserialize, ArgumentsMustBeAU8vectorAndAProcedure) {
@@ -635,11 +758,20 @@ std::string first_difference(const std::vector<uint8_t>& a, const std::vector<ui
 }  // namespace
 
 TEST(SerializeProperty, RandomValuesRoundTripWithTheirSharing) {
+  int cyclic = 0;
   for (uint32_t seed = 1; seed <= 400; seed++) {
     Generator g(seed);
     Value v = list({g.value(0), g.value(0), g.value(0)});
     if (seed % 3 == 0) g.tie_knots(v);
     Value bytes = object_to_u8vector(v);
+    if (has_cycle(v)) {
+      // Whatever contains itself is written but never read back.
+      ASSERT_THROW(u8vector_to_object(bytes), Error) << "seed " << seed;
+      cyclic++;
+      unlink_all(v);
+      g.clear();
+      continue;
+    }
     Value back = u8vector_to_object(bytes);
     ASSERT_TRUE(same_graph(v, back)) << "seed " << seed;
     // Reading keeps every shared object shared, so writing again gives the same bytes.
@@ -654,4 +786,5 @@ TEST(SerializeProperty, RandomValuesRoundTripWithTheirSharing) {
     unlink_all(back);
     g.clear();
   }
+  EXPECT_GT(cyclic, 10);  // the knots do close cycles in some of the values
 }

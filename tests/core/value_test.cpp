@@ -1,9 +1,11 @@
+#include "core/value.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "core/number.h"
-#include "core/value.h"
 
 using namespace tavimo;
 
@@ -43,9 +45,16 @@ TEST(Value, EqualDistinguishesExactness) {
 }
 
 TEST(Value, RoundsHalvesToEven) {
-  struct { Value in; const char* out; } cases[] = {
-      {Value(2.5), "2.0"}, {Value(3.5), "4.0"}, {Value(-2.5), "-2.0"},
-      {num_div(Value(5), Value(2)), "2"}, {num_div(Value(7), Value(2)), "4"}, {num_div(Value(-5), Value(2)), "-2"},
+  struct {
+    Value in;
+    const char* out;
+  } cases[] = {
+      {Value(2.5), "2.0"},
+      {Value(3.5), "4.0"},
+      {Value(-2.5), "-2.0"},
+      {num_div(Value(5), Value(2)), "2"},
+      {num_div(Value(7), Value(2)), "4"},
+      {num_div(Value(-5), Value(2)), "-2"},
   };
   for (auto& c : cases) EXPECT_EQ(write(num_round(c.in)), c.out) << write(c.in);
 }
@@ -66,6 +75,97 @@ TEST(Value, PrintingForms) {
   EXPECT_EQ(write(v), "(\"a\\\"b\" #\\x s #f #t () 1.5)");
   EXPECT_EQ(write(Value::cons(Value(1), Value(2))), "(1 . 2)");
   EXPECT_EQ(write(Value::u8vector({1, 2, 255})), "#u8(1 2 255)");
+}
+
+// Breaks the links of a value made to contain itself, so that the test leaves nothing behind.
+void unlink_cells(std::initializer_list<Value> cells) {
+  for (const Value& c : cells) {
+    if (c.is_pair()) {
+      c.set_car(Value());
+      c.set_cdr(Value());
+    } else {
+      c.vec().clear();
+    }
+  }
+}
+
+TEST(Value, ValuesThatContainThemselvesPrintWithAnEllipsis) {
+  struct Case {
+    const char* name;
+    std::function<std::vector<Value>()> make;  // the value first, then every cell to unlink
+    const char* written;
+    const char* displayed;
+  } cases[] = {
+      {"circular list",
+       [] {
+         Value p = list({Value(1), Value(2)});
+         p.cdr().set_cdr(p);
+         return std::vector<Value>{p, p, p.cdr()};
+       },
+       "(1 2 ...)", "(1 2 ...)"},
+      {"list that is its own element",
+       [] {
+         Value p = list({Value(1)});
+         p.set_car(p);
+         return std::vector<Value>{p, p};
+       },
+       "(...)", "(...)"},
+      {"vector holding itself",
+       [] {
+         Value v = Value::vector({Value(0), Value(0)});
+         v.vec()[1] = v;
+         return std::vector<Value>{v, v};
+       },
+       "#(0 ...)", "#(0 ...)"},
+      {"rest that leads back to the head",
+       [] {
+         Value p = Value::cons(Value("x"), Value());
+         Value q = Value::cons(Value(false), p);
+         p.set_cdr(q);
+         return std::vector<Value>{q, p, q};
+       },
+       "(#f \"x\" ...)", "(#f x ...)"},
+      {"shared but not circular",
+       [] {
+         Value inner = list({Value(1)});
+         return std::vector<Value>{list({inner, inner})};
+       },
+       "((1) (1))", "((1) (1))"},
+  };
+  for (const auto& c : cases) {
+    auto cells = c.make();
+    EXPECT_EQ(write(cells[0]), c.written) << c.name;
+    EXPECT_EQ(display(cells[0]), c.displayed) << c.name;
+    for (size_t i = 1; i < cells.size(); i++) unlink_cells({cells[i]});
+  }
+}
+
+TEST(Value, LongValuesPrintAPrefixAndAnEllipsis) {
+  ListBuilder b;
+  for (int i = 0; i < 100000; i++) b.push(Value(i));
+  Value long_list = b.finish();
+  std::string w = write(long_list);
+  EXPECT_EQ(w.rfind("(0 1 2 3 ", 0), 0u);
+  EXPECT_EQ(w.size(), WRITE_MAX_CHARS + 3);
+  EXPECT_EQ(w.substr(w.size() - 3), "...");
+
+  // Texts are cut between characters, never inside one: the quote and the "a"s fill the bound,
+  // and the two bytes of the next character would pass it.
+  Value text(std::string(5000, 'a') + "\xc3\xa9");
+  std::string wt = write(Value(std::string(WRITE_MAX_CHARS - 1, 'a') + "\xc3\xa9\xc3\xa9"));
+  EXPECT_EQ(wt, "\"" + std::string(WRITE_MAX_CHARS - 1, 'a') + "...");
+  // display shows a long text whole; its bounded form cuts it.
+  EXPECT_EQ(display(text).size(), 5002u);
+  EXPECT_EQ(display(text, 10), "aaaaaaaaaa...");
+  EXPECT_EQ(display(Value("short"), 10), "short");
+
+  // A small value shared at every level stands for a tree of 2^40 leaves: printing stops.
+  Value shared("leaf");
+  for (int i = 0; i < 40; i++) shared = list({shared, shared});
+  EXPECT_EQ(write(shared).size(), WRITE_MAX_CHARS + 3);
+  std::string d = display(shared);
+  EXPECT_EQ(d.substr(d.size() - 3), "...");
+  EXPECT_LT(d.size(), 8 * DISPLAY_MAX_VISITS);
 }
 
 TEST(Value, StringsAreCodePoints) {
@@ -120,9 +220,13 @@ TEST(Value, TablesByEqualAndIdentity) {
 }
 
 TEST(Value, NumberText) {
-  struct { const char* in; const char* out; } cases[] = {
-      {"42", "42"}, {"-7/14", "-1/2"}, {"1.5", "1.5"}, {"1e21", "1e21"}, {"0.1", "0.1"},
-      {"123456789012345678901234567890", "123456789012345678901234567890"}, {"abc", "#f"}, {"1/0", "#f"},
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"42", "42"},     {"-7/14", "-1/2"}, {"1.5", "1.5"},
+      {"1e21", "1e21"}, {"0.1", "0.1"},    {"123456789012345678901234567890", "123456789012345678901234567890"},
+      {"abc", "#f"},    {"1/0", "#f"},
   };
   for (auto& c : cases) EXPECT_EQ(write(string_to_number(c.in)), c.out) << c.in;
 }
@@ -144,9 +248,74 @@ TEST(Value, ExactToNearestDouble) {
 }
 
 TEST(Value, FloatText) {
-  struct { double in; const char* out; } cases[] = {
-      {170.0, "170.0"}, {30.0, "30.0"}, {0.001, "0.001"}, {1.5, "1.5"}, {-0.25, "-0.25"},
-      {1e21, "1e21"}, {1.5e-10, "1.5e-10"}, {123456789.125, "123456789.125"}, {0.1 + 0.2, "0.30000000000000004"},
+  struct {
+    double in;
+    const char* out;
+  } cases[] = {
+      {170.0, "170.0"},
+      {30.0, "30.0"},
+      {0.001, "0.001"},
+      {1.5, "1.5"},
+      {-0.25, "-0.25"},
+      {1e21, "1e21"},
+      {1.5e-10, "1.5e-10"},
+      {123456789.125, "123456789.125"},
+      {0.1 + 0.2, "0.30000000000000004"},
   };
   for (auto& c : cases) EXPECT_EQ(write(Value(c.in)), c.out) << c.in;
+}
+
+// The operators keep every exactness rule of the generic arithmetic, including the ones that
+// a plain double formula would lose: exact ratios, the exact zero factor and bignum carries.
+TEST(Value, OperatorsFollowTheExactRules) {
+  Value third = Value(1) / Value(3);
+  Value big(static_cast<long long>(INT64_MAX));
+  struct {
+    const char* name;
+    Value got;
+    const char* written;
+  } cases[] = {
+      {"ratio plus ratio", third + third, "2/3"},
+      {"ratios summing to an integer", third * Value(3), "1"},
+      {"mixed exact and floating", Value(1) / Value(2) + Value(0.25), "0.75"},
+      {"exact zero times a float", Value(0) * Value(2.5), "0"},
+      {"integer division is a ratio", Value(7) / Value(2), "7/2"},
+      {"carry into a bignum", big + Value(1), "9223372036854775808"},
+      {"negation of a ratio", -third, "-1/3"},
+      {"int on the left", 10 - third, "29/3"},
+      {"the slider's pixel map", Value(10) + (Value(37) - Value(5)) * (Value(90) / Value(300)), "98/5"},
+  };
+  for (auto& c : cases) EXPECT_EQ(write(c.got), c.written) << c.name;
+
+  Value acc(1);
+  acc += Value(1) / Value(2);
+  acc *= Value(4);
+  acc -= Value(1);
+  acc /= Value(10);
+  EXPECT_EQ(write(acc), "1/2");
+
+  EXPECT_THROW(Value(1) / Value(0), Error);
+  EXPECT_THROW(Value("1") + Value(1), Error);
+}
+
+TEST(Value, ComparisonOperatorsCompareExactly) {
+  Value third = Value(1) / Value(3);
+  EXPECT_TRUE(third < Value(0.3333334));
+  EXPECT_FALSE(third < Value(1.0 / 3.0));  // 1/3 lies above its nearest double
+  EXPECT_TRUE(third > Value(1.0 / 3.0));
+  EXPECT_TRUE(Value(2) <= Value(2.0));
+  EXPECT_TRUE(Value(2) >= Value(2.0));
+  EXPECT_FALSE(Value(std::nan("")) < Value(1));
+  EXPECT_FALSE(Value(std::nan("")) >= Value(1));
+  Value big = num_expt(Value(2), Value(100));
+  EXPECT_TRUE(big + Value(1) > big);
+  EXPECT_THROW((void)(Value("a") < Value(1)), Error);
+}
+
+TEST(Value, AsDoubleIsTheNearestDouble) {
+  EXPECT_EQ(as_double(Value(4) / Value(5)), 0.8);
+  EXPECT_EQ(as_double(Value(3)), 3.0);
+  EXPECT_EQ(as_double(Value(-0.0)), 0.0);
+  EXPECT_TRUE(std::signbit(as_double(Value(-0.0))));
+  EXPECT_THROW(as_double(Value("1")), Error);
 }

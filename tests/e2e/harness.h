@@ -343,6 +343,20 @@ class ClientWindow {
     pause_for(0.12);
   }
 
+  // Types text (lower-case letters, digits and spaces) as XTEST key presses and releases; the
+  // window under the pointer receives them.
+  void type(const std::string& text) {
+    for (char c : text) {
+      KeyCode code = XKeysymToKeycode(d_, static_cast<KeySym>(static_cast<unsigned char>(c)));
+      XTestFakeKeyEvent(d_, code, True, CurrentTime);
+      XFlush(d_);
+      pause_for(0.04);
+      XTestFakeKeyEvent(d_, code, False, CurrentTime);
+      XFlush(d_);
+      pause_for(0.06);
+    }
+  }
+
  private:
   Window find_class(Window w) {
     XClassHint hint{};

@@ -2,6 +2,8 @@
 
 #include "core/number.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 
 using namespace tavimo;
@@ -105,7 +107,9 @@ TEST_F(Surface, DynamicPropertiesFollowRotation) {
   EXPECT_EQ(glgui::rotate, 1);
   EXPECT_EQ(write(glgui_widget_get_dyn(g, id, sym("w"))), "(480 320)");
   EXPECT_EQ(calls, 2);
-  struct { int rot, w, h; } cases[] = {{0, 320, 480}, {1, 480, 320}, {2, 480, 320}, {3, 320, 480}};
+  struct {
+    int rot, w, h;
+  } cases[] = {{0, 320, 480}, {1, 480, 320}, {2, 480, 320}, {3, 320, 480}};
   for (auto& c : cases) {
     glgui::rotate = c.rot;
     EXPECT_EQ(glgui_width_get(), c.w);
@@ -114,12 +118,14 @@ TEST_F(Surface, DynamicPropertiesFollowRotation) {
 }
 
 TEST_F(Surface, PointerTransformsForEachRotation) {
-  struct { int rot; int xofs, yofs; int x, y; const char* arrives; } cases[] = {
-      {1, 0, 0, 100, 50, "(1 5 430 100)"},
-      {1, 10, 20, 100, 50, "(1 5 420 80)"},
-      {3, 0, 0, 0, 0, "(1 5 320 480)"},
-      {2, 0, 0, 100, 50, "(1 5 50 220)"},
-      {0, 5, 5, 100, 50, "(1 5 95 45)"},
+  struct {
+    int rot;
+    int xofs, yofs;
+    int x, y;
+    const char* arrives;
+  } cases[] = {
+      {1, 0, 0, 100, 50, "(1 5 430 100)"}, {1, 10, 20, 100, 50, "(1 5 420 80)"}, {3, 0, 0, 0, 0, "(1 5 320 480)"},
+      {2, 0, 0, 100, 50, "(1 5 50 220)"},  {0, 5, 5, 100, 50, "(1 5 95 45)"},
   };
   for (auto& c : cases) {
     glgui::rotate = c.rot;
@@ -152,14 +158,14 @@ TEST_F(Surface, PressStopsAtTopReleaseReachesAll) {
 TEST_F(Surface, PropagationAndModalState) {
   Value g = make_glgui();
   Value log;
-  recording_widget(g, log, true);                                       // 1
-  recording_widget(g, log, true, {sym("propagate"), Value(true)});      // 2
-  recording_widget(g, log, true, {sym("modal"), Value(true)});          // 3: only in modal state
+  recording_widget(g, log, true);                                   // 1
+  recording_widget(g, log, true, {sym("propagate"), Value(true)});  // 2
+  recording_widget(g, log, true, {sym("modal"), Value(true)});      // 3: only in modal state
   glgui_event(g, EVENT_BUTTON1DOWN, Value(1), Value(1));
   EXPECT_EQ(write(log), "((2 5 1 1) (1 5 1 1))");
   log = Value();
   glgui_modal_set(Value(true));
-  recording_widget(g, log, false, {sym("modalinput"), Value(true)});    // 4
+  recording_widget(g, log, false, {sym("modalinput"), Value(true)});  // 4
   glgui_event(g, EVENT_BUTTON1DOWN, Value(1), Value(1));
   EXPECT_EQ(write(log), "((4 5 1 1) (3 5 1 1))");
   log = Value();
@@ -184,8 +190,10 @@ TEST_F(Surface, SuspendedToolkitIgnoresEvents) {
 }
 
 TEST_F(Surface, OrientationCodes) {
-  struct { int w, h, code, rot; } cases[] = {
-      {320, 480, GUI_SEASCAPE, 2}, {480, 320, GUI_SEASCAPE, 3}, {320, 480, GUI_PORTRAIT, 0},
+  struct {
+    int w, h, code, rot;
+  } cases[] = {
+      {320, 480, GUI_SEASCAPE, 2}, {480, 320, GUI_SEASCAPE, 3},   {320, 480, GUI_PORTRAIT, 0},
       {480, 320, GUI_PORTRAIT, 1}, {320, 480, GUI_UPSIDEDOWN, 3}, {480, 320, GUI_LANDSCAPE, 0},
   };
   for (auto& c : cases) {
@@ -199,3 +207,88 @@ TEST_F(Surface, OrientationCodes) {
   glgui_orientation_set(Value(7));
   EXPECT_EQ(glgui::rotate, 2);
 }
+
+namespace {
+
+// Declared keys are the interned symbols of their names, so a widget property set under a name
+// (by a screen, a stored record or the update handle) reads back under the key and the reverse.
+TEST_F(Surface, DeclaredKeysAreTheSymbolsOfTheirNames) {
+  struct {
+    const Value& key;
+    const char* name;
+  } cases[] = {
+      {key::x, "x"},
+      {key::draw_handle, "draw-handle"},
+      {key::button_selected_color, "button-selected-color"},
+      {key::key_callback, "key_callback"},
+      {key::LockPane_keypadw, "LockPane_keypadw"},
+  };
+  Value g = make_glgui();
+  Value id = glgui_widget_add(g, {});
+  for (auto& c : cases) {
+    EXPECT_TRUE(eq(c.key, sym(c.name))) << c.name;
+    glgui_widget_set(g, id, sym(c.name), Value(c.name));
+    EXPECT_EQ(display(wget(g, id, c.key)), c.name);
+    EXPECT_EQ(display(wget(g, id, c.name)), c.name);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int drawn = 0;
+void count_draw(const Value&, const Value&) { ++drawn; }
+bool take_down(const Value&, const Value&, int type, const Value&, const Value&) { return type == EVENT_BUTTON1DOWN; }
+
+// A kind's defaults sit under the constructor's properties, and its handles are the procedures
+// that rendering and dispatch call, with their names and arities.
+TEST_F(Surface, WidgetKindMakesHandlesAndDefaults) {
+  static const glgui::WidgetKind gauge("gauge", count_draw, take_down,
+                                       {{key::hidden, Value(false)}, {key::value, Value(7)}});
+  static const glgui::WidgetKind plate("plate", count_draw, nullptr, {});
+  Value g = make_glgui();
+  Value id = gauge.add(g, {{key::x, Value(10)}, {key::value, Value(3)}});
+  EXPECT_EQ(write(wget(g, id, key::value)), "3");
+  EXPECT_EQ(write(wget(g, id, key::x)), "10");
+  EXPECT_TRUE(wget(g, id, key::hidden).is_false());
+  EXPECT_TRUE(gauge.add(g, {}).is_fixnum());
+  EXPECT_EQ(write(wget(g, Value(2), key::value)), "7");
+  EXPECT_EQ(gauge.draw_handle().procedure_name(), "glgui:gauge-draw");
+  EXPECT_EQ(gauge.input_handle().procedure_name(), "glgui:gauge-input");
+  EXPECT_TRUE(eq(wget(g, id, key::draw_handle), gauge.draw_handle()));
+
+  drawn = 0;
+  glgui_render(std::span<const Value>(&g, 1));
+  EXPECT_EQ(drawn, 2);
+  EXPECT_EQ(write(gauge.input_handle()(g, id, EVENT_BUTTON1DOWN, 1, 1)), "#t");
+  EXPECT_EQ(write(gauge.input_handle()(g, id, EVENT_MOTION, 1, 1)), "#f");
+  EXPECT_THROW(gauge.input_handle()(g, id), Error);
+
+  Value pid = plate.add(g, {});
+  EXPECT_TRUE(wget(g, pid, key::input_handle).is_false());
+}
+
+TEST_F(Surface, RectContainsOnlyItsInside) {
+  Value g = make_glgui();
+  Value w = Value::procedure("w", 4, 4, [](std::span<const Value>) { return Value(20); });
+  Value id = glgui_widget_add(g, {key::x, Value(10), key::y, Value(5), key::w, w, key::h, Value(8)});
+  glgui::Rect r = glgui::rect_of(g, id);
+  EXPECT_EQ(write(r.w), "20");
+  struct {
+    const char* name;
+    Value x, y;
+    bool inside;
+  } cases[] = {
+      {"middle", Value(20), Value(9), true},
+      {"left edge", Value(10), Value(9), false},
+      {"right edge", Value(30), Value(9), false},
+      {"just inside the right edge", Value(29.5), Value(9), true},
+      {"bottom edge", Value(20), Value(5), false},
+      {"top edge", Value(20), Value(13), false},
+      {"a ratio just inside", num_div(Value(61), Value(2)) - Value(1), Value(12), true},
+  };
+  for (auto& c : cases) EXPECT_EQ(r.contains(c.x, c.y), c.inside) << c.name;
+}
+
+}  // namespace

@@ -151,7 +151,7 @@ TEST(RpcCodec, TheRpcNamesAreTheCodecsThemselves) {
   EXPECT_EQ(&rupi_encode, &blowfish_encode);
   EXPECT_EQ(&rupi_decode, &blowfish_decode);
   EXPECT_EQ(&rupi_compress, &fastlz_compress);
-  EXPECT_EQ(&rupi_decompress, &fastlz_decompress);
+  EXPECT_EQ(&rupi_decompress, static_cast<Value (*)(const Value&)>(&fastlz_decompress));
   Value data = Value::u8vector(std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9});
   rupi_setkey(Value(PEER_SLOT), key8(3));
   Value message = blowfish_encode(Value(PEER_SLOT), fastlz_compress(data));

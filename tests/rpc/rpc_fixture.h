@@ -87,6 +87,7 @@ class ServerTest : public ::testing::Test {
 
   void SetUp() override {
     rupi::server_idle_timeout = 120.0;
+    rupi::server_frame_timeout = 5.0;
     rupi::server_max_connections = 128;
     port = free_port();
     server = rupi_server(Value("group"), Value(SLOT), key8(1), Value(LOOPBACK), Value(port),

@@ -135,12 +135,25 @@ TEST_F(RpcServer, ConnectionsAreCapped) {
   Value a = client(), b = client(), c = client();
   EXPECT_EQ(write(rupi_cmd(a, "ADD", 0, 1)), "1");
   EXPECT_EQ(write(rupi_cmd(b, "ADD", 0, 2)), "2");
-  EXPECT_TRUE(rupi_cmd(c, "ADD", 0, 3).is_false());
-  EXPECT_EQ(rupi::server_connections(), 2);
-  tcp::close(table_ref(a, "CmdPort"));
-  EXPECT_TRUE(eventually([] { return rupi::server_connections() == 1; }));
+  // At the cap the connection idle longest, a's, makes room for c.
   EXPECT_EQ(write(rupi_cmd(c, "ADD", 0, 3)), "3");
-  EXPECT_EQ(write(rupi_cmd(b, "ADD", 0, 4)), "4");
+  EXPECT_TRUE(eventually([] { return rupi::server_connections() == 2; }));
+  EXPECT_TRUE(rupi_cmd(a, "ADD", 0, 4).is_false());
+  EXPECT_EQ(write(rupi_cmd(a, "ADD", 0, 5)), "5");
+  EXPECT_TRUE(eventually([] { return rupi::server_connections() == 2; }));
+}
+
+TEST_F(RpcServer, AConnectionWhoseRequestIsBeingHandledIsNotEndedForANewOne) {
+  rupi::server_max_connections = 1;
+  Value slot(SLOT);
+  Value busy = connect_raw(port);
+  send_reply(busy, list({Value("WAIT")}), slot);
+  EXPECT_TRUE(eventually([this] { return !calls.empty(); }));
+  Value c = client();
+  EXPECT_TRUE(rupi_cmd(c, "ADD", 0, 3).is_false());
+  release_wait = true;
+  EXPECT_EQ(write(read_request(busy, slot)), "\"released\"");
+  tcp::close(busy);
 }
 
 TEST_F(RpcServer, AWaitingHandlerDoesNotHoldUpAnotherClient) {

@@ -177,6 +177,19 @@ TEST_F(StandinTest, TheControlChannelInjectsSetsFaultsAndListsTheRecord) {
   auto users = control(conn, "users");
   ASSERT_EQ(users.size(), 7u);
   EXPECT_EQ(users[0], "Amsel 4711 OR1 OR2 OR3");
+  EXPECT_EQ(control(conn, "refuse GETUSERS"), (std::vector<std::string>{"ok"}));
+  EXPECT_TRUE(cmd(c, "GETROOMS", "0042").is_pair()) << "another command is answered";
+  EXPECT_TRUE(cmd(c, "GETUSERS", "0042").is_false());
+  EXPECT_TRUE(cmd(c, "GETUSERS", "0042").is_pair()) << "only the next one is refused";
+  EXPECT_EQ(control(conn, "offer Berg Demo"), (std::vector<std::string>{"ok"}));
+  Value offered = cmd(c, "GETMESSAGES", "0042", since);
+  EXPECT_EQ(list_ref(list_ref(offered, 1), 1).utf8(), "Berg:Transfer rooms?|OR4, OR5");
+  EXPECT_EQ(control(conn, "offer Berg Nobody").at(0).rfind("error:", 0), 0u);
+  EXPECT_TRUE(cmd(c, "SENDMESSAGE", "0042", "OR3", list({Value("Okay"), Value(kT0 - 5)})).truthy());
+  EXPECT_TRUE(cmd(c, "SENDMESSAGE", "0042", "Chen", "Coffee?").truthy());
+  EXPECT_EQ(control(conn, "received"), (std::vector<std::string>{"0 answer Demo OR3 " + write(Value(kT0 - 5)) + " Okay",
+                                                                 "1 chat Demo Chen Coffee?", "ok 2"}));
+  EXPECT_EQ(control(conn, "received 1"), (std::vector<std::string>{"1 chat Demo Chen Coffee?", "ok 1"}));
   EXPECT_EQ(control(conn, "page OR99 3 x"), (std::vector<std::string>{"error: no room OR99"}));
   EXPECT_EQ(control(conn, "delay soon").at(0).rfind("error:", 0), 0u);
   EXPECT_EQ(control(conn, "frobnicate").at(0).rfind("error:", 0), 0u);

@@ -252,3 +252,35 @@ TEST_F(StoreCore, EveryTableAccessWaitsForTheLock) {
   // Finding out that a store does not exist needs no lock.
   EXPECT_TRUE(finishes_while_locked([&] { store_set(Value("never made"), "k", 1); }));
 }
+
+namespace tavimo::testing {
+namespace {
+
+TEST_F(StoreCore, UpdateChangesAKeyInOneStepAndStampsIt) {
+  store_set(s, "list", L({Value(1)}));
+  at(1005.0);
+  Value seen;
+  Value stored = store_update(s, Value("list"), [&seen](const Value& old) {
+    seen = old;
+    return Value::cons(Value(2), old);
+  });
+  EXPECT_TRUE(same(seen, L({Value(1)})));
+  EXPECT_TRUE(same(stored, L({Value(2), Value(1)})));
+  EXPECT_TRUE(same(store_ref(s, "list"), L({Value(2), Value(1)})));
+  EXPECT_EQ(store_timestamp(s, "list"), 1005.0);
+  // An absent key gives the default; a false answer removes the key.
+  store_update(
+      s, Value("fresh"), [](const Value& old) { return Value::cons(Value(9), old); }, Value::null());
+  EXPECT_TRUE(same(store_ref(s, "fresh"), L({Value(9)})));
+  store_update(s, Value("fresh"), [](const Value&) { return Value(false); });
+  EXPECT_FALSE(store_ref(s, "fresh").truthy());
+  bool called = false;
+  EXPECT_FALSE(store_update(Value("no such store"), Value("k"), [&called](const Value& v) {
+                 called = true;
+                 return v;
+               }).truthy());
+  EXPECT_FALSE(called);
+}
+
+}  // namespace
+}  // namespace tavimo::testing

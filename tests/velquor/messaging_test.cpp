@@ -151,6 +151,24 @@ TEST_F(Messaging, AcceptedOfferMovesTheRoomsBetweenLoggedInUsers) {
   EXPECT_EQ(write(list_ref(call({"GETROOMS", "5282"}), 0)), "(\"OR1\" (\"Berg\" \"Demo\"))");
 }
 
+TEST_F(Messaging, TheOffererIsToldOfAnAcceptanceOnlyOnceTheRoomsHaveMoved) {
+  double a = login("4711"), b = login("5282");
+  call({"OFFERROOMS", "4711", "Berg"});
+  poll("5282", b, &b);
+  // "Transfer accepted" before "TRANSFERROOMS": the offerer must not fetch its rooms yet.
+  EXPECT_EQ(call({"SENDMESSAGE", "5282", "Amsel", "Transfer accepted"}).kind(), Kind::True);
+  EXPECT_TRUE(poll("4711", a).empty());
+  EXPECT_EQ(strings(call({"GETMYROOMS", "4711"})), (std::vector<std::string>{"OR1", "OR2", "OR3"}));
+  EXPECT_EQ(call({"TRANSFERROOMS", "5282", "Amsel"}).kind(), Kind::True);
+  EXPECT_EQ(texts(poll("4711", a, &a)), (std::vector<std::string>{"Berg:Transfer accepted"}));
+  EXPECT_TRUE(call({"GETMYROOMS", "4711"}).is_null());
+  // In the order TRANSFERROOMS first, the acceptance goes out at once.
+  call({"OFFERROOMS", "5282", "Amsel"});
+  EXPECT_EQ(call({"TRANSFERROOMS", "4711", "Berg"}).kind(), Kind::True);
+  EXPECT_EQ(call({"SENDMESSAGE", "4711", "Berg", "Transfer accepted"}).kind(), Kind::True);
+  EXPECT_EQ(texts(poll("5282", b)), (std::vector<std::string>{"Amsel:Transfer accepted"}));
+}
+
 TEST_F(Messaging, ARejectedOfferCannotBeTakenUp) {
   login("4711");
   login("5282");

@@ -70,14 +70,18 @@ TEST_F(Protocol, EveryPinOfTheUserTableLogsIn) {
                           [](const UserPin& u) { return u.pin < std::string("0100"); }));
 }
 
-TEST_F(Protocol, MalformedRequestsAreAnsweredWithFalseAndStillRecorded) {
-  const std::vector<Value> bad = {
+TEST_F(Protocol, MalformedRequestsAreAnsweredWithFalseAndRecordedWhenTheyCarryAPin) {
+  const std::vector<Value> without_pin = {
       Value(42),
       Value("LOGIN"),
       Value(),
-      list({Value(1), Value("4711")}),
       Value::cons(Value("GETROOMS"), Value("4711")),  // improper list
       list({Value("LOGIN")}),
+  };
+  for (const Value& req : without_pin) EXPECT_TRUE(velquor_handle(sim, req).is_false()) << write(req);
+  EXPECT_TRUE(sim.requests().empty());
+  const std::vector<Value> bad = {
+      list({Value(1), Value("4711")}),
       list({Value("NOSUCHCOMMAND"), Value("4711")}),
       list({Value("LOGIN"), Value("4711"), Value(1765000000), Value("host")}),
       list({Value("LOGIN"), Value("4711"), Value("1765000000")}),
@@ -111,6 +115,38 @@ TEST_F(Protocol, MalformedRequestsAreAnsweredWithFalseAndStillRecorded) {
   EXPECT_EQ(list_length(call({"GETPHONEBOOK", "4711"})), 8);
 }
 
+// What is kept of a request is bounded however large the request: its first values, texts cut
+// short, and "..." for the rest.
+TEST_F(Protocol, RequestsAreRecordedAsBoundedSummaries) {
+  ListBuilder many;
+  for (int i = 0; i < 5000; i++) many.push(Value(i));
+  Value shared("x");
+  for (int i = 0; i < 30; i++) shared = list({shared, shared});
+  struct Case {
+    const char* name;
+    Value arg;
+    std::string written;  // the recorded argument, written
+  } cases[] = {
+      {"small list kept whole", list({Value("OR1"), Value(2)}), "(\"OR1\" 2)"},
+      {"long text", Value(std::string(3000, 'y')), "\"" + std::string(1024, 'y') + "...\""},
+      {"long list", many.finish(), ""},
+      {"shared structure 30 levels deep", shared, ""},
+  };
+  for (const auto& c : cases) {
+    velquor_handle(sim, list({Value("LOG"), Value("4711"), c.arg}));
+    Value rec = sim.requests().back().request;
+    ASSERT_EQ(list_length(rec), 3) << c.name;
+    EXPECT_EQ(write(list_ref(rec, 1)), "\"4711\"") << c.name;
+    std::string w = write(list_ref(rec, 2));
+    if (!c.written.empty()) {
+      EXPECT_EQ(w, c.written) << c.name;
+    } else {
+      EXPECT_NE(w.find("..."), std::string::npos) << c.name;
+    }
+    EXPECT_LT(w.size(), 2000u) << c.name;
+  }
+}
+
 TEST_F(Protocol, AnUnknownPinGetsFalseForEveryCommand) {
   const std::vector<std::vector<Value>> reqs = {
       {"LOGIN", "0000", "0", "h"},
@@ -135,6 +171,7 @@ TEST_F(Protocol, AnUnknownPinGetsFalseForEveryCommand) {
   };
   ASSERT_EQ(reqs.size(), 19u);  // the whole command set
   for (const auto& r : reqs) EXPECT_TRUE(velquor_handle(sim, list_from(r)).is_false()) << r[0];
+  EXPECT_TRUE(sim.requests().empty()) << "requests without a user's PIN leave no record";
   // With the PIN of a user, the same requests are all accepted.
   for (auto r : reqs) {
     r[1] = Value("4711");

@@ -1,5 +1,6 @@
 #include "tools/velquor-standin/control.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -47,7 +48,20 @@ std::string rest_after(const std::string& line, int n) {
 }
 
 std::string ok(long n) { return "ok " + std::to_string(n) + "\n"; }
-const char* kUsage = "error: unknown command (inject, page, drop, delay, malformed, requests, users, quit)\n";
+const char* kUsage =
+    "error: unknown command (inject, page, drop, delay, malformed, refuse, requests, users, offer, received, quit)\n";
+
+// The alert answers and chat messages the server received, in order of arrival.
+std::vector<std::string> received_lines(const Sim& sim) {
+  std::vector<std::pair<double, std::string>> all;
+  for (const AlertAnswer& a : sim.answers())
+    all.emplace_back(a.time, "answer " + a.user + " " + a.to + " " + write(a.alert_time) + " " + a.answer);
+  for (const ChatReceived& c : sim.chats()) all.emplace_back(c.time, "chat " + c.user + " " + c.to + " " + c.text);
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> out;
+  for (auto& [t, line] : all) out.push_back(std::move(line));
+  return out;
+}
 
 }  // namespace
 
@@ -109,6 +123,25 @@ std::string control_command(Standin& standin, const std::string& raw, bool* quit
       out += "\n";
     }
     return out + ok(static_cast<long>(Sim::users().size()));
+  }
+  if (cmd == "refuse") {
+    if (w.size() < 2 || w.size() > 3 || (w.size() == 3 && !parse_int(w[2], &n))) return "error: refuse COMMAND [N]\n";
+    standin.refuse_next(w[1], n);
+    return "ok\n";
+  }
+  if (cmd == "offer") {
+    if (w.size() != 3) return "error: offer FROM TO\n";
+    return standin.sim().offer(w[1], w[2]) ? "ok\n" : "error: no offer from " + w[1] + " to " + w[2] + "\n";
+  }
+  if (cmd == "received") {
+    int from = 0;
+    if (w.size() > 2 || (w.size() == 2 && !parse_int(w[1], &from))) return "error: received [FROM]\n";
+    std::vector<std::string> lines = received_lines(standin.sim());
+    std::string out;
+    long count = 0;
+    for (size_t i = static_cast<size_t>(from); i < lines.size(); ++i, ++count)
+      out += std::to_string(i) + " " + lines[i] + "\n";
+    return out + ok(count);
   }
   if (cmd == "quit") {
     if (quit) *quit = true;

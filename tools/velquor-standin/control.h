@@ -10,9 +10,16 @@
 //   drop [N]                    close the connection of each of the next N requests (1)
 //   delay SECONDS [N]           hold each of the next N replies (1) for SECONDS first
 //   malformed shape|element [N] break the next N replies (1), see Malformed in standin.h
-//   requests [FROM]             the recorded requests from index FROM (0) on, one a line:
+//   requests [FROM]             the recorded requests (those with a user's PIN, each a bounded
+//                               summary) from index FROM (0) on, one a line:
 //                               INDEX TIME REQUEST                          -> ok COUNT
 //   users                       one line per user: NAME PIN ROOM...        -> ok COUNT
+//   refuse COMMAND [N]          answer the next N requests (1) of COMMAND false, unhandled -> ok
+//   offer FROM TO               the user FROM offers all its rooms to the user TO -> ok
+//   received [FROM]             the alert answers and chat messages users sent, in order of
+//                               arrival, from index FROM (0) on, one a line:
+//                               INDEX answer USER TO ALERT-TIME ANSWER, or
+//                               INDEX chat USER TO TEXT                    -> ok COUNT
 //   quit                        closes the control connection
 #pragma once
 

@@ -60,8 +60,14 @@ void Standin::malformed_next(Malformed kind, int count) {
   malformed_count_ = count;
 }
 
+void Standin::refuse_next(const std::string& command, int count) {
+  std::lock_guard<std::mutex> lock(faults_mu_);
+  refused_command_ = command;
+  refused_count_ = count;
+}
+
 Value Standin::handle(const Value& request) {
-  bool drop = false, malformed = false;
+  bool drop = false, malformed = false, refused = false;
   double delay = 0;
   Malformed kind = Malformed::Shape;
   {
@@ -69,6 +75,10 @@ Value Standin::handle(const Value& request) {
     if (drop_ > 0) {
       --drop_;
       drop = true;
+    } else if (refused_count_ > 0 && request.is_pair() && request.car().is_string() &&
+               request.car().utf8() == refused_command_) {
+      --refused_count_;
+      refused = true;
     } else {
       if (delay_count_ > 0) {
         --delay_count_;
@@ -83,6 +93,7 @@ Value Standin::handle(const Value& request) {
   }
   sim_->note(request);
   if (drop) raise("velquor-standin: connection dropped");  // the RPC server closes the connection
+  if (refused) return Value(false);
   if (delay > 0) thread_sleep(delay);
   Value reply = velquor_answer(*sim_, request);
   return malformed ? malform(request, reply, kind) : reply;

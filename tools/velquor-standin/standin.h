@@ -57,6 +57,8 @@ class Standin {
   void drop_next(int count = 1);
   void delay_next(double seconds, int count = 1);
   void malformed_next(Malformed kind, int count = 1);
+  // The next `count` requests of one command are answered false without being handled.
+  void refuse_next(const std::string& command, int count = 1);
 
   // The reply to one request as the RPC handler gives it, faults applied.
   Value handle(const Value& request);
@@ -72,6 +74,8 @@ class Standin {
   double delay_seconds_ = 0;
   int malformed_count_ = 0;
   Malformed malformed_kind_ = Malformed::Shape;
+  std::string refused_command_;
+  int refused_count_ = 0;
 };
 
 // The reply of `reply` broken the given way for the command of `request`.

@@ -84,8 +84,17 @@ Value velquor_answer(Sim& sim, const Value& request) {
       Sim::User* receiver = sim.user_by_name(to);
       const std::string text = a[3].utf8();
       if (!receiver || text.empty()) return Value(false);
+      push_capped(sim.chats_, ChatReceived{now, user->name, to, text}, Sim::kLogSize);
       if (text == "Transfer rejected") {
         std::erase_if(sim.offers_, [&](const Sim::Offer& o) { return o.from == to && o.to == user->name; });
+      }
+      if (text == "Transfer accepted") {
+        auto it = std::find_if(sim.offers_.begin(), sim.offers_.end(),
+                               [&](const Sim::Offer& o) { return o.from == to && o.to == user->name; });
+        if (it != sim.offers_.end()) {
+          it->accepted = true;
+          return Value(true);
+        }
       }
       sim.deliver({receiver}, now, user->name + ":" + text, 1);
       return Value(true);
@@ -125,8 +134,11 @@ Value velquor_answer(Sim& sim, const Value& request) {
     auto it = std::find_if(sim.offers_.begin(), sim.offers_.end(),
                            [&](const Sim::Offer& o) { return o.from == from && o.to == user->name; });
     if (it == sim.offers_.end()) return Value(false);
+    bool told = it->accepted;
     sim.offers_.erase(it);
-    sim.transfer_rooms(*sim.user_by_name(from), *user);
+    Sim::User* offerer = sim.user_by_name(from);
+    sim.transfer_rooms(*offerer, *user);
+    if (told) sim.deliver({offerer}, now, user->name + ":Transfer accepted", 1);
     return Value(true);
   }
   if (cmd == "GETREMINDERS") return args(1) ? deep_copy(user->reminders) : Value(false);

@@ -74,6 +74,68 @@ Parsed parse_text(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+constexpr size_t kSummaryValues = 256;
+constexpr size_t kSummaryText = 1024;
+constexpr int kSummaryDepth = 8;
+
+// A copy of v within the budget of values left; what does not fit is the symbol "...".
+Value summarise(const Value& v, size_t& budget, int depth) {
+  const Value more = sym("...");
+  if (budget == 0 || depth > kSummaryDepth) return more;
+  budget--;
+  switch (v.kind()) {
+    case Kind::Pair: {
+      ListBuilder b;
+      const Value* p = &v;
+      for (; p->is_pair(); p = &p->cdr()) {
+        if (budget == 0) {
+          b.push(more);
+          return b.finish();
+        }
+        b.push(summarise(p->car(), budget, depth + 1));
+      }
+      Value head = b.finish();
+      if (!p->is_null()) {  // improper tail
+        Value last = head;
+        while (last.cdr().is_pair()) last = last.cdr();
+        last.set_cdr(summarise(*p, budget, depth + 1));
+      }
+      return head;
+    }
+    case Kind::Vector: {
+      std::vector<Value> out;
+      for (const Value& e : v.vec()) {
+        if (budget == 0) {
+          out.push_back(more);
+          break;
+        }
+        out.push_back(summarise(e, budget, depth + 1));
+      }
+      return Value::vector(std::move(out));
+    }
+    case Kind::String:
+      if (v.str().size() > kSummaryText) return Value::string(v.str().substr(0, kSummaryText) + U"...");
+      return Value::string(v.str());
+    case Kind::HVector: {
+      if (v.bytes().size() > kSummaryText) return more;
+      Value h = Value::hvector(v.hkind(), v.hlength());
+      h.bytes() = v.bytes();
+      return h;
+    }
+    default:
+      return v;
+  }
+}
+
+}  // namespace
+
+Value request_summary(const Value& request) {
+  size_t budget = kSummaryValues;
+  return summarise(request, budget, 0);
+}
+
 Value deep_copy(const Value& v) {
   switch (v.kind()) {
     case Kind::Pair: {
@@ -549,8 +611,10 @@ bool Sim::start_episode(const std::string& room, EpisodeKind kind, double durati
 }
 
 void Sim::note(const Value& request) {
+  if (!request.is_pair() || !request.cdr().is_pair() || !request.cdr().car().is_string()) return;
   std::lock_guard<std::mutex> lock(mu_);
-  record_.push_back({clock(), deep_copy(request)});
+  if (!user_by_pin(request.cdr().car().utf8())) return;  // only a user's requests are kept
+  record_.push_back({clock(), request_summary(request)});
   while (record_.size() > kRecordSize) record_.pop_front();
 }
 
@@ -564,6 +628,21 @@ std::vector<RecordedRequest> Sim::requests() const {
 std::vector<LoggedLine> Sim::log_lines() const {
   std::lock_guard<std::mutex> lock(mu_);
   return {log_.begin(), log_.end()};
+}
+
+std::vector<ChatReceived> Sim::chats() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return {chats_.begin(), chats_.end()};
+}
+
+bool Sim::offer(const std::string& from, const std::string& to) {
+  std::lock_guard<std::mutex> lock(mu_);
+  advance();
+  User* f = user_by_name(from);
+  User* t = user_by_name(to);
+  if (!f || !t || f == t) return false;
+  offer_rooms(*f, *t, clock());
+  return true;
 }
 
 std::vector<AlertAnswer> Sim::answers() const {

@@ -45,8 +45,12 @@ struct UserPin {
 
 struct RecordedRequest {
   double time;
-  Value request;  // a copy of the request as received
+  Value request;  // a copy of the request as received, bounded as request_summary bounds it
 };
+
+// A copy of a request of bounded size: at most 256 values, 8 levels deep, texts of up to 1024
+// characters; what is left out is the symbol "..." (a text cut short ends in "...").
+Value request_summary(const Value& request);
 
 struct LoggedLine {
   double time;
@@ -62,6 +66,14 @@ struct AlertAnswer {
   std::string to;
   std::string answer;
   Value alert_time;
+};
+
+// A chat message that a user sent to another.
+struct ChatReceived {
+  double time;
+  std::string user;
+  std::string to;
+  std::string text;
 };
 
 class Sim;
@@ -92,14 +104,19 @@ class Sim {
   // Sends an alert (priority 2) or emergency (3) from a room to its subscribers, with the room's
   // current vital signs as extra. Returns the number of users reached (-1: no such room).
   int page(const std::string& room, int priority, const std::string& body);
+  // Makes `from` offer all of its rooms to `to`, as a colleague does. False for an unknown user or
+  // an offer to oneself.
+  bool offer(const std::string& from, const std::string& to);
   // Starts an episode in a room now and pages its subscribers 20 s later, as the schedule does.
   bool start_episode(const std::string& room, EpisodeKind kind, double duration);
 
-  // Records a request as received (velquor_handle does it for the requests it answers).
+  // Records a request that carries the PIN of a user, as its request_summary (velquor_handle does
+  // it for the requests it answers). Anything else leaves no record.
   void note(const Value& request);
   std::vector<RecordedRequest> requests() const;
   std::vector<LoggedLine> log_lines() const;
   std::vector<AlertAnswer> answers() const;
+  std::vector<ChatReceived> chats() const;
   static const std::vector<UserPin>& users();
   std::vector<std::string> room_names() const;
   // A room's state now; nullopt for an unknown room.
@@ -128,6 +145,9 @@ class Sim {
     std::string from, to;
     double created;
     double auto_answer;  // when an offline receiver answers by itself
+    // "Transfer accepted" came before the rooms were taken over: the offerer is told only once
+    // "TRANSFERROOMS" has moved them, so that it never fetches its rooms too early.
+    bool accepted = false;
   };
   struct PendingPage {
     double time;
@@ -197,6 +217,7 @@ class Sim {
   std::deque<RecordedRequest> record_;
   std::deque<LoggedLine> log_;
   std::deque<AlertAnswer> answers_;
+  std::deque<ChatReceived> chats_;
 };
 
 }  // namespace tavimo::velquor

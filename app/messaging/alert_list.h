@@ -1,0 +1,28 @@
+// The alert list of the messaging screen: its rows (one per record of "AlertMessages" in store
+// "main", newest first, so that row i is record i), the colour of a priority, and the two numbers
+// behind the messaging badge.
+#pragma once
+
+#include "core/value.h"
+
+namespace tavimo {
+
+// The colour of a message priority: 3 Red, 2 Orange, 1 Blue; -7, -8 and -9 (answered) the same
+// faded to 0.2; anything else Black.
+Value priority_color_get(const Value& priority);
+
+// The row drawer of one alert record: the priority's colour box (none for priority 0), the sender,
+// the body, the age against "LastUpdateTime" and, once answered, the reply arrow and the answer
+// under a raised body. A record that is not an alert record draws nothing.
+Value alert_list_row(const Value& record);
+
+// One row drawer per record of "AlertMessages", in its order; the empty list when it holds no
+// records.
+Value build_alert_list();
+
+// Conversations whose newest message came from the partner, plus alerts with a priority above 0.
+int unanswered_message_number_get();
+// The highest priority from 0 to 9 among the alerts; 1 when there is none.
+int unanswered_message_highest_priority_value_get();
+
+}  // namespace tavimo

@@ -1,0 +1,121 @@
+#include "app/messaging/chat.h"
+
+#include "app/messaging/alert_screen.h"
+#include "app/messaging/common.h"
+#include "app/messaging/quicktext.h"
+#include "app/messaging/reply.h"
+#include "app/resources/app_resources.h"
+#include "app/shell/menu.h"
+#include "app/shell/screens.h"
+#include "app/shell/settings.h"
+#include "app/shell/shell.h"
+#include "core/number.h"
+#include "gui/buttons/button.h"
+#include "gui/display/chat.h"
+#include "gui/frame/glgui.h"
+
+namespace tavimo {
+
+using namespace messaging;
+
+Value chat_input_button(false);
+const char* const unsent_mark = "unsent";
+
+namespace {
+
+Value chat_get(const char* key) { return glgui_widget_get(gui::chat, chat_list, sym(key)); }
+void chat_set(const char* key, const Value& v) { glgui_widget_set(gui::chat, chat_list, sym(key), v); }
+
+bool open_p(const Value& panel) { return panel.truthy() && eq(gui::messaging_detail_shown, panel); }
+
+// The input button offers `panel`.
+void offer(const Value& panel) {
+  bool keyboard = eq(panel, gui::messaging_keyboard);
+  glgui_widget_set(gui::chat, chat_input_button, sym("image"), list({Value(keyboard ? "Keyboard" : "Quicktext")}));
+  glgui_widget_set(gui::chat, chat_input_button, sym("callback"),
+                   keyboard ? callback("keyboard-button-callback", keyboard_button_callback)
+                            : callback("quicktext-button-callback", quicktext_button_callback));
+}
+
+}  // namespace
+
+void init_gui_chat() {
+  int w = glgui_width_get();
+  Value half = num_div(Value(w), Value(2));
+  Value ascii24 = app_resource("ascii24.fnt");
+  gui::chat = make_glgui();
+  chat_list = glgui_chat(gui::chat, Value(0), Value(40), Value(w), Value(414), Value(16), Value::null(),
+                         app_resource("ascii16.fnt"), Value(false));
+  gui::messaging_quicktext = make_glgui();
+  init_message_quicktext(gui::messaging_quicktext, Value(0), Value(40));
+  gui::messaging_keyboard = make_glgui();
+  init_message_keyboard(gui::messaging_keyboard, Value(0), Value(40));
+  gui::messaging_detail_shown = Value(false);
+  glgui_button_string(gui::chat, Value(10), Value(3), num_sub(half, Value(20)), Value(30), Value("Back"), ascii24,
+                      callback("return-messaging-button-callback", return_messaging_button_callback));
+  chat_input_button = glgui_button_string(gui::chat, num_add(half, Value(10)), Value(3), num_sub(half, Value(20)),
+                                          Value(30), Value("Quicktext"), ascii24,
+                                          callback("quicktext-button-callback", quicktext_button_callback));
+}
+
+Value build_chat_list(const Value& partner) {
+  Value chats = main_ref("ChatMessages");
+  ListBuilder out;
+  if (!is_list(chats) || !partner.is_string()) return out.finish();
+  for (Value r = chats; r.is_pair(); r = r.cdr()) {
+    const Value& rec = r.car();
+    if (!chat_record_p(rec) || list_ref(rec, 1).str() != partner.str()) continue;
+    bool unsent = list_length(rec) >= 5 && equal(list_ref(rec, 4), Value(unsent_mark));
+    out.push(unsent ? list({list_ref(rec, 0), list_ref(rec, 1), Value::string(list_ref(rec, 2).str() + U" (not sent)"),
+                            list_ref(rec, 3)})
+                    : rec);
+  }
+  return out.finish();
+}
+
+void restore_chat_list_height() {
+  if (!gui::chat.truthy()) return;
+  for (const Value* panel : {&gui::messaging_quicktext, &gui::messaging_keyboard}) {
+    if (!open_p(*panel)) continue;
+    const Value& height =
+        panel == &gui::messaging_keyboard ? gui::messaging_keyboard_height : gui::messaging_quicktext_height;
+    chat_set("h", num_add(chat_get("h"), height));
+    chat_set("y", num_sub(chat_get("y"), height));
+  }
+}
+
+void change_response_button(const Value& panel) {
+  bool keyboard = eq(panel, gui::messaging_keyboard);
+  const Value& height = keyboard ? gui::messaging_keyboard_height : gui::messaging_quicktext_height;
+  restore_chat_list_height();
+  chat_set("h", num_sub(chat_get("h"), height));
+  chat_set("y", num_add(chat_get("y"), height));
+  offer(keyboard ? gui::messaging_quicktext : gui::messaging_keyboard);
+  gui::messaging_detail_shown = panel;
+}
+
+void send_message_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y) {
+  Value was_open = gui::messaging_detail_shown;
+  if (open_p(gui::messaging_quicktext)) {
+    reply_callback(g, wgt, type, x, y);
+  } else {
+    Value typed = glgui_widget_get(gui::messaging_keyboard, message_string, sym("label"));
+    glgui_widget_set(gui::messaging_keyboard, message_string, sym("image"), list({typed}));
+    glgui_widget_set(gui::messaging_keyboard, message_string, sym("label"), Value(""));
+    reply_callback(gui::messaging_keyboard, message_string, type, x, y);
+  }
+  offer(eq(was_open, gui::messaging_quicktext) ? gui::messaging_quicktext : gui::messaging_keyboard);
+  restore_chat_list_height();
+  gui::messaging_detail_shown = Value(false);
+  if (eq(g, gui::messaging_keyboard)) glgui_widget_set(g, keypad_, sym("highlight"), Value(false));
+}
+
+void leave_chat() {
+  if (gui::menu.truthy())
+    for (const Value* id : {&navigation_bar, &message_number, &reminder_number})
+      glgui_widget_set(gui::menu, *id, sym("hidden"), Value(false));
+  restore_chat_list_height();
+  gui::messaging_detail_shown = Value(false);
+}
+
+}  // namespace tavimo

@@ -1,0 +1,56 @@
+#include "app/messaging/common.h"
+
+#include <cmath>
+
+#include "comms/store.h"
+#include "core/number.h"
+#include "core/numtext.h"
+
+namespace tavimo::messaging {
+
+const Value& MAIN() {
+  static const Value s("main");
+  return s;
+}
+
+Value main_ref(const char* key, const Value& dflt) { return store_ref(MAIN(), Value(key), dflt); }
+
+void main_set(const char* key, const Value& value) { store_set(MAIN(), Value(key), value); }
+
+Value callback(const char* name, std::function<void(const Value&, const Value&, int, const Value&, const Value&)> fn) {
+  return Value::procedure(name, 5, 5, [fn](std::span<const Value> a) {
+    fn(a[0], a[1], a[2].is_real() ? static_cast<int>(a[2].to_double()) : 0, a[3], a[4]);
+    return Value::void_();
+  });
+}
+
+Value row(const char* name, std::function<void(const Value&, const Value&, const Value&, const Value&)> fn) {
+  return Value::procedure(name, 7, 7, [fn](std::span<const Value> a) {
+    fn(a[2], a[3], a[4], a[5]);
+    return Value::void_();
+  });
+}
+
+bool alert_record_p(const Value& rec) {
+  if (!is_list(rec) || list_length(rec) < 5) return false;
+  return list_ref(rec, 0).is_real() && list_ref(rec, 1).is_string() && list_ref(rec, 2).is_string() &&
+         list_ref(rec, 3).is_real();
+}
+
+bool chat_record_p(const Value& rec) {
+  if (!is_list(rec) || list_length(rec) < 4) return false;
+  return list_ref(rec, 0).is_real() && list_ref(rec, 1).is_string() && list_ref(rec, 2).is_string();
+}
+
+std::string age_text(const Value& age) {
+  if (!age.is_real() || (age.is_flonum() && !std::isfinite(age.as_flonum())) || !num_gt(age, Value(30))) return "";
+  auto whole = [](const Value& v) { return number_to_string(fix(v)); };
+  if (num_lt(age, Value(60))) return whole(age) + "sec";
+  if (num_lt(age, Value(3600))) return whole(num_div(age, Value(60))) + "min";
+  if (num_lt(age, Value(86400))) return whole(num_div(age, Value(3600))) + "hr";
+  return whole(num_div(age, Value(86400))) + "days";
+}
+
+Value first_of(const Value& v) { return v.is_pair() ? v.car() : Value(false); }
+
+}  // namespace tavimo::messaging

@@ -1,0 +1,135 @@
+#include "app/messaging/reply.h"
+
+#include "app/messaging/alert_list.h"
+#include "app/messaging/alert_screen.h"
+#include "app/messaging/chat.h"
+#include "app/messaging/chat_users.h"
+#include "app/messaging/common.h"
+#include "app/overview/rows.h"
+#include "app/shell/door.h"
+#include "app/shell/popup.h"
+#include "app/shell/screens.h"
+#include "app/shell/settings.h"
+#include "app/shell/shell.h"
+#include "comms/rpc_client.h"
+#include "comms/store.h"
+#include "core/list.h"
+#include "core/log.h"
+#include "core/number.h"
+#include "gui/frame/glgui.h"
+#include "platform/events.h"
+
+namespace tavimo {
+
+using namespace messaging;
+
+const char* const not_sent_title = "Not sent";
+const char* const not_sent_text = "The Velquor did not take the message. Please try again.";
+
+namespace {
+
+std::u32string text_of(const Value& v) { return v.is_string() ? v.str() : std::u32string(); }
+
+// A request through the client handle of the login; false when there is none or it fails.
+template <class... A>
+Value send(const char* command, const A&... args) {
+  Value client = main_ref("RupiClient");
+  if (!client.is_table()) return Value(false);
+  return rupi_cmd(client, Value(command), main_ref("Key"), args...);
+}
+
+bool taken(const Value& reply) { return reply.truthy(); }
+
+void tell_not_sent() { popup_request(list({Value(not_sent_title), Value(not_sent_text)}), 2); }
+
+void chat_reply(const Value& text) {
+  Value receiver = main_ref("ChatReceiver");
+  if (text_of(text).empty()) return;
+  log_remote(Value::string(U"Message: " + text.str()));
+  bool ok = receiver.is_string() && taken(send("SENDMESSAGE", receiver, text));
+  Value record = ok ? list({Value(sys::now), receiver, text, Value(1)})
+                    : list({Value(sys::now), receiver, text, Value(1), Value(unsent_mark)});
+  store_update(MAIN(), Value("ChatMessages"),
+               [&record](const Value& old) { return Value::cons(record, is_list(old) ? old : Value::null()); });
+  if (gui::chat.truthy() && chat_list.truthy())
+    glgui_widget_set(gui::chat, chat_list, sym("list"), build_chat_list(receiver));
+  if (gui::messaging.truthy() && chat_user_list.truthy())
+    glgui_widget_set(gui::messaging, chat_user_list, sym("list"), build_chat_user_list());
+  if (!ok) tell_not_sent();
+}
+
+// Answers an offer of rooms from sender. "Okay" takes the rooms over first and tells the sender
+// only once that has succeeded; any other answer rejects the offer.
+bool answer_offer(const Value& sender, const std::u32string& text) {
+  if (!text.empty() && text[0] == U'O') {
+    if (!taken(send("TRANSFERROOMS", sender))) return false;
+    if (!taken(send("SENDMESSAGE", sender, Value("Transfer accepted"))))
+      log_warning("SENDMESSAGE: the offerer was not told that the transfer was accepted");
+    Value rooms = door::room_names(send("GETMYROOMS"));
+    if (rooms.truthy())
+      main_set("myRooms", rooms);
+    else
+      log_warning("GETMYROOMS: no rooms in the reply; the rooms stay as they were");
+    update_room_lists();
+    return true;
+  }
+  return taken(send("SENDMESSAGE", sender, Value("Transfer rejected")));
+}
+
+void alert_reply(const Value& text) {
+  Value rec = selected_alert;
+  bool stored = false;
+  if (alert_record_p(rec)) {
+    Value alerts = main_ref("AlertMessages");
+    for (Value r = alerts; r.is_pair() && !stored; r = r.cdr()) stored = eq(r.car(), rec);
+  }
+  if (stored) {
+    const Value& sender = list_ref(rec, 1);
+    log_remote(Value::string(U"Message: " + text_of(text)));
+    // Only the six-field form (with its list of rooms) is an offer of rooms.
+    bool offer = list_length(rec) == 6 && list_ref(rec, 2).str() == U"Transfer rooms?";
+    bool ok = offer ? answer_offer(sender, text_of(text))
+                    : taken(send("SENDMESSAGE", sender, list({text, list_ref(rec, 0)})));
+    if (ok)
+      alert_markseen(rec, text);
+    else
+      tell_not_sent();
+  } else {
+    log_warning("the alert answered is no longer stored");
+  }
+  if (gui::messaging.truthy() && alert_list.truthy())
+    glgui_widget_set(gui::messaging, alert_list, sym("list"), build_alert_list());
+  log_remote(Value("Screen: Messaging"));
+  mode = MODE_MESSAGING;
+}
+
+}  // namespace
+
+bool alert_markseen(const Value& record, const Value& reply) {
+  bool marked = false;
+  store_update(MAIN(), Value("AlertMessages"), [&](const Value& alerts) {
+    for (Value r = alerts; r.is_pair(); r = r.cdr()) {
+      if (!eq(r.car(), record)) continue;
+      const Value& p = list_ref(record, 3);
+      if (p.is_real() && num_gt(p, Value(0))) {
+        list_set(record, Value(3), num_sub(p, Value(10)));
+        list_set(record, Value(4), reply);
+        marked = true;
+      }
+      break;
+    }
+    return alerts;
+  });
+  return marked;
+}
+
+void reply_callback(const Value& g, const Value& wgt, int, const Value&, const Value&) {
+  Value text = first_of(glgui_widget_get(g, wgt, sym("image")));
+  if (!text.is_string()) text = Value("");
+  if (mode == MODE_CHAT)
+    chat_reply(text);
+  else
+    alert_reply(text);
+}
+
+}  // namespace tavimo

@@ -1,0 +1,139 @@
+// The messaging road end to end, through XTEST clicks on the client's real window: an emergency is
+// paged, the user taps its pop-up, opens the alert and answers "Okay"; the server holds the answer
+// with the alert's time and the badge changes. Then a chat with a colleague, once with a quick
+// text and once typed on the keyboard; the server holds both lines.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "harness.h"
+
+namespace tavimo::e2e {
+namespace {
+
+// The lines of the server's "received" list that begin (after their index) with prefix.
+std::vector<std::string> received(const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& l : control("received")) {
+    size_t sp = l.find(' ');
+    if (sp != std::string::npos && l.compare(sp + 1, prefix.size(), prefix) == 0) out.push_back(l.substr(sp + 1));
+  }
+  return out;
+}
+
+// Pixels that differ between two frames in a box.
+int changed(const Frame& a, const Frame& b, int x0, int y0, int w, int h) {
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) n += a.at(x, y) != b.at(x, y);
+  return n;
+}
+
+TEST(EndToEnd, AnsweringAnEmergencyAndChatting) {
+  VirtualDisplay xvfb;
+  std::string display;
+  if (xvfb.start())
+    display = xvfb.name();
+  else if (const char* d = std::getenv("DISPLAY"); d && *d)
+    display = d;
+  else
+    GTEST_SKIP() << "neither Xvfb nor a display";
+  ASSERT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 60.0, 0.2))
+      << "ports 8031 and 8032 stay in use";
+
+  const std::string out = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/run-client-messaging.out";
+  Process run;
+  ASSERT_TRUE(run.start({"bash", std::string(TAVIMO_SOURCE_DIR) + "/scripts/run-client"},
+                        {"DISPLAY=" + display, std::string("TAVIMO_BUILD_DIR=") + TAVIMO_BINARY_DIR}, out));
+  std::map<std::string, std::string> pins;
+  ASSERT_TRUE(wait_for([&] { return (pins = printed_pins(file_text(out))).size() >= 6; }, 15.0)) << file_text(out);
+  const std::string pin = pins["Amsel"];
+  ASSERT_EQ(pin.size(), 4u);
+
+  ClientWindow screen(display);
+  ASSERT_TRUE(screen.open());
+  ASSERT_TRUE(screen.xtest()) << "the X server has no XTEST";
+  ASSERT_TRUE(screen.find_window()) << file_text(out);
+  ASSERT_TRUE(wait_for([&] { return login_screen(screen.frame()); }, 10.0));
+  for (char c : pin) screen.tap(key_centre(c).first, key_centre(c).second);
+  ASSERT_TRUE(wait_for([&] { return overview_screen(screen.frame()); }, 5.0));
+
+  // The emergency, its pop-up, and a tap on it: the messaging screen with the alert on top.
+  ASSERT_TRUE(wait_for([&] { return !popup_shown(screen.frame()); }, 6.0)) << "an earlier pop-up goes first";
+  double paged_from = static_cast<double>(std::time(nullptr));
+  std::vector<std::string> answer = control("page OR1 3 Severe hypotension");
+  ASSERT_FALSE(answer.empty());
+  ASSERT_NE(answer.back(), "ok 0");
+  ASSERT_TRUE(wait_for([&] { return popup_shown(screen.frame()); }, 6.0, 0.01));
+  double paged_to = static_cast<double>(std::time(nullptr)) + 1;
+  screen.tap(160, 300);
+  // The newest alert's row: a Red colour box at the left of the alert list's first row.
+  ASSERT_TRUE(wait_for(
+      [&] {
+        return screen.frame().count(2, 388, 70, 32, {255, 0, 0}, 10) > 1500;
+      },
+      3.0))
+      << "the emergency heads the alert list";
+  Frame before = screen.frame();
+  before.save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/messaging.ppm");
+
+  screen.tap(150, 404);  // the alert's row
+  // The alert screen: "Reply to OR1:" in Red over the answer buttons.
+  Frame alert;
+  bool alert_shown = wait_for(
+      [&] {
+        return (alert = screen.frame()).count(0, 254, 320, 40, {255, 0, 0}, 60) > 100;
+      },
+      3.0);
+  alert.save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/alert.ppm");
+  ASSERT_TRUE(alert_shown) << "the alert screen";
+  screen.tap(240, 89);  // "Okay"
+  ASSERT_TRUE(wait_for([&] { return !received("answer Amsel OR1 ").empty(); }, 3.0));
+  std::vector<std::string> answers = received("answer Amsel OR1 ");
+  ASSERT_EQ(answers.size(), 1u);
+  // "answer Amsel OR1 TIME Okay": the alert's time as the client received it.
+  std::stringstream fields(answers[0]);
+  std::string kind, user, to, time, text;
+  fields >> kind >> user >> to >> time >> text;
+  EXPECT_EQ(text, "Okay");
+  double t = std::strtod(time.c_str(), nullptr);
+  EXPECT_GE(t, paged_from - 1);
+  EXPECT_LE(t, paged_to);
+  Frame after;
+  ASSERT_TRUE(wait_for(
+      [&] {
+        after = screen.frame();
+        return after.count(2, 388, 70, 32, {255, 0, 0}, 10) < 100;
+      },
+      3.0))
+      << "the answered alert's box is faded";
+  EXPECT_GT(changed(before, after, 0, 22, 64, 40), 10) << "the badge over the messaging button changed";
+
+  // A chat: a message from Berg makes him the newest partner; his row opens the chat.
+  control("inject Amsel 1 Berg:Are you free?");
+  ASSERT_TRUE(wait_for(
+      [&] {
+        return screen.frame().count(2, 248, 70, 32, {0, 0, 255}, 10) > 1500;
+      },
+      6.0))
+      << "Berg's row with its Blue box";
+  screen.tap(150, 264);
+  screen.tap(240, 18);  // "Quicktext"
+  screen.tap(235, 57);  // "Thanks"
+  ASSERT_TRUE(wait_for([&] { return !received("chat Amsel Berg Thanks").empty(); }, 3.0));
+  screen.tap(240, 18);  // "Quicktext" again
+  screen.tap(240, 18);  // "Keyboard"
+  pause_for(0.3);
+  screen.type("on my way");
+  screen.tap(282, 220);  // "Send"
+  ASSERT_TRUE(wait_for([&] { return !received("chat Amsel Berg on my way").empty(); }, 3.0));
+  screen.frame().save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/chat.ppm");
+  EXPECT_EQ(received("chat Amsel Berg "),
+            (std::vector<std::string>{"chat Amsel Berg Thanks", "chat Amsel Berg on my way"}));
+
+  run.stop();
+  EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
+}
+
+}  // namespace
+}  // namespace tavimo::e2e

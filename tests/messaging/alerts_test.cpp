@@ -1,0 +1,301 @@
+// Alerts: the rows and badge counts, the alert screen's texts, answering (also offers of rooms),
+// removing, and what happens when the server does not take an answer.
+#include "app/messaging/alert_list.h"
+#include "app/messaging/common.h"
+#include "gui/buttons/list.h"
+#include "messaging_fixture.h"
+
+namespace tavimo::sessiontest {
+namespace {
+
+using AlertsTest = Messaging;
+
+// The written form of the answer to an alert from sender with the given time.
+std::string answer_request(const std::string& sender, const std::string& answer, const Value& time) {
+  return write(list({Value("SENDMESSAGE"), Value("4711"), Value(sender), list({Value(answer), time})}));
+}
+
+TEST_F(AlertsTest, OkayOnAnAlertSendsTheAnswerWithTheAlertsTimeAndMarksIt) {
+  ASSERT_GE(standin->sim().page("OR1", 2, "Low SpO2"), 1);
+  poll(20.0);
+  nav(0);
+  ASSERT_EQ(mode, MODE_MESSAGING);
+  EXPECT_EQ(display(menu_get(message_number, "label")), "1");
+  EXPECT_TRUE(num_eq(menu_get(message_number, "color"), Orange));
+
+  Value rec = alerts().car();
+  tap_alert_row(0);
+  ASSERT_EQ(mode, MODE_ALERT);
+  EXPECT_EQ(label(gui::alert, response_string), "Reply to OR1:");
+  EXPECT_EQ(label(gui::alert, response_detail), "Please come to OR1 soon.");
+  size_t before = request_count();
+  logged.clear();
+  tap_okay();
+
+  EXPECT_EQ(sent(before), std::vector<std::string>{answer_request("OR1", "Okay", list_ref(rec, 0))});
+  EXPECT_EQ(mode, MODE_MESSAGING);
+  EXPECT_EQ(write(list_ref(rec, 3)), "-8");
+  EXPECT_EQ(display(list_ref(rec, 4)), "Okay");
+  EXPECT_EQ(lines("STATUS"), (std::vector<std::string>{"Message: Okay", "Screen: Messaging"}));
+  auto answers = standin->sim().answers();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].answer, "Okay");
+  EXPECT_TRUE(equal(answers[0].alert_time, list_ref(rec, 0)));
+  event();
+  EXPECT_EQ(display(menu_get(message_number, "label")), "") << "the badge goes down";
+}
+
+TEST_F(AlertsTest, TheAnswerGoesToTheAlertOpenedEvenWhenNewOnesArrive) {
+  standin->sim().page("OR1", 2, "First");
+  poll(20.0);
+  nav(0);
+  Value opened = alerts().car();
+  tap_alert_row(0);
+  ASSERT_EQ(mode, MODE_ALERT);
+  standin->sim().page("OR2", 3, "Second");
+  poll(30.0);  // the new alert is now at the opened one's position
+  ASSERT_EQ(display(list_ref(alerts().car(), 2)), "Second");
+  size_t before = request_count();
+  tap_okay();
+  EXPECT_EQ(sent(before), std::vector<std::string>{answer_request("OR1", "Okay", list_ref(opened, 0))});
+  EXPECT_EQ(write(list_ref(opened, 3)), "-8");
+  EXPECT_EQ(write(list_ref(alerts().car(), 3)), "3") << "the newer alert stays unanswered";
+
+  // Remove/Clear also takes the record opened, not the one at its old position.
+  tap_alert_row(1);
+  ASSERT_EQ(mode, MODE_ALERT);
+  standin->sim().page("OR3", 2, "Third");
+  poll(40.0);
+  size_t requests_before = request_count();
+  tap_remove();
+  EXPECT_EQ(mode, MODE_MESSAGING);
+  std::vector<std::string> bodies;
+  for (Value r = alerts(); r.is_pair(); r = r.cdr()) bodies.push_back(display(list_ref(r.car(), 2)));
+  EXPECT_EQ(bodies, (std::vector<std::string>{"Third", "Second"}));
+  EXPECT_TRUE(sent(requests_before).empty()) << "removing sends nothing";
+  EXPECT_EQ(list_length(widget(gui::messaging, alert_list, "list")), 2);
+}
+
+TEST_F(AlertsTest, AnAnswerTheServerDidNotTakeLeavesTheAlertUnanswered) {
+  standin->sim().page("OR1", 3, "Asystole");
+  poll(20.0);
+  nav(0);
+  Value rec = alerts().car();
+  tap_alert_row(0);
+  standin->drop_next(1);
+  tap_okay();
+  EXPECT_EQ(write(list_ref(rec, 3)), "3");
+  EXPECT_FALSE(list_ref(rec, 4).truthy());
+  EXPECT_TRUE(standin->sim().answers().empty());
+  event();
+  EXPECT_TRUE(popup_shown());
+  EXPECT_EQ(popup_title(), not_sent_title);
+  EXPECT_EQ(popup_message(), not_sent_text);
+  EXPECT_EQ(display(menu_get(message_number, "label")), "1");
+  EXPECT_TRUE(num_eq(menu_get(message_number, "color"), Red));
+}
+
+TEST_F(AlertsTest, AcceptingAnOfferTakesTheRoomsBeforeTellingTheOfferer) {
+  ASSERT_TRUE(standin->sim().offer("Berg", "Amsel"));
+  poll(20.0);
+  nav(0);
+  ASSERT_EQ(display(list_ref(alerts().car(), 2)), "Transfer rooms?");
+  tap_alert_row(0);
+  EXPECT_EQ(label(gui::alert, response_detail), "Could you cover my rooms?");
+  size_t before = request_count();
+  tap_okay();
+  EXPECT_EQ(sent(before), (std::vector<std::string>{R"(("TRANSFERROOMS" "4711" "Berg"))",
+                                                    R"(("SENDMESSAGE" "4711" "Berg" "Transfer accepted"))",
+                                                    R"(("GETMYROOMS" "4711"))"}));
+  EXPECT_EQ(main_written("myRooms"), R"(("OR1" "OR2" "OR3" "OR4" "OR5"))");
+  EXPECT_EQ(standin->sim().rooms_of("Berg"), std::vector<std::string>{});
+  EXPECT_EQ(display(list_ref(alerts().car(), 4)), "Okay");
+}
+
+TEST_F(AlertsTest, AFailedFetchOfTheRoomsKeepsThePreviousOnes) {
+  standin->sim().offer("Berg", "Amsel");
+  poll(20.0);
+  store_set(Value("main"), Value("myRooms"), list({Value("OR1"), Value("OR2"), Value("OR3")}));
+  nav(0);
+  tap_alert_row(0);
+  standin->refuse_next("GETMYROOMS");
+  int fetched = count("GETMYROOMS");
+  tap_okay();
+  EXPECT_EQ(count("GETMYROOMS"), fetched + 1);
+  EXPECT_EQ(main_written("myRooms"), R"(("OR1" "OR2" "OR3"))");
+  EXPECT_EQ(display(list_ref(alerts().car(), 4)), "Okay") << "the rooms were taken over all the same";
+}
+
+TEST_F(AlertsTest, RejectingAnOfferSendsOnlyTheRejection) {
+  standin->sim().offer("Berg", "Amsel");
+  poll(20.0);
+  nav(0);
+  tap_alert_row(0);
+  size_t before = request_count();
+  tap_ignore();
+  EXPECT_EQ(sent(before), std::vector<std::string>{R"(("SENDMESSAGE" "4711" "Berg" "Transfer rejected"))"});
+  EXPECT_EQ(display(list_ref(alerts().car(), 4)), "Ignore");
+  EXPECT_EQ(standin->sim().rooms_of("Berg"), (std::vector<std::string>{"OR4", "OR5"}));
+}
+
+TEST_F(AlertsTest, AnOfferWhoseTransferFailsIsNeitherAcceptedNorAnswered) {
+  // An offer the server does not know of (withdrawn meanwhile): "TRANSFERROOMS" answers false.
+  standin->sim().inject("Amsel", 2, "Berg:Transfer rooms?|OR4, OR5");
+  poll(20.0);
+  store_set(Value("main"), Value("myRooms"), list({Value("OR1")}));
+  nav(0);
+  Value rec = alerts().car();
+  tap_alert_row(0);
+  size_t before = request_count();
+  tap_okay();
+  EXPECT_EQ(sent(before), std::vector<std::string>{R"(("TRANSFERROOMS" "4711" "Berg"))"});
+  EXPECT_EQ(write(list_ref(rec, 3)), "2");
+  EXPECT_EQ(main_written("myRooms"), R"(("OR1"))");
+  event();
+  EXPECT_EQ(popup_title(), not_sent_title);
+}
+
+TEST_F(AlertsTest, OnlyTheSixFieldFormIsAnOffer) {
+  // A reminder-shaped record whose body reads like an offer is answered as any alert.
+  Value rec = list({Value(T0 + 5), Value("Berg"), Value("Transfer rooms?"), Value(2), Value(false)});
+  store_set(Value("main"), Value("AlertMessages"), list({rec}));
+  glgui_list_reset(gui::messaging, alert_list, build_alert_list());
+  nav(0);
+  tap_alert_row(0);
+  EXPECT_EQ(label(gui::alert, response_detail), "Reminder: Transfer rooms?");
+  size_t before = request_count();
+  tap_okay();
+  EXPECT_EQ(sent(before), std::vector<std::string>{answer_request("Berg", "Okay", Value(T0 + 5))});
+}
+
+struct ScreenCase {
+  const char* name;
+  Value record;
+  const char* detail;
+  Value colour;
+  bool unanswered;
+  const char* vitals[3];
+};
+
+constexpr double kT0 = 1765699200.0;
+
+Value alert6(int p, const char* body, const char* extra) {
+  return list({Value(kT0), Value("OR2"), Value(body), Value(p), p > 0 ? Value(false) : Value("Okay"), Value(extra)});
+}
+
+TEST_F(AlertsTest, TheAlertScreenShowsEachKindOfRecord) {
+  const ScreenCase cases[] = {
+      {"emergency",
+       alert6(3, "Asystole", "HR 0;SpO2 60;BP 40/20"),
+       "Please come to OR2 now!",
+       Red,
+       true,
+       {"HR 0", "SpO2 60", "BP 40/20"}},
+      {"alert",
+       alert6(2, "Low SpO2", "HR 80;SpO2 85"),
+       "Please come to OR2 soon.",
+       Orange,
+       true,
+       {"HR 80", "SpO2 85", ""}},
+      {"answered alert", alert6(-8, "Low SpO2", "a;b;c;d"), "Please come to OR2 soon.", Orange, false, {"a", "b", ""}},
+      {"answered emergency", alert6(-7, "Asystole", "a;b;c"), "Please come to OR2 now!", Red, false, {"a", "b", "c"}},
+      {"one piece", alert6(2, "Low SpO2", "HR 80"), "Please come to OR2 soon.", Orange, true, {"HR 80", "", ""}},
+      {"empty extra", alert6(2, "Low SpO2", ""), "Please come to OR2 soon.", Orange, true, {"", "", ""}},
+      {"offer", alert6(2, "Transfer rooms?", "OR4"), "Could you cover my rooms?", Orange, true, {"OR4", "", ""}},
+      {"not quite an offer",
+       alert6(2, "Transfer rooms?!", "x;y"),
+       "Please come to OR2 soon.",
+       Orange,
+       true,
+       {"x", "y", ""}},
+      {"reminder",
+       list({Value(T0), Value("OR2"), Value("Check drip"), Value(2), Value(false)}),
+       "Reminder: Check drip",
+       Orange,
+       true,
+       {"", "", ""}},
+  };
+  nav(0);
+  for (const ScreenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_set(Value("main"), Value("AlertMessages"), list({c.record}));
+    glgui_list_reset(gui::messaging, alert_list, build_alert_list());
+    mode = MODE_MESSAGING;
+    event();
+    tap_alert_row(0);
+    ASSERT_EQ(mode, MODE_ALERT);
+    EXPECT_EQ(label(gui::alert, response_string), "Reply to OR2:");
+    EXPECT_EQ(label(gui::alert, response_detail), c.detail);
+    EXPECT_TRUE(num_eq(widget(gui::alert, response_string, "color"), c.colour));
+    EXPECT_TRUE(num_eq(widget(gui::alert, response_detail, "color"), c.colour));
+    EXPECT_EQ(label(gui::alert, response_vitals), c.vitals[0]);
+    EXPECT_EQ(label(gui::alert, response_vitals2), c.vitals[1]);
+    EXPECT_EQ(label(gui::alert, response_vitals3), c.vitals[2]);
+    EXPECT_EQ(widget(gui::alert, accept_alert_screen_button, "hidden").truthy(), !c.unanswered);
+    EXPECT_EQ(widget(gui::alert, ignore_alert_screen_button, "hidden").truthy(), !c.unanswered);
+    EXPECT_EQ(widget(gui::alert, close_alert_screen_button, "hidden").truthy(), c.unanswered);
+    EXPECT_EQ(widget(gui::alert, clear_alert_screen_button, "hidden").truthy(), c.unanswered);
+  }
+}
+
+TEST_F(AlertsTest, ASelectionBeyondTheListOrOfNoListChangesNothing) {
+  nav(0);
+  store_set(Value("main"), Value("AlertMessages"), list({alert6(2, "Low SpO2", "a;b")}));
+  glgui_widget_set(gui::messaging, alert_list, sym("current"), Value(3));
+  alert_select(gui::messaging, alert_list, EVENT_BUTTON1UP, Value(0), Value(0));
+  EXPECT_EQ(mode, MODE_MESSAGING);
+  EXPECT_EQ(write(selected_alert_number), "3");
+  EXPECT_EQ(label(gui::alert, response_string), "");
+  store_clear(Value("main"), Value("AlertMessages"));
+  glgui_widget_set(gui::messaging, alert_list, sym("current"), Value(0));
+  alert_select(gui::messaging, alert_list, EVENT_BUTTON1UP, Value(0), Value(0));
+  EXPECT_EQ(mode, MODE_MESSAGING);
+  EXPECT_EQ(write(selected_alert_number), "0");
+}
+
+struct CountCase {
+  const char* name;
+  std::vector<int> priorities;
+  // (partner flag), newest first
+  std::vector<std::pair<const char*, int>> chats;
+  int count;
+  int highest;
+  Value badge;  // the badge's colour when count > 0
+};
+
+TEST_F(AlertsTest, BadgeCountsAndColoursByPriority) {
+  const CountCase cases[] = {
+      {"alerts and an emergency", {2, -8, 3}, {}, 2, 3, Red},
+      {"all answered", {-7, -8}, {}, 0, 1, Black},
+      {"chats only", {}, {{"B", 0}, {"A", 1}, {"B", 1}, {"C", 0}, {"A", 0}}, 2, 1, Blue},
+      {"an alert", {2}, {}, 1, 2, Orange},
+      {"priority 12 counts, colours nothing", {12}, {}, 1, 1, Blue},
+      {"priority 0 beside a chat", {0}, {{"A", 0}}, 1, 0, Black},
+  };
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListBuilder a, ch;
+    for (int p : c.priorities) a.push(list({Value(T0), Value("OR1"), Value("x"), Value(p), Value(false)}));
+    for (auto& [partner, flag] : c.chats) ch.push(list({Value(T0), Value(partner), Value("hi"), Value(flag)}));
+    store_set(Value("main"), Value("AlertMessages"), a.finish());
+    store_set(Value("main"), Value("ChatMessages"), ch.finish());
+    EXPECT_EQ(unanswered_message_number_get(), c.count);
+    EXPECT_EQ(unanswered_message_highest_priority_value_get(), c.highest);
+    glgui_widget_set(gui::menu, message_number, sym("color"), White);
+    event();
+    EXPECT_EQ(display(menu_get(message_number, "label")), c.count == 0 ? "" : std::to_string(c.count));
+    if (c.count > 0) {
+      EXPECT_TRUE(num_eq(menu_get(message_number, "color"), c.badge));
+    }
+  }
+}
+
+TEST_F(AlertsTest, AgesAsShownBesideARecord) {
+  const std::pair<double, const char*> cases[] = {{30, ""},         {-5, ""},         {31, "31sec"}, {59.9, "59sec"},
+                                                  {60, "1min"},     {3599, "59min"},  {3600, "1hr"}, {86399, "23hr"},
+                                                  {86400, "1days"}, {200000, "2days"}};
+  for (auto& [age, text] : cases) EXPECT_EQ(messaging::age_text(Value(age)), text) << age;
+}
+
+}  // namespace
+}  // namespace tavimo::sessiontest

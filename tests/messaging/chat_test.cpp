@@ -1,0 +1,182 @@
+// Chat: the partner list, opening a chat from it or from the users list, quick texts, the
+// keyboard, the panels' effect on the chat view, and leaving the chat.
+#include "app/messaging/chat_users.h"
+#include "app/messaging/users.h"
+#include "gui/buttons/list.h"
+#include "messaging_fixture.h"
+
+namespace tavimo::sessiontest {
+namespace {
+
+class ChatTest : public Messaging {
+ protected:
+  // Opens the users screen and the chat with the user in row i of "Users".
+  void open_from_users(int i) {
+    nav(0);
+    tap_compose();
+    ASSERT_EQ(mode, MODE_USERS);
+    tap_user_row(i);
+    ASSERT_EQ(mode, MODE_CHAT);
+  }
+};
+
+std::string chat_request(const std::string& to, const std::string& text) {
+  return write(list({Value("SENDMESSAGE"), Value("4711"), Value(to), Value(text)}));
+}
+
+Value view(const char* key) { return glgui_widget_get(gui::chat, chat_list, sym(key)); }
+std::string input_caption() { return display(glgui_widget_get(gui::chat, chat_input_button, sym("image")).car()); }
+
+int row_of(const std::string& user) {
+  int i = 0;
+  for (Value u = store_ref(Value("main"), Value("Users")); u.is_pair(); u = u.cdr(), ++i)
+    if (display(u.car().car()) == user) return i;
+  return -1;
+}
+
+TEST_F(ChatTest, AQuickTextAndATypedLineReachThePartner) {
+  poll(20.0);  // fetches "Users"
+  int berg = row_of("Berg");
+  ASSERT_GE(berg, 0);
+  open_from_users(berg);
+  EXPECT_EQ(display(menu_get(title, "label")), "Chat: Berg");
+  EXPECT_TRUE(menu_get(navigation_bar, "hidden").truthy());
+  EXPECT_TRUE(eq(gui::messaging_detail_shown, gui::messaging_quicktext)) << "from the users list the quick texts open";
+  EXPECT_EQ(write(view("y")), "315");
+  EXPECT_EQ(write(view("h")), "139");
+
+  size_t before = request_count();
+  logged.clear();
+  tap_quicktext(1);  // "Thanks"
+  EXPECT_EQ(sent(before), std::vector<std::string>{chat_request("Berg", "Thanks")});
+  EXPECT_EQ(lines("STATUS"), std::vector<std::string>{"Message: Thanks"});
+  Value head = chats().car();
+  EXPECT_EQ(write(list({list_ref(head, 1), list_ref(head, 2), list_ref(head, 3)})), R"(("Berg" "Thanks" 1))");
+  EXPECT_FALSE(gui::messaging_detail_shown.truthy());
+  EXPECT_EQ(input_caption(), "Quicktext");
+  EXPECT_EQ(write(view("y")), "40");
+  EXPECT_EQ(write(view("h")), "414");
+  EXPECT_EQ(list_length(view("list")), 1);
+  EXPECT_EQ(mode, MODE_CHAT);
+
+  tap_input_button();  // "Quicktext" opens the quick texts again
+  tap_input_button();  // now "Keyboard"
+  EXPECT_TRUE(eq(gui::messaging_detail_shown, gui::messaging_keyboard));
+  EXPECT_EQ(write(view("y")), "240");
+  EXPECT_EQ(write(view("h")), "214");
+  EXPECT_EQ(input_caption(), "Quicktext");
+  type("On my way");
+  key_release(EVENT_KEYBACKSPACE);
+  type("y");
+  before = request_count();
+  tap_send();
+  EXPECT_EQ(sent(before), std::vector<std::string>{chat_request("Berg", "On my way")});
+  EXPECT_EQ(display(glgui_widget_get(gui::messaging_keyboard, message_string, sym("label"))), "");
+  EXPECT_EQ(input_caption(), "Keyboard");
+  EXPECT_EQ(write(view("y")), "40");
+
+  std::vector<std::string> got;
+  for (const velquor::ChatReceived& c : standin->sim().chats()) got.push_back(c.user + ">" + c.to + ": " + c.text);
+  EXPECT_EQ(got, (std::vector<std::string>{"Amsel>Berg: Thanks", "Amsel>Berg: On my way"}));
+}
+
+TEST_F(ChatTest, EnterSendsTypedTextButNotWhileTheQuickTextsAreOpen) {
+  poll(20.0);
+  open_from_users(row_of("Chen"));
+  type("Hello");
+  size_t before = request_count();
+  key_release(EVENT_KEYENTER);
+  EXPECT_TRUE(sent(before).empty());
+  EXPECT_TRUE(eq(gui::messaging_detail_shown, gui::messaging_quicktext)) << "the panel stays open";
+  tap_input_button();  // the keyboard
+  key_release(EVENT_KEYENTER);
+  EXPECT_EQ(sent(before), std::vector<std::string>{chat_request("Chen", "Hello")});
+  before = request_count();
+  tap_input_button();
+  key_release(EVENT_KEYENTER);  // nothing typed: nothing sent, the panel closes
+  EXPECT_TRUE(sent(before).empty());
+  EXPECT_FALSE(gui::messaging_detail_shown.truthy());
+}
+
+TEST_F(ChatTest, AMessageTheServerDidNotTakeIsMarkedUnsent) {
+  poll(20.0);
+  open_from_users(row_of("Berg"));
+  standin->drop_next(1);
+  tap_quicktext(0);
+  Value head = chats().car();
+  EXPECT_EQ(display(list_ref(head, 2)), "Can you help?");
+  EXPECT_EQ(display(list_ref(head, 4)), unsent_mark);
+  EXPECT_EQ(display(list_ref(view("list").car(), 2)), "Can you help? (not sent)");
+  EXPECT_TRUE(standin->sim().chats().empty());
+  event();
+  EXPECT_EQ(popup_title(), not_sent_title);
+}
+
+TEST_F(ChatTest, LeavingTheChatByThePopupRestoresTheMenuAndTheView) {
+  poll(20.0);
+  open_from_users(row_of("Berg"));
+  tap_input_button();  // keyboard open
+  ASSERT_EQ(write(view("h")), "214");
+  popup_request(list({Value("Dahl send:"), Value("hi")}));
+  event();
+  ASSERT_TRUE(popup_shown());
+  tap(160, 300);  // the pop-up
+  EXPECT_EQ(mode, MODE_MESSAGING);
+  EXPECT_FALSE(menu_get(navigation_bar, "hidden").truthy());
+  EXPECT_FALSE(menu_get(message_number, "hidden").truthy());
+  EXPECT_FALSE(menu_get(reminder_number, "hidden").truthy());
+  EXPECT_EQ(write(view("y")), "40");
+  EXPECT_EQ(write(view("h")), "414");
+  EXPECT_FALSE(gui::messaging_detail_shown.truthy());
+}
+
+TEST_F(ChatTest, BackRestoresTheMenuAndTheView) {
+  poll(20.0);
+  open_from_users(row_of("Berg"));
+  logged.clear();
+  tap_chat_back();
+  EXPECT_EQ(mode, MODE_MESSAGING);
+  EXPECT_EQ(lines("STATUS"), std::vector<std::string>{"Screen: Messaging"});
+  EXPECT_FALSE(menu_get(navigation_bar, "hidden").truthy());
+  EXPECT_EQ(write(view("y")), "40");
+  EXPECT_EQ(write(view("h")), "414");
+}
+
+TEST_F(ChatTest, PartnerRowsOnePerPartnerNewestFirst) {
+  auto rec = [](const char* p, const char* text, int flag) {
+    return list({Value(T0), Value(p), Value(text), Value(flag)});
+  };
+  store_set(Value("main"), Value("ChatMessages"),
+            list({rec("P1", "newest", 0), rec("P2", "b", 1), rec("P1", "old", 0), rec("P3", "", 0)}));
+  EXPECT_EQ(list_length(build_chat_user_list()), 3);
+  EXPECT_EQ(main_written("ChatUsers"), R"(("P1" "P2" "P3"))");
+  EXPECT_EQ(write(build_chat_list(Value("P1"))), write(list({rec("P1", "newest", 0), rec("P1", "old", 0)})));
+  EXPECT_EQ(write(build_chat_list(Value("p1"))), "()");
+}
+
+TEST_F(ChatTest, ATapBeyondThePartnerListOrOnOneselfChangesNothing) {
+  store_set(Value("main"), Value("ChatMessages"), list({list({Value(T0), Value("Berg"), Value("hi"), Value(0)})}));
+  nav(0);
+  glgui_list_reset(gui::messaging, chat_user_list, build_chat_user_list());
+  tap_partner_row(2);  // an empty row below the one partner
+  EXPECT_EQ(mode, MODE_MESSAGING);
+  glgui_widget_set(gui::messaging, chat_user_list, sym("current"), Value(5));
+  chat_user_select(gui::messaging, chat_user_list, EVENT_BUTTON1UP, Value(0), Value(0));
+  EXPECT_EQ(mode, MODE_MESSAGING);
+  tap_partner_row(0);
+  EXPECT_EQ(mode, MODE_CHAT);
+  EXPECT_EQ(main_written("ChatReceiver"), R"("Berg")");
+  EXPECT_FALSE(gui::messaging_detail_shown.truthy()) << "from the partner list no panel opens";
+
+  tap_chat_back();
+  poll(20.0);
+  tap_compose();
+  tap_user_row(row_of("Amsel"));
+  EXPECT_EQ(mode, MODE_USERS);
+  event();
+  EXPECT_EQ(popup_message(), "You can't send a message to yourself.");
+  EXPECT_FALSE(menu_get(navigation_bar, "hidden").truthy());
+}
+
+}  // namespace
+}  // namespace tavimo::sessiontest
