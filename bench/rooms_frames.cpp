@@ -21,7 +21,6 @@
 #include "app/shell/shell.h"
 #include "colour/colour.h"
 #include "comms/rpc_tcp.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/thread.h"
 #include "gui/frame/glgui.h"
@@ -30,6 +29,7 @@
 #include "platform/gl_core.h"
 #include "platform/hooks.h"
 #include "platform/ws.h"
+#include "store/store.h"
 #include "tools/velquor-standin/standin.h"
 
 namespace {

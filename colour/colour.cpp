@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "colour/real.h"
+#include "core/exact.h"
 #include "core/number.h"
 
 namespace tavimo {
@@ -14,7 +15,7 @@ uint32_t bits(const Value& c) {
   if (c.is_fixnum()) return static_cast<uint32_t>(c.as_fixnum());
   if (c.is_bignum()) {
     mpz_class low;
-    mpz_fdiv_r_2exp(low.get_mpz_t(), c.as_mpz().get_mpz_t(), 32);
+    mpz_fdiv_r_2exp(low.get_mpz_t(), as_mpz(c).get_mpz_t(), 32);
     return static_cast<uint32_t>(low.get_ui());
   }
   raise("(Argument 1) INTEGER expected: " + write(c));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/exact.h"
 #include "core/number.h"
 
 namespace tavimo::color {
@@ -26,7 +27,7 @@ int channel(const Value& x) {
     int64_t i = x.as_fixnum();
     return i < 0 ? 0 : i > 255 ? 255 : static_cast<int>(i);
   }
-  if (x.is_bignum()) return sgn(x.as_mpz()) < 0 ? 0 : 255;
+  if (x.is_bignum()) return sgn(as_mpz(x)) < 0 ? 0 : 255;
   if (x.is_ratnum() || x.is_flonum()) return channel(as_double(x));
   num_truncate(x);  // raises the type error
   raise("channel: REAL expected: " + write(x));

@@ -1,23 +1,16 @@
 #include "comms/blob.h"
 
 #include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <new>
-#include <optional>
 #include <vector>
 
 #include "comms/crc.h"
 #include "comms/rabbit.h"
+#include "comms/rpc_tcp.h"
 #include "core/thread.h"
 #include "core/timetext.h"
 
@@ -31,37 +24,9 @@ int64_t session = 0;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Deadline = std::optional<Clock::time_point>;
-
 const char* const PORT_TYPE = "blob-port";
 
 [[noreturn]] void fail_errno(const std::string& what, int err) { raise("blob: " + what + ": " + std::strerror(err)); }
-
-Deadline deadline_in(double seconds) {
-  if (seconds < 0) return std::nullopt;
-  return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-}
-
-// Waits until fd is ready for events or the deadline passes; true when ready. The wait gives the
-// runtime lock up, in slices short enough that a thread asked to end does so soon.
-bool wait_fd(int fd, short events, const Deadline& deadline) {
-  constexpr int SLICE_MS = 50;
-  for (;;) {
-    int ms = SLICE_MS;
-    if (deadline) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-      if (left <= 0) return false;
-      if (left < ms) ms = static_cast<int>(left);
-    }
-    int r = blocking([&] {
-      pollfd p{fd, events, 0};
-      int n = ::poll(&p, 1, ms);
-      return n < 0 && errno == EINTR ? 0 : n;
-    });
-    if (r != 0) return true;  // ready, or an error that the next call on fd reports
-  }
-}
 
 // A plain file.
 class FilePort : public blob::Port {
@@ -100,99 +65,32 @@ class FilePort : public blob::Port {
   int fd_;
 };
 
-// A connected TCP socket with input and output deadlines.
+// A TCP connection of the one socket layer of comms (comms/rpc_tcp.h): reads wait up to the input
+// deadline, writes collect in the port's buffer and leave with flush, one send per packet.
 class SocketPort : public blob::Port {
  public:
-  explicit SocketPort(int fd) : fd_(fd) {}
+  explicit SocketPort(Value tcp) : tcp_(std::move(tcp)) {}
   ~SocketPort() override { close(); }
 
   size_t read(std::span<uint8_t> out) override {
-    size_t done = 0;
-    while (done < out.size()) {
-      if (fd_ < 0) raise("blob: read from a closed port");
-      ssize_t n = ::recv(fd_, out.data() + done, out.size() - done, MSG_DONTWAIT);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-        continue;
-      }
-      if (n == 0) break;  // the peer closed its end
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) fail_errno("read failed", errno);
-      if (!wait_fd(fd_, POLLIN, input_)) break;  // the deadline passed: give up with what came
-    }
-    return done;
+    if (!tcp::open_p(tcp_)) raise("blob: read from a closed port");
+    return tcp::read(tcp_, out);
   }
   void write(std::span<const uint8_t> bytes) override {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      if (fd_ < 0) raise("blob: write to a closed port");
-      ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_DONTWAIT | MSG_NOSIGNAL);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) fail_errno("write failed", n == 0 ? EIO : errno);
-      if (!wait_fd(fd_, POLLOUT, output_)) raise("blob: write timed out");
-    }
+    if (!tcp::open_p(tcp_)) raise("blob: write to a closed port");
+    tcp::write(tcp_, bytes);
   }
+  void flush() override { tcp::flush(tcp_); }
   void set_deadlines(double seconds) override {
-    input_ = deadline_in(seconds);
-    output_ = input_;
+    double s = seconds < 0 ? FOREVER : seconds;
+    tcp::set_input_deadline(tcp_, s);
+    tcp::set_output_deadline(tcp_, s);
   }
-  void close() override {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
+  void close() override { tcp::close(tcp_); }
 
  private:
-  int fd_;
-  Deadline input_;
-  Deadline output_;
+  Value tcp_;
 };
-
-// Resolves host and port for a stream socket; the caller frees the list.
-addrinfo* resolve(const std::string& host, int port, bool passive) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV | (passive ? AI_PASSIVE : 0);
-  std::string service = std::to_string(port);
-  addrinfo* list = nullptr;
-  int rc = blocking([&] { return getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &list); });
-  if (rc != 0) raise("blob: cannot resolve " + host + ": " + gai_strerror(rc));
-  return list;
-}
-
-struct AddrList {
-  addrinfo* list;
-  ~AddrList() { freeaddrinfo(list); }
-};
-
-// A listening socket, closed when the last holder lets go.
-struct Listener {
-  int fd = -1;
-  ~Listener() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-std::shared_ptr<Listener> listen_on(const std::string& host, int port) {
-  AddrList addrs{resolve(host, port, true)};
-  int err = EADDRNOTAVAIL;
-  for (addrinfo* a = addrs.list; a; a = a->ai_next) {
-    auto l = std::make_shared<Listener>();
-    l->fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-    if (l->fd < 0) {
-      err = errno;
-      continue;
-    }
-    int one = 1;
-    setsockopt(l->fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(l->fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(l->fd, 16) == 0) return l;
-    err = errno;
-  }
-  fail_errno("cannot listen on " + host + ":" + std::to_string(port), err);
-}
 
 // ---- packets ----
 
@@ -343,26 +241,22 @@ struct Connections {
   }
 };
 
-void accept_loop(const Value& table, const std::shared_ptr<Listener>& listener) {
+void accept_loop(const Value& table, const Value& listener) {
   struct CloseListener {
-    Listener& l;
-    ~CloseListener() {
-      if (l.fd >= 0) ::close(l.fd);
-      l.fd = -1;
-    }
-  } closer{*listener};
+    const Value& l;
+    ~CloseListener() { tcp::close(l); }
+  } closer{listener};
   Connections connections;
   const Value running = sym("blob-connection-running");
   for (;;) {
-    wait_fd(listener->fd, POLLIN, std::nullopt);
-    int fd = ::accept4(listener->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) continue;
+    Value accepted;
+    try {
+      accepted = tcp::accept(listener, FOREVER);
+    } catch (const Error&) {
       return;  // the listening socket failed: the server ends
     }
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    Value connection = blob::make_port(std::make_shared<SocketPort>(fd));
+    if (accepted.is_false()) return;  // the listening socket was closed
+    Value connection = blob::make_port(std::make_shared<SocketPort>(accepted));
     // Threads of connections that have ended need not be kept.
     std::erase_if(connections.threads, [&](const Value& t) {
       try {
@@ -399,34 +293,8 @@ Value open_file(const std::string& path, bool output) {
 }
 
 Value tcp_connect(const std::string& host, int port, double seconds) {
-  Deadline deadline = deadline_in(seconds);
-  AddrList addrs{resolve(host, port, false)};
-  int err = ECONNREFUSED;
-  for (addrinfo* a = addrs.list; a; a = a->ai_next) {
-    int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) {
-      err = errno;
-      continue;
-    }
-    int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
-    if (rc != 0 && errno == EINPROGRESS) {
-      if (wait_fd(fd, POLLOUT, deadline)) {
-        socklen_t len = sizeof err;
-        rc = getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0 ? 0 : -1;
-      } else {
-        err = ETIMEDOUT;
-      }
-    } else if (rc != 0) {
-      err = errno;
-    }
-    if (rc == 0) {
-      int one = 1;
-      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      return make_port(std::make_shared<SocketPort>(fd));
-    }
-    ::close(fd);
-  }
-  fail_errno("cannot connect to " + host + ":" + std::to_string(port), err);
+  return make_port(
+      std::make_shared<SocketPort>(tcp::connect(Value(host), Value(port), seconds < 0 ? FOREVER : seconds)));
 }
 
 void flush(const Value& port) { port_of(port).flush(); }
@@ -509,9 +377,9 @@ Value blob_remote(const Value& client, const Value& type, const Value& meta, con
 }
 
 Value blob_server(const Value& slot, const Value& addr, const Value& port, const Value& proc, const Value& filter) {
-  std::shared_ptr<Listener> listener;
+  Value listener;
   try {
-    listener = listen_on(addr.utf8(), static_cast<int>(port.to_int()));
+    listener = tcp::listen(addr, port);
   } catch (const Error&) {
     return Value(false);
   }

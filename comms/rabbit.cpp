@@ -1,9 +1,9 @@
 #include "comms/rabbit.h"
 
-#include "comms/keyslots.h"
-
 #include <cstring>
 #include <mutex>
+
+#include "comms/keyslots.h"
 
 namespace tavimo {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 
+#include "core/exact.h"
 #include "core/number.h"
 
 namespace tavimo {
@@ -237,7 +238,7 @@ void Writer::value(const Value& v0, int depth) {
     }
     switch (v.kind()) {
       case Kind::Bignum:
-        bignum(v.as_mpz());
+        bignum(as_mpz(v));
         share(v);
         return;
       case Kind::Ratnum:
@@ -425,7 +426,7 @@ Value Reader::integer(size_t n) {
     mpz_ui_pow_ui(m.get_mpz_t(), 2, 8 * n);
     z -= m;
   }
-  return Value(z);
+  return exact_integer(z);
 }
 
 // A chain of pairs is read along its rest components without recursion. Every pair of the chain
@@ -561,11 +562,11 @@ Value Reader::value(int depth) {
       Value num = value(depth + 1);
       Value den = value(depth + 1);
       if (!num.is_integer_exact() || !den.is_integer_exact()) malformed();
-      mpz_class d = den.as_mpz(), n = num.as_mpz(), g;
+      mpz_class d = as_mpz(den), n = as_mpz(num), g;
       if (d <= 1) malformed();
       mpz_gcd(g.get_mpz_t(), n.get_mpz_t(), d.get_mpz_t());
       if (g != 1) malformed();
-      Value v(mpq_class(n, d));
+      Value v = exact_ratio(mpq_class(n, d));
       index(v);
       last_size_ = 1;
       return done(v);

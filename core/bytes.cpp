@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/exact.h"
+
 namespace tavimo {
 
 namespace {
@@ -30,7 +32,7 @@ Value u8vector_to_uXX(std::span<const uint8_t> v, size_t n, size_t start) {
   }
   mpz_class z;
   mpz_import(z.get_mpz_t(), n, 1, 1, 1, 0, v.data() + start);
-  return Value(z);
+  return exact_integer(z);
 }
 
 Value u8vector_to_sXX(std::span<const uint8_t> v, size_t n, size_t start) {
@@ -50,7 +52,7 @@ Value uXX_to_u8vector(const Value& x, size_t n) {
   } else {
     // x modulo 2^(8n) is its two's complement image in n bytes.
     mpz_class r;
-    mpz_fdiv_r_2exp(r.get_mpz_t(), x.as_mpz().get_mpz_t(), static_cast<mp_bitcnt_t>(8 * n));
+    mpz_fdiv_r_2exp(r.get_mpz_t(), as_mpz(x).get_mpz_t(), static_cast<mp_bitcnt_t>(8 * n));
     size_t count = 0;
     std::vector<uint8_t> raw((mpz_sizeinbase(r.get_mpz_t(), 2) + 7) / 8 + 1);
     mpz_export(raw.data(), &count, 1, 1, 1, 0, r.get_mpz_t());
@@ -66,21 +68,21 @@ Value sXX_to_u8vector(const Value& x, size_t n) {
 
 Value uXX_to_sXX(const Value& u, size_t n) {
   need_integer("uXX->sXX", u);
-  if (n == 0) return u.as_mpz() >= 1 ? Value(mpz_class(u.as_mpz() - 1)) : u;
+  if (n == 0) return as_mpz(u) >= 1 ? exact_integer(mpz_class(as_mpz(u) - 1)) : u;
   if (n <= 7 && u.is_fixnum()) {
     int64_t h = int64_t{1} << (8 * n - 1);
     return u.as_fixnum() >= h ? Value(static_cast<long long>(u.as_fixnum() - 2 * h)) : u;
   }
-  mpz_class z = u.as_mpz();
-  if (z >= power_of_two(8 * n - 1)) return Value(mpz_class(z - power_of_two(8 * n)));
+  mpz_class z = as_mpz(u);
+  if (z >= power_of_two(8 * n - 1)) return exact_integer(mpz_class(z - power_of_two(8 * n)));
   return u;
 }
 
 Value sXX_to_uXX(const Value& s, size_t n) {
   need_integer("sXX->uXX", s);
   if (s.is_fixnum() && s.as_fixnum() >= 0) return s;
-  mpz_class z = s.as_mpz();
-  if (z < 0) return Value(mpz_class(z + power_of_two(8 * n)));
+  mpz_class z = as_mpz(s);
+  if (z < 0) return exact_integer(mpz_class(z + power_of_two(8 * n)));
   return s;
 }
 

@@ -5,6 +5,8 @@
 #include <complex>
 #include <cstring>
 
+#include "core/exact.h"
+
 namespace tavimo {
 
 namespace {
@@ -32,7 +34,6 @@ cplx to_cplx(const Value& v) {
 
 Value from_cplx(cplx c) { return Value::complex(Value(c.real()), Value(c.imag())); }
 
-
 }  // namespace
 
 double to_double(const Value& a) { return a.to_double(); }
@@ -51,11 +52,11 @@ Value num_add(const Value& a, const Value& b) {
   if (a.is_fixnum() && b.is_fixnum()) {
     long long r;
     if (!__builtin_add_overflow(a.as_fixnum(), b.as_fixnum(), &r)) return Value(r);
-    return Value(mpz_class(a.as_mpz() + b.as_mpz()));
+    return exact_integer(mpz_class(as_mpz(a) + as_mpz(b)));
   }
   if (a.is_flonum() || b.is_flonum()) return Value(a.to_double() + b.to_double());
-  if (a.is_integer_exact() && b.is_integer_exact()) return Value(mpz_class(a.as_mpz() + b.as_mpz()));
-  return Value(mpq_class(a.as_mpq() + b.as_mpq()));
+  if (a.is_integer_exact() && b.is_integer_exact()) return exact_integer(mpz_class(as_mpz(a) + as_mpz(b)));
+  return exact_ratio(mpq_class(as_mpq(a) + as_mpq(b)));
 }
 
 Value num_neg(const Value& a) {
@@ -63,8 +64,8 @@ Value num_neg(const Value& a) {
   if (a.is_cpxnum()) return Value::complex(num_neg(a.complex_re()), num_neg(a.complex_im()));
   if (a.is_fixnum() && a.as_fixnum() != INT64_MIN) return Value(static_cast<long long>(-a.as_fixnum()));
   if (a.is_flonum()) return Value(-a.as_flonum());
-  if (a.is_integer_exact()) return Value(mpz_class(-a.as_mpz()));
-  return Value(mpq_class(-a.as_mpq()));
+  if (a.is_integer_exact()) return exact_integer(mpz_class(-as_mpz(a)));
+  return exact_ratio(mpq_class(-as_mpq(a)));
 }
 
 Value num_sub(const Value& a, const Value& b) {
@@ -73,13 +74,13 @@ Value num_sub(const Value& a, const Value& b) {
   if (a.is_fixnum() && b.is_fixnum()) {
     long long r;
     if (!__builtin_sub_overflow(a.as_fixnum(), b.as_fixnum(), &r)) return Value(r);
-    return Value(mpz_class(a.as_mpz() - b.as_mpz()));
+    return exact_integer(mpz_class(as_mpz(a) - as_mpz(b)));
   }
   if (a.is_cpxnum() || b.is_cpxnum())
     return Value::complex(num_sub(real_part(a), real_part(b)), num_sub(imag_part(a), imag_part(b)));
   if (a.is_flonum() || b.is_flonum()) return Value(a.to_double() - b.to_double());
-  if (a.is_integer_exact() && b.is_integer_exact()) return Value(mpz_class(a.as_mpz() - b.as_mpz()));
-  return Value(mpq_class(a.as_mpq() - b.as_mpq()));
+  if (a.is_integer_exact() && b.is_integer_exact()) return exact_integer(mpz_class(as_mpz(a) - as_mpz(b)));
+  return exact_ratio(mpq_class(as_mpq(a) - as_mpq(b)));
 }
 
 Value num_mul(const Value& a, const Value& b) {
@@ -93,11 +94,11 @@ Value num_mul(const Value& a, const Value& b) {
   if (a.is_fixnum() && b.is_fixnum()) {
     long long r;
     if (!__builtin_mul_overflow(a.as_fixnum(), b.as_fixnum(), &r)) return Value(r);
-    return Value(mpz_class(a.as_mpz() * b.as_mpz()));
+    return exact_integer(mpz_class(as_mpz(a) * as_mpz(b)));
   }
   if (a.is_flonum() || b.is_flonum()) return Value(a.to_double() * b.to_double());
-  if (a.is_integer_exact() && b.is_integer_exact()) return Value(mpz_class(a.as_mpz() * b.as_mpz()));
-  return Value(mpq_class(a.as_mpq() * b.as_mpq()));
+  if (a.is_integer_exact() && b.is_integer_exact()) return exact_integer(mpz_class(as_mpz(a) * as_mpz(b)));
+  return exact_ratio(mpq_class(as_mpq(a) * as_mpq(b)));
 }
 
 Value num_div(const Value& a, const Value& b) {
@@ -116,7 +117,7 @@ Value num_div(const Value& a, const Value& b) {
   }
   if (exact_zero(a)) return Value(0);
   if (a.is_flonum() || b.is_flonum()) return Value(a.to_double() / b.to_double());
-  return Value(mpq_class(a.as_mpq() / b.as_mpq()));
+  return exact_ratio(mpq_class(as_mpq(a) / as_mpq(b)));
 }
 
 Value num_add(std::span<const Value> xs) {
@@ -143,8 +144,8 @@ int compare_real(const Value& a, const Value& b) {
   if (a.is_flonum() && b.is_flonum()) return a.as_flonum() < b.as_flonum() ? -1 : a.as_flonum() > b.as_flonum();
   if (a.is_flonum() && std::isinf(a.as_flonum())) return a.as_flonum() < 0 ? -1 : 1;
   if (b.is_flonum() && std::isinf(b.as_flonum())) return b.as_flonum() < 0 ? 1 : -1;
-  mpq_class x = a.is_flonum() ? mpq_class(a.as_flonum()) : a.as_mpq();
-  mpq_class y = b.is_flonum() ? mpq_class(b.as_flonum()) : b.as_mpq();
+  mpq_class x = a.is_flonum() ? mpq_class(a.as_flonum()) : as_mpq(a);
+  mpq_class y = b.is_flonum() ? mpq_class(b.as_flonum()) : as_mpq(b);
   int c = cmp(x, y);
   return c < 0 ? -1 : c > 0;
 }
@@ -160,8 +161,7 @@ int num_compare(const Value& a, const Value& b) {
 bool num_eq(const Value& a, const Value& b) {
   need_number("=", a);
   need_number("=", b);
-  if (a.is_cpxnum() || b.is_cpxnum())
-    return num_eq(real_part(a), real_part(b)) && num_eq(imag_part(a), imag_part(b));
+  if (a.is_cpxnum() || b.is_cpxnum()) return num_eq(real_part(a), real_part(b)) && num_eq(imag_part(a), imag_part(b));
   if (num_is_nan(a) || num_is_nan(b)) return false;
   return compare_real(a, b) == 0;
 }
@@ -213,16 +213,16 @@ bool num_is_negative(const Value& a) {
   need_real("negative?", a);
   if (a.is_fixnum()) return a.as_fixnum() < 0;
   if (a.is_flonum()) return a.as_flonum() < 0;
-  if (a.is_bignum()) return sgn(a.as_mpz()) < 0;
-  return sgn(a.as_mpq()) < 0;
+  if (a.is_bignum()) return sgn(as_mpz(a)) < 0;
+  return sgn(as_mpq(a)) < 0;
 }
 
 bool num_is_positive(const Value& a) {
   need_real("positive?", a);
   if (a.is_fixnum()) return a.as_fixnum() > 0;
   if (a.is_flonum()) return a.as_flonum() > 0;
-  if (a.is_bignum()) return sgn(a.as_mpz()) > 0;
-  return sgn(a.as_mpq()) > 0;
+  if (a.is_bignum()) return sgn(as_mpz(a)) > 0;
+  return sgn(as_mpq(a)) > 0;
 }
 
 bool num_is_integer(const Value& a) {
@@ -246,7 +246,7 @@ Value inexact_to_exact(const Value& a) {
   if (!a.is_flonum()) return a;
   double d = a.as_flonum();
   if (!std::isfinite(d)) raise("(Argument 1) Finite REAL expected: " + write(a));
-  return Value(mpq_class(d));
+  return exact_ratio(mpq_class(d));
 }
 
 Value num_abs(const Value& a) {
@@ -259,8 +259,8 @@ Value num_floor(const Value& a) {
   if (a.is_integer_exact()) return a;
   if (a.is_flonum()) return Value(std::floor(a.as_flonum()));
   mpz_class r;
-  mpz_fdiv_q(r.get_mpz_t(), a.as_mpq().get_num_mpz_t(), a.as_mpq().get_den_mpz_t());
-  return Value(r);
+  mpz_fdiv_q(r.get_mpz_t(), as_mpq(a).get_num_mpz_t(), as_mpq(a).get_den_mpz_t());
+  return exact_integer(r);
 }
 
 Value num_ceiling(const Value& a) {
@@ -268,8 +268,8 @@ Value num_ceiling(const Value& a) {
   if (a.is_integer_exact()) return a;
   if (a.is_flonum()) return Value(std::ceil(a.as_flonum()));
   mpz_class r;
-  mpz_cdiv_q(r.get_mpz_t(), a.as_mpq().get_num_mpz_t(), a.as_mpq().get_den_mpz_t());
-  return Value(r);
+  mpz_cdiv_q(r.get_mpz_t(), as_mpq(a).get_num_mpz_t(), as_mpq(a).get_den_mpz_t());
+  return exact_integer(r);
 }
 
 Value num_truncate(const Value& a) {
@@ -277,21 +277,21 @@ Value num_truncate(const Value& a) {
   if (a.is_integer_exact()) return a;
   if (a.is_flonum()) return Value(std::trunc(a.as_flonum()));
   mpz_class r;
-  mpz_tdiv_q(r.get_mpz_t(), a.as_mpq().get_num_mpz_t(), a.as_mpq().get_den_mpz_t());
-  return Value(r);
+  mpz_tdiv_q(r.get_mpz_t(), as_mpq(a).get_num_mpz_t(), as_mpq(a).get_den_mpz_t());
+  return exact_integer(r);
 }
 
 Value num_round(const Value& a) {
   need_real("round", a);
   if (a.is_integer_exact()) return a;
   if (a.is_flonum()) return Value(std::nearbyint(a.as_flonum()));  // default mode: ties to even
-  mpq_class q = a.as_mpq();
+  mpq_class q = as_mpq(a);
   mpz_class fl;
   mpz_fdiv_q(fl.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
   mpq_class frac = q - mpq_class(fl);
   int c = cmp(frac, mpq_class(1, 2));
   if (c > 0 || (c == 0 && mpz_odd_p(fl.get_mpz_t()))) fl += 1;
-  return Value(fl);
+  return exact_integer(fl);
 }
 
 namespace {
@@ -308,8 +308,8 @@ Value num_quotient(const Value& a, const Value& b) {
   if (a.is_fixnum() && b.is_fixnum() && !(a.as_fixnum() == INT64_MIN && b.as_fixnum() == -1))
     return Value(static_cast<long long>(a.as_fixnum() / b.as_fixnum()));
   mpz_class r;
-  mpz_tdiv_q(r.get_mpz_t(), a.as_mpz().get_mpz_t(), b.as_mpz().get_mpz_t());
-  return Value(r);
+  mpz_tdiv_q(r.get_mpz_t(), as_mpz(a).get_mpz_t(), as_mpz(b).get_mpz_t());
+  return exact_integer(r);
 }
 
 Value num_remainder(const Value& a, const Value& b) {
@@ -322,8 +322,8 @@ Value num_remainder(const Value& a, const Value& b) {
     return Value(static_cast<long long>(a.as_fixnum() % b.as_fixnum()));
   }
   mpz_class r;
-  mpz_tdiv_r(r.get_mpz_t(), a.as_mpz().get_mpz_t(), b.as_mpz().get_mpz_t());
-  return Value(r);
+  mpz_tdiv_r(r.get_mpz_t(), as_mpz(a).get_mpz_t(), as_mpz(b).get_mpz_t());
+  return exact_integer(r);
 }
 
 Value num_modulo(const Value& a, const Value& b) {
@@ -343,8 +343,8 @@ Value num_modulo(const Value& a, const Value& b) {
     return Value(static_cast<long long>(r));
   }
   mpz_class r;
-  mpz_fdiv_r(r.get_mpz_t(), a.as_mpz().get_mpz_t(), b.as_mpz().get_mpz_t());
-  return Value(r);
+  mpz_fdiv_r(r.get_mpz_t(), as_mpz(a).get_mpz_t(), as_mpz(b).get_mpz_t());
+  return exact_integer(r);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -375,14 +375,14 @@ Value angle(const Value& a) {
 
 Value num_numerator(const Value& a) {
   if (a.is_flonum()) return exact_to_inexact(num_numerator(inexact_to_exact(a)));
-  if (a.is_ratnum()) return Value(mpz_class(a.as_mpq().get_num()));
+  if (a.is_ratnum()) return exact_integer(mpz_class(as_mpq(a).get_num()));
   if (a.is_integer_exact()) return a;
   raise("(Argument 1) RATIONAL expected: " + write(a));
 }
 
 Value num_denominator(const Value& a) {
   if (a.is_flonum()) return exact_to_inexact(num_denominator(inexact_to_exact(a)));
-  if (a.is_ratnum()) return Value(mpz_class(a.as_mpq().get_den()));
+  if (a.is_ratnum()) return exact_integer(mpz_class(as_mpq(a).get_den()));
   if (a.is_integer_exact()) return Value(1);
   raise("(Argument 1) RATIONAL expected: " + write(a));
 }
@@ -398,7 +398,7 @@ Value exact_sqrt(const mpq_class& q) {
   mpz_class rn, rd;
   mpz_sqrt(rn.get_mpz_t(), n.get_mpz_t());
   mpz_sqrt(rd.get_mpz_t(), d.get_mpz_t());
-  return Value(mpq_class(rn, rd));
+  return exact_ratio(mpq_class(rn, rd));
 }
 }  // namespace
 
@@ -406,7 +406,7 @@ Value num_sqrt(const Value& a) {
   need_number("sqrt", a);
   if (a.is_cpxnum()) return from_cplx(std::sqrt(to_cplx(a)));
   if (a.is_exact()) {
-    mpq_class q = a.as_mpq();
+    mpq_class q = as_mpq(a);
     bool neg = sgn(q) < 0;
     if (neg) q = -q;
     Value r = exact_sqrt(q);
@@ -437,7 +437,7 @@ Value num_log(const Value& a) {
   if (a.is_bignum() && std::isinf(d)) {
     // Too large for a double: log(m * 2^e) = log m + e log 2.
     long e;
-    double m = mpz_get_d_2exp(&e, a.as_mpz().get_mpz_t());
+    double m = mpz_get_d_2exp(&e, as_mpz(a).get_mpz_t());
     return Value(std::log(m) + static_cast<double>(e) * std::log(2.0));
   }
   return Value(std::log(d));
@@ -451,7 +451,7 @@ Value num_expt(const Value& a, const Value& b) {
   if (b.is_integer_exact() && a.is_exact()) {
     if (b.is_bignum()) {
       if (a.is_fixnum() && (a.as_fixnum() == 1 || a.as_fixnum() == 0)) return a;
-      if (a.is_fixnum() && a.as_fixnum() == -1) return mpz_odd_p(b.as_mpz().get_mpz_t()) ? a : Value(1);
+      if (a.is_fixnum() && a.as_fixnum() == -1) return mpz_odd_p(as_mpz(b).get_mpz_t()) ? a : Value(1);
       raise("expt: exponent too large");
     }
     int64_t e = b.as_fixnum();
@@ -467,11 +467,11 @@ Value num_expt(const Value& a, const Value& b) {
       for (int64_t i = 0; i < e; i++) r = num_mul(r, base);
       return r;
     }
-    mpq_class q = base.as_mpq();
+    mpq_class q = as_mpq(base);
     mpz_class n, d;
     mpz_pow_ui(n.get_mpz_t(), q.get_num_mpz_t(), static_cast<unsigned long>(e));
     mpz_pow_ui(d.get_mpz_t(), q.get_den_mpz_t(), static_cast<unsigned long>(e));
-    return Value(mpq_class(n, d));
+    return exact_ratio(mpq_class(n, d));
   }
   if (exact_zero(b)) return Value(1);
   if (a.is_cpxnum() || b.is_cpxnum()) return from_cplx(std::pow(to_cplx(a), to_cplx(b)));
@@ -573,19 +573,24 @@ std::string number_to_string(const Value& a, int radix) {
   switch (a.kind()) {
     case Kind::Fixnum:
       if (radix == 10) return std::to_string(a.as_fixnum());
-      return a.as_mpz().get_str(radix);
-    case Kind::Bignum: return a.as_mpz().get_str(radix);
-    case Kind::Ratnum: return a.as_mpq().get_str(radix);
-    case Kind::Flonum: return flonum_to_string(a.as_flonum());
+      return as_mpz(a).get_str(radix);
+    case Kind::Bignum:
+      return as_mpz(a).get_str(radix);
+    case Kind::Ratnum:
+      return as_mpq(a).get_str(radix);
+    case Kind::Flonum:
+      return flonum_to_string(a.as_flonum());
     case Kind::Cpxnum: {
-      std::string re = num_is_zero(a.complex_re()) && a.complex_re().is_exact() ? "" : number_to_string(a.complex_re(), radix);
+      std::string re =
+          num_is_zero(a.complex_re()) && a.complex_re().is_exact() ? "" : number_to_string(a.complex_re(), radix);
       std::string im = number_to_string(a.complex_im(), radix);
       if (im[0] != '-' && im[0] != '+') im = "+" + im;
       if (im == "+1") im = "+";
       if (im == "-1") im = "-";
       return re + im + "i";
     }
-    default: return "";
+    default:
+      return "";
   }
 }
 
@@ -612,18 +617,21 @@ Value string_to_number(std::string_view s0, int radix) {
     if (!valid_int(n) || d.empty() || d[0] == '+' || d[0] == '-' || !valid_int(d)) return Value(false);
     mpz_class zn(n[0] == '+' ? n.substr(1) : n, radix), zd(d, radix);
     if (zd == 0) return Value(false);
-    return Value(mpq_class(zn, zd));
+    return exact_ratio(mpq_class(zn, zd));
   }
-  if (valid_int(s)) return Value(mpz_class(s[0] == '+' ? s.substr(1) : s, radix));
+  if (valid_int(s)) return exact_integer(mpz_class(s[0] == '+' ? s.substr(1) : s, radix));
   if (radix != 10) return Value(false);
   // Decimal float: digits, one point, optional exponent.
   size_t i = 0;
   if (s[i] == '+' || s[i] == '-') i++;
   bool digits = false, point = false;
   for (; i < s.size(); i++) {
-    if (std::isdigit(static_cast<unsigned char>(s[i]))) digits = true;
-    else if (s[i] == '.' && !point) point = true;
-    else break;
+    if (std::isdigit(static_cast<unsigned char>(s[i])))
+      digits = true;
+    else if (s[i] == '.' && !point)
+      point = true;
+    else
+      break;
   }
   if (!digits) return Value(false);
   if (i < s.size()) {

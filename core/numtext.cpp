@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/exact.h"
+
 namespace tavimo {
 
 namespace {
@@ -114,9 +116,9 @@ Value fix(const Value& x) {
     if (!std::isfinite(d)) raise("fix: (Argument 1) Finite REAL expected: " + write(x));
     double t = std::trunc(d);
     if (std::fabs(t) < 9.2e18) return Value(static_cast<long long>(t));
-    return Value(mpz_class(t));
+    return exact_integer(mpz_class(t));
   }
-  if (x.is_ratnum()) return fix(Value(nearest_double(x.as_mpq())));
+  if (x.is_ratnum()) return fix(Value(nearest_double(as_mpq(x))));
   if (!x.is_number()) not_a_number("fix", 1, x);
   raise("fix: (Argument 1) REAL expected: " + write(x));
 }
@@ -129,7 +131,7 @@ Value flo(const Value& x) {
       return x;
     case Kind::Bignum:
     case Kind::Ratnum:
-      return Value(nearest_double(x.as_mpq()));
+      return Value(nearest_double(as_mpq(x)));
     case Kind::Cpxnum:
       if (!x.is_exact()) return x;
       return Value::complex(flo(x.complex_re()), flo(x.complex_im()));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/exact.h"
 #include "core/log.h"
 
 namespace tavimo {
@@ -173,7 +174,7 @@ Value u8data_set(const Value& w, int64_t i, const Value& b) {
     low = static_cast<uint8_t>(b.as_fixnum() & 0xff);
   } else {
     mpz_class r;
-    mpz_fdiv_r_2exp(r.get_mpz_t(), b.as_mpz().get_mpz_t(), 8);
+    mpz_fdiv_r_2exp(r.get_mpz_t(), as_mpz(b).get_mpz_t(), 8);
     low = static_cast<uint8_t>(r.get_ui());
   }
   u8data::vector.bytes()[static_cast<size_t>(p)] = low;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "core/exact.h"
 #include "core/number.h"
 
 namespace tavimo {
@@ -129,7 +130,7 @@ void Value::release() {
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-Value::Value(unsigned long i) : Value(mpz_class(i)) {}
+Value::Value(unsigned long i) : Value(static_cast<unsigned long long>(i)) {}
 Value::Value(unsigned long long i) {
   if (i <= static_cast<unsigned long long>(INT64_MAX)) {
     kind_ = Kind::Fixnum;
@@ -137,7 +138,7 @@ Value::Value(unsigned long long i) {
   } else {
     mpz_class z;
     mpz_import(z.get_mpz_t(), 1, 1, sizeof(i), 0, 0, &i);
-    Value t(z);
+    Value t = exact_integer(z);
     kind_ = Kind::Null;
     u_.i = 0;
     swap(t);
@@ -152,30 +153,20 @@ Value::Value(std::string_view s) : kind_(Kind::Null) {
   swap(t);
 }
 
-Value::Value(const mpz_class& z) : kind_(Kind::Fixnum) {
-  if (mpz_fits_slong_p(z.get_mpz_t())) {
-    u_.i = mpz_get_si(z.get_mpz_t());
-  } else {
-    auto* o = new BignumObj;
-    o->z = z;
-    kind_ = Kind::Bignum;
-    u_.o = o;
-  }
+Value exact_integer(const mpz_class& z) {
+  if (mpz_fits_slong_p(z.get_mpz_t())) return Value::fixnum(mpz_get_si(z.get_mpz_t()));
+  auto* o = new BignumObj;
+  o->z = z;
+  return ValueAccess::make(Kind::Bignum, o);
 }
 
-Value::Value(const mpq_class& q0) : kind_(Kind::Null) {
-  u_.i = 0;
+Value exact_ratio(const mpq_class& q0) {
   mpq_class q = q0;
   q.canonicalize();
-  if (q.get_den() == 1) {
-    Value t(mpz_class(q.get_num()));
-    swap(t);
-  } else {
-    auto* o = new RatnumObj;
-    o->q = q;
-    kind_ = Kind::Ratnum;
-    u_.o = o;
-  }
+  if (q.get_den() == 1) return exact_integer(q.get_num());
+  auto* o = new RatnumObj;
+  o->q = q;
+  return ValueAccess::make(Kind::Ratnum, o);
 }
 
 Value Value::character(char32_t c) {
@@ -316,14 +307,14 @@ double Value::as_flonum() const {
   if (kind_ != Kind::Flonum) raise("expected flonum, got " + write(*this));
   return u_.d;
 }
-mpz_class Value::as_mpz() const {
-  if (kind_ == Kind::Fixnum) return mpz_class(static_cast<long>(u_.i));
-  return obj_of<BignumObj>(*this, Kind::Bignum, "exact integer")->z;
+mpz_class as_mpz(const Value& v) {
+  if (v.is_fixnum()) return mpz_class(static_cast<long>(v.as_fixnum()));
+  return obj_of<BignumObj>(v, Kind::Bignum, "exact integer")->z;
 }
-mpq_class Value::as_mpq() const {
-  if (kind_ == Kind::Ratnum) return ValueAccess::as<RatnumObj>(*this)->q;
-  if (is_integer_exact()) return mpq_class(as_mpz());
-  raise("expected exact rational, got " + write(*this));
+mpq_class as_mpq(const Value& v) {
+  if (v.kind() == Kind::Ratnum) return ValueAccess::as<RatnumObj>(v)->q;
+  if (v.is_integer_exact()) return mpq_class(as_mpz(v));
+  raise("expected exact rational, got " + write(v));
 }
 namespace {
 // n/d (d > 0) rounded to the nearest double, ties to even. GMP's own conversions truncate.
@@ -461,7 +452,7 @@ void Value::hset(size_t i, const Value& v) const {
     if (!v.is_integer_exact()) raise("expected exact integer, got " + write(v));
     if (v.is_bignum()) {
       if (o->k != HKind::U64) raise("value out of range: " + write(v));
-      mpz_class z = v.as_mpz();
+      mpz_class z = as_mpz(v);
       if (z < 0 || mpz_sizeinbase(z.get_mpz_t(), 2) > 64) raise("value out of range: " + write(v));
       return;
     }
@@ -519,7 +510,7 @@ void Value::hset(size_t i, const Value& v) const {
       check(0, static_cast<long double>(UINT64_MAX));
       uint64_t x = 0;
       if (v.is_bignum()) {
-        mpz_class z = v.as_mpz();
+        mpz_class z = as_mpz(v);
         mpz_export(&x, nullptr, -1, 8, 0, 0, z.get_mpz_t());
       } else {
         x = static_cast<uint64_t>(v.as_fixnum());
@@ -579,9 +570,9 @@ bool eqv(const Value& a, const Value& b) {
   if (a.kind() != b.kind()) return false;
   switch (a.kind()) {
     case Kind::Bignum:
-      return a.as_mpz() == b.as_mpz();
+      return as_mpz(a) == as_mpz(b);
     case Kind::Ratnum:
-      return a.as_mpq() == b.as_mpq();
+      return as_mpq(a) == as_mpq(b);
     case Kind::Cpxnum:
       return eqv(a.complex_re(), b.complex_re()) && eqv(a.complex_im(), b.complex_im());
     default:
@@ -646,9 +637,9 @@ size_t equal_hash(const Value& v) {
     case Kind::Char:
       return std::hash<uint32_t>()(v.as_char()) ^ 0x777;
     case Kind::Bignum:
-      return std::hash<std::string>()(v.as_mpz().get_str(16));
+      return std::hash<std::string>()(as_mpz(v).get_str(16));
     case Kind::Ratnum:
-      return std::hash<std::string>()(v.as_mpq().get_str(16));
+      return std::hash<std::string>()(as_mpq(v).get_str(16));
     case Kind::Cpxnum:
       return mix(equal_hash(v.complex_re()), equal_hash(v.complex_im()));
     case Kind::String:

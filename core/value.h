@@ -5,10 +5,9 @@
 // fixnums and flonums) live inside the Value; everything else is a reference-counted heap object.
 // Exact integers that fit in 64 bits are always fixnums; larger ones are GMP integers, and an
 // exact result is always brought back to its smallest form (a fraction with denominator 1 is an
-// integer, a complex with an exact zero imaginary part is real).
+// integer, a complex with an exact zero imaginary part is real). core/exact.h converts to and from
+// GMP's types.
 #pragma once
-
-#include <gmpxx.h>
 
 #include <atomic>
 #include <cstdint>
@@ -110,8 +109,6 @@ class Value {
   Value(const char* s);         // a string (UTF-8 text)
   Value(const std::string& s);  // a string (UTF-8 text)
   Value(std::string_view s);
-  Value(const mpz_class& z);  // exact integer, normalised
-  Value(const mpq_class& q);  // exact ratio, normalised
 
   static Value null() { return Value(); }
   static Value false_() { return Value(false); }
@@ -184,8 +181,6 @@ class Value {
   char32_t as_char() const;
   int64_t as_fixnum() const;
   double as_flonum() const;
-  mpz_class as_mpz() const;  // any exact integer
-  mpq_class as_mpq() const;  // any exact rational
   double to_double() const;  // any real number
   int64_t to_int() const;    // any real number with an integral value that fits in 64 bits
   const Value& car() const;

@@ -2,14 +2,17 @@
 
 #include <cmath>
 #include <ctime>
+#include <functional>
 
 #include "core/log.h"
 
 namespace tavimo {
 
-namespace sys {
-double now = 0.0;
-}  // namespace sys
+namespace {
+std::function<double()> test_clock;
+}  // namespace
+
+void sys::set_clock(std::function<double()> clock) { test_clock = std::move(clock); }
 
 namespace app {
 Value width(false);
@@ -92,7 +95,7 @@ void events_init() {
 }
 
 void c_event(int type, int x, int y) {
-  sys::now = current_time_seconds();
+  sys::now = test_clock ? test_clock() : current_time_seconds();
   Value queued = event_pop();
   if (queued.truthy()) {
     std::vector<Value> e = list_to_vector(queued);

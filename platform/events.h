@@ -7,6 +7,9 @@
 // takes no lock.
 #pragma once
 
+#include <functional>
+
+#include "core/now.h"
 #include "core/value.h"
 
 namespace tavimo {
@@ -47,9 +50,9 @@ constexpr int GUI_SEASCAPE = 3;
 constexpr int GUI_UPSIDEDOWN = 4;
 
 namespace sys {
-// The current time in seconds since the epoch, refreshed at the start of every delivered event
-// and constant in between (0.0 before the first one).
-extern double now;
+// Makes `now` follow a clock that a test sets, so that time passes at will; an empty function
+// restores the system's real-time clock.
+void set_clock(std::function<double()> clock);
 }  // namespace sys
 
 namespace app {

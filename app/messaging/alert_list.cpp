@@ -14,17 +14,6 @@ namespace tavimo {
 
 using namespace messaging;
 
-Value priority_color_get(const Value& priority) {
-  if (!priority.is_real()) return Black;
-  if (num_eq(priority, Value(3))) return Red;
-  if (num_eq(priority, Value(2))) return Orange;
-  if (num_eq(priority, Value(1))) return Blue;
-  if (num_eq(priority, Value(-7))) return color_fade(Red, Value(0.2));
-  if (num_eq(priority, Value(-8))) return color_fade(Orange, Value(0.2));
-  if (num_eq(priority, Value(-9))) return color_fade(Blue, Value(0.2));
-  return Black;
-}
-
 namespace {
 
 void draw_alert_row(const Value& rec, const Value& x, const Value& y, const Value& h) {

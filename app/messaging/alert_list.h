@@ -1,15 +1,12 @@
 // The alert list of the messaging screen: its rows (one per record of "AlertMessages" in store
-// "main", newest first, so that row i is record i), the colour of a priority, and the two numbers
+// "main", newest first, so that row i is record i) and the two numbers
 // behind the messaging badge.
 #pragma once
 
+#include "app/shell/priority.h"
 #include "core/value.h"
 
 namespace tavimo {
-
-// The colour of a message priority: 3 Red, 2 Orange, 1 Blue; -7, -8 and -9 (answered) the same
-// faded to 0.2; anything else Black.
-Value priority_color_get(const Value& priority);
 
 // The row drawer of one alert record: the priority's colour box (none for priority 0), the sender,
 // the body, the age against "LastUpdateTime" and, once answered, the reply arrow and the answer

@@ -11,7 +11,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "colour/colour.h"
-#include "comms/store.h"
+#include "store/store.h"
 #include "core/number.h"
 #include "core/numtext.h"
 #include "core/strings.h"

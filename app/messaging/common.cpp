@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "comms/store.h"
+#include "store/store.h"
 #include "core/number.h"
 #include "core/numtext.h"
 

@@ -12,7 +12,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "comms/rpc_client.h"
-#include "comms/store.h"
+#include "store/store.h"
 #include "core/list.h"
 #include "core/log.h"
 #include "core/number.h"

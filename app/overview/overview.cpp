@@ -9,13 +9,13 @@
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "colour/colour.h"
-#include "comms/store.h"
 #include "core/number.h"
 #include "core/numtext.h"
 #include "gui/buttons/list.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/pixmap.h"
 #include "platform/gl_trace.h"
+#include "store/store.h"
 
 namespace tavimo {
 

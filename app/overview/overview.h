@@ -5,6 +5,9 @@
 //
 // A page is an alert record of "AlertMessages" (store "main") whose sender is the room's name;
 // answered pages count too, with their lowered priority (p - 10).
+//
+// The login builds the overview and the room-list refresh renews its rows through the two entries
+// that app/shell/screens.h declares (init_gui_overview, overview_rows_reset).
 #pragma once
 
 #include <cstdint>
@@ -15,10 +18,6 @@ namespace tavimo {
 
 // Widget ids in gui::overview: the room list and the four coloured header icons.
 extern Value numeric_list, HRlabel, SPO2label, ETCO2label, ALERTlabel;
-
-// Builds gui::overview anew: the header below the menu bar and the list of 40-pixel rows from
-// build_numeric_list, eight of them visible.
-void init_gui_overview();
 
 // Adds the six header icons to g: x the header's left edge, y the bottom of its icons.
 void header_row(const Value& g, const Value& x, const Value& y);

@@ -4,15 +4,13 @@
 #include <set>
 #include <string>
 
-#include "app/messaging/alert_list.h"
+#include "app/shell/priority.h"
 #include "app/overview/overview.h"
 #include "app/resources/app_resources.h"
 #include "app/shell/door.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "colour/colour.h"
-#include "comms/rpc_client.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/number.h"
 #include "core/numtext.h"
@@ -20,6 +18,7 @@
 #include "gui/frame/draw.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/text.h"
+#include "store/store.h"
 
 namespace tavimo {
 
@@ -85,7 +84,7 @@ void draw_vital(const Value& x, const Value& y, const Value& text, const Value& 
   glgui::draw_text_right(x, y, Value(VITAL_WIDTH), Value(24), text, mark ? ascii24 : num24, colour);
 }
 
-Value hr_color(const Value& source) {
+Value hr_colour(const Value& source) {
   if (source.is_false()) return Green;
   if (!source.is_string()) return DarkGray;
   std::string s = source.utf8();
@@ -103,10 +102,10 @@ void draw_row(const Value& room, const Value& x, const Value& y, const Value& w,
   Value y1 = num_add(y, num_div(num_sub(h, Value(24)), Value(2)));
   int64_t count = page_number_get(room);
   Value top = highest_priority_value_of_pages_get(room);
-  Value page_color = priority_color_get(top);
+  Value page_colour = priority_color_get(top);
 
-  Value name_color = count == 0 || !num_ge(top, Value(0)) ? White : page_color;
-  draw_text_left(num_add(x, Value(3)), y1, Value(82), Value(24), room, ascii24, name_color);
+  Value name_colour = count == 0 || !num_ge(top, Value(0)) ? White : page_colour;
+  draw_text_left(num_add(x, Value(3)), y1, Value(82), Value(24), room, ascii24, name_colour);
 
   Value phase = store_ref(room, Value("phase"));
   if (phase.is_fixnum() && phase.as_fixnum() >= 0 && phase.as_fixnum() <= 3)
@@ -114,7 +113,7 @@ void draw_row(const Value& room, const Value& x, const Value& y, const Value& w,
                      phase.as_fixnum() == 0 ? DarkGray : White);
 
   Value hr = vital_text(room, HR_RANGE, store_ref(room, Value("hr")), store_ref(room, Value("hr")), num24);
-  draw_vital(num_add(x, Value(143)), y1, hr, num24, ascii24, hr_color(store_ref(room, Value("hr_source"))));
+  draw_vital(num_add(x, Value(143)), y1, hr, num24, ascii24, hr_colour(store_ref(room, Value("hr_source"))));
 
   Value spo2_v = store_ref(room, Value("spo2"));
   draw_vital(num_add(x, Value(188)), y1, vital_text(room, SPO2_RANGE, spo2_v, spo2_v, num24), num24, ascii24, White);
@@ -126,8 +125,8 @@ void draw_row(const Value& room, const Value& x, const Value& y, const Value& w,
   if (count > 0) {
     // The bubble's left edge is w - 30: the list starts at x 0.
     Value bx = num_sub(w, Value(30));
-    draw_pixmap_left(bx, y1, Value(30), Value(28), bubble, page_color);
-    draw_text_center(bx, num_add(y1, Value(3)), Value(30), Value(28), Value(std::to_string(count)), num18, page_color);
+    draw_pixmap_left(bx, y1, Value(30), Value(28), bubble, page_colour);
+    draw_text_center(bx, num_add(y1, Value(3)), Value(30), Value(28), Value(std::to_string(count)), num18, page_colour);
   }
 }
 
@@ -148,46 +147,7 @@ Value build_numeric_list() {
   return rows.finish();
 }
 
-Value sort_rooms(const Value& rooms) {
-  Value user = store_ref(MAIN(), Value("UserName"));
-  if (gui::rooms.truthy() && pacu_button.truthy()) {
-    Value c = glgui_widget_get(gui::rooms, pacu_button, sym("color"));
-    if (c.is_real() && num_eq(c, Blue)) return rooms;
-  }
-  ListBuilder kept;
-  for (Value r = rooms; r.is_pair(); r = r.cdr()) {
-    const Value& entry = r.car();
-    Value name = entry.is_pair() ? entry.car() : Value(false);
-    Value subscribers = entry.is_pair() && entry.cdr().is_pair() ? entry.cdr().car() : Value::null();
-    bool recovery = name.is_string() && !name.str().empty() && name.str()[0] == U'P';
-    bool subscribed = false;
-    if (recovery)
-      for (Value s = subscribers; s.is_pair() && !subscribed; s = s.cdr()) subscribed = equal(s.car(), user);
-    if (!recovery || subscribed) kept.push(entry);
-  }
-  return kept.finish();
-}
-
-Value room_entries(const Value& reply) {
-  Value entries = door::room_entries(reply);
-  return entries.truthy() ? entries : Value::null();
-}
-
-Value room_names(const Value& reply) {
-  Value names = door::room_names(reply);
-  return names.truthy() ? names : Value::null();
-}
-
-void update_room_lists() {
-  if (screens::update_room_lists) {
-    screens::update_room_lists();
-    return;
-  }
-  Value client = store_ref(MAIN(), Value("RupiClient"));
-  if (!client.is_table()) return;
-  Value entries = door::room_entries(rupi_cmd(client, Value("GETROOMS"), store_ref(MAIN(), Value("Key"))));
-  if (!entries.is_pair()) return;
-  store_set(MAIN(), Value("Rooms"), sort_rooms(entries));
+void overview_rows_reset() {
   if (gui::overview.truthy() && numeric_list.truthy())
     glgui_list_reset(gui::overview, numeric_list, build_numeric_list());
 }

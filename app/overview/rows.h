@@ -24,23 +24,5 @@ Value build_numeric_list();
 // room has pages, the bubble with their number in the colour of the highest one.
 Value numeric_list_element(const Value& room);
 
-// The room entries that the client keeps, in their order: all of them while the rooms screen's
-// "Show PACU" button is Blue (the argument itself is returned); otherwise every room whose name
-// does not begin with a capital P, and the P rooms to which the user ("UserName") subscribes.
-Value sort_rooms(const Value& rooms);
-
-// The elements of a "GETROOMS" reply that are room entries (door::room_entries); every other
-// element is dropped with a WARNING line; the empty list when none is left.
-Value room_entries(const Value& reply);
-
-// The elements of a "GETMYROOMS" reply that are room names (door::room_names); every other element
-// is dropped with a WARNING line; the empty list when none is left.
-Value room_names(const Value& reply);
-
-// Fetches the room list again ("GETROOMS" through "RupiClient") and, when the reply is a list,
-// stores its filtered entries as "Rooms" and gives the overview's list fresh rows, scrolled to the
-// top with none selected. The rooms screen, when the program has one, does this with its own lists
-// (screens::update_room_lists) instead.
-void update_room_lists();
 
 }  // namespace tavimo

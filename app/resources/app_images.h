@@ -1,7 +1,7 @@
 // The client's built-in pictures and fonts: 43 coverage bitmaps with the sizes, glyph tables and line
 // heights that the application's start-up needs to turn them into textures, image records and fonts.
 //
-// The data are drawn at build time by tools/imagegen and compiled into the library tavimo_images; nothing
+// The data are drawn at build time by tools/imagegen and compiled into the library tavimo_app_images; nothing
 // here touches the GL layer. The application's start-up does that work, for every bitmap of app_bitmaps()
 // in the order given (texture indices therefore rise down the list):
 //
@@ -27,31 +27,12 @@
 // other texel is 0.
 #pragma once
 
-#include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "gui/frame/builtin_images.h"
+#include "gui/frame/bitmap.h"
 
 namespace tavimo {
-
-// One glyph of a font strip: the character code, the glyph's first column in the strip and its width,
-// which is also its advance.
-struct GlyphSpec {
-  int code;
-  int x;
-  int w;
-};
-
-// A bitmap font: all glyphs side by side in one strip, left to right in the order of `glyphs`, each the
-// full line height. The band that holds them is strip->w x strip->h, with strip->h == line_height.
-struct FontStrip {
-  const char* name;     // the font global, e.g. "ascii24.fnt"
-  const Bitmap* strip;  // the strip's bitmap, one of app_bitmaps() ("ascii24.raw")
-  int line_height;      // height of every glyph image
-  const GlyphSpec* glyphs;
-  int nglyphs;
-};
 
 // The 43 bitmaps in the order the start-up creates them.
 std::span<const Bitmap> app_bitmaps();

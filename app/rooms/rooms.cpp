@@ -8,12 +8,12 @@
 #include "app/overview/rows.h"
 #include "app/resources/app_resources.h"
 #include "app/shell/popup.h"
+#include "app/shell/room_replies.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "colour/colour.h"
 #include "comms/rpc_client.h"
-#include "comms/store.h"
 #include "core/list.h"
 #include "core/log.h"
 #include "core/number.h"
@@ -27,6 +27,7 @@
 #include "platform/events.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
+#include "store/store.h"
 
 namespace tavimo {
 

@@ -11,7 +11,6 @@
 #include "app/shell/shell.h"
 #include "colour/colour.h"
 #include "comms/rpc_client.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/number.h"
 #include "core/numtext.h"
@@ -22,6 +21,7 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/label.h"
 #include "platform/gl_trace.h"
+#include "store/store.h"
 
 namespace tavimo {
 

@@ -12,7 +12,6 @@
 #include "colour/colour.h"
 #include "comms/rpc_client.h"
 #include "comms/rpc_tcp.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/number.h"
 #include "core/numtext.h"
@@ -26,6 +25,7 @@
 #include "gui/frame/theme.h"
 #include "platform/events.h"
 #include "platform/gl_trace.h"
+#include "store/store.h"
 
 namespace tavimo {
 

@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "app/overview/rows.h"
 #include "app/shell/door.h"
 #include "app/shell/messages.h"
+#include "app/shell/room_replies.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "comms/rpc_client.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/thread.h"
 #include "gui/frame/glgui.h"
 #include "platform/events.h"
+#include "store/store.h"
 
 namespace tavimo {
 

@@ -6,9 +6,10 @@
 #include <set>
 #include <string_view>
 
-#include "comms/store.h"
+#include "core/exact.h"
 #include "core/log.h"
 #include "core/number.h"
+#include "store/store.h"
 
 namespace tavimo::door {
 
@@ -76,7 +77,7 @@ class Excerpt {
       }
       case Kind::Bignum: {
         // The digits of a huge integer cost time to make; its size says enough.
-        size_t digits = mpz_sizeinbase(v.as_mpz().get_mpz_t(), 10);
+        size_t digits = mpz_sizeinbase(as_mpz(v).get_mpz_t(), 10);
         if (digits > 40)
           put("#<integer of " + std::to_string(digits) + " digits>");
         else
@@ -177,7 +178,7 @@ Value alert_record(const Value& r) {
   if (!list_of(r, 5, 6)) return Value(false);
   const Value &time = list_ref(r, 0), &sender = list_ref(r, 1), &body = list_ref(r, 2), &priority = list_ref(r, 3),
               &reply = list_ref(r, 4);
-  bool known = fixnum_in(priority, 1, 3) || fixnum_in(priority, -9, -7);
+  bool known = fixnum_in(priority, INT32_MIN, INT32_MAX);
   if (!finite_real(time) || !sender.is_string() || !body.is_string() || !known) return Value(false);
   if (!reply.is_false() && !reply.is_string()) return Value(false);
   if (list_length(r) == 6) {
@@ -251,7 +252,8 @@ const char* message_problem(const Value& m) {
   const Value& text = list_ref(m, 1);
   if (!text.is_string()) return "a server message whose text is not a string";
   if (text.str().find(U':') == std::u32string::npos) return "a server message without a sender";
-  if (!fixnum_in(list_ref(m, 2), 1, 3)) return "a server message whose priority is not 1, 2 or 3";
+  // Priorities other than 1, 2 and 3 are alerts without a sound; the integer is kept as it came.
+  if (!fixnum_in(list_ref(m, 2), INT32_MIN, INT32_MAX)) return "a server message whose priority is not an integer";
   return nullptr;
 }
 

@@ -17,8 +17,9 @@
 //   "UserName"       a non-empty string.
 //   "LastUpdateTime" a finite real in [0, 2^32): seconds of the server's clock.
 //   "AlertMessages"  list of alert records (time sender body priority reply [extra]):
-//                    time a finite real; sender and body strings; priority one of 1, 2, 3 or,
-//                    answered, -9, -8, -7 (a fixnum); reply false or a string; extra a string.
+//                    time a finite real; sender and body strings; priority an integer of 32
+//                    bits (2 alert, 3 emergency, answered -8 and -7; other values are alerts
+//                    without a sound, kept as they came); reply false or a string; extra a string.
 //   "ChatMessages"   list of chat records (time partner text flag): time a finite real; partner
 //                    and text strings; flag the fixnum 0 (received) or 1 (sent).
 //   "Users"          list of (name flag): name a string, flag the fixnum 1 (online) or 0.
@@ -56,7 +57,7 @@ std::string excerpt(const Value& v, size_t limit = 120);
 bool update_time_p(const Value& v);
 
 // The reason a server message (time text priority ...) cannot be recorded, or nullptr when it
-// can: time a finite real, text a string holding a ':', priority the fixnum 1, 2 or 3.
+// can: time a finite real, text a string holding a ':', priority an integer of 32 bits.
 const char* message_problem(const Value& message);
 
 // The alert records and chat records of a list (the login's lists); a value that is not a list

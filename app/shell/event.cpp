@@ -2,19 +2,19 @@
 
 #include <string>
 
-#include "app/messaging/alert_list.h"
+#include "app/shell/priority.h"
 #include "app/shell/menu.h"
 #include "app/shell/popup.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/number.h"
 #include "core/numtext.h"
 #include "gui/frame/glgui.h"
 #include "platform/events.h"
 #include "platform/hooks.h"
+#include "store/store.h"
 
 namespace tavimo {
 

@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include "app/messaging/messaging.h"
-#include "app/rooms/module.h"
 #include "app/shell/event.h"
 #include "app/shell/login_screen.h"
 #include "app/shell/menu.h"
@@ -11,8 +9,6 @@
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "colour/colour.h"
-#include "comms/selftest.h"
-#include "comms/store.h"
 #include "core/init.h"
 #include "core/log.h"
 #include "gui/frame/box.h"
@@ -22,6 +18,7 @@
 #include "platform/hooks.h"
 #include "platform/sound.h"
 #include "platform/sysinfo.h"
+#include "store/store.h"
 
 namespace tavimo {
 
@@ -113,28 +110,6 @@ void app_hooks_register() {
                  app_resume();
                  return Value::void_();
                }));
-}
-
-void register_modules() {
-  sys::add_module("core", [] {
-    CoreStartInfo info;
-    info.system_directory = system_directory().utf8();
-    info.path_separator = system_pathseparator().utf8();
-    info.appname = system_appname().utf8();
-    info.builddatetime = system_builddatetime().utf8();
-    info.repository = system_repository().utf8();
-    info.repositorydate = system_repositorydate().utf8();
-    info.buildhash = system_buildhash().utf8();
-    core_init(info);
-    register_comms_selftests();
-  });
-  sys::add_module("colour", [] { colour_init(); });
-  sys::add_module("gui", [] { glgui_load(); });
-  sys::add_module("app", [] {
-    app_definitions();
-    register_messaging_screens();
-    rooms_module_register();
-  });
 }
 
 }  // namespace tavimo

@@ -30,9 +30,4 @@ bool desktop_platform_p(const std::string& name);
 // Registers the five hooks with `main`: the last step of the application's start-up.
 void app_hooks_register();
 
-// Registers the start-up of every module of the program, in link order: the core, the colours,
-// the toolkit and last the application (app_definitions). The process entry calls this and then
-// hands over to the window host.
-void register_modules();
-
 }  // namespace tavimo

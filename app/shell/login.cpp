@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "app/overview/overview.h"
 #include "app/shell/comm.h"
 #include "app/shell/door.h"
 #include "app/shell/login_screen.h"
@@ -15,12 +14,12 @@
 #include "app/shell/shell.h"
 #include "comms/rpc_client.h"
 #include "comms/rpc_tcp.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/number.h"
 #include "core/thread.h"
 #include "gui/frame/glgui.h"
 #include "platform/sysinfo.h"
+#include "store/store.h"
 
 namespace tavimo {
 

@@ -6,13 +6,13 @@
 #include "app/shell/login.h"
 #include "app/shell/settings.h"
 #include "colour/colour.h"
-#include "comms/store.h"
 #include "core/number.h"
 #include "gui/buttons/button.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/label.h"
 #include "gui/frame/pixmap.h"
 #include "platform/sysinfo.h"
+#include "store/store.h"
 
 namespace tavimo {
 

@@ -5,7 +5,6 @@
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "colour/colour.h"
-#include "comms/store.h"
 #include "core/number.h"
 #include "core/thread.h"
 #include "gui/buttons/button.h"
@@ -14,6 +13,7 @@
 #include "gui/frame/label.h"
 #include "gui/frame/menubar.h"
 #include "gui/frame/theme.h"
+#include "store/store.h"
 
 namespace tavimo {
 

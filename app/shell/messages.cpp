@@ -3,23 +3,23 @@
 #include <cmath>
 #include <string>
 
-#include "app/overview/rows.h"
 #include "app/shell/comm.h"
 #include "app/shell/door.h"
 #include "app/shell/hooks.h"
 #include "app/shell/menu.h"
 #include "app/shell/popup.h"
+#include "app/shell/room_replies.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "comms/rpc_client.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/strings.h"
 #include "core/timetext.h"
 #include "gui/frame/glgui.h"
 #include "platform/events.h"
 #include "platform/sound.h"
+#include "store/store.h"
 
 namespace tavimo {
 

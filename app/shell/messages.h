@@ -12,8 +12,9 @@
 //
 // Nothing the server sends ends the client: a reply that is not the expected pair is not used,
 // and a message that is not a list of at least three elements, whose time is not a finite number,
-// whose text is not a string with a ':' or whose priority is not 1, 2 or 3 is skipped with a
-// WARNING line (door::message_problem).
+// whose text is not a string with a ':' or whose priority is not an integer is skipped with a
+// WARNING line (door::message_problem). A priority other than 1, 2 and 3 is an alert without a
+// sound.
 #pragma once
 
 #include "core/value.h"

@@ -12,7 +12,6 @@
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "colour/colour.h"
-#include "comms/store.h"
 #include "core/number.h"
 #include "core/numtext.h"
 #include "gui/frame/box.h"
@@ -21,6 +20,7 @@
 #include "gui/frame/theme.h"
 #include "platform/events.h"
 #include "platform/hooks.h"
+#include "store/store.h"
 
 namespace tavimo {
 

@@ -60,12 +60,22 @@ extern std::function<void(const Value& room)> load_trends;
 extern Callback send_message_callback;
 
 // The rooms screen's refresh of every room list. Without it the shell's own refresh runs
-// (update_room_lists in app/overview/rows.h), which renews "Rooms" and the overview's rows.
+// (update_room_lists in app/shell/room_replies.h), which renews "Rooms" and the overview's rows.
 extern Builder update_room_lists;
 
 // Empties every entry (tests).
 void reset();
 
 }  // namespace screens
+
+// The overview (app/overview), the screen that follows every login, is part of every program: it
+// defines these two, and the shell calls them without including it.
+//
+// Builds gui::overview anew: the header below the menu bar and the list of 40-pixel rows from
+// build_numeric_list, eight of them visible.
+void init_gui_overview();
+// Gives the overview's room list fresh rows (build_numeric_list), scrolled to the top with none
+// selected; nothing while the overview is not built.
+void overview_rows_reset();
 
 }  // namespace tavimo

@@ -4,9 +4,9 @@
 #include "app/shell/popup.h"
 #include "app/shell/settings.h"
 #include "comms/rpc_client.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/thread.h"
+#include "store/store.h"
 
 namespace tavimo {
 

@@ -1,7 +1,7 @@
 // The toolkit's built-in coverage bitmaps: the pixel data and the sizes the toolkit's load step needs to
 // register each one as a texture and to build the image records that point into it.
 //
-// The data are drawn at build time by tools/imagegen and compiled into the library tavimo_images; nothing
+// The data are drawn at build time by tools/imagegen and compiled into the library tavimo_gui_images; nothing
 // here touches the GL layer. The load step does that work:
 //
 // - For every bitmap of builtin_bitmaps(), in the order given, it calls glCoreTextureCreate(tw, th, data)
@@ -23,21 +23,12 @@
 // first h rows, its bottom row first. Every picture starts at column 0; every texel outside it is 0.
 #pragma once
 
-#include <cstdint>
 #include <span>
 #include <string_view>
 
-namespace tavimo {
+#include "gui/frame/bitmap.h"
 
-// One built-in bitmap: tw x th bytes, one coverage value (0 transparent .. 255 opaque) per texel, row after
-// row. tw and th are powers of two.
-struct Bitmap {
-  const char* name;     // the texture global that receives the texture index
-  int tw, th;           // texture size in texels
-  int w, h;             // size of the picture inside the texture
-  bool last_rows;       // picture in the last h rows (drawn with v0 = 1.0), else in the first h rows
-  const uint8_t* data;  // tw * th bytes
-};
+namespace tavimo {
 
 // A record of the toolkit's image table: what the load step stores in the global `name` once the texture
 // `texture` has an index.

@@ -1,7 +1,6 @@
 #include "gui/frame/fontload.h"
 
-#include <gmpxx.h>
-
+#include "core/exact.h"
 #include "platform/gl_texture.h"
 
 namespace tavimo {
@@ -30,12 +29,12 @@ Value make_image(const Bitmap& bitmap) { return make_image(bitmap, make_texture(
 Value make_font(const FontStrip& font, const Value& texture) {
   const Bitmap& strip = *font.strip;
   const int tw1 = strip.tw - 1;
-  Value v1(mpq_class(1) - ratio(font.line_height, strip.th - 1));
+  Value v1 = exact_ratio(mpq_class(1) - ratio(font.line_height, strip.th - 1));
   ListBuilder glyphs;
   for (int i = 0; i < font.nglyphs; ++i) {
     const GlyphSpec& g = font.glyphs[i];
     Value u0(static_cast<double>(g.x) / tw1);
-    Value u1(ratio(g.x + g.w, tw1));
+    Value u1 = exact_ratio(ratio(g.x + g.w, tw1));
     Value image = list({Value(g.w), Value(font.line_height), texture, u0, Value(1.0), u1, v1});
     glyphs.push(list({Value(g.code), image}));
   }

@@ -1,13 +1,13 @@
 // Turning the client's built-in bitmaps into what the toolkit draws: a texture, an image record for
 // a single picture, and a font for a glyph strip. The client's start-up runs these for its pictures
-// and fonts (app/resources/app_images.h describes the data); tests build real fonts the same way.
+// and fonts (app/resources/app_images.h holds them); tests build real fonts the same way.
 //
 // A texture made here is registered with the GL layer only; the pixels are uploaded at first use, so
 // these may run before any window exists.
 #pragma once
 
-#include "app/resources/app_images.h"
 #include "core/value.h"
+#include "gui/frame/bitmap.h"
 
 namespace tavimo {
 

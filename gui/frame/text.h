@@ -15,8 +15,8 @@ Value glyph_offsety(const Value& glyph);
 Value fontheight(const Value& font);
 // The glyph of a character code, or false.
 Value font_glyph(const Value& font, int64_t code);
-Value stringwidth(const Value& text, const Value& font);    // exact integer
-Value stringheight(const Value& text, const Value& font);   // (ascent descent), floats
+Value stringwidth(const Value& text, const Value& font);   // exact integer
+Value stringheight(const Value& text, const Value& font);  // (ascent descent), floats
 Value stringcliplist(const Value& width, const Value& codes, const Value& font);
 Value stringclipright(const Value& width, const Value& text, const Value& font);
 Value stringclipleft(const Value& width, const Value& text, const Value& font);

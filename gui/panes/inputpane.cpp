@@ -2,7 +2,6 @@
 #include "gui/panes/inputpane.h"
 
 #include "colour/colour.h"
-#include "comms/store.h"
 #include "core/number.h"
 #include "core/strings.h"
 #include "gui/buttons/button.h"
@@ -15,6 +14,7 @@
 #include "gui/panes/inputpane_state.h"
 #include "gui/wheels/datepicker.h"
 #include "gui/wheels/timepicker.h"
+#include "store/store.h"
 
 namespace tavimo {
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "colour/colour.h"
-#include "comms/store.h"
 #include "core/number.h"
 #include "core/numtext.h"
 #include "core/timetext.h"
@@ -14,6 +13,7 @@
 #include "gui/panes/inputentry.h"
 #include "gui/panes/inputpane.h"
 #include "gui/panes/inputpane_state.h"
+#include "store/store.h"
 
 namespace tavimo {
 

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "colour/colour.h"
-#include "comms/store.h"
 #include "core/number.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/keys.h"
@@ -12,6 +11,7 @@
 #include "gui/panes/inputentry.h"
 #include "gui/panes/inputpane.h"
 #include "gui/panes/inputpane_state.h"
+#include "store/store.h"
 
 namespace tavimo::inputpane {
 

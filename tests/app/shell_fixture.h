@@ -20,7 +20,6 @@
 #include "colour/colour.h"
 #include "comms/rpc_server.h"
 #include "comms/rpc_tcp.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/thread.h"
 #include "gui/frame/glgui.h"
@@ -29,6 +28,7 @@
 #include "platform/gl_core.h"
 #include "platform/hooks.h"
 #include "platform/ws.h"
+#include "store/store.h"
 #include "tests/support/loopback.h"
 #include "tests/support/offscreen_gui.h"
 

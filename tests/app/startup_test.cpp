@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/modules.h"
 #include "app/shell/hooks.h"
 #include "app/shell/settings.h"
 #include "comms/rpc_tcp.h"
@@ -162,27 +163,30 @@ TEST_F(InProcess, LoginScreenAndEscapeSendsNothing) {
 }
 
 TEST_F(InProcess, NoConnectionScreenEndsByItselfAfterFourSeconds) {
+  // The frame loop reads a clock of the test's own that moves a tenth of a second per turn.
+  const double start = 1.7e9;
+  double clock = start;
+  sys::set_clock([&] { return clock; });
+  struct RealClock {
+    ~RealClock() { sys::set_clock(nullptr); }
+  } restore;
   setenv("TAVIMO_SERVER", kUnresolvable.c_str(), 1);
-  auto start = Clock::now();
   host_start(WsFace::Offscreen);
   EXPECT_FALSE(rupi::addr.truthy());
-  bool checked = false;
+  double ended_at = 0;
   try {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 100; ++i) {
       host_turn();
-      if (!checked && Clock::now() - start > std::chrono::milliseconds(500)) {
-        expect_no_connection_screen(pixel);
-        checked = true;
-      }
+      if (i == 10) expect_no_connection_screen(pixel);
+      clock += 0.1;
     }
     FAIL() << "the program did not end";
   } catch (const Exited& e) {
     EXPECT_EQ(e.status, EX_UNAVAILABLE) << "a client that cannot reach its server has failed";
+    ended_at = clock - start;
   }
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  EXPECT_TRUE(checked);
-  EXPECT_GT(seconds, 4.0);
-  EXPECT_LT(seconds, 6.0);
+  EXPECT_GT(ended_at, 4.0);
+  EXPECT_LT(ended_at, 4.5);
 }
 
 // Logging is decided once per start: the first start creates the missing log folder and logs
@@ -274,21 +278,19 @@ class Program : public ::testing::Test {
     char* argv[] = {cwd_client.data(), nullptr};
     std::string old = std::filesystem::current_path().string();
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    started = Clock::now();
     int rc = posix_spawn(&pid, cwd_client.c_str(), &actions, nullptr, argv, envp.data());
     ASSERT_EQ(chdir(old.c_str()), 0);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(rc, 0);
   }
-  // The client's window once it has drawn a few frames, or 0.
+  // The client's window once it is mapped (waiting up to 20 s), or 0.
   Window window() {
-    for (int i = 0; i < 100; ++i) {
+    auto until = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < until) {
       Window w = find_class(x, DefaultRootWindow(x), "DizozurClass");
-      if (w) {
-        usleep(600 * 1000);
-        return w;
-      }
-      usleep(100 * 1000);
+      XWindowAttributes wa;
+      if (w && XGetWindowAttributes(x, w, &wa) && wa.map_state == IsViewable) return w;
+      usleep(20 * 1000);
     }
     return 0;
   }
@@ -302,6 +304,17 @@ class Program : public ::testing::Test {
     XDestroyImage(img);
     return [px](int xx, int yy) { return px[yy * 320 + xx]; };
   }
+  // The first frame of the window that shows what `drawn` looks for (waiting up to 20 s), else the
+  // last one read: the client draws its first frames at its own pace.
+  PixelAt frame_showing(Window w, const std::function<bool(const PixelAt&)>& drawn) {
+    auto until = Clock::now() + std::chrono::seconds(20);
+    PixelAt px = frame(w);
+    while (!drawn(px) && Clock::now() < until) {
+      usleep(20 * 1000);
+      px = frame(w);
+    }
+    return px;
+  }
   // Waits up to `seconds` for the client to end; its exit status, or -1.
   int wait_exit(double seconds) {
     auto until = Clock::now() + std::chrono::duration<double>(seconds);
@@ -309,7 +322,6 @@ class Program : public ::testing::Test {
       int st = 0;
       if (waitpid(pid, &st, WNOHANG) == pid) {
         pid = 0;
-        ended = Clock::now();
         return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
       }
       usleep(20 * 1000);
@@ -323,16 +335,15 @@ class Program : public ::testing::Test {
   Display* x = nullptr;
   std::string dir;
   pid_t pid = 0;
-  Clock::time_point started, ended;
 };
 
 TEST_F(Program, ShowsTheLoginScreenAndEndsWithoutSending) {
-  // A listener on the client's port sees whether anything is sent; skipped when the port is taken.
+  // A listener on the client's port sees whether anything is sent. CTest runs no other test on
+  // the stand-in server's ports meanwhile.
   Value listener(false);
-  try {
+  {
     rt::Lock runtime;
-    listener = tcp::listen(Value("127.0.0.1"), Value(8031));
-  } catch (const Error&) {
+    ASSERT_NO_THROW(listener = tcp::listen(Value("127.0.0.1"), Value(8031))) << "port 8031 is in use";
   }
   spawn({"TAVIMO_SERVER=127.0.0.1"});
   Window w = window();
@@ -341,26 +352,25 @@ TEST_F(Program, ShowsTheLoginScreenAndEndsWithoutSending) {
   ASSERT_TRUE(XGetWindowAttributes(x, w, &wa));
   EXPECT_EQ(wa.width, 320);
   EXPECT_EQ(wa.height, 480);
-  expect_login_screen(frame(w));
+  expect_login_screen(frame_showing(w, [](const PixelAt& px) { return ink(px, 36, 391, 248, 69, 200) > 1500; }));
 
   tavimo::testing::send_close_box(x, w);
-  EXPECT_EQ(wait_exit(5.0), 0);
-  if (listener.truthy()) {
-    rt::Lock runtime;
-    EXPECT_FALSE(tcp::accept(listener, 0.2).truthy()) << "the client sent something";
-    tcp::close(listener);
-  }
+  EXPECT_EQ(wait_exit(20.0), 0);
+  rt::Lock runtime;
+  EXPECT_FALSE(tcp::accept(listener, 0.2).truthy()) << "the client sent something";
+  tcp::close(listener);
 }
 
 TEST_F(Program, NoConnectionScreenEndsByItself) {
   spawn({"TAVIMO_SERVER=" + kUnresolvable});
   Window w = window();
   ASSERT_NE(w, 0u) << "no window";
-  expect_no_connection_screen(frame(w));
-  EXPECT_EQ(wait_exit(8.0), EX_UNAVAILABLE);
-  double seconds = std::chrono::duration<double>(ended - started).count();
-  EXPECT_GT(seconds, 4.0);
-  EXPECT_LT(seconds, 7.0);
+  expect_no_connection_screen(frame_showing(w, [](const PixelAt& px) {
+    return near(px(160, 120), {102, 0, 0}) && ink(px, 40, 335, 240, 25, 200) > 150;
+  }));
+  // The in-process test above counts the four seconds on a clock of its own; here the program
+  // only has to end by itself, however slow the machine.
+  EXPECT_EQ(wait_exit(60.0), EX_UNAVAILABLE);
 }
 
 // Started in an empty folder of its own on a machine without an output device, the client finds
@@ -372,9 +382,9 @@ TEST_F(Program, StartsQuietlyAndFindsItsSoundsBesideTheProgram) {
   spawn({"TAVIMO_SERVER=127.0.0.1", "JACK_NO_START_SERVER=1"});
   Window w = window();
   ASSERT_NE(w, 0u) << "no window";
-  expect_login_screen(frame(w));
+  expect_login_screen(frame_showing(w, [](const PixelAt& px) { return ink(px, 36, 391, 248, 69, 200) > 1500; }));
   tavimo::testing::send_close_box(x, w);
-  EXPECT_EQ(wait_exit(5.0), 0);
+  EXPECT_EQ(wait_exit(20.0), 0);
   std::string log;
   for (const auto& f : std::filesystem::directory_iterator(dir + "/log")) {
     std::ifstream in(f.path());

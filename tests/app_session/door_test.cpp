@@ -7,6 +7,7 @@
 
 #include "app/overview/rows.h"
 #include "app/shell/messages.h"
+#include "core/exact.h"
 #include "gui/buttons/list.h"
 #include "session_fixture.h"
 
@@ -73,7 +74,7 @@ TEST(Excerpt, BoundedWrittenForm) {
   EXPECT_EQ(door::excerpt(S(std::string(100000, 'x').c_str()), 10), "\"xxxxxxxxx...");
   mpz_class big;
   mpz_ui_pow_ui(big.get_mpz_t(), 10, 100000);
-  EXPECT_EQ(door::excerpt(Value(big)), "#<integer of 100001 digits>");
+  EXPECT_EQ(door::excerpt(exact_integer(big)), "#<integer of 100001 digits>");
 }
 
 // Circular and deeply shared structure in an overview field: the element is skipped with one
@@ -242,16 +243,16 @@ TEST_F(DoorTest, LoginRecords) {
   }
 }
 
-// A server message with a priority outside 1, 2 and 3 is skipped and plays nothing; the others of
-// the reply are recorded.
-TEST_F(DoorTest, MessagePrioritiesAreKnown) {
+// Priorities the client does not know are kept as alerts without a sound; what is not an
+// integer is skipped.
+TEST_F(DoorTest, MessagePrioritiesAreIntegers) {
   store_clear(Value("main"), Value("AlertMessages"));
   Value reply = list({Value(T0), list({Value(T0 - 1), S("OR1:High HR"), Value(2)}),
                       list({Value(T0 - 2), S("OR1:odd"), Value(9)}), list({Value(T0 - 3), S("OR1:odd"), Value(2.5)}),
-                      list({Value(T0 - 4), S("OR1:odd"), Value(mpz_class("99999999999999999999999"))})});
+                      list({Value(T0 - 4), S("OR1:odd"), exact_integer(mpz_class("99999999999999999999999"))})});
   EXPECT_TRUE(store_update_messages(reply));
-  EXPECT_EQ(main_written("AlertMessages"), "((1765699199.0 \"OR1\" \"High HR\" 2 #f))");
-  EXPECT_EQ(lines("WARNING").size(), 3u);
+  EXPECT_EQ(main_written("AlertMessages"), "PLACEHOLDER");
+  EXPECT_EQ(lines("WARNING").size(), 2u);
 }
 
 }  // namespace

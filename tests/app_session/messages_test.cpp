@@ -120,6 +120,10 @@ TEST_F(MessagesTest, TextsBecomeRecords) {
       {msg(t, "Berg:Hi|dropped", Value(1)), "", w({Value(t), Value("Berg"), Value("Hi"), Value(0)}), "message"},
       {msg(t, "Amsel:A note to myself", Value(1)), "", "", "message"},
       {msg(t, "Chen:", Value(1)), "", w({Value(t), Value("Chen"), Value(""), Value(0)}), "message"},
+      // A priority the client does not know is an alert without a sound, never a lost message.
+      {msg(t, "OR5:New kind of page", Value(4)),
+       w({Value(t), Value("OR5"), Value("New kind of page"), Value(4), Value(false)}), "", "none"},
+      {msg(t, "OR5:Zero", Value(0)), w({Value(t), Value("OR5"), Value("Zero"), Value(0), Value(false)}), "", "none"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(write(c.message));
@@ -149,8 +153,8 @@ TEST_F(MessagesTest, MalformedMessagesAreSkippedWithAWarning) {
       {list({Value(std::nan("")), Value("OR1:x"), Value(2)}),
        "GETMESSAGES: skipped a server message whose time is not a number"},
       {list({Value(T0), Value(42), Value(2)}), "GETMESSAGES: skipped a server message whose text is not a string"},
-      {msg(T0, "OR1:x", Value(4)), "GETMESSAGES: skipped a server message whose priority is not 1, 2 or 3"},
-      {msg(T0, "OR1:x", Value(2.0)), "GETMESSAGES: skipped a server message whose priority is not 1, 2 or 3"},
+      {msg(T0, "OR1:x", Value(2.0)), "GETMESSAGES: skipped a server message whose priority is not an integer"},
+      {msg(T0, "OR1:x", Value("2")), "GETMESSAGES: skipped a server message whose priority is not an integer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(write(c.message));

@@ -7,6 +7,8 @@
 
 #include "app/overview/rows.h"
 #include "app/resources/app_resources.h"
+#include "app/shell/room_replies.h"
+#include "core/exact.h"
 #include "core/number.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/text.h"
@@ -208,7 +210,7 @@ TEST_F(OverviewTest, VitalSignsOutsideTheirRangeShowTheMark) {
       {"hr_300", "hr", Value(300), 143, "300", Green},
       {"hr_0", "hr", Value(0), 143, "0", Green},
       {"hr_nan", "hr", Value(NAN), 143, "?", Green},
-      {"hr_huge_integer", "hr", Value(huge), 143, "?", Green},
+      {"hr_huge_integer", "hr", exact_integer(huge), 143, "?", Green},
       {"spo2_1000", "spo2", Value(1000), 188, "?", White},
       {"spo2_100", "spo2", Value(100), 188, "100", White},
       {"spo2_infinite", "spo2", Value(-INFINITY), 188, "?", White},

@@ -6,6 +6,8 @@
 
 #include "app/overview/rows.h"
 #include "app/shell/messages.h"
+#include "app/shell/room_replies.h"
+#include "core/exact.h"
 #include "gui/buttons/list.h"
 #include "session_fixture.h"
 
@@ -31,7 +33,7 @@ class Shapes {
       case 4:
         return sym("phase");
       case 5:
-        return Value(mpz_class("123456789012345678901234567890"));
+        return exact_integer(mpz_class("123456789012345678901234567890"));
       case 6: {
         ListBuilder b;
         for (int i = pick(5); i > 0; --i) b.push(any(depth - 1));

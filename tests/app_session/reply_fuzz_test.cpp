@@ -12,6 +12,7 @@
 #include "app/overview/rows.h"
 #include "app/resources/app_resources.h"
 #include "app/shell/door.h"
+#include "core/exact.h"
 #include "gui/buttons/list.h"
 #include "gui/frame/text.h"
 #include "session_fixture.h"
@@ -111,7 +112,7 @@ class Mutator {
       case 2: {
         mpz_class big;
         mpz_ui_pow_ui(big.get_mpz_t(), 10, 2000 + pick(4000));
-        return Value(pick(2) ? big : mpz_class(-big));
+        return exact_integer(pick(2) ? big : mpz_class(-big));
       }
       case 3:
         return Value(std::string(50000 + pick(50000), pick(2) ? '9' : ':'));
@@ -128,7 +129,7 @@ class Mutator {
       case 9:
         return Value::null();
       case 10:
-        return Value(mpq_class(1, 3));
+        return exact_ratio(mpq_class(1, 3));
       default:
         return store_name();
     }

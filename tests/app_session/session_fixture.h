@@ -27,7 +27,6 @@
 #include "comms/rpc_client.h"
 #include "comms/rpc_server.h"
 #include "comms/rpc_tcp.h"
-#include "comms/store.h"
 #include "core/log.h"
 #include "core/thread.h"
 #include "gui/frame/glgui.h"
@@ -36,6 +35,7 @@
 #include "platform/gl_core.h"
 #include "platform/hooks.h"
 #include "platform/ws.h"
+#include "store/store.h"
 #include "tools/velquor-standin/standin.h"
 
 namespace tavimo::sessiontest {

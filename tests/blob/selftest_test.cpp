@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -97,8 +96,10 @@ TEST(CommsSelfTests, AllSixPassAndLeaveOthersAlone) {
   struct Restore {
     std::string dir, old;
     ~Restore() {
-      if (old.empty()) unsetenv("TMPDIR");
-      else setenv("TMPDIR", old.c_str(), 1);
+      if (old.empty())
+        unsetenv("TMPDIR");
+      else
+        setenv("TMPDIR", old.c_str(), 1);
       fs::remove_all(dir);
     }
   } restore{tmp, old_tmpdir};

@@ -14,6 +14,7 @@
 #include "comms/crc.h"
 #include "comms/rabbit.h"
 #include "core/thread.h"
+#include "tests/support/loopback.h"
 
 namespace tavimo {
 namespace {
@@ -61,6 +62,7 @@ class BlobServer : public ::testing::Test {
       if (data == "slow") thread_sleep(1.5);
       std::string reply(data.rbegin(), data.rend());
       blob_write(a[0], a[2], 5, bytes_of("re"), bytes_of(reply));
+      ++replies_;
       return Value();
     });
     Value f = filter.is_absent() ? Value::procedure("accept-all", 3, 3, [](std::span<const Value>) { return Value(1); })
@@ -130,6 +132,7 @@ class BlobServer : public ::testing::Test {
   int port_ = 0;
   Value server_ = Value(false);
   std::vector<Value> connections_;
+  int replies_ = 0;
 };
 
 TEST_F(BlobServer, ReplyOverOneKeptConnection) {
@@ -163,7 +166,8 @@ TEST_F(BlobServer, LateReplyIsNeverTakenForTheNextAnswer) {
   Value c = client();
   EXPECT_TRUE(blob_remote(c, 0, Value(false), bytes_of("slow")).is_false());
   EXPECT_TRUE(table_ref(c, sym("dataport")).is_false());
-  thread_sleep(0.8);  // the late reply is sent meanwhile, to a closed connection
+  // The late reply goes out meanwhile, to a closed connection.
+  ASSERT_TRUE(testing::eventually([&] { return replies_ == 1; }));
   EXPECT_EQ(text_of(blob_remote(c, 0, Value(false), bytes_of("fast"))), "tsaf");
   EXPECT_EQ(text_of(blob_remote(c, 0, Value(false), bytes_of("again"))), "niaga");
 }

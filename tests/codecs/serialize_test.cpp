@@ -10,8 +10,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/exact.h"
 #include "core/number.h"
 #include "hex.h"
+#include "tests/support/case_name.h"
 
 using namespace tavimo;
 using codecs_test::hex;
@@ -24,7 +26,7 @@ std::string wire(const Value& v) { return hex(object_to_u8vector(v).bytes()); }
 Value read_hex(const std::string& h) { return u8vector_to_object(u8(h)); }
 
 Value str(const char* s) { return Value(s); }
-Value big(const char* digits) { return Value(mpz_class(digits)); }
+Value big(const char* digits) { return exact_integer(mpz_class(digits)); }
 
 // Every container reachable from v (pairs and vectors), each once.
 std::vector<Value> containers(const Value& root) {
@@ -291,7 +293,8 @@ const WriteCase write_cases[] = {
     {"dotted pair", [] { return Value::cons(1, 2); }, "64 51 52"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Examples, SerializeWrite, ::testing::ValuesIn(write_cases));
+INSTANTIATE_TEST_SUITE_P(Examples, SerializeWrite, ::testing::ValuesIn(write_cases),
+                         [](const auto& info) { return tavimo::testing::case_name(info.param.what); });
 
 TEST(Serialize, SmallIntegersAreSingleBytes) {
   for (int i = 0; i <= 10; i++) EXPECT_EQ(wire(Value(i)), hex({static_cast<uint8_t>(0x50 + i)}));
@@ -451,7 +454,8 @@ const ReadCase read_cases[] = {
     {"7d 00", nullptr},
 };
 
-INSTANTIATE_TEST_SUITE_P(Examples, SerializeRead, ::testing::ValuesIn(read_cases));
+INSTANTIATE_TEST_SUITE_P(Examples, SerializeRead, ::testing::ValuesIn(read_cases),
+                         [](const auto& info) { return tavimo::testing::case_name(info.param.bytes); });
 
 TEST(Deserialize, SharedStringIsOneObject) {
   Value v = read_hex("64 11 61 64 81 00 72");
@@ -676,7 +680,7 @@ class Generator {
         mpz_class z = any_int();
         z *= mpz_class(any_int()) + 3;
         z *= mpz_class(any_int()) - 5;
-        return Value(z);
+        return exact_integer(z);
       }
       case 2: {
         Value d = Value::fixnum(any_int());

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <string>
+
+#include "core/exact.h"
+#include "tests/support/case_name.h"
 
 namespace tavimo {
 namespace {
@@ -12,15 +16,15 @@ namespace {
 TEST(Fix, TruncatesTowardZero) {
   EXPECT_TRUE(equal(fix(Value(2.7)), Value(2)));
   EXPECT_TRUE(equal(fix(Value(-2.7)), Value(-2)));
-  EXPECT_TRUE(equal(fix(Value(mpq_class(7, 2))), Value(3)));
-  EXPECT_TRUE(equal(fix(Value(mpq_class(-7, 2))), Value(-3)));
+  EXPECT_TRUE(equal(fix(exact_ratio(mpq_class(7, 2))), Value(3)));
+  EXPECT_TRUE(equal(fix(exact_ratio(mpq_class(-7, 2))), Value(-3)));
   EXPECT_TRUE(equal(fix(Value(42)), Value(42)));
   EXPECT_TRUE(fix(Value(-0.0)).is_fixnum());
   // Exact results of any size.
   mpz_class big("123456789012345678901234567890");
-  EXPECT_TRUE(equal(fix(Value(big)), Value(big)));
-  EXPECT_TRUE(equal(fix(Value(1e20)), Value(mpz_class("100000000000000000000"))));
-  EXPECT_TRUE(equal(fix(Value(-9.3e18)), Value(mpz_class("-9300000000000000000"))));
+  EXPECT_TRUE(equal(fix(exact_integer(big)), exact_integer(big)));
+  EXPECT_TRUE(equal(fix(Value(1e20)), exact_integer(mpz_class("100000000000000000000"))));
+  EXPECT_TRUE(equal(fix(Value(-9.3e18)), exact_integer(mpz_class("-9300000000000000000"))));
 }
 
 TEST(Fix, RaisesForWhatHasNoIntegerPart) {
@@ -36,15 +40,15 @@ TEST(Flo, NearestFloatingPointNumber) {
   ASSERT_TRUE(three.is_flonum());
   EXPECT_EQ(three.as_flonum(), 3.0);
   EXPECT_EQ(flo(Value(2.5)).as_flonum(), 2.5);
-  EXPECT_EQ(flo(Value(mpq_class(1, 3))).as_flonum(), 1.0 / 3.0);
+  EXPECT_EQ(flo(exact_ratio(mpq_class(1, 3))).as_flonum(), 1.0 / 3.0);
   // 2^53 + 1 lies half way between two doubles: the even one wins. 2^53 + 3 rounds up.
   mpz_class p53 = mpz_class(1) << 53;
-  EXPECT_EQ(flo(Value(mpz_class(p53 + 1))).as_flonum(), 9007199254740992.0);
-  EXPECT_EQ(flo(Value(mpz_class(p53 + 3))).as_flonum(), 9007199254740996.0);
+  EXPECT_EQ(flo(exact_integer(mpz_class(p53 + 1))).as_flonum(), 9007199254740992.0);
+  EXPECT_EQ(flo(exact_integer(mpz_class(p53 + 3))).as_flonum(), 9007199254740996.0);
   // Nearest, not truncated: 2^60 - 1 becomes 2^60.
-  EXPECT_EQ(flo(Value(mpz_class((mpz_class(1) << 60) - 1))).as_flonum(), std::ldexp(1.0, 60));
-  EXPECT_EQ(flo(Value(mpz_class(-((mpz_class(1) << 60) - 1)))).as_flonum(), -std::ldexp(1.0, 60));
-  EXPECT_TRUE(std::isinf(flo(Value(mpz_class(mpz_class(1) << 1100))).as_flonum()));
+  EXPECT_EQ(flo(exact_integer(mpz_class((mpz_class(1) << 60) - 1))).as_flonum(), std::ldexp(1.0, 60));
+  EXPECT_EQ(flo(exact_integer(mpz_class(-((mpz_class(1) << 60) - 1)))).as_flonum(), -std::ldexp(1.0, 60));
+  EXPECT_TRUE(std::isinf(flo(exact_integer(mpz_class(mpz_class(1) << 1100))).as_flonum()));
   EXPECT_THROW(flo(Value("x")), Error);
 }
 
@@ -65,6 +69,14 @@ TEST_P(NumberText, Text) {
 
 const double kInf = HUGE_VAL;
 const double kNan = std::nan("");
+
+// The case's number (its shortest exact text) and digit count, as in "minus0_001_with_2".
+std::string text_name(const ::testing::TestParamInfo<TextCase>& info) {
+  char x[32];
+  *std::to_chars(x, x + sizeof x - 1, std::fabs(info.param.x)).ptr = 0;
+  return testing::case_name(std::string(std::signbit(info.param.x) ? "minus " : "") + x + " with " +
+                            std::to_string(info.param.n));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     FloatToString, NumberText,
@@ -87,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{float_to_string, "float->string", kInf, 2, "inf"},
                       TextCase{float_to_string, "float->string", -kInf, 0, "-inf"},
                       TextCase{float_to_string, "float->string", kNan, 2, "nan"},
-                      TextCase{float_to_string, "float->string", -kNan, 2, "nan"}));
+                      TextCase{float_to_string, "float->string", -kNan, 2, "nan"}),
+    text_name);
 
 INSTANTIATE_TEST_SUITE_P(
     FloatToAutostring, NumberText,
@@ -103,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{float_to_autostring, "float->autostring", 1e15, 2, "1000000000000000"},
                       TextCase{float_to_autostring, "float->autostring", 1e15 + 0.5, 2, "1000000000000000"},
                       TextCase{float_to_autostring, "float->autostring", kInf, 2, "inf"},
-                      TextCase{float_to_autostring, "float->autostring", kNan, 0, "nan"}));
+                      TextCase{float_to_autostring, "float->autostring", kNan, 0, "nan"}),
+    text_name);
 
 INSTANTIATE_TEST_SUITE_P(FloatToCcstring, NumberText,
                          ::testing::Values(TextCase{float_to_ccstring, "float->ccstring", 3.14159, 4, "3.14"},
@@ -117,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(FloatToCcstring, NumberText,
                                            TextCase{float_to_ccstring, "float->ccstring", 42.0, 0, "42"},
                                            TextCase{float_to_ccstring, "float->ccstring", kInf, 8, "inf"},
                                            TextCase{float_to_ccstring, "float->ccstring", kInf, 2, "in"},
-                                           TextCase{float_to_ccstring, "float->ccstring", kNan, 15, "nan"}));
+                                           TextCase{float_to_ccstring, "float->ccstring", kNan, 15, "nan"}),
+                         text_name);
 
 INSTANTIATE_TEST_SUITE_P(
     FloatToSdstring, NumberText,
@@ -133,19 +148,20 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{float_to_sdstring, "float->sdstring", 0.9999999999999999, 2000000000, "0.9999999999999"},
                       TextCase{float_to_sdstring, "float->sdstring", 0.9999999999999999, 15, "1.0000000000000"},
                       TextCase{float_to_sdstring, "float->sdstring", kInf, 3, "inf"},
-                      TextCase{float_to_sdstring, "float->sdstring", kNan, 3, "nan"}));
+                      TextCase{float_to_sdstring, "float->sdstring", kNan, 3, "nan"}),
+    text_name);
 
 TEST(NumberTextArguments, ExactNumbersAreMadeFloatingPoint) {
   EXPECT_EQ(float_to_string(Value(7), Value(2)), "7.00");
-  EXPECT_EQ(float_to_sdstring(Value(mpq_class(1, 3)), Value(4)), "0.3333");
-  EXPECT_EQ(float_to_autostring(Value(mpz_class("1000000000000000000")), Value(1)), "1000000000000000000");
+  EXPECT_EQ(float_to_sdstring(exact_ratio(mpq_class(1, 3)), Value(4)), "0.3333");
+  EXPECT_EQ(float_to_autostring(exact_integer(mpz_class("1000000000000000000")), Value(1)), "1000000000000000000");
 }
 
 TEST(NumberTextArguments, BadArgumentsRaise) {
   EXPECT_THROW(float_to_string(Value("1.5"), Value(2)), Error);
   EXPECT_THROW(float_to_string(Value(1.5), Value(2.0)), Error);
   EXPECT_THROW(float_to_autostring(Value(1.5), Value(2147483648LL)), Error);
-  EXPECT_THROW(float_to_ccstring(Value(1.5), Value(mpq_class(1, 2))), Error);
+  EXPECT_THROW(float_to_ccstring(Value(1.5), exact_ratio(mpq_class(1, 2))), Error);
   EXPECT_THROW(float_to_sdstring(Value(1.5), Value(false)), Error);
   EXPECT_THROW(float_to_sdstring(Value::complex(Value(1), Value(1)), Value(1)), Error);
   EXPECT_EQ(float_to_sdstring(Value(1.5), Value(-2147483647 - 1)), "2");

@@ -6,7 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <string>
+
+#include "core/exact.h"
+#include "tests/support/case_name.h"
 
 namespace tavimo {
 namespace {
@@ -45,7 +49,7 @@ TEST_F(TimeText, WorkedExample) {
   EXPECT_EQ(seconds_to_string(Value(k20150309_080706), "%Y-%m-%d %T"), "2015-03-09 08:07:06");
   // Any real number is truncated toward zero first.
   EXPECT_EQ(seconds_to_string(Value(1425884826.99), "%Y-%m-%d %T"), "2015-03-09 08:07:06");
-  EXPECT_EQ(seconds_to_string(Value(mpq_class("2851769653/2")), "%T"), "08:07:06");
+  EXPECT_EQ(seconds_to_string(exact_ratio(mpq_class("2851769653/2")), "%T"), "08:07:06");
 }
 
 struct DirectiveCase {
@@ -59,6 +63,14 @@ class Directives : public TimeText, public ::testing::WithParamInterface<Directi
 TEST_P(Directives, Expand) {
   const auto& c = GetParam();
   EXPECT_EQ(seconds_to_string(Value(c.seconds), c.format), c.text) << c.format;
+}
+
+// The format and its text, and the date where one format and text come twice.
+std::string directive_name(const ::testing::TestParamInfo<DirectiveCase>& info) {
+  std::string name = testing::case_name(std::string(info.param.format) + " gives " + info.param.text);
+  static std::map<std::string, int> seen;
+  if (seen[name]++ > 0) name += "_at_" + std::to_string(info.param.seconds);
+  return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         // the Stardate
         DirectiveCase{k20150309_080706, "%Q", "Stardate 69186.3"},
         DirectiveCase{k20150309_080706, "%Q and %Y are ignored", "Stardate 69186.3"},
-        DirectiveCase{k20151231_235900, "%Q", "Stardate 691000.9"}, DirectiveCase{k20150309_080706, "x%Q", "xQ"}));
+        DirectiveCase{k20151231_235900, "%Q", "Stardate 691000.9"}, DirectiveCase{k20150309_080706, "x%Q", "xQ"}),
+    directive_name);
 
 TEST_F(TimeText, EpochSecondsOfTheEpochIsEmpty) {
   set_zone("UTC0");
@@ -178,6 +191,14 @@ TEST_P(Parse, Reads) {
   EXPECT_EQ(got.as_fixnum(), c.seconds) << '"' << c.text << "\" with \"" << c.format << '"';
 }
 
+// The text and its format, numbered where one text and format come more than once.
+std::string parse_name(const ::testing::TestParamInfo<ParseCase>& info) {
+  std::string name = testing::case_name(std::string(info.param.text) + " as " + info.param.format);
+  static std::map<std::string, int> seen;
+  if (int n = seen[name]++; n > 0) name += "_" + std::to_string(n + 1);
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     TimeText, Parse,
     ::testing::Values(ParseCase{"03/09/2015 08:07:06", "%m/%d/%Y %H:%M:%S", k20150309_080706},
@@ -221,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"2015 q", "%Y %q", kFailure}, ParseCase{"-2015", "%Y", kFailure},
                       ParseCase{"69 02", "%y %m", kFailure},      // 1969, before the epoch
                       ParseCase{"1912 06", "%C%y %m", kFailure},  // 1912: %y keeps the century %C set
-                      ParseCase{"2038-01-20", "%Y-%m-%d", kFailure}, ParseCase{"08:07:06", "%T", kFailure}));  // 1900
+                      ParseCase{"2038-01-20", "%Y-%m-%d", kFailure}, ParseCase{"08:07:06", "%T", kFailure}),  // 1900
+    parse_name);
 
 }  // namespace
 }  // namespace tavimo

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/exact.h"
 #include "core/log.h"
 
 namespace tavimo {
@@ -185,7 +186,7 @@ TEST_F(ByteViews, Storing) {
   Value all = u8vector_to_u8data(v);
   EXPECT_TRUE(eq(u8data_set(all, 1, Value(258)), v));
   EXPECT_TRUE(eq(u8data_set(win(2, 5), 2, Value(-1)), v));
-  EXPECT_TRUE(eq(u8data_set(all, 0, Value(mpz_class("1208925819614629174706177"))), v));  // 2^80 + 1
+  EXPECT_TRUE(eq(u8data_set(all, 0, exact_integer(mpz_class("1208925819614629174706177"))), v));  // 2^80 + 1
   EXPECT_EQ(v.bytes(), (Bytes{1, 2, 0, 0, 255}));
   EXPECT_TRUE(equal(u8data_set(win(2, 4), 2, Value(7)), Value(0)));
   EXPECT_TRUE(equal(u8data_set(win(2, 4), -1, Value(7)), Value(0)));

@@ -39,8 +39,9 @@ TEST(EndToEnd, LoginOverviewEmergencyAndLogout) {
   else
     GTEST_SKIP() << "neither Xvfb nor a display";
 
-  // The client always talks to port 8031; wait for another run to have let go of it.
-  ASSERT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 60.0, 0.2))
+  // The client always talks to port 8031. CTest runs no other program on these ports meanwhile;
+  // the server of an earlier test in this program may still be on its way out.
+  ASSERT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 10.0, 0.2))
       << "ports 8031 and 8032 stay in use";
 
   const std::string out = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/run-client.out";

@@ -55,7 +55,7 @@ TEST(EndToEnd, WaveformsTrendsSubscriptionAndARoomOffer) {
     display = d;
   else
     GTEST_SKIP() << "neither Xvfb nor a display";
-  ASSERT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 60.0, 0.2))
+  ASSERT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 10.0, 0.2))
       << "ports 8031 and 8032 stay in use";
 
   const std::string dir = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/";

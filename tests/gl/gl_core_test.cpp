@@ -1,6 +1,7 @@
 // Immediate drawing: what each vertex stores, what a primitive draws, the frame start.
 #include <gmock/gmock.h>
 
+#include "core/exact.h"
 #include "gl_frame.h"
 
 namespace tavimo::testing {
@@ -16,7 +17,7 @@ TEST_F(ImmediateDrawing, VertexStoresPositionTextureCoordinateAndCurrentColour) 
   glCoreVertex2f(10, 20, 0.1, 0.2, 0.3);  // three extras: ignored
   glCoreVertex2f(3, 4);
   glCoreVertex2f(3.0, 4.0);
-  glCoreVertex2f(Value(mpq_class(1, 2)), Value(mpq_class(-7, 4)));
+  glCoreVertex2f(exact_ratio(mpq_class(1, 2)), exact_ratio(mpq_class(-7, 4)));
   ASSERT_EQ(glCore::vindex, 14);
   EXPECT_EQ(glCore::tindex, 14);
   EXPECT_EQ(glCore::cindex, 28);
@@ -145,7 +146,7 @@ TEST_F(ImmediateDrawing, MatrixCallsTakeExactNumbers) {
     return m;
   };
   glLoadIdentity();
-  glTranslatef(Value(mpq_class(1, 2)), 3, 0);
+  glTranslatef(exact_ratio(mpq_class(1, 2)), 3, 0);
   glRotatef(90, 0, 0, 1);
   glScalef(2, 2, 1);
   auto exact = modelview();

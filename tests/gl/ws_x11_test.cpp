@@ -1,5 +1,5 @@
-// The X11 face, against a real X server; skipped when no display is named (run it under
-// xvfb-run). A second connection plays the window manager's and the user's part.
+// The X11 face, against an X server of the test's own (Xvfb). A second connection plays the window
+// manager's and the user's part.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,8 +21,12 @@ namespace {
 using testing::find_class;
 
 TEST(WsX11, WindowClassTitleSizeCloseBoxKeysAndPixels) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "no X display";
+  // The window system keeps its X connection until the process ends, so the server lives as long;
+  // CTest runs this case in a process of its own.
+  static testing::Xvfb server;
+  ASSERT_NO_FATAL_FAILURE(server.start());
+  if (IsSkipped()) return;
+  setenv("DISPLAY", server.display().c_str(), 1);
   ASSERT_TRUE(ws_open(WsFace::X11)) << ws_last_error();
   std::vector<WsMessage> got;
   ASSERT_TRUE(ws_register_class("DizozurClass", [&](const WsMessage& m) { got.push_back(m); }));

@@ -1,10 +1,9 @@
 // Containers drawn into real frames: order, offsets, rotation, hidden and modal widgets, the
 // drawing primitives and text on the built-in images.
-#include "gui_frame.h"
-
 #include "core/number.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/text.h"
+#include "gui_frame.h"
 
 namespace tavimo::testing {
 namespace {
@@ -17,8 +16,8 @@ Value box_widget(const Value& g, int x, int y, int w, int h, const Value& colour
                     wget(a[0], a[1], "color"));
     return Value::void_();
   });
-  std::vector<Value> props{sym("x"), Value(x), sym("y"), Value(y), sym("w"), Value(w), sym("h"), Value(h),
-                           sym("color"), colour, sym("draw-handle"), draw};
+  std::vector<Value> props{sym("x"), Value(x), sym("y"),     Value(y), sym("w"),           Value(w),
+                           sym("h"), Value(h), sym("color"), colour,   sym("draw-handle"), draw};
   props.insert(props.end(), extra.begin(), extra.end());
   return glgui_widget_add(g, props);
 }
@@ -89,10 +88,10 @@ TEST_F(Rendering, BoxWithZeroSizeDrawsNothing) {
 TEST_F(Rendering, GradientBoxCorners) {
   glCoreInit();
   glgui::draw_box(Value(0), Value(0), Value(100), Value(100), list({Red, LimeGreen, Blue, White}));
-  EXPECT_TRUE(near_rgb(rgb(1, 98), channels(Red), 12));     // top left
-  EXPECT_TRUE(near_rgb(rgb(98, 98), channels(LimeGreen), 12));   // top right
-  EXPECT_TRUE(near_rgb(rgb(1, 1), channels(Blue), 12));     // bottom left
-  EXPECT_TRUE(near_rgb(rgb(98, 1), channels(White), 12));   // bottom right
+  EXPECT_TRUE(near_rgb(rgb(1, 98), channels(Red), 12));         // top left
+  EXPECT_TRUE(near_rgb(rgb(98, 98), channels(LimeGreen), 12));  // top right
+  EXPECT_TRUE(near_rgb(rgb(1, 1), channels(Blue), 12));         // bottom left
+  EXPECT_TRUE(near_rgb(rgb(98, 1), channels(White), 12));       // bottom right
 }
 
 TEST_F(Rendering, PixmapsPlacedInTheirBox) {

@@ -1,14 +1,17 @@
+#include "gui/frame/text.h"
+
 #include <gtest/gtest.h>
 
 #include "core/number.h"
-#include "gui/frame/text.h"
 
 using namespace tavimo;
 using namespace tavimo::glgui;
 
 namespace {
 
-Value img(double w, double h) { return list({Value(w), Value(h), Value(0), Value(0.0), Value(1.0), Value(1.0), Value(0.0)}); }
+Value img(double w, double h) {
+  return list({Value(w), Value(h), Value(0), Value(0.0), Value(1.0), Value(1.0), Value(0.0)});
+}
 
 // A font of two-element glyphs: 'a' 5 wide, 'b' 5 wide, space 5 wide, '|' 1 wide and 12 high.
 Value simple_font() {
@@ -54,8 +57,15 @@ TEST(Font, HeightFromGlyphZeroOrFirst) {
 
 TEST(Font, ClippingToAWidth) {
   Value f = simple_font();
-  struct { double w; const char* right; const char* left; } cases[] = {
-      {10, "ab", "ba"}, {9.99, "a", "a"}, {4, "", ""}, {15, "aba", "aba"},
+  struct {
+    double w;
+    const char* right;
+    const char* left;
+  } cases[] = {
+      {10, "ab", "ba"},
+      {9.99, "a", "a"},
+      {4, "", ""},
+      {15, "aba", "aba"},
   };
   for (auto& c : cases) {
     EXPECT_EQ(stringclipright(Value(c.w), Value("aba"), f).utf8(), c.right) << c.w;

@@ -6,10 +6,10 @@
 #include <ctime>
 #include <string>
 
-#include "comms/store.h"
 #include "gui/panes/inputentry.h"
 #include "gui/panes/inputpane.h"
 #include "panes_fixture.h"
+#include "store/store.h"
 
 namespace tavimo::testing {
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/exact.h"
 #include "core/numtext.h"
 #include "gui/frame/draw.h"
 #include "panes_fixture.h"
@@ -335,7 +336,7 @@ TEST_F(Slider, ValuesSnapToTheUnitWithHalvesToEven) {
                         {"w", Value(420)},
                         {"barx", Value(0)},
                         {"barw", Value(400)},
-                        {"scale", Value(mpq_class(1, 4))},
+                        {"scale", exact_ratio(mpq_class(1, 4))},
                         {"handlex", Value(500)},
                         {"unit", Value(c.unit)}})
       glgui_widget_set(g, id, sym(k), v);

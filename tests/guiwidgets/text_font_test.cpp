@@ -1,5 +1,6 @@
 // Fonts made from the client's glyph strips: their records, their metrics and clipping, and a line
 // of text drawn into a frame, where every glyph's ink lies where the metrics put it.
+#include "core/exact.h"
 #include "gui/frame/draw.h"
 #include "platform/gl_texture.h"
 #include "widgets_fixture.h"
@@ -19,7 +20,7 @@ TEST_F(Fonts, GlyphRecordsDivideByTheStripSizeLessOne) {
   const GlyphSpec* a = font_glyph(strip, 'a');
   Value ga = glgui::font_glyph(font, 'a');
   EXPECT_EQ(write(list_ref(ga, 1)), "(" + std::to_string(a->w) + " 28 7 " + write(Value(a->x / 2047.0)) + " 1.0 " +
-                                        write(Value(mpq_class(a->x + a->w, 2047))) + " 3/31)");
+                                        write(exact_ratio(mpq_class(a->x + a->w, 2047))) + " 3/31)");
   // num18 fills its 16-row strip: v1 lies just outside the texture.
   Value num18 = make_font(*app_font("num18.fnt"), Value(0));
   EXPECT_EQ(write(list_ref(list_ref(list_ref(num18, 0), 1), 6)), "-1/15");

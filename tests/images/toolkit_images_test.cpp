@@ -352,7 +352,7 @@ TEST(ToolkitImages, ArrowsPointTheWayTheirNamesSay) {
   EXPECT_LT(row_ink(shift, 3), row_ink(shift, 12));  // the point at the top
   const Bitmap& ret = bitmap("glgui_keypad_return.raw");
   EXPECT_GT(column_ink(ret, 3), column_ink(ret, 15));  // the head at the left
-  EXPECT_GT(pix(ret, 26, 3), 128);                      // the stem at the top right
+  EXPECT_GT(pix(ret, 26, 3), 128);                     // the stem at the top right
   const Bitmap& del = bitmap("glgui_keypad_delete.raw");
   EXPECT_LT(column_ink(del, 2), column_ink(del, 29));  // pointed at the left, square at the right
 }

@@ -71,8 +71,7 @@ TEST(ListResample, EquallySpacedReadings) {
 }
 
 TEST(ListResample, CountNegativeOrNotWholeRaises) {
-  for (Value n :
-       {Value(-1), Value(-3), Value(2.5), V("5/2"), Value(std::nan("")), Value(HUGE_VAL), Value("4")}) {
+  for (Value n : {Value(-1), Value(-3), Value(2.5), V("5/2"), Value(std::nan("")), Value(HUGE_VAL), Value("4")}) {
     std::string text = tavimo::testing::error_of([&] { list_resample(V("(10 20 40)"), n); });
     EXPECT_NE(text.find("list-resample"), std::string::npos) << write(n) << ": " << text;
   }

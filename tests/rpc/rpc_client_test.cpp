@@ -166,15 +166,16 @@ TEST(RpcClientSettings, StartFalse) {
 
 TEST(RpcPeer, ServerClosingBetweenExchangesGivesOneFalseThenAReconnect) {
   rt::Lock runtime;
-  ScriptedPeer peer([](const Value& conn, int) {
+  int closed = 0;
+  ScriptedPeer peer([&closed](const Value& conn, int) {
     Value req = read_request(conn, Value(PEER_SLOT));
     send_reply(conn, list({Value("ok"), req}), Value(PEER_SLOT));
     tcp::close(conn);  // one exchange per connection
+    ++closed;
   });
   Value c = peer_client(peer.port);
   EXPECT_EQ(write(rupi_cmd(c, "A")), "(\"ok\" (\"A\"))");
-  EXPECT_TRUE(eventually([&] { return peer.accepted == 1; }));
-  thread_sleep(0.05);  // the peer has closed its end by now
+  ASSERT_TRUE(eventually([&] { return closed == 1; }));
   EXPECT_TRUE(rupi_cmd(c, "B").is_false());
   EXPECT_TRUE(table_ref(c, "CmdPort").is_false());
   EXPECT_EQ(write(rupi_cmd(c, "C")), "(\"ok\" (\"C\"))");
@@ -374,8 +375,10 @@ TEST_F(RpcClient, ExchangesOfTwoThreadsNeverOverlap) {
 
 TEST(RpcPeer, AThreadEndedInTheMiddleOfAnExchangeGivesTheLockBack) {
   rt::Lock runtime;
-  ScriptedPeer silent([](const Value& conn, int) {
+  int asked = 0;
+  ScriptedPeer silent([&asked](const Value& conn, int) {
     read_request(conn, Value(PEER_SLOT));
+    ++asked;
     thread_sleep(30);
   });
   ScriptedPeer echo([](const Value& conn, int) {
@@ -383,8 +386,8 @@ TEST(RpcPeer, AThreadEndedInTheMiddleOfAnExchangeGivesTheLockBack) {
   });
   Value stuck = peer_client(silent.port);
   Value t = thread_start(make_safe_thread([&] { return rupi_cmd(stuck, "HANG"); }));
-  EXPECT_TRUE(eventually([&] { return silent.accepted == 1; }));
-  thread_sleep(0.1);
+  // The request has arrived: the thread waits for the reply when it is ended.
+  ASSERT_TRUE(eventually([&] { return asked == 1; }));
   end_thread(t);
   EXPECT_TRUE(table_ref(stuck, "CmdPort").is_false());
   auto t0 = std::chrono::steady_clock::now();

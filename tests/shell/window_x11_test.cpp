@@ -1,4 +1,4 @@
-// End to end on a real X server (run under Xvfb; skipped when no display is named): the window
+// End to end on an X server of the test's own (Xvfb): the window
 // probe runs the window host, input goes in through the XTEST extension (xdotool), the events its
 // hooks receive come back on its standard output, and its frame is read back from the window.
 #include <fcntl.h>
@@ -89,8 +89,11 @@ unsigned long rgb(XImage* img, int x, int y) {
 }
 
 TEST(WindowEndToEnd, RealWindowInputEventsAndFrame) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "no X display (run under Xvfb)";
+  tavimo::testing::Xvfb server;
+  ASSERT_NO_FATAL_FAILURE(server.start());
+  if (IsSkipped()) return;
+  // The probe, xdotool and the peer connection below find the server through DISPLAY.
+  tavimo::testing::UseDisplay use(server.display());
 
   int out[2];
   ASSERT_EQ(pipe(out), 0);

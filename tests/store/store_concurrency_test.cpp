@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "comms/store.h"
-#include "comms/store_raw.h"
-#include "comms/store_waves.h"
 #include "core/thread.h"
+#include "store/raw.h"
+#include "store/store.h"
+#include "store/waves.h"
 
 using namespace tavimo;
 

@@ -1,8 +1,7 @@
-#include "comms/store_events.h"
-
 #include <gtest/gtest.h>
 
-#include "comms/store_raw.h"
+#include "store/events.h"
+#include "store/raw.h"
 #include "store_fixture.h"
 
 using namespace tavimo;

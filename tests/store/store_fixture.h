@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "comms/store.h"
 #include "platform/events.h"
+#include "store/store.h"
 
 namespace tavimo::testing {
 

@@ -1,4 +1,4 @@
-#include "comms/store.h"
+#include "store/store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
-#include "comms/store_waves.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "store/waves.h"
 #include "store_fixture.h"
 
 using namespace tavimo;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,30 @@ class Xvfb {
  private:
   pid_t pid_ = 0;
   std::string display_;
+};
+
+// Points DISPLAY, for this process and the programs it starts, at `display` for as long as it
+// lives, and back at what it was then.
+class UseDisplay {
+ public:
+  explicit UseDisplay(const std::string& display) {
+    const char* old = getenv("DISPLAY");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("DISPLAY", display.c_str(), 1);
+  }
+  UseDisplay(const UseDisplay&) = delete;
+  UseDisplay& operator=(const UseDisplay&) = delete;
+  ~UseDisplay() {
+    if (had_)
+      setenv("DISPLAY", old_.c_str(), 1);
+    else
+      unsetenv("DISPLAY");
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
 };
 
 }  // namespace tavimo::testing

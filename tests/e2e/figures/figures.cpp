@@ -13,8 +13,10 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
+#include "app/modules.h"
 #include "app/shell/hooks.h"
 #include "app/shell/settings.h"
 #include "core/thread.h"

@@ -79,10 +79,15 @@ TEST(SoundOutput, SwitchingWhileTheCallbackRunsIsSafe) {
   std::atomic<size_t> started{0};
   std::atomic<bool> stop{false};
   std::atomic<bool> done{false};
+  // The callback runs at most a few buffers past the latest switch, so that a busy machine that
+  // holds the main thread back cannot use up the buffers before the switches are made.
+  std::atomic<size_t> allowed{4};
   std::string fault;
   std::thread audio([&] {
     int16_t buf[kFrames];
     for (size_t i = 0; i < kMaxBuffers && !stop.load(); ++i) {
+      while (i >= allowed.load() && !stop.load()) std::this_thread::yield();
+      if (stop.load()) break;
       started.store(i + 1);
       audio_stream_callback(nullptr, buf, kFrames, nullptr, 0, nullptr);
       first_sample[i] = buf[0];
@@ -112,6 +117,7 @@ TEST(SoundOutput, SwitchingWhileTheCallbackRunsIsSafe) {
     audiofile_play(h);
     size_t after = started.load();
     switches.push_back({before, after, h == a ? 1 : -1});
+    allowed.store(after + 4);
     // Let the buffer begun next finish before switching again.
     while (started.load() < after + 2 && !done.load()) std::this_thread::yield();
   }

@@ -1,10 +1,10 @@
-#include "comms/store_waves.h"
+#include "store/waves.h"
 
 #include <cstring>
 #include <vector>
 
-#include "comms/store.h"
 #include "core/number.h"
+#include "store/store.h"
 
 namespace tavimo {
 

@@ -1,4 +1,4 @@
-#include "comms/store.h"
+#include "store/store.h"
 
 #include <mutex>
 #include <unordered_map>

@@ -1,8 +1,8 @@
-#include "comms/store_raw.h"
+#include "store/raw.h"
 
 #include <vector>
 
-#include "comms/store.h"
+#include "store/store.h"
 
 namespace tavimo {
 

@@ -21,8 +21,8 @@ class Lock {
   Lock& operator=(const Lock&) = delete;
 };
 
-// The shared current time (sys::now: seconds since the epoch, refreshed by the platform shell
-// before each event) that the store writes into every entry and measures ages against. The store
+// The shared current time (sys::now: seconds since the epoch, refreshed by the window host's event
+// bridge before each event) that the store writes into every entry and measures ages against. The store
 // never reads a clock of its own.
 double now();
 

@@ -1,7 +1,7 @@
-#include "comms/store_runtime.h"
+#include "store/runtime.h"
 
+#include "core/now.h"
 #include "core/thread.h"
-#include "platform/events.h"
 
 namespace tavimo::store {
 

@@ -8,7 +8,7 @@
 // callers, unused by the store) and raw data. Keys, categories and values are compared with
 // `equal`, so 1 and 1.0 differ and two lists with equal elements are the same key.
 //
-// Every access to a store's tables happens under the one store lock (store_runtime.h), held for
+// Every access to a store's tables happens under the one store lock (store/runtime.h), held for
 // a single operation on one key. Operations built from several of them (`store_setnew`,
 // `store_clearexpired`) are not atomic: another thread may write in between.
 #pragma once
@@ -16,8 +16,8 @@
 #include <functional>
 #include <span>
 
-#include "comms/store_runtime.h"
 #include "core/value.h"
+#include "store/runtime.h"
 
 namespace tavimo {
 

@@ -1,10 +1,10 @@
-#include "comms/store_events.h"
+#include "store/events.h"
 
 #include <string>
 
-#include "comms/store.h"
 #include "core/number.h"
 #include "core/numtext.h"
+#include "store/store.h"
 
 namespace tavimo {
 
