@@ -8,16 +8,17 @@
 #include "app/overview/rows.h"
 #include "app/shell/door.h"
 #include "app/shell/popup.h"
+#include "app/shell/room_replies.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "comms/rpc_client.h"
-#include "store/store.h"
 #include "core/list.h"
 #include "core/log.h"
 #include "core/number.h"
 #include "gui/frame/glgui.h"
 #include "platform/events.h"
+#include "store/store.h"
 
 namespace tavimo {
 
