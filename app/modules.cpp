@@ -5,6 +5,7 @@
 #include "app/rooms/module.h"
 #include "app/shell/settings.h"
 #include "colour/colour.h"
+#include "comms/selftest.h"
 #include "core/init.h"
 #include "gui/frame/theme.h"
 #include "platform/hooks.h"
@@ -23,6 +24,7 @@ void register_modules() {
     info.repositorydate = system_repositorydate().utf8();
     info.buildhash = system_buildhash().utf8();
     core_init(info);
+    register_comms_selftests();
   });
   sys::add_module("colour", [] { colour_init(); });
   sys::add_module("gui", [] { glgui_load(); });

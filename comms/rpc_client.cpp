@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "comms/blowfish.h"
+#include "comms/rpc_codec.h"
 #include "comms/rpc_frame.h"
 #include "comms/rpc_tcp.h"
 #include "comms/serialize.h"
@@ -24,10 +24,12 @@ void release() { mutex_unlock(mutex()); }
 
 std::function<void(const char*)> on_undecodable;
 
+Value clientgroup(false), clientaddr(false), clientport(false), clientidx(false);
+
 }  // namespace rupi
 
 Value rupi_client(const Value& slot, const Value& key, const Value& address, const Value& port) {
-  blowfish_setkey(slot, key);
+  rupi_setkey(slot, key);
   Value client = Value::table();
   table_set(client, "ClientAddr", address);
   table_set(client, "ClientPort", port);
@@ -56,6 +58,8 @@ void drop(const Value& client, const Value& port) {
 
 Value rupi_cmd(const Value& client, const Value& command, std::span<const Value> args) {
   MutexGuard lock(rupi::mutex());
+  // The write and the read share one budget, counted from the moment the connection is there, so
+  // a slow connect does not eat into the time the server has to answer.
   auto start = std::chrono::steady_clock::now();
   auto left = [&] {
     return rupi::EXCHANGE_SECONDS - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -68,10 +72,11 @@ Value rupi_cmd(const Value& client, const Value& command, std::span<const Value>
     Value slot = table_ref(client, "ClientIdx");
     port = table_ref(client, "CmdPort", Value(false));
     if (!tcp::open_p(port)) {
-      port = tcp::connect(addr, tcp_port, left());
+      port = tcp::connect(addr, tcp_port, rupi::CONNECT_SECONDS);
       fresh = true;
     }
     table_set(client, "CmdPort", port);
+    start = std::chrono::steady_clock::now();
     tcp::set_input_deadline(port, left());
     tcp::set_output_deadline(port, left());
     ListBuilder request;

@@ -6,9 +6,10 @@
 // "CmdPort" (the open connection, or false after a failure). The connection stays open between
 // exchanges; any failure closes and forgets it, and the next exchange opens a new one.
 //
-// One lock, `rupi::mutex`, orders every exchange of the whole program, whatever its server. An
-// exchange has one second from its start (once it holds the lock) for connecting, sending the
-// request and receiving the whole reply.
+// One lock, `rupi::mutex`, orders every exchange of the whole program, whatever its server. Once
+// it holds the lock, an exchange that needs a new connection has CONNECT_SECONDS to make it; then,
+// from the moment the connection is there, one second for sending the request and receiving the
+// whole reply.
 #pragma once
 
 #include <functional>
@@ -20,7 +21,10 @@ namespace tavimo {
 
 namespace rupi {
 
-// Seconds that one exchange may take, from connecting to the last byte of the reply.
+// Seconds that making a new connection may take.
+constexpr double CONNECT_SECONDS = 5.0;
+// Seconds that one exchange may take once connected, from the request to the last byte of the
+// reply.
 constexpr double EXCHANGE_SECONDS = 1.0;
 
 // The lock held for each whole exchange.
@@ -31,6 +35,10 @@ const Value& mutex();
 // replying, as it does with a request that it cannot decipher ("the server closed a new
 // connection without replying").
 extern std::function<void(const char*)> on_undecodable;
+
+// The program's RPC client settings, false until its start-up gives them values: the group, the
+// server address and port its clients connect to, and their key slot.
+extern Value clientgroup, clientaddr, clientport, clientidx;
 
 // Take and give back the exchange lock. It is not re-entrant: a thread that holds it must give
 // it back before it calls rupi_cmd.

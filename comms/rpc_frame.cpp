@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "comms/blowfish.h"
-#include "comms/fastlz.h"
+#include "comms/rpc_codec.h"
 #include "comms/rpc_tcp.h"
 #include "comms/serialize.h"
 
@@ -24,9 +23,9 @@ uint32_t data_to_length(const Value& bytes) {
 void write(const Value& slot, const Value& data, const Value& port) {
   if (data.is_u8vector() && data.hlength() > MAX_DATA)
     raise("rupi: frame data too long (" + std::to_string(data.hlength()) + " bytes)");
-  Value container = fastlz_compress(data);
+  Value container = rupi_compress(data);
   if (container.is_false()) raise("rupi: frame data must be a byte vector, got " + tavimo::write(data));
-  Value payload = blowfish_encode(slot, container);
+  Value payload = rupi_encode(slot, container);
   if (payload.is_false()) raise("rupi: cannot encipher the frame");
   if (payload.hlength() > MAX_FRAME) raise("rupi: frame too long (" + std::to_string(payload.hlength()) + " bytes)");
   tcp::write(port, length_to_data(static_cast<uint32_t>(payload.hlength())).bytes());
@@ -53,7 +52,7 @@ Value read(const Value& slot, const Value& port) {
 }
 
 Value payload_to_data(const Value& slot, const Value& payload) {
-  Value container = blowfish_decode(slot, payload);
+  Value container = rupi_decode(slot, payload);
   if (container.is_false()) return container;
   return fastlz_decompress(container, MAX_DATA);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "comms/blowfish.h"
+#include "comms/rpc_codec.h"
 #include "comms/rpc_frame.h"
 #include "comms/rpc_tcp.h"
 #include "core/log.h"
@@ -22,7 +22,7 @@ Value serveraddr(false);
 Value serverport(false);
 Value serveridx(false);
 Value serverupi(false);
-Value group(false);
+Value servergroup(false);
 
 namespace {
 
@@ -166,7 +166,7 @@ Value serve_connection(const Value& connection, ConnState& state) {
       state.enter(Phase::Handling);
       Value reply(false);
       if (request.is_pair() && is_list(request)) {
-        std::vector<Value> args{group};
+        std::vector<Value> args{servergroup};
         for (Value p = request; p.is_pair(); p = p.cdr()) args.push_back(p.car());
         reply = serverupi.call(args);
       }
@@ -239,12 +239,12 @@ Value server(const Value& listener) {
 
 Value rupi_server(const Value& group, const Value& slot, const Value& key, const Value& address, const Value& port,
                   const Value& handler) {
-  rupi::group = group;
+  rupi::servergroup = group;
   rupi::serveridx = slot;
   rupi::serveraddr = address;
   rupi::serverport = port;
   rupi::serverupi = handler;
-  blowfish_setkey(slot, key);
+  rupi_setkey(slot, key);
   Value listener;
   try {
     listener = tcp::listen(address, port);

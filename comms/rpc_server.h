@@ -29,11 +29,11 @@ namespace tavimo {
 
 namespace rupi {
 
-extern Value serveraddr;  // local address listened on
-extern Value serverport;  // TCP port listened on
-extern Value serveridx;   // key slot of requests and replies
-extern Value serverupi;   // the handler procedure
-extern Value group;       // first argument of every handler call
+extern Value serveraddr;   // local address listened on
+extern Value serverport;   // TCP port listened on
+extern Value serveridx;    // key slot of requests and replies
+extern Value serverupi;    // the handler procedure
+extern Value servergroup;  // first argument of every handler call
 
 // A connection that sends nothing for this many seconds between requests (or does not take its
 // reply within them) is closed.

@@ -13,12 +13,12 @@
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "comms/rpc_client.h"
-#include "store/store.h"
 #include "core/list.h"
 #include "core/log.h"
 #include "core/number.h"
 #include "gui/frame/glgui.h"
 #include "platform/events.h"
+#include "store/store.h"
 
 namespace tavimo {
 

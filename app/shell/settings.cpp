@@ -47,8 +47,7 @@ Value battery_tstamp(false);
 
 namespace rupi {
 Value hostname, demo_hostname;
-Value zelh_addr(false), demo_addr(false), addr(false);
-Value port(8031);
+Value zelh_addr(false), demo_addr(false);
 Value key;
 Value demo_threshold;
 double last_wave_request = 0.0;

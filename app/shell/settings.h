@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "comms/rpc_client.h"
 #include "core/value.h"
 
 namespace tavimo {
@@ -84,14 +85,14 @@ extern Value battery_tstamp;
 
 namespace rupi {
 
-extern Value hostname;        // the production server's host name
-extern Value demo_hostname;   // the demo server's host name
-extern Value zelh_addr;       // the production server's address, false when its name did not resolve
-extern Value demo_addr;       // the demo server's address, false likewise
-extern Value addr;            // the address every RPC client of the client connects to
-extern Value port;            // 8031
-extern Value key;             // the 8-byte RPC key (a u8vector); never logged or shown
-extern Value demo_threshold;  // four digits: a PIN that sorts below them logs in at the demo server
+extern Value hostname;            // the production server's host name
+extern Value demo_hostname;       // the demo server's host name
+extern Value zelh_addr;           // the production server's address, false when its name did not resolve
+extern Value demo_addr;           // the demo server's address, false likewise
+inline Value& addr = clientaddr;  // the address every RPC client of the client connects to
+inline Value& port = clientport;  // 8031
+extern Value key;                 // the 8-byte RPC key (a u8vector); never logged or shown
+extern Value demo_threshold;      // four digits: a PIN that sorts below them logs in at the demo server
 constexpr int pin_length = 4;
 
 extern double last_wave_request;

@@ -35,6 +35,15 @@ Value image_h(const Value& img) { return list_ref(img, 1); }
 Value glyph_image(const Value& glyph) { return list_ref(glyph, 1); }
 }  // namespace glgui
 
+Value list_to_gtable(const Value& pairs) {
+  Value t = make_gtable();
+  for (Value p = pairs; !p.is_null(); p = p.cdr()) {
+    if (!p.is_pair() || !p.car().is_pair()) raise("list->gtable: not a list of pairs: " + write(pairs));
+    table_set(t, p.car().car(), p.car().cdr());
+  }
+  return t;
+}
+
 namespace {
 
 std::map<std::string, Value, std::less<>>& builtins() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 
 #include "core/value.h"
 
@@ -51,5 +52,14 @@ Value image_w(const Value& img);
 Value image_h(const Value& img);
 Value glyph_image(const Value& glyph);
 }  // namespace glgui
+
+// Tables for applications, under the toolkit's names: a table keyed by `equal`, its look-up (which
+// raises for a missing key unless a default is given), its store, and a table made from a list of
+// (key . value) pairs, where a later pair of the same key wins.
+inline Value make_gtable() { return Value::table(); }
+inline Value gtable_ref(const Value& t, const Value& key) { return table_ref(t, key); }
+inline Value gtable_ref(const Value& t, const Value& key, const Value& dflt) { return table_ref(t, key, dflt); }
+inline void gtable_set(const Value& t, const Value& key, Value v) { table_set(t, key, std::move(v)); }
+Value list_to_gtable(const Value& pairs);
 
 }  // namespace tavimo

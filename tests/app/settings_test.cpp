@@ -116,6 +116,9 @@ TEST_F(Definitions, ConstantsAndStartState) {
   EXPECT_EQ(write(rupi::key), "#u8(0 17 34 51 68 85 102 119)");
   EXPECT_EQ(display(rupi::zelh_addr), "127.0.0.1");
   EXPECT_TRUE(equal(rupi::addr, rupi::zelh_addr));
+  // The client's server address and port are the RPC layer's client settings themselves.
+  EXPECT_EQ(&rupi::addr, &rupi::clientaddr);
+  EXPECT_EQ(rupi::clientport.as_fixnum(), 8031);
   EXPECT_EQ(list_length(message_texts), 12);
   EXPECT_EQ(display(list_ref(message_texts, 5)), "Food in Lounge");
   EXPECT_EQ(display(list_ref(message_texts, 11)), "No");

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "app/shell/settings.h"
 #include "comms/rpc_tcp.h"
 #include "core/log.h"
+#include "core/selftest.h"
 #include "core/thread.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
@@ -209,6 +211,25 @@ TEST_F(InProcess, FirstStartCreatesTheLogFolderAndTheNextLogs) {
   std::getline(file, first);
   EXPECT_EQ(first.rfind("[SYSTEM] ", 0), 0u) << first;
   EXPECT_NE(first.find("Application Tavimo built "), std::string::npos) << first;
+}
+
+// The start-up registers the codecs' self tests, so a running client can run them all.
+TEST_F(InProcess, StartUpRegistersTheSixSelfTests) {
+  host_start(WsFace::Offscreen);
+  std::ostringstream out;
+  unit_test_all(out);
+  std::vector<std::string> lines;
+  std::istringstream in(out.str());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "blob: 1000 empty vectors.. OK",
+                       "blob: 1000 random vectors.. OK",
+                       "blowfish: 1000 random vectors.. OK",
+                       "fastlz: 1000 empty vectors (max compression).. OK",
+                       "fastlz: 1000 random vectors (min compression).. OK",
+                       "rabbit: 1000 random vectors.. OK",
+                   }));
 }
 
 // ---- the program on a real X server ----

@@ -1,8 +1,20 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 #include "comms/blowfish.h"
+#include "comms/fastlz.h"
+#include "comms/rpc_codec.h"
 #include "core/log.h"
 #include "rpc_fixture.h"
 
@@ -28,6 +40,38 @@ std::string hex(const Value& bytes) {
 constexpr int PEER_SLOT = 7;
 
 Value peer_client(int port) { return rupi_client(Value(PEER_SLOT), key8(7), Value(LOOPBACK), Value(port)); }
+
+// The kernel's count of connection attempts dropped because a listener's accept queue was full.
+long listen_overflows() {
+  std::ifstream in("/proc/net/netstat");
+  std::string names, values;
+  while (std::getline(in, names) && std::getline(in, values)) {
+    if (names.rfind("TcpExt:", 0) != 0) continue;
+    std::istringstream n(names), v(values);
+    std::string name, value;
+    while (n >> name && v >> value)
+      if (name == "ListenOverflows") return std::stol(value);
+  }
+  return -1;
+}
+
+// Waits until fd is readable; false when it is not within seconds.
+bool readable(int fd, double seconds) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, static_cast<int>(seconds * 1000)) == 1;
+}
+
+// Reads exactly n bytes; false when the stream ends or stalls first.
+bool read_all(int fd, uint8_t* buf, size_t n) {
+  while (n > 0) {
+    if (!readable(fd, 10.0)) return false;
+    ssize_t got = ::read(fd, buf, n);
+    if (got <= 0) return false;
+    buf += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -99,6 +143,27 @@ TEST_F(RpcClient, EveryFailureAnswersFalseAndLeavesNoConnection) {
   });
 }
 
+// The RPC names of the codec are the cipher and the container themselves: a slot keyed under one
+// name deciphers under the other, and a frame payload built by hand with the codecs' own names
+// reads back through the RPC frame layer.
+TEST(RpcCodec, TheRpcNamesAreTheCodecsThemselves) {
+  EXPECT_EQ(&rupi_setkey, &blowfish_setkey);
+  EXPECT_EQ(&rupi_encode, &blowfish_encode);
+  EXPECT_EQ(&rupi_decode, &blowfish_decode);
+  EXPECT_EQ(&rupi_compress, &fastlz_compress);
+  EXPECT_EQ(&rupi_decompress, static_cast<Value (*)(const Value&)>(&fastlz_decompress));
+  Value data = Value::u8vector(std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9});
+  rupi_setkey(Value(PEER_SLOT), key8(3));
+  Value message = blowfish_encode(Value(PEER_SLOT), fastlz_compress(data));
+  EXPECT_EQ(hex(rupi_decompress(rupi_decode(Value(PEER_SLOT), message))), "010203040506070809");
+}
+
+// Nothing in this program sets the client settings: they keep their first value.
+TEST(RpcClientSettings, StartFalse) {
+  for (const Value* v : {&rupi::clientgroup, &rupi::clientaddr, &rupi::clientport, &rupi::clientidx})
+    EXPECT_TRUE(v->is_false());
+}
+
 TEST(RpcPeer, ServerClosingBetweenExchangesGivesOneFalseThenAReconnect) {
   rt::Lock runtime;
   int closed = 0;
@@ -134,6 +199,63 @@ TEST(RpcPeer, ServerThatNeverAnswersGivesFalseAfterTheDeadline) {
     rupi::grab();
     rupi::release();
   }) << "the exchange lock is free again";
+}
+
+// A listener whose accept queue is full: the client's connection attempt is dropped and succeeds
+// only on the kernel's retry, about a second later, once the queue has room. The answer then
+// comes at once and must still be taken: the connect has its own time, and the read its full
+// second after it.
+TEST(RpcPeer, ASlowConnectLeavesTheReadItsWholeSecond) {
+  rt::Lock runtime;
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  // One connection that nobody accepts fills the queue.
+  int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const long before = listen_overflows();
+  ASSERT_GE(before, 0) << "no listen overflow count in /proc/net/netstat";
+
+  std::atomic<bool> held_back{false}, echoed{false};
+  std::thread peer([&] {
+    // Accept nothing until the client's attempt has been dropped.
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (listen_overflows() == before && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    held_back = listen_overflows() != before;
+    ::close(::accept(listener, nullptr, nullptr));  // the filler
+    if (!readable(listener, 20.0)) return;
+    int conn = ::accept(listener, nullptr, nullptr);
+    // A request frame is a valid reply frame under the same key: send it straight back.
+    uint8_t head[4];
+    if (read_all(conn, head, 4)) {
+      uint32_t n = head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24;
+      std::vector<uint8_t> frame(4 + n);
+      std::copy(head, head + 4, frame.begin());
+      if (read_all(conn, frame.data() + 4, n))
+        echoed = ::write(conn, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
+    }
+    readable(conn, 20.0);  // until the client has gone
+    ::close(conn);
+  });
+
+  Value c = peer_client(ntohs(addr.sin_port));
+  Value reply = rupi_cmd(c, "SLOW");
+  EXPECT_TRUE(held_back) << "the connection attempt was never held back";
+  EXPECT_TRUE(echoed);
+  EXPECT_EQ(write(reply), "(\"SLOW\")");
+  Value port = table_ref(c, "CmdPort", Value(false));
+  EXPECT_TRUE(tcp::open_p(port));
+  if (tcp::open_p(port)) tcp::close(port);
+  peer.join();
+  ::close(filler);
+  ::close(listener);
 }
 
 TEST(RpcPeer, ReplyThatArrivesAfterTheDeadlineIsNotTakenForTheNextOne) {

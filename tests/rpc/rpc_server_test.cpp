@@ -187,6 +187,7 @@ TEST_F(RpcServer, ALaterServerCallChangesHandlerAndGroupForOpenConnections) {
                                return list({Value("other"), a[0]});
                              }));
   ASSERT_TRUE(second.truthy());
+  EXPECT_EQ(display(rupi::servergroup), "second group");
   EXPECT_EQ(write(rupi_cmd(c, "ECHO", 1)), "(\"other\" \"second group\")");
   end_thread(second);
 }
