@@ -214,7 +214,8 @@ TEST_F(DoorTest, ListRepliesKeepWellFormedElementsAndOtherwiseThePreviousValue) 
   }
 }
 
-// The login's lists: records of the wrong shape or with an unknown priority are skipped; records
+// The login's lists: records of the wrong shape or whose priority is not an integer are skipped
+// (an unknown integer priority is kept as it came); records
 // are copies, so answering one changes no other; an update time that is not finite refuses the
 // login.
 TEST_F(DoorTest, LoginRecords) {
@@ -229,9 +230,9 @@ TEST_F(DoorTest, LoginRecords) {
   ASSERT_TRUE(login_take(list({S("Amsel"), Value(T0), alerts, Value::null(), chats})));
   EXPECT_EQ(main_written("AlertMessages"),
             "((1765699190.0 \"OR1\" \"Low SpO2\" 2 #f) (1765699180.0 \"OR2\" \"Low HR\" 2 #f) "
-            "(1765699160.0 \"OR3\" \"answered\" -7 \"On my way\"))");
+            "(1765699170.0 \"OR3\" \"x\" 7 #f) (1765699160.0 \"OR3\" \"answered\" -7 \"On my way\"))");
   EXPECT_EQ(main_written("ChatMessages"), "((1765699195.0 \"Berg\" \"Coffee?\" 0))");
-  EXPECT_EQ(lines("WARNING").size(), 3u);
+  EXPECT_EQ(lines("WARNING").size(), 2u);
   Value stored = main_ref("AlertMessages");
   list_ref(stored, 0).cdr().cdr().cdr().set_car(Value(-8));
   EXPECT_EQ(write(list_ref(list_ref(stored, 1), 3)), "2") << "records share no structure";
@@ -251,7 +252,8 @@ TEST_F(DoorTest, MessagePrioritiesAreIntegers) {
                       list({Value(T0 - 2), S("OR1:odd"), Value(9)}), list({Value(T0 - 3), S("OR1:odd"), Value(2.5)}),
                       list({Value(T0 - 4), S("OR1:odd"), exact_integer(mpz_class("99999999999999999999999"))})});
   EXPECT_TRUE(store_update_messages(reply));
-  EXPECT_EQ(main_written("AlertMessages"), "PLACEHOLDER");
+  EXPECT_EQ(main_written("AlertMessages"),
+            "((1765699199.0 \"OR1\" \"High HR\" 2 #f) (1765699198.0 \"OR1\" \"odd\" 9 #f))");
   EXPECT_EQ(lines("WARNING").size(), 2u);
 }
 
