@@ -11,7 +11,6 @@
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "colour/colour.h"
-#include "store/store.h"
 #include "core/number.h"
 #include "core/numtext.h"
 #include "core/strings.h"
@@ -21,6 +20,7 @@
 #include "gui/frame/label.h"
 #include "gui/frame/pixmap.h"
 #include "gui/frame/theme.h"
+#include "store/store.h"
 
 namespace tavimo {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "store/store.h"
 #include "core/number.h"
 #include "core/numtext.h"
+#include "store/store.h"
 
 namespace tavimo::messaging {
 

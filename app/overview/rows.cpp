@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
-#include "app/shell/priority.h"
 #include "app/overview/overview.h"
 #include "app/resources/app_resources.h"
 #include "app/shell/door.h"
+#include "app/shell/priority.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "colour/colour.h"

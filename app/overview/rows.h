@@ -24,5 +24,4 @@ Value build_numeric_list();
 // room has pages, the bubble with their number in the colour of the highest one.
 Value numeric_list_element(const Value& room);
 
-
 }  // namespace tavimo

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/shell/priority.h"
 #include "app/shell/menu.h"
 #include "app/shell/popup.h"
+#include "app/shell/priority.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
