@@ -1,11 +1,14 @@
-// Reading and writing 8-bit RGB PNG files with libpng, for the reference pictures of the screenshot
-// tests. Pixels are RGB bytes, rows top first.
+// Reading and writing 8-bit RGB PNG files with libpng, and comparing a rendered frame with a
+// reference picture, for the screenshot tests. Pixels are RGB bytes, rows top first.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +72,47 @@ inline bool read_png(const std::string& path, RgbImage& img) {
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
+}
+
+// A frame read back from GL (RGBA, rows bottom first) as an RGB image with rows top first.
+inline RgbImage image_from_frame(const std::vector<uint8_t>& rgba, int w, int h) {
+  RgbImage img{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 3)};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c)
+        img.rgb[(static_cast<size_t>(h - 1 - y) * w + x) * 3 + c] = rgba[(static_cast<size_t>(y) * w + x) * 4 + c];
+  return img;
+}
+
+// Whether `got` matches the reference picture at `path`: a pixel matches when no channel differs
+// by more than 16; at most 20 pixels may not, and the mean difference stays under 0.5. With
+// TAVIMO_UPDATE_REFERENCES set the reference is first written from `got`. On a mismatch the frame
+// is written to `actual_path`, to be looked at.
+inline ::testing::AssertionResult matches_reference(const RgbImage& got, const std::string& path,
+                                                    const std::string& actual_path) {
+  const char* update = std::getenv("TAVIMO_UPDATE_REFERENCES");
+  if (update && *update && !write_png(path, got)) return ::testing::AssertionFailure() << "cannot write " << path;
+  RgbImage want;
+  if (!read_png(path, want))
+    return ::testing::AssertionFailure() << "no reference picture " << path
+                                         << " (run with TAVIMO_UPDATE_REFERENCES=1 to make it)";
+  if (want.w != got.w || want.h != got.h)
+    return ::testing::AssertionFailure() << path << " is " << want.w << "x" << want.h << ", the frame " << got.w << "x"
+                                         << got.h;
+  int outliers = 0, worst = 0;
+  double total = 0;
+  for (size_t i = 0; i < got.rgb.size(); i += 3) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(got.rgb[i + c] - want.rgb[i + c]));
+    total += d;
+    worst = std::max(worst, d);
+    if (d > 16) ++outliers;
+  }
+  const double mean = total / (static_cast<double>(got.w) * got.h);
+  if (outliers <= 20 && mean < 0.5) return ::testing::AssertionSuccess();
+  write_png(actual_path, got);
+  return ::testing::AssertionFailure() << path << ": " << outliers << " pixels differ by more than 16 (worst " << worst
+                                       << "), mean difference " << mean << "; this run's frame is in " << actual_path;
 }
 
 }  // namespace tavimo::testing

@@ -46,45 +46,11 @@ Value build_screen(const Value& f24, const Value& f12) {
   return g;
 }
 
-RgbImage frame_image(const std::vector<uint8_t>& rgba, int w, int h) {
-  RgbImage img{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 3)};
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      for (int c = 0; c < 3; ++c)
-        img.rgb[(static_cast<size_t>(h - 1 - y) * w + x) * 3 + c] = rgba[(static_cast<size_t>(y) * w + x) * 4 + c];
-  return img;
-}
-
 TEST_F(Screenshot, ScreenMatchesItsReferencePicture) {
   Value g = build_screen(font24(), font12());
   redraw(g);
-  RgbImage got = frame_image(area(0, 0, W, H), W, H);
-  const std::string ref_path = std::string(TAVIMO_REFERENCE_DIR) + "/screen.png";
-  const char* update = std::getenv("TAVIMO_UPDATE_REFERENCES");
-  if (update && *update) {
-    ASSERT_TRUE(write_png(ref_path, got)) << ref_path;
-    std::printf("wrote %s\n", ref_path.c_str());
-  }
-  RgbImage want;
-  ASSERT_TRUE(read_png(ref_path, want)) << "no reference picture " << ref_path
-                                        << " (run with TAVIMO_UPDATE_REFERENCES=1 to make it)";
-  ASSERT_EQ(want.w, W);
-  ASSERT_EQ(want.h, H);
-  // A pixel matches when no channel differs by more than 16; at most 20 of them may not.
-  int outliers = 0, worst = 0;
-  double total = 0;
-  for (size_t i = 0; i < got.rgb.size(); i += 3) {
-    int d = 0;
-    for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(got.rgb[i + c] - want.rgb[i + c]));
-    total += d;
-    worst = std::max(worst, d);
-    if (d > 16) ++outliers;
-  }
-  double mean = total / (W * H);
-  bool ok = outliers <= 20 && mean < 0.5;
-  if (!ok) write_png("screen_actual.png", got);
-  EXPECT_TRUE(ok) << outliers << " pixels differ by more than 16 (worst " << worst << "), mean difference " << mean
-                  << "; this run's frame is in screen_actual.png";
+  RgbImage got = image_from_frame(area(0, 0, W, H), W, H);
+  EXPECT_TRUE(matches_reference(got, std::string(TAVIMO_REFERENCE_DIR) + "/screen.png", "screen_actual.png"));
 }
 
 TEST_F(Screenshot, PngFilesRoundTrip) {

@@ -53,36 +53,9 @@ class Screens : public Messaging {
 
   void expect_screen(const std::string& name) {
     redraw();
-    std::vector<uint8_t> rgba = ws_read_pixels(0, 0, 320, 480);
-    RgbImage got{320, 480, std::vector<uint8_t>(320 * 480 * 3)};
-    for (int y = 0; y < 480; ++y)
-      for (int x = 0; x < 320; ++x)
-        for (int c = 0; c < 3; ++c)
-          got.rgb[(static_cast<size_t>(479 - y) * 320 + x) * 3 + c] = rgba[(static_cast<size_t>(y) * 320 + x) * 4 + c];
-    const std::string ref = std::string(TAVIMO_REFERENCE_DIR) + "/" + name + ".png";
-    const char* update = std::getenv("TAVIMO_UPDATE_REFERENCES");
-    if (update && *update) {
-      ASSERT_TRUE(testing::write_png(ref, got)) << ref;
-    }
-    RgbImage want;
-    ASSERT_TRUE(testing::read_png(ref, want))
-        << "no reference picture " << ref << " (run with TAVIMO_UPDATE_REFERENCES=1 to make it)";
-    ASSERT_EQ(want.w, 320);
-    ASSERT_EQ(want.h, 480);
-    int outliers = 0, worst = 0;
-    double total = 0;
-    for (size_t i = 0; i < got.rgb.size(); i += 3) {
-      int d = 0;
-      for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(got.rgb[i + c] - want.rgb[i + c]));
-      total += d;
-      worst = std::max(worst, d);
-      if (d > 16) ++outliers;
-    }
-    double mean = total / (320 * 480);
-    bool ok = outliers <= 20 && mean < 0.5;
-    if (!ok) testing::write_png(name + "_actual.png", got);
-    EXPECT_TRUE(ok) << name << ": " << outliers << " pixels differ by more than 16 (worst " << worst
-                    << "), mean difference " << mean;
+    RgbImage got = testing::image_from_frame(ws_read_pixels(0, 0, 320, 480), 320, 480);
+    EXPECT_TRUE(
+        testing::matches_reference(got, std::string(TAVIMO_REFERENCE_DIR) + "/" + name + ".png", name + "_actual.png"));
   }
 };
 

@@ -25,42 +25,11 @@ class Screens : public Rooms {
     login_quiet();
   }
 
-  static RgbImage frame() {
-    auto rgba = ws_read_pixels(0, 0, 320, 480);
-    RgbImage img{320, 480, std::vector<uint8_t>(320u * 480u * 3u)};
-    for (int y = 0; y < 480; ++y)
-      for (int x = 0; x < 320; ++x)
-        for (int c = 0; c < 3; ++c)
-          img.rgb[(static_cast<size_t>(479 - y) * 320 + x) * 3 + c] = rgba[(static_cast<size_t>(y) * 320 + x) * 4 + c];
-    return img;
-  }
-
   void matches_reference(const std::string& name) {
     redraw();
-    RgbImage got = frame();
-    const std::string path = std::string(TAVIMO_REFERENCE_DIR) + "/" + name + ".png";
-    const char* update = std::getenv("TAVIMO_UPDATE_REFERENCES");
-    if (update && *update) {
-      ASSERT_TRUE(write_png(path, got)) << path;
-    }
-    RgbImage want;
-    ASSERT_TRUE(read_png(path, want)) << "no reference picture " << path;
-    ASSERT_EQ(want.w, 320);
-    ASSERT_EQ(want.h, 480);
-    int outliers = 0, worst = 0;
-    double total = 0;
-    for (size_t i = 0; i < got.rgb.size(); i += 3) {
-      int d = 0;
-      for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(got.rgb[i + c] - want.rgb[i + c]));
-      total += d;
-      worst = std::max(worst, d);
-      if (d > 16) ++outliers;
-    }
-    const double mean = total / (320.0 * 480.0);
-    const bool ok = outliers <= 20 && mean < 0.5;
-    if (!ok) write_png(name + "_actual.png", got);
-    EXPECT_TRUE(ok) << name << ": " << outliers << " pixels differ by more than 16 (worst " << worst
-                    << "), mean difference " << mean;
+    RgbImage got = tavimo::testing::image_from_frame(ws_read_pixels(0, 0, 320, 480), 320, 480);
+    EXPECT_TRUE(tavimo::testing::matches_reference(got, std::string(TAVIMO_REFERENCE_DIR) + "/" + name + ".png",
+                                                   name + "_actual.png"));
   }
 
   // The waveform screen of a room with a patient after three seconds of events every 40 ms.
