@@ -32,20 +32,29 @@ TEST_F(RpcServer, LogsItsStartAndReportsABindFailure) {
   int other = free_port();
   Value second = rupi_server(Value("group"), Value(SLOT), key8(1), Value(LOOPBACK), Value(other), handler);
   ASSERT_TRUE(second.truthy());
-  ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_EQ(log.lines[0], "SYSTEM rupi: starting server at 127.0.0.1:" + std::to_string(other));
+  // Servers of earlier cases may still log as their connections end, so only this server's lines
+  // are counted.
+  auto about = [&](const std::string& start) {
+    std::vector<std::string> found;
+    for (const std::string& l : log.lines)
+      if (l.rfind(start, 0) == 0) found.push_back(l);
+    return found;
+  };
+  EXPECT_EQ(about("SYSTEM rupi: starting server"),
+            std::vector<std::string>{"SYSTEM rupi: starting server at 127.0.0.1:" + std::to_string(other)});
 
   // The port of the running server is taken: the caller hears of it, and the program goes on.
   log.lines.clear();
   Value third = rupi_server(Value("group"), Value(SLOT), key8(1), Value(LOOPBACK), Value(port), handler);
   EXPECT_TRUE(third.is_false());
-  ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_EQ(log.lines[0], "ERROR rupi: cannot start server: tcp listen: 127.0.0.1:" + std::to_string(port) +
-                              ": Address already in use");
+  EXPECT_EQ(about("ERROR rupi: cannot start server"),
+            std::vector<std::string>{"ERROR rupi: cannot start server: tcp listen: 127.0.0.1:" + std::to_string(port) +
+                                     ": Address already in use"});
+  EXPECT_TRUE(about("SYSTEM rupi: starting server").empty());
   log.lines.clear();
   EXPECT_TRUE(rupi_server(Value("group"), Value(SLOT), key8(1), Value(LOOPBACK), Value(-1), handler).is_false());
-  ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_EQ(log.lines[0], "ERROR rupi: cannot start server: tcp listen: bad port -1");
+  EXPECT_EQ(about("ERROR rupi: cannot start server"),
+            std::vector<std::string>{"ERROR rupi: cannot start server: tcp listen: bad port -1"});
   EXPECT_EQ(write(rupi_cmd(client(), "ADD", 1, 2)), "3");
   end_thread(second);
 }
