@@ -206,6 +206,11 @@ TEST(RpcPeer, ServerThatNeverAnswersGivesFalseAfterTheDeadline) {
 // comes at once and must still be taken: the connect has its own time, and the read its full
 // second after it.
 TEST(RpcPeer, ASlowConnectLeavesTheReadItsWholeSecond) {
+#if defined(__SANITIZE_THREAD__)
+  // The kernel retries the refused attempt after about a second, and the read then has its own
+  // second: under the thread sanitizer's slowdown the peer cannot keep to that rhythm.
+  GTEST_SKIP() << "needs real-time margins that the thread sanitizer does not leave";
+#endif
   rt::Lock runtime;
   int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(listener, 0);

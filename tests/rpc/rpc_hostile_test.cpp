@@ -14,11 +14,12 @@
 #include "comms/serialize.h"
 #include "rpc_fixture.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TAVIMO_ASAN 1
+// Under a sanitizer (address or thread) its own bookkeeping takes memory of its own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAVIMO_SANITIZED 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVIMO_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TAVIMO_SANITIZED 1
 #endif
 #endif
 
@@ -347,7 +348,7 @@ TEST_F(RpcHostile, ValidClientsAreServedWhileHostilePeersProbe) {
   long peak_kb = peak_known ? status_kb("VmHWM:") : status_kb("VmRSS:");
   std::cout << "resident " << before_kb << " kB before the probes, peak " << peak_kb << " kB; " << frames
             << " random frames; " << valid.answered << " valid requests answered; " << undecodable << " log lines\n";
-#ifndef TAVIMO_ASAN
+#ifndef TAVIMO_SANITIZED
   // The sanitizer's own bookkeeping makes memory figures meaningless under it.
   EXPECT_LT(peak_kb - before_kb, 64 * 1024) << "peak " << peak_kb << " kB, before " << before_kb << " kB";
   EXPECT_LT(peak_kb, 200 * 1024);

@@ -89,7 +89,8 @@ TEST(StandinProcessTest, ServesWithTheKeyOfTheEnvironmentAndPrintsThePins) {
   const std::string hex = "0f1e2d3c4b5a6978";
   StandinProcess p({"--port", std::to_string(port), "--control-port", std::to_string(control_port)},
                    "TAVIMO_RPC_KEY=" + hex);
-  ASSERT_TRUE(eventually([&] { return listening(port) && listening(control_port); }, 10)) << p.err();
+  // A sanitizer build of the server on a busy machine can take many seconds to start.
+  ASSERT_TRUE(eventually([&] { return listening(port) && listening(control_port); }, 60)) << p.err();
 
   const RpcKey key = *parse_rpc_key(hex);
   Value good = rupi_client(Value(0), key_value(key), Value(LOOPBACK), Value(port));
