@@ -299,6 +299,11 @@ const Probe probes[] = {
 class RpcHostile : public ServerTest {};
 
 TEST_F(RpcHostile, ValidClientsAreServedWhileHostilePeersProbe) {
+#if defined(__SANITIZE_THREAD__)
+  // A flood at the thread sanitizer's pace measures the sanitizer, not the server: the valid
+  // client's one-second exchanges cannot be promised there. The other builds run it.
+  GTEST_SKIP() << "a load test, run by the normal and address-sanitizer builds";
+#endif
   // Frames that wait for their rest are closed by the probes here, not by the frame deadline,
   // however slow the machine.
   rupi::server_frame_timeout = 60.0;
