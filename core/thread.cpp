@@ -22,33 +22,55 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The runtime lock: a ticket lock, so that threads get it in the order in which they asked.
+// The runtime lock: threads get it in the order in which they asked. A thread that lets it go
+// hands it straight to the longest waiter and wakes that one alone: a crowd of waiting threads
+// costs one wake-up per hand-over, not one per waiting thread.
 struct RuntimeLock {
+  struct Waiter {
+    std::condition_variable cv;
+    bool granted = false;
+  };
   std::mutex m;
-  std::condition_variable cv;
-  uint64_t next = 0;
-  uint64_t serving = 0;
+  bool held = false;
+  std::deque<Waiter*> queue;
 
   void acquire() {
     std::unique_lock<std::mutex> l(m);
-    uint64_t ticket = next++;
-    cv.wait(l, [&] { return serving == ticket; });
+    if (!held) {
+      held = true;
+      return;
+    }
+    wait_turn(l);
   }
   void release() {
-    {
-      std::lock_guard<std::mutex> l(m);
-      ++serving;
-    }
-    cv.notify_all();
+    std::lock_guard<std::mutex> l(m);
+    hand_over();
   }
   // Passes the lock on and queues up again in one step, so that the caller runs again only after
   // every thread that was waiting has had its turn.
   void requeue() {
     std::unique_lock<std::mutex> l(m);
-    ++serving;
-    uint64_t ticket = next++;
-    cv.notify_all();
-    cv.wait(l, [&] { return serving == ticket; });
+    if (queue.empty()) return;
+    hand_over();
+    wait_turn(l);
+  }
+
+ private:
+  void wait_turn(std::unique_lock<std::mutex>& l) {
+    Waiter w;
+    queue.push_back(&w);
+    w.cv.wait(l, [&] { return w.granted; });
+  }
+  // With m held: the lock goes to the first waiter, or is free when nobody waits.
+  void hand_over() {
+    if (queue.empty()) {
+      held = false;
+      return;
+    }
+    Waiter* next = queue.front();
+    queue.pop_front();
+    next->granted = true;
+    next->cv.notify_one();
   }
 };
 

@@ -253,12 +253,13 @@ TEST(RpcPeer, ASlowConnectLeavesTheReadItsWholeSecond) {
   Value c = peer_client(ntohs(addr.sin_port));
   Value reply = rupi_cmd(c, "SLOW");
   EXPECT_TRUE(held_back) << "the connection attempt was never held back";
-  EXPECT_TRUE(echoed);
   EXPECT_EQ(write(reply), "(\"SLOW\")");
   Value port = table_ref(c, "CmdPort", Value(false));
   EXPECT_TRUE(tcp::open_p(port));
   if (tcp::open_p(port)) tcp::close(port);
   peer.join();
+  // Read only now: the reply can reach the client before the peer has noted that it sent it.
+  EXPECT_TRUE(echoed);
   ::close(filler);
   ::close(listener);
 }

@@ -65,7 +65,14 @@ class StandinProcess {
     pid_ = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  void signal(int sig) { ::kill(pid_, sig); }
+  // Whether the process has not ended yet (a process that ended stays waitable for wait()).
+  bool running() const {
+    siginfo_t info{};
+    return pid_ > 0 && waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+  }
+  void signal(int sig) {
+    if (pid_ > 0) ::kill(pid_, sig);
+  }
   std::string out() const { return slurp(dir_ + "/out"); }
   std::string err() const { return slurp(dir_ + "/err"); }
 
@@ -89,8 +96,12 @@ TEST(StandinProcessTest, ServesWithTheKeyOfTheEnvironmentAndPrintsThePins) {
   const std::string hex = "0f1e2d3c4b5a6978";
   StandinProcess p({"--port", std::to_string(port), "--control-port", std::to_string(control_port)},
                    "TAVIMO_RPC_KEY=" + hex);
-  // A sanitizer build of the server on a busy machine can take many seconds to start.
-  ASSERT_TRUE(eventually([&] { return listening(port) && listening(control_port); }, 60)) << p.err();
+  // It prints the PINs once both ports listen; a sanitizer build on a busy machine can take many
+  // seconds to get there.
+  ASSERT_TRUE(eventually(
+      [&] { return !p.running() || p.out().find("log in with one of these PINs") != std::string::npos; }, 60));
+  ASSERT_TRUE(p.running()) << p.out() << p.err();
+  ASSERT_TRUE(listening(port) && listening(control_port)) << p.out() << p.err();
 
   const RpcKey key = *parse_rpc_key(hex);
   Value good = rupi_client(Value(0), key_value(key), Value(LOOPBACK), Value(port));
