@@ -1,6 +1,7 @@
 #include "gui/panes/slider.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/number.h"
 #include "core/numtext.h"
@@ -20,10 +21,24 @@ namespace {
 void set(const Value& g, const Value& id, const Value& key, const Value& v) { glgui_widget_set(g, id, key, v); }
 void set(const Value& g, const Value& id, const char* name, const Value& v) = delete;  // keys are key:: symbols
 
-// A number nearest to v that is a whole multiple of unit, halves to the even multiple.
-Value snap(const Value& v, const Value& unit) { return flo(num_round(v / unit) * unit * 1.0); }
+bool finite(const Value& v) { return v.is_real() && std::isfinite(v.to_double()); }
+
+// A number nearest to v that is a whole multiple of unit, halves to the even multiple. A unit of
+// zero (exact or not), or one so small that the multiple overflows, has no steps to snap to: v
+// comes back as it is, as a floating-point number.
+Value snap(const Value& v, const Value& unit) {
+  if (!finite(unit) || num_is_zero(unit)) return flo(v);
+  Value q = v / unit;
+  if (!finite(q)) return flo(v);
+  Value r = flo(num_round(q) * unit * 1.0);
+  return finite(r) ? r : flo(v);
+}
 
 Value clamp(const Value& v, const Value& lo, const Value& hi) { return num_min(hi, num_max(lo, v)); }
+
+// The fewest pixels of bar per tick label: a unit that is small against the range would otherwise
+// ask for more labels than the bar has pixels, each formatted and drawn on every frame.
+constexpr int kLabelSpacing = 4;
 
 // Draws an image record at its own size with its bottom-left corner at (x, y), tinted.
 void draw_icon(const Value& x, const Value& y, const Value& img, const Value& tint) {
@@ -31,8 +46,6 @@ void draw_icon(const Value& x, const Value& y, const Value& img, const Value& ti
   glCoreTextureDraw(x, y, list_ref(img, 0), list_ref(img, 1), list_ref(img, 2), list_ref(img, 3), list_ref(img, 4),
                     list_ref(img, 5), list_ref(img, 6), Value(0.0));
 }
-
-bool finite(const Value& v) { return v.is_real() && std::isfinite(v.to_double()); }
 
 }  // namespace
 
@@ -103,7 +116,7 @@ void slider_draw(const Value& g, const Value& id) {
   Value hw = handlew / 2;
 
   // The value as shown: snapped to the unit, not limited to the bounds.
-  Value v = num_round(value / unit) * unit;
+  Value v = snap(value, unit);
   Value text(float_to_autostring(v, Value(1)));
 
   if (bgcolor.truthy()) draw_box(x, y, w, h, bgcolor);
@@ -159,23 +172,10 @@ void slider_draw(const Value& g, const Value& id) {
 
   if (showlabels.truthy()) {
     Value showticks = wget(g, id, key::showticks);
-    // Labels need a positive count of whole units and a positive spacing; anything else (a range
-    // below one unit, a reversed range, no bar) draws none rather than dividing by zero or
-    // stepping backwards for ever.
-    double q = (valmax - valmin).to_double() / flo(unit).to_double();
-    Value n = std::isfinite(q) ? fix(Value(q)) : Value(0);
-    if (n > 0) {
-      Value dx = xrange / n;
-      Value end = xmin + xrange;
-      if (dx > 0) {
-        Value t = xmin, lv = valmin;
-        while (t <= end) {
-          draw_text_center(t - dx / 2, yl, dx, H, Value(float_to_autostring(lv, Value(1))), labelfnt, colorvalue);
-          if (showticks.truthy()) draw_box(t, bary, Value(2), handley - bary, colorvalue);
-          t = t + dx;
-          lv = lv + unit;
-        }
-      }
+    for (const SliderTick& tick : slider_ticks(xmin, xrange, valmin, valmax, unit)) {
+      draw_text_center(tick.t - tick.dx / 2, yl, tick.dx, H, Value(float_to_autostring(tick.value, Value(1))), labelfnt,
+                       colorvalue);
+      if (showticks.truthy()) draw_box(tick.t, bary, Value(2), handley - bary, colorvalue);
     }
   }
 
@@ -196,6 +196,37 @@ void slider_draw(const Value& g, const Value& id) {
 
   set(g, id, key::handlex, handlex);
   set(g, id, key::handley, handley);
+}
+
+std::vector<SliderTick> slider_ticks(const Value& xmin, const Value& xrange, const Value& valmin, const Value& valmax,
+                                     const Value& unit) {
+  std::vector<SliderTick> ticks;
+  // Labels need a positive count of whole units and a positive spacing; anything else (a range
+  // below one unit, a reversed range, no bar, a zero unit) draws none rather than dividing by zero
+  // or stepping backwards for ever.
+  if (!finite(unit)) return ticks;
+  double q = (valmax - valmin).to_double() / flo(unit).to_double();
+  Value n = std::isfinite(q) ? fix(Value(q)) : Value(0);
+  if (!(n > 0)) return ticks;
+  Value dx = xrange / n;
+  if (!(dx > 0)) return ticks;
+  Value step = unit;
+  Value most = fix(xrange / kLabelSpacing);
+  if (!(most > 0)) most = Value(1);
+  if (n > most) {
+    // Every k-th label only, k the smallest whole number that keeps them kLabelSpacing apart.
+    Value k = num_ceiling(n / most);
+    dx = dx * k;
+    step = unit * k;
+  }
+  Value end = xmin + xrange;
+  Value t = xmin, lv = valmin;
+  while (t <= end) {
+    ticks.push_back({t, dx, lv});
+    t = t + dx;
+    lv = lv + step;
+  }
+  return ticks;
 }
 
 bool slider_input(const Value& g, const Value& id, int type, const Value& ex0, const Value& ey) {

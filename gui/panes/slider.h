@@ -18,6 +18,8 @@
 // `barh`, `barrounded`, `handlew`, `handleh`.
 #pragma once
 
+#include <vector>
+
 #include "core/value.h"
 
 namespace tavimo {
@@ -32,6 +34,18 @@ Value glgui_slider(const Value& g, const Value& x, const Value& y, const Value& 
 namespace glgui {
 // Draws the slider and stores its layout.
 void slider_draw(const Value& g, const Value& id);
+// One tick of the label row: its position on the bar, the width of its label's box and the value
+// its label shows.
+struct SliderTick {
+  Value t, dx, value;
+};
+// The ticks of a bar from xmin, xrange pixels long, for the range valmin .. valmax: one per unit,
+// the labels stepping by unit and the positions by xrange / n (n the whole units in the range).
+// Where that would put labels closer than a few pixels, only every k-th one is kept, so a tiny
+// unit costs a bounded number of labels. None for a range below one unit, a reversed range, no
+// bar or a zero unit.
+std::vector<SliderTick> slider_ticks(const Value& xmin, const Value& xrange, const Value& valmin, const Value& valmax,
+                                     const Value& unit);
 // True when the point lies strictly inside the widget's box.
 bool slider_input(const Value& g, const Value& id, int type, const Value& x, const Value& y);
 // The procedures above as the widget table holds them.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/log.h"
 #include "core/number.h"
 #include "core/numtext.h"
 #include "core/timetext.h"
@@ -118,6 +119,12 @@ bool glgui_timewheels_set_time(const Value& g, const Value& id, const Value& hou
     Value hn = string_to_number(text_of(hour)), mn = string_to_number(text_of(minute));
     if (hn.is_fixnum() && mn.is_fixnum())
       secs = glgui::calendar::mktime_local(1970, 1, 1, hn.as_fixnum(), mn.as_fixnum());
+  }
+  // A text that is no time of day leaves the failure result, an instant in 2106: the picker keeps
+  // the time it shows.
+  if (!secs.is_fixnum() || secs.as_fixnum() == glgui::calendar::kFailure) {
+    log_warning("glgui-timewheels-set-time: not a time of day: ", text_of(hour), ":", text_of(minute));
+    return false;
   }
   return glgui_widget_set(g, id, key::value, secs);
 }

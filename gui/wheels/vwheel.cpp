@@ -106,8 +106,11 @@ void vwheel_draw(const Value& g, const Value& id) {
   const Value dh = drum_height();
   const Value pitch = dh / 3;
   const Value U = topdown ? num_neg(unit) : unit;
-  const Value P = wheel::snap(value, U);
-  const Value F = num_is_zero(U) ? Value(0) : (P - value) / U;
+  const Value snapped = wheel::snap(value, U);
+  const Value F = num_is_zero(U) ? Value(0) : (snapped - value) / U;
+  // A drag can leave a wrapping wheel half a unit beyond an end, where the snap lands one step past
+  // it: the drum shows the other end there, turned by the same fraction.
+  const Value P = cycle.truthy() ? wheel::wrap_past_end(snapped, valmin, valmax, U) : snapped;
   const Value S = F * pitch;
   Value V1 = clamp(P - U, valmin, valmax);
   Value V2 = num_max(num_min(P + U, valmax), valmin);
@@ -177,7 +180,7 @@ void vwheel_draw(const Value& g, const Value& id) {
     if (n < valmin - m)
       n = valmax - (valmin - n) + unit;
     else if (valmax + m < n)
-      n = valmin + (n - valmax - 1) - unit;
+      n = valmin + (n - valmax) - unit;
     n = clamp(n, valmin - m, valmax + m);
   } else {
     n = clamp(n, valmin, valmax);
@@ -231,12 +234,7 @@ Value vwheel_input(const Value& g, const Value& id, const Value& type, const Val
     Value snapped = wheel::snap(value, unit);
     // A drag may leave a wrapping wheel half a unit beyond an end of its range, where the snap
     // would go one step past it: that step is the other end.
-    if (cycle.truthy() && snapped.is_real()) {
-      if (valmax < snapped)
-        snapped = valmin;
-      else if (snapped < valmin)
-        snapped = valmax;
-    }
+    if (cycle.truthy()) snapped = wheel::wrap_past_end(snapped, valmin, valmax, unit);
     set(g, id, key::value, snapped);
     bool tapped = same(down, value);
     Value s(false);

@@ -177,6 +177,49 @@ TEST_F(Slider, DegenerateRangesDrawWithoutFailing) {
   }
 }
 
+TEST_F(Slider, ZeroAndTinyUnitsDrawBoundedFramesAndTakePresses) {
+  // Each frame draws at most one label per 4 pixels of the 186-pixel bar: every 2174th of the
+  // 100000 units of 1e-4, 46 labels; without a unit, none. A press in the middle of the bar gives 5
+  // snapped to the unit, or 5 itself without a unit; a drag follows the pointer the same way.
+  struct Case {
+    const char* name;
+    Value unit;
+    size_t labels;
+  } cases[] = {
+      {"exact 0", Value(0), 0}, {"0.0", Value(0.0), 0}, {"1e-4", Value(1e-4), 46}, {"1e-20", Value(1e-20), 46}};
+  for (auto& c : cases) {
+    g = make_glgui();
+    Value id = standard();
+    glgui_widget_set(g, id, sym("unit"), c.unit);
+    glgui_widget_set(g, id, sym("value"), Value(15));  // the handle beyond the bar's end, off the ticks
+    ASSERT_NO_THROW(redraw(g)) << c.name;
+    auto ticks = glgui::slider_ticks(wget(g, id, "xmin"), wget(g, id, "xrange"), Value(0.0), Value(10.0), c.unit);
+    EXPECT_EQ(ticks.size(), c.labels) << c.name;
+    // The marks drawn in the frame: one run of tick-coloured pixels each, in the row below the bar.
+    int runs = 0;
+    bool in_run = false;
+    for (int x = 0; x < 215; x++) {
+      bool lit = near_rgb(rgb(x, 45), channels(Yellow));
+      runs += lit && !in_run;
+      in_run = lit;
+    }
+    EXPECT_EQ(runs, static_cast<int>(c.labels)) << c.name;
+    if (c.labels > 0) {
+      EXPECT_EQ(write(ticks.front().value), "0.0") << c.name;
+      EXPECT_LE(ticks.back().t.to_double(), 203.0) << c.name;
+      EXPECT_GE(ticks[1].dx.to_double(), 4.0) << c.name;
+    }
+    ASSERT_NO_THROW(press(g, 110, 30)) << c.name;  // 93 of 186 pixels: 5
+    Value v = wget(g, id, "value");
+    EXPECT_TRUE(v.is_flonum()) << c.name;
+    EXPECT_NEAR(v.to_double(), 5.0, 1e-9) << c.name;
+    ASSERT_NO_THROW(motion(g, 129, 30)) << c.name;  // 19 pixels more
+    EXPECT_NEAR(num(id, "value"), 5.0 + 19 * 10.0 / 186, 1e-4) << c.name;
+    ASSERT_NO_THROW(release(g, 129, 30)) << c.name;
+    ASSERT_NO_THROW(redraw(g)) << c.name;
+  }
+}
+
 // ---- drawing: pixels ----
 
 TEST_F(Slider, FrameShowsBarHandleTicksAndLabels) {
