@@ -9,6 +9,7 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "gui/wheels/wheelcommon.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
@@ -41,44 +42,49 @@ void icon(const Value& x, const Value& y, const Value& image) {
 
 }  // namespace
 
+namespace {
+
+const WidgetKind& vwheel_kind() {
+  const Value no(false);
+  static const WidgetKind kind("vwheel", vwheel_draw, vwheel_input,
+                               {{key::callback, no},
+                                {key::armcb, no},
+                                {key::hidden, no},
+                                {key::down, no},
+                                {key::drag, no},
+                                {key::dragy, Value(0)},
+                                {key::dragv, Value(0)},
+                                {key::cycle, no},
+                                {key::armcenter, no},
+                                {key::armtop, no},
+                                {key::armbottom, no},
+                                {key::topdown, no}});
+  return kind;
+}
+
+}  // namespace
+
 Value vwheel_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& valmin,
                  const Value& valmax, const Value& sprite, const Value& coloricon, const Value& colorvalue,
                  const Value& colorshade, const Value& bigfnt, const Value& smlfnt, const Value& sprite2,
                  std::span<const Value> optional) {
   wheel::Setup s = wheel::setup(valmin, valmax, optional);
-  const Value no(false);
-  // clang-format off
-  return glgui_widget_add(g, {key::x,            x,
-                              key::y,            y,
-                              key::w,            w,
-                              key::h,            h,
-                              key::callback,     no,
-                              key::armcb,        no,
-                              key::draw_handle,  vwheel_draw_handle(),
-                              key::input_handle, vwheel_input_handle(),
-                              key::hidden,       no,
-                              key::value,        s.value,
-                              key::valmin,       s.valmin,
-                              key::valmax,       s.valmax,
-                              key::vallist,      s.vallist,
-                              key::down,         no,
-                              key::drag,         no,
-                              key::dragy,        Value(0),
-                              key::dragv,        Value(0),
-                              key::cycle,        no,
-                              key::sprite,       sprite,
-                              key::sprite2,      sprite2,
-                              key::coloricon,    coloricon,
-                              key::colorvalue,   colorvalue,
-                              key::colorshade,   colorshade,
-                              key::bigfnt,       bigfnt,
-                              key::smlfnt,       smlfnt,
-                              key::unit,         s.unit,
-                              key::armcenter,    no,
-                              key::armtop,       no,
-                              key::armbottom,    no,
-                              key::topdown,      no});
-  // clang-format on
+  return vwheel_kind().add(g, {{key::x, x},
+                               {key::y, y},
+                               {key::w, w},
+                               {key::h, h},
+                               {key::value, s.value},
+                               {key::valmin, s.valmin},
+                               {key::valmax, s.valmax},
+                               {key::vallist, s.vallist},
+                               {key::sprite, sprite},
+                               {key::sprite2, sprite2},
+                               {key::coloricon, coloricon},
+                               {key::colorvalue, colorvalue},
+                               {key::colorshade, colorshade},
+                               {key::bigfnt, bigfnt},
+                               {key::smlfnt, smlfnt},
+                               {key::unit, s.unit}});
 }
 
 Value vwheel_calc_texture_width(const Value& n) {
@@ -254,18 +260,8 @@ Value vwheel_input(const Value& g, const Value& id, const Value& type, const Val
   return inside ? Value(true) : drag;
 }
 
-const Value& vwheel_draw_handle() {
-  static const Value p = Value::procedure("glgui:vwheel-draw", 2, 2, [](std::span<const Value> a) {
-    vwheel_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& vwheel_draw_handle() { return vwheel_kind().draw_handle(); }
 
-const Value& vwheel_input_handle() {
-  static const Value p = Value::procedure(
-      "glgui:vwheel-input", 5, 5, [](std::span<const Value> a) { return vwheel_input(a[0], a[1], a[2], a[3], a[4]); });
-  return p;
-}
+const Value& vwheel_input_handle() { return vwheel_kind().input_handle(); }
 
 }  // namespace tavimo::glgui

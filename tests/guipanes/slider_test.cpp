@@ -367,22 +367,23 @@ TEST_F(Slider, PressOnTheBarSetsTheValueShownThere) {
 }
 
 TEST_F(Slider, ValuesSnapToTheUnitWithHalvesToEven) {
-  // barx 0 and scale 1/4 by hand: a press at x gives x / 4 before snapping.
+  // Box from x -7, 54 wide: the bar starts at 0 and is 40 long, a quarter unit per pixel, so a
+  // press at x gives x / 4 before snapping. The handle stands far left, at the value -20.
   struct Case {
     double x, unit, want;
-  } cases[] = {{9, 0.5, 2.0},  {11, 0.5, 3.0},  {13, 0.5, 3.0},  {10, 1.0, 2.0},
-               {14, 1.0, 4.0}, {1.2, 0.1, 0.3}, {399, 1.0, 10.0} /* clamped to valmax */};
+  } cases[] = {{9, 0.5, 2.0},  {11, 0.5, 3.0},  {13, 0.5, 3.0}, {10, 1.0, 2.0},
+               {14, 1.0, 4.0}, {1.2, 0.1, 0.3}, {45, 1.0, 10.0} /* clamped to the bar's end */};
   for (auto& c : cases) {
     g = make_glgui();
     Value id = standard();
-    for (auto [k, v] : {std::pair<const char*, Value>{"x", Value(-10)},
-                        {"w", Value(420)},
-                        {"barx", Value(0)},
-                        {"barw", Value(400)},
-                        {"scale", exact_ratio(mpq_class(1, 4))},
-                        {"handlex", Value(500)},
+    for (auto [k, v] : {std::pair<const char*, Value>{"x", Value(-7)},
+                        {"w", Value(54)},
+                        {"value", Value(-20)},
                         {"unit", Value(c.unit)}})
       glgui_widget_set(g, id, sym(k), v);
+    glgui::SliderLayout l = glgui::slider_layout(g, id);
+    ASSERT_EQ(write(l.xmin) + " " + write(l.xrange) + " " + write(l.scale), "0 40 1/4");
+    ASSERT_LT(l.handlex.to_double(), -50);
     press(g, c.x, 30);
     EXPECT_DOUBLE_EQ(num(id, "value"), c.want) << c.x << " by " << c.unit;
   }
@@ -476,11 +477,17 @@ TEST_F(Slider, EventsThatEndADragSilently) {
   }
 }
 
-TEST_F(Slider, BeforeTheFirstFramePressesGiveTheLowerBound) {
-  Value id = standard(Value(2), Value(7));
-  glgui_widget_set(g, id, sym("unit"), Value(0.5));
-  press(g, 150, 30);  // barx 0, barw 0, scale 1.0: x clamps to 0
-  EXPECT_EQ(prop(g, id, "value"), "2.0");
+TEST_F(Slider, BeforeTheFirstFramePressesUseTheLayoutItWillShow) {
+  // Range 2..7 on the bar from 17, 186 long: x 150 is 2 + 133 × 5 / 186 = 5.575, snapped to 5.5,
+  // the same with or without a frame drawn first.
+  for (bool drawn : {false, true}) {
+    g = make_glgui();
+    Value id = standard(Value(2), Value(7));
+    glgui_widget_set(g, id, sym("unit"), Value(0.5));
+    if (drawn) redraw(g);
+    press(g, 150, 30);
+    EXPECT_EQ(prop(g, id, "value"), "5.5") << drawn;
+  }
   EXPECT_EQ(catcher.size(), 0u);
 }
 
