@@ -178,6 +178,16 @@ TEST_F(RemindersEndToEnd, RemindersRaisedByTheServerAndAPhonebookEntryAcrossALog
   screen->drag(175, 265, 175, 155);  // the repeat wheel turned on
   ASSERT_TRUE(wait_for([&] { return changed(wheels, screen->frame(), 150, 142, 50, 135) > 100; }, 5.0))
       << "the repeat wheel turns";
+  // Until it stands still.
+  ASSERT_TRUE(wait_for(
+      [&] {
+        Frame f = screen->frame();
+        bool still = changed(wheels, f, 150, 142, 50, 135) == 0;
+        wheels = f;
+        return still;
+      },
+      5.0, 0.2))
+      << "the repeat wheel stops";
   picture("setup-time");
   screen->tap(240, 89);  // "Save"
   const double after = static_cast<double>(std::time(nullptr));
