@@ -98,6 +98,7 @@ class RemindersEndToEnd : public ::testing::Test {
     ASSERT_NE(mkdtemp(dir), nullptr);
     folder = dir;
     fs::create_directories(folder + "/sounds");
+    fs::create_directories(folder + "/log");
     testing::write_constant_sound(folder + "/sounds/Message.wav", kMessageSample);
     testing::write_constant_sound(folder + "/sounds/Alert.wav", kAlertSample);
     testing::write_constant_sound(folder + "/sounds/Emergency.wav", kEmergencySample);
@@ -130,6 +131,13 @@ class RemindersEndToEnd : public ::testing::Test {
     ASSERT_TRUE(wait_for([&] { return login_screen(screen->frame()); }, 20.0)) << "the login screen";
     for (char c : pin) screen->tap(key_centre(c).first, key_centre(c).second);
     ASSERT_TRUE(wait_for([&] { return overview_screen(screen->frame()); }, 10.0)) << "the overview";
+  }
+
+  // What the client logged (a sound output that does not open shows there).
+  std::string client_log() const {
+    std::string text;
+    for (const auto& e : fs::directory_iterator(folder + "/log")) text += file_text(e.path().string());
+    return text;
   }
 
   // Saves the frame as a picture beside the test's other pictures.
@@ -257,7 +265,7 @@ TEST_F(RemindersEndToEnd, RemindersRaisedByTheServerAndAPhonebookEntryAcrossALog
   ASSERT_TRUE(wait_for([&] { return popup_shown(popup = screen->frame()); }, 10.0)) << "the phase reminder's pop-up";
   popup.save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/reminders-popup-phase.ppm");
   std::vector<SoundCapture::Run> heard = next_sounds(mark);
-  ASSERT_EQ(heard.size(), 1u) << "one sound";
+  ASSERT_EQ(heard.size(), 1u) << "one sound\n" << client_log();
   EXPECT_EQ(heard[0].value, kAlertSample) << "the alert sound";
   EXPECT_EQ(heard[0].count, kSoundSamples) << "played whole";
   ASSERT_TRUE(wait_for([&] { return screen->frame().ink(5, 304, 70, 60) == 0; }, 10.0))
@@ -277,7 +285,7 @@ TEST_F(RemindersEndToEnd, RemindersRaisedByTheServerAndAPhonebookEntryAcrossALog
   ASSERT_TRUE(wait_for([&] { return popup_shown(popup = screen->frame()); }, 10.0)) << "the time reminder's pop-up";
   popup.save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/reminders-popup-time.ppm");
   heard = next_sounds(mark);
-  ASSERT_EQ(heard.size(), 1u) << "one sound";
+  ASSERT_EQ(heard.size(), 1u) << "one sound\n" << client_log();
   EXPECT_EQ(heard[0].value, kAlertSample) << "the alert sound";
   EXPECT_EQ(heard[0].count, kSoundSamples) << "played whole";
   EXPECT_EQ(write(ask(list({Value("GETREMINDERS"), Value(pin)}))),
