@@ -175,14 +175,19 @@ TEST_F(InProcess, NoConnectionScreenEndsByItselfAfterFourSeconds) {
   host_start(WsFace::Offscreen);
   EXPECT_FALSE(rupi::addr.truthy());
   // The look-up ends in its own time: the no-connection screen comes with the first event that
-  // sees it ended, and the four seconds count from there.
-  double shown_at = 0, ended_at = 0;
+  // sees it ended, between the last frame without it and the first with it, and the four seconds
+  // count from there.
+  double before_red = start, first_red = 0, ended_at = 0;
   try {
     for (int i = 0; i < 3000; ++i) {
       host_turn();
-      if (shown_at == 0 && near(pixel(160, 120), {102, 0, 0})) {
-        shown_at = clock;
-        expect_no_connection_screen(pixel);
+      if (first_red == 0) {
+        if (near(pixel(160, 120), {102, 0, 0})) {
+          first_red = clock;
+          expect_no_connection_screen(pixel);
+        } else {
+          before_red = clock;
+        }
       }
       clock += 0.1;
     }
@@ -191,9 +196,9 @@ TEST_F(InProcess, NoConnectionScreenEndsByItselfAfterFourSeconds) {
     EXPECT_EQ(e.status, EX_UNAVAILABLE) << "a client that cannot reach its server has failed";
     ended_at = clock;
   }
-  ASSERT_GT(shown_at, 0) << "no no-connection screen";
-  EXPECT_GT(ended_at - shown_at, 4.0);
-  EXPECT_LT(ended_at - shown_at, 4.5);
+  ASSERT_GT(first_red, 0) << "no no-connection screen";
+  EXPECT_GT(ended_at - before_red, 4.0);
+  EXPECT_LT(ended_at - first_red, 4.5);
 }
 
 // Neither the window nor its first frames wait for the look-up of the server names. Should the
