@@ -6,7 +6,7 @@
 
 namespace tavimo {
 
-// The keyboard panel's keypad in gui::messaging_keyboard (named apart from the keypad namespace).
+// The keyboard panel's keypad in screen.messaging_keyboard (named apart from the keypad namespace).
 extern Value keypad_;
 
 namespace gui {

@@ -26,21 +26,21 @@ Value phonebook_name(false), phonebook_number(false), phonebook_keyboard(false);
 namespace {
 
 Value text_of(const Value& id) {
-  Value t = glgui_widget_get(gui::phonebook_editor, id, sym("label"));
+  Value t = glgui_widget_get(client_state().screen.phonebook_editor, id, sym("label"));
   return t.is_string() ? t : Value("");
 }
 
 void close_editor() {
   reminders::menu_navigation_hidden(false);
-  gui::phonebook_editor_shown = Value(false);
+  client_state().ui.phonebook_editor_shown = Value(false);
 }
 
 }  // namespace
 
 void init_gui_phonebook_editor() {
   const int H = glgui_height_get(), W = glgui_width_get();
-  gui::phonebook_editor = make_glgui();
-  const Value& g = gui::phonebook_editor;
+  client_state().screen.phonebook_editor = make_glgui();
+  const Value& g = client_state().screen.phonebook_editor;
   const Value ascii16 = app_resource("ascii16.fnt"), ascii24 = app_resource("ascii24.fnt");
   glgui_label(g, Value(150), Value(330), Value(50), Value(16), Value("Value:"), ascii16, White);
   glgui_label(g, Value(5), Value(300), Value(70), Value(24), Value("Name"), ascii24, White);
@@ -75,7 +75,9 @@ void phonebook_editor_save_button_callback(const Value&, const Value&, int, cons
   Value stored = main_ref("Phonebook");
   std::vector<Value> book = is_list(stored) ? list_to_vector(stored) : std::vector<Value>{};
   Value entry = list({text_of(phonebook_name), text_of(phonebook_number)});
-  Value c = gui::phonebook.truthy() ? glgui_widget_get(gui::phonebook, phonebook_list, sym("current")) : Value(-1);
+  Value c = client_state().screen.phonebook.truthy()
+                ? glgui_widget_get(client_state().screen.phonebook, phonebook_list, sym("current"))
+                : Value(-1);
   Value i = c.is_real() && !num_is_nan(c) ? fix(c) : Value(-1);
   if (i.is_fixnum() && i.as_fixnum() >= 0 && i.as_fixnum() < static_cast<int64_t>(book.size()))
     book[static_cast<size_t>(i.as_fixnum())] = entry;
@@ -90,8 +92,9 @@ void phonebook_editor_save_button_callback(const Value&, const Value&, int, cons
   ListBuilder out;
   for (const Value& e : book) out.push(e);
   reminders::store_main("Phonebook", out.finish());
-  if (gui::phonebook.truthy()) glgui_widget_set(gui::phonebook, phonebook_list, sym("list"), build_phonebook_list());
-  glgui_widget_set(gui::phonebook_editor, phonebook_number, sym("focus"), Value(false));
+  if (client_state().screen.phonebook.truthy())
+    glgui_widget_set(client_state().screen.phonebook, phonebook_list, sym("list"), build_phonebook_list());
+  glgui_widget_set(client_state().screen.phonebook_editor, phonebook_number, sym("focus"), Value(false));
   close_editor();
 }
 

@@ -51,13 +51,13 @@ int64_t entry_index(const Value& g) {
 }
 
 void open_editor(const Value& name, const Value& number) {
-  const Value& e = gui::phonebook_editor;
+  const Value& e = client_state().screen.phonebook_editor;
   glgui_widget_set(e, phonebook_name, sym("label"), name);
   glgui_widget_set(e, phonebook_number, sym("focus"), Value(false));
   glgui_widget_set(e, phonebook_name, sym("focus"), Value(true));
   glgui_widget_set(e, phonebook_number, sym("label"), number);
   reminders::menu_navigation_hidden(true);
-  gui::phonebook_editor_shown = Value(true);
+  client_state().ui.phonebook_editor_shown = Value(true);
 }
 
 }  // namespace
@@ -92,8 +92,8 @@ Value build_phonebook_list() {
 void init_gui_phonebook() {
   const int H = glgui_height_get(), W = glgui_width_get();
   const int top = H - 51;
-  gui::phonebook = make_glgui();
-  const Value& g = gui::phonebook;
+  client_state().screen.phonebook = make_glgui();
+  const Value& g = client_state().screen.phonebook;
   const Value ascii16 = app_resource("ascii16.fnt"), ascii24 = app_resource("ascii24.fnt");
   glgui_label(g, Value(5), Value(top), Value(70), Value(16), Value("Name"), ascii16, White);
   glgui_label(g, Value(155), Value(top), Value(105), Value(16), Value("Number/Pager"), ascii16, White);
@@ -143,7 +143,8 @@ void phonebook_modify_button_callback(const Value& g, const Value&, int, const V
 void phonebook_add_button_callback(const Value&, const Value&, int, const Value&, const Value&) {
   Value book = main_ref("Phonebook");
   open_editor(Value(""), Value(""));
-  glgui_widget_set(gui::phonebook, phonebook_list, sym("current"), Value(is_list(book) ? list_length(book) : 0));
+  glgui_widget_set(client_state().screen.phonebook, phonebook_list, sym("current"),
+                   Value(is_list(book) ? list_length(book) : 0));
 }
 
 void phonebook_save_button_callback(const Value& g, const Value&, int, const Value&, const Value&) {

@@ -53,7 +53,10 @@ constexpr std::array<const char*, 2> kTextKeys = {"hr_source", "aa_name"};
 
 bool live = true;
 
-std::array<Value*, 4> traces() { return {&ecg_trace, &pleth_trace, &co2_trace, &art_trace}; }
+std::array<Value*, 4> traces() {
+  return {&client_state().widget.ecg_trace, &client_state().widget.pleth_trace, &client_state().widget.co2_trace,
+          &client_state().widget.art_trace};
+}
 
 bool finite_real(const Value& v) { return v.is_real() && (!v.is_flonum() || std::isfinite(v.as_flonum())); }
 
@@ -83,7 +86,7 @@ bool transport_failed(const Value& client, const Value& reply) {
 }
 
 void set(const Value& id, const char* key, const Value& v) {
-  if (gui::waves.truthy()) glgui_widget_set(gui::waves, id, sym(key), v);
+  if (client_state().screen.waves.truthy()) glgui_widget_set(client_state().screen.waves, id, sym(key), v);
 }
 
 Value callback(const char* name, void (*f)(const Value&, const Value&, int, const Value&, const Value&)) {
@@ -161,8 +164,8 @@ void room_step(int direction) {
     if (t->truthy()) gltrace::clear(*t);
   Value room = list_ref(rooms, next);
   for (const char* ch : kChannels) store_clear(room, Value(ch));
-  rupi::last_wave_request = 0.0;
-  rupi::last_wave_update = 0.0;
+  client_state().timing.last_wave_request = 0.0;
+  client_state().timing.last_wave_update = 0.0;
 }
 
 }  // namespace
@@ -171,8 +174,8 @@ bool waves_live() { return live; }
 
 void init_gui_waves() {
   const int h = glgui_height_get(), w = glgui_width_get();
-  gui::waves = make_glgui();
-  const Value& g = gui::waves;
+  client_state().screen.waves = make_glgui();
+  const Value& g = client_state().screen.waves;
   wave_canvas = glgui_box_dragable(g, Value(5), Value(h - 359), Value(w - 10), Value(315), Black,
                                    callback("wave-canvas-callback", wave_canvas_callback));
   const Value num40 = app_resource("num40.fnt");
@@ -206,10 +209,11 @@ void init_gui_waves() {
     int y;
     Value colour;
   };
-  const Channel channels[] = {{&ecg_trace, 601, &ECG_min, &ECG_max, &ecg_wave, h - 84, Green},
-                              {&pleth_trace, 201, &PLETH_min, &PLETH_max, &pleth_wave, h - 129, White},
-                              {&co2_trace, 201, &CO2_min, &CO2_max, &co2_wave, h - 174, Orange},
-                              {&art_trace, 201, &ART_min, &ART_max, &art_wave, h - 219, Red}};
+  const Channel channels[] = {
+      {&client_state().widget.ecg_trace, 601, &ECG_min, &ECG_max, &ecg_wave, h - 84, Green},
+      {&client_state().widget.pleth_trace, 201, &PLETH_min, &PLETH_max, &pleth_wave, h - 129, White},
+      {&client_state().widget.co2_trace, 201, &CO2_min, &CO2_max, &co2_wave, h - 174, Orange},
+      {&client_state().widget.art_trace, 201, &ART_min, &ART_max, &art_wave, h - 219, Red}};
   for (const Channel& c : channels)
     *c.trace = make_gltrace(Value(c.samples), Value(30), Value(GLTRACE_OVERWRITE), *c.lo, *c.hi, *c.lo, *c.hi);
   for (const Channel& c : channels) gltrace::clear(*c.trace);
@@ -223,7 +227,7 @@ void init_gui_waves() {
   live = true;
   glgui_widget_set(g, waves_not_live, sym("hidden"), Value(true));
 
-  screenindicator = glgui_screenindicator(g, Value(0), Value(104), Value(w), Value(20), White);
+  client_state().widget.screenindicator = glgui_screenindicator(g, Value(0), Value(104), Value(w), Value(20), White);
   const Value ascii24 = app_resource("ascii24.fnt");
   glgui_button_string(g, Value(10), Value(74), Value(w / 2 - 20), Value(30), Value("Overview"), ascii24,
                       callback("goto-overview-button-callback", goto_overview_button_callback));
@@ -245,26 +249,26 @@ void wave_canvas_callback(const Value& g, const Value& wgt, int, const Value&, c
 
 void goto_overview_button_callback(const Value&, const Value&, int, const Value&, const Value&) {
   log_remote(Value("Screen: Overview"));
-  mode = MODE_OVERVIEW;
+  client_state().ui.mode = MODE_OVERVIEW;
 }
 
 void goto_trends_button_callback(const Value&, const Value&, int, const Value&, const Value&) {
   log_remote(Value("Screen: Trends"));
-  mode = MODE_TRENDS;
-  rupi::last_trend_update = 0.0;
+  client_state().ui.mode = MODE_TRENDS;
+  client_state().timing.last_trend_update = 0.0;
 }
 
 void update_waves(const Value& room) {
-  if (gui::menu.truthy()) glgui_widget_set(gui::menu, title, sym("label"), room);
-  if (sys::now - rupi::last_wave_update > rupi::wave_update_frequency) {
+  if (client_state().screen.menu.truthy()) glgui_widget_set(client_state().screen.menu, title, sym("label"), room);
+  if (sys::now - client_state().timing.last_wave_update > rupi::wave_update_frequency) {
     for (size_t c = 0; c < kChannels.size(); ++c)
       waveform_add(room, Value(kChannels[c]), *traces()[c], 1.0, rupi::wave_update_frequency);
     for (Value* t : traces())
       if (t->truthy()) gltrace_update(*t);
-    rupi::last_wave_update = sys::now;
+    client_state().timing.last_wave_update = sys::now;
   }
-  if (sys::now - rupi::last_wave_request <= rupi::wave_request_frequency) return;
-  rupi::last_wave_request = sys::now;
+  if (sys::now - client_state().timing.last_wave_request <= rupi::wave_request_frequency) return;
+  client_state().timing.last_wave_request = sys::now;
   fetch_cycle(room);
   waves_values_update(room);
 }
@@ -348,7 +352,7 @@ void waves_store_reply(const Value& room, const Value& reply) {
 }
 
 void waves_values_update(const Value& room) {
-  if (!gui::waves.truthy()) return;
+  if (!client_state().screen.waves.truthy()) return;
   // The store of a room named "main" is the client's own: none of its keys are vital signs.
   auto at = [&](const char* key) { return aliases_main(room) ? Value(false) : number_at(room, key); };
   auto text_at = [&](const char* key) {

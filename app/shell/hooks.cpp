@@ -32,13 +32,13 @@ namespace {
 
 // The no-connection screen: a dark red box over the whole screen, and the pop-up announcing the end.
 void no_connection_screen() {
-  gui::login = make_glgui();
-  glgui_box(gui::login, Value(0), Value(0), Value(glgui_width_get()), Value(glgui_height_get()),
+  client_state().screen.login = make_glgui();
+  glgui_box(client_state().screen.login, Value(0), Value(0), Value(glgui_width_get()), Value(glgui_height_get()),
             color_shade(Red, Value(0.4)));
   store_set(Value("main"), Value("popup-text"),
             list({Value("NO CONNECTION"), Value("FAILURE: Can't find the Velquor. Please check the Wifi connection "
                                                 "is active. We will quit now")}));
-  shell::no_connection = true;
+  client_state().session.no_connection = true;
   show_popup();
 }
 
@@ -67,18 +67,19 @@ void app_init(int, int) {
   } else {
     no_connection_screen();
   }
-  gui::battery_tstamp = Value(false);
+  client_state().ui.battery_tstamp = Value(false);
   std::string folder = log::path();
   struct stat st {};
   if (stat(folder.c_str(), &st) != 0) mkdir(folder.c_str(), 0750);
 }
 
 void app_terminate() {
-  if (shell::login_active) rupi_logout();
+  if (client_state().session.login_active) rupi_logout();
 }
 
 void app_suspend() {
-  if (mode == MODE_WAVES || mode == MODE_TRENDS) mode = MODE_OVERVIEW;
+  if (client_state().ui.mode == MODE_WAVES || client_state().ui.mode == MODE_TRENDS)
+    client_state().ui.mode = MODE_OVERVIEW;
   glgui_suspend();
 }
 

@@ -47,7 +47,7 @@ void init_gui_login() {
       glgui_button_string(g, Value(50 + 70 * j), Value(h - 235 - 70 * i), Value(60), Value(60),
                           Value(std::to_string(3 * i + j + 1)), num40, callback);
   glgui_pixmap(g, Value(10), Value(2), app_resource("copyright.img"));
-  gui::login = g;
+  client_state().screen.login = g;
 }
 
 void login_callback(const Value& g, const Value& id, int, const Value&, const Value&) {

@@ -26,35 +26,6 @@
 
 namespace tavimo {
 
-int mode = MODE_LOGIN;
-Value message_texts;
-Value selected_alert_number(false);
-Value trend_traces;
-
-namespace gui {
-Value active_color, inactive_color, toggle_normal_color, toggle_selected_color;
-Value reminder_hours_list, reminder_minutes_list, reminder_repeat_minutes_list;
-Value login(false), overview(false), messaging(false), messaging_quicktext(false), users(false), trends(false),
-    waves(false), rooms(false), reminder(false), reminder_setup(false), phonebook(false), phonebook_editor(false),
-    menu(false), empty(false), popup(false);
-Value chat(false), alert(false), messaging_keyboard(false);
-Value messaging_detail_shown(false);
-Value phonebook_editor_shown(false);
-int reminder_room_list_pos = 0;
-int reminder_task_list_pos = 0;
-Value battery_tstamp(false);
-}  // namespace gui
-
-namespace rupi {
-Value hostname, demo_hostname;
-Value zelh_addr(false), demo_addr(false);
-Value key;
-Value demo_threshold;
-double last_wave_request = 0.0;
-double last_wave_update = 0.0;
-double last_trend_update = 0.0;
-}  // namespace rupi
-
 namespace {
 
 std::string resolve(const std::string& host) {
@@ -135,8 +106,9 @@ Value strings(std::initializer_list<const char*> texts) {
 void app_definitions() {
   // Images and fonts first: their texture indices follow the order of the bitmaps.
   app_resources_load();
-  message_texts = strings({"Can you help?", "Thanks", "Are you okay?", "I'm okay", "Had lunch?", "Food in Lounge",
-                           "I'm leaving", "Go home", "Meet in Storage", "Meet in Office", "Yes", "No"});
+  client_state().ui.message_texts =
+      strings({"Can you help?", "Thanks", "Are you okay?", "I'm okay", "Had lunch?", "Food in Lounge", "I'm leaving",
+               "Go home", "Meet in Storage", "Meet in Office", "Yes", "No"});
 
   SiteSettings site = site_settings();
   for (const std::string& problem : site.problems) {
@@ -149,17 +121,17 @@ void app_definitions() {
     sys::exit_process(EX_CONFIG);
   }
   rupi::on_undecodable = [](const char* what) { log_error(std::string(what) + ": is TAVIMO_RPC_KEY the server's?"); };
-  rupi::hostname = Value(site.server);
-  mode = MODE_LOGIN;
+  client_state().server.hostname = Value(site.server);
+  client_state().ui.mode = MODE_LOGIN;
   rupi::port = Value(8031);
-  rupi::demo_hostname = Value(site.demo_server);
-  rupi::demo_threshold = Value(site.demo_below);
+  client_state().server.demo_hostname = Value(site.demo_server);
+  client_state().server.demo_threshold = Value(site.demo_below);
 
   // Both names at once, each bounded by LOOKUP_SECONDS.
-  std::vector<Value> found = host_addresses({rupi::hostname, rupi::demo_hostname});
-  rupi::zelh_addr = found[0];
-  rupi::demo_addr = found[1];
-  rupi::addr = rupi::zelh_addr;
+  std::vector<Value> found = host_addresses({client_state().server.hostname, client_state().server.demo_hostname});
+  client_state().server.zelh_addr = found[0];
+  client_state().server.demo_addr = found[1];
+  rupi::addr = client_state().server.zelh_addr;
   for (const auto& [name, addr, what] : {std::tuple{site.server, found[0], "TAVIMO_SERVER"},
                                          std::tuple{site.demo_server, found[1], "TAVIMO_DEMO_SERVER"}}) {
     if (addr.truthy()) continue;
@@ -168,31 +140,35 @@ void app_definitions() {
     fprintf(stderr, "tavimo: %s\n", line.c_str());
   }
 
-  rupi::key = Value::u8vector(site.key.data(), site.key.size());
-  rupi::last_wave_request = 0.0;
-  rupi::last_wave_update = 0.0;
-  rupi::last_trend_update = 0.0;
-  gui::active_color = White;
-  gui::inactive_color = DimGray;
-  gui::toggle_normal_color = DimGray;
-  gui::toggle_selected_color = color::shuffle(Value(0x2A4475FFLL));
+  client_state().server.key = Value::u8vector(site.key.data(), site.key.size());
+  client_state().timing.last_wave_request = 0.0;
+  client_state().timing.last_wave_update = 0.0;
+  client_state().timing.last_trend_update = 0.0;
+  client_state().look.active_color = White;
+  client_state().look.inactive_color = DimGray;
+  client_state().look.toggle_normal_color = DimGray;
+  client_state().look.toggle_selected_color = color::shuffle(Value(0x2A4475FFLL));
 
   ListBuilder hours;
   for (int h = 0; h < 24; ++h) hours.push(Value(std::to_string(h)));
-  gui::reminder_hours_list = hours.finish();
-  gui::reminder_minutes_list = strings({"00", "05", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55"});
-  gui::reminder_repeat_minutes_list = strings({"0", "15", "30", "60", "90", "120", "300"});
+  client_state().look.reminder_hours_list = hours.finish();
+  client_state().look.reminder_minutes_list =
+      strings({"00", "05", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55"});
+  client_state().look.reminder_repeat_minutes_list = strings({"0", "15", "30", "60", "90", "120", "300"});
 
-  for (Value* g : {&gui::login, &gui::overview, &gui::messaging, &gui::messaging_quicktext, &gui::users, &gui::trends,
-                   &gui::waves, &gui::rooms, &gui::reminder, &gui::reminder_setup, &gui::phonebook,
-                   &gui::phonebook_editor, &gui::menu, &gui::empty, &gui::popup})
+  for (Value* g : {&client_state().screen.login, &client_state().screen.overview, &client_state().screen.messaging,
+                   &client_state().screen.messaging_quicktext, &client_state().screen.users,
+                   &client_state().screen.trends, &client_state().screen.waves, &client_state().screen.rooms,
+                   &client_state().screen.reminder, &client_state().screen.reminder_setup,
+                   &client_state().screen.phonebook, &client_state().screen.phonebook_editor,
+                   &client_state().screen.menu, &client_state().screen.empty, &client_state().screen.popup})
     *g = Value(false);
-  selected_alert_number = Value(false);
-  gui::messaging_detail_shown = Value(false);
-  gui::phonebook_editor_shown = Value(false);
-  trend_traces = Value::null();
-  gui::reminder_room_list_pos = 0;
-  gui::reminder_task_list_pos = 0;
+  client_state().ui.selected_alert_number = Value(false);
+  client_state().ui.messaging_detail_shown = Value(false);
+  client_state().ui.phonebook_editor_shown = Value(false);
+  client_state().ui.trend_traces = Value::null();
+  client_state().ui.reminder_room_list_pos = 0;
+  client_state().ui.reminder_task_list_pos = 0;
   shell::reset();
 
   app_hooks_register();

@@ -160,15 +160,15 @@ TEST_F(Popup, QueueDropsTheOldestOfTheLowestRank) {
 }
 
 TEST_F(Popup, TapOpensTheMessagesEvenWhenShown) {
-  mode = MODE_OVERVIEW;
-  gui::overview = make_glgui();
-  gui::messaging = make_glgui();
-  glgui_widget_set(gui::menu, navigation_bar, sym("value"), Value(MODE_OVERVIEW));
+  client_state().ui.mode = MODE_OVERVIEW;
+  client_state().screen.overview = make_glgui();
+  client_state().screen.messaging = make_glgui();
+  glgui_widget_set(client_state().screen.menu, navigation_bar, sym("value"), Value(MODE_OVERVIEW));
   store_set(Value("main"), Value("popup-text"), request("Amsel send:", "hi"));
   event();
   ASSERT_TRUE(popup_shown());
   tap(160, 300);
-  EXPECT_EQ(mode, MODE_MESSAGING);
+  EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING);
   EXPECT_FALSE(popup_shown());
   EXPECT_FALSE(main_ref("popup-text").truthy());
   EXPECT_EQ(menu_get(navigation_bar, "value").as_fixnum(), 0);
@@ -178,19 +178,19 @@ TEST_F(Popup, TapOpensTheMessagesEvenWhenShown) {
   popup_request(request("Connection Lost", "m"));
   event();
   tap(160, 300);
-  EXPECT_EQ(mode, MODE_MESSAGING);
+  EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING);
   EXPECT_EQ(screen_lines().size(), 2u);
 }
 
 TEST_F(Popup, SwitchingScreensHidesAndWithdraws) {
-  mode = MODE_OVERVIEW;
-  gui::overview = make_glgui();
-  gui::phonebook = make_glgui();
+  client_state().ui.mode = MODE_OVERVIEW;
+  client_state().screen.overview = make_glgui();
+  client_state().screen.phonebook = make_glgui();
   store_set(Value("main"), Value("popup-text"), request("Amsel send:", "hi"));
   event();
   ASSERT_TRUE(popup_shown());
   nav(MODE_PHONEBOOK);
-  EXPECT_EQ(mode, MODE_PHONEBOOK);
+  EXPECT_EQ(client_state().ui.mode, MODE_PHONEBOOK);
   EXPECT_FALSE(popup_shown());
   EXPECT_FALSE(main_ref("popup-text").truthy());
 }
@@ -206,7 +206,7 @@ TEST_F(Popup, ExpiryEndsTheProgramOnlyWithoutConnection) {
   EXPECT_NO_THROW(event());
   EXPECT_FALSE(popup_shown());
 
-  shell::no_connection = true;
+  client_state().session.no_connection = true;
   at(7.0);
   store_set(Value("main"), Value("popup-text"), request("NO CONNECTION", "m"));
   event();

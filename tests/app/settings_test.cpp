@@ -111,28 +111,31 @@ class Definitions : public Shell {
 
 TEST_F(Definitions, ConstantsAndStartState) {
   define({{"TAVIMO_RPC_KEY", "0011223344556677"}});
-  EXPECT_EQ(mode, MODE_LOGIN);
+  EXPECT_EQ(client_state().ui.mode, MODE_LOGIN);
   EXPECT_EQ(rupi::port.as_fixnum(), 8031);
-  EXPECT_EQ(write(rupi::key), "#u8(0 17 34 51 68 85 102 119)");
-  EXPECT_EQ(display(rupi::zelh_addr), "127.0.0.1");
-  EXPECT_TRUE(equal(rupi::addr, rupi::zelh_addr));
+  EXPECT_EQ(write(client_state().server.key), "#u8(0 17 34 51 68 85 102 119)");
+  EXPECT_EQ(display(client_state().server.zelh_addr), "127.0.0.1");
+  EXPECT_TRUE(equal(rupi::addr, client_state().server.zelh_addr));
   // The client's server address and port are the RPC layer's client settings themselves.
   EXPECT_EQ(&rupi::addr, &rupi::clientaddr);
   EXPECT_EQ(rupi::clientport.as_fixnum(), 8031);
-  EXPECT_EQ(list_length(message_texts), 12);
-  EXPECT_EQ(display(list_ref(message_texts, 5)), "Food in Lounge");
-  EXPECT_EQ(display(list_ref(message_texts, 11)), "No");
-  EXPECT_EQ(list_length(gui::reminder_hours_list), 24);
-  EXPECT_EQ(display(list_ref(gui::reminder_hours_list, 23)), "23");
-  EXPECT_EQ(write(gui::reminder_minutes_list),
+  EXPECT_EQ(list_length(client_state().ui.message_texts), 12);
+  EXPECT_EQ(display(list_ref(client_state().ui.message_texts, 5)), "Food in Lounge");
+  EXPECT_EQ(display(list_ref(client_state().ui.message_texts, 11)), "No");
+  EXPECT_EQ(list_length(client_state().look.reminder_hours_list), 24);
+  EXPECT_EQ(display(list_ref(client_state().look.reminder_hours_list, 23)), "23");
+  EXPECT_EQ(write(client_state().look.reminder_minutes_list),
             "(\"00\" \"05\" \"10\" \"15\" \"20\" \"25\" \"30\" \"35\" \"40\" \"45\" \"50\" \"55\")");
-  EXPECT_EQ(write(gui::reminder_repeat_minutes_list), "(\"0\" \"15\" \"30\" \"60\" \"90\" \"120\" \"300\")");
-  EXPECT_TRUE(num_eq(gui::toggle_selected_color, color_rgb(0x2A, 0x44, 0x75)));
-  EXPECT_TRUE(num_eq(gui::active_color, White));
-  EXPECT_TRUE(num_eq(gui::inactive_color, DimGray));
-  for (const Value* g : {&gui::login, &gui::overview, &gui::messaging, &gui::menu, &gui::popup, &gui::phonebook_editor})
+  EXPECT_EQ(write(client_state().look.reminder_repeat_minutes_list),
+            "(\"0\" \"15\" \"30\" \"60\" \"90\" \"120\" \"300\")");
+  EXPECT_TRUE(num_eq(client_state().look.toggle_selected_color, color_rgb(0x2A, 0x44, 0x75)));
+  EXPECT_TRUE(num_eq(client_state().look.active_color, White));
+  EXPECT_TRUE(num_eq(client_state().look.inactive_color, DimGray));
+  for (const Value* g :
+       {&client_state().screen.login, &client_state().screen.overview, &client_state().screen.messaging,
+        &client_state().screen.menu, &client_state().screen.popup, &client_state().screen.phonebook_editor})
     EXPECT_FALSE(g->truthy());
-  EXPECT_EQ(rupi::last_trend_update, 0.0);
+  EXPECT_EQ(client_state().timing.last_trend_update, 0.0);
   EXPECT_TRUE(hook::init.is_procedure());
   EXPECT_TRUE(hook::event.is_procedure());
 }
@@ -142,16 +145,16 @@ TEST_F(Definitions, UnresolvableServersGiveFalseAddressesAndAreNamed) {
   define({{"TAVIMO_DEMO_SERVER", kUnresolvable}});
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(display(rupi::addr), "127.0.0.1");
-  EXPECT_FALSE(rupi::demo_addr.truthy());
+  EXPECT_FALSE(client_state().server.demo_addr.truthy());
   std::string line = "the Velquor host " + kUnresolvable + " (TAVIMO_DEMO_SERVER) does not resolve";
   EXPECT_EQ(err, "tavimo: " + line + "\n");
   EXPECT_EQ(logged, std::vector<std::string>{"ERROR " + line});
 
   logged.clear();
   define({{"TAVIMO_SERVER", kUnresolvable}});
-  EXPECT_FALSE(rupi::zelh_addr.truthy());
+  EXPECT_FALSE(client_state().server.zelh_addr.truthy());
   EXPECT_FALSE(rupi::addr.truthy());
-  EXPECT_EQ(display(rupi::demo_addr), "127.0.0.1");
+  EXPECT_EQ(display(client_state().server.demo_addr), "127.0.0.1");
   EXPECT_EQ(logged,
             std::vector<std::string>{"ERROR the Velquor host " + kUnresolvable + " (TAVIMO_SERVER) does not resolve"});
 }
@@ -160,7 +163,7 @@ TEST_F(Definitions, UnresolvableServersGiveFalseAddressesAndAreNamed) {
 // back to the development key.
 TEST_F(Definitions, MalformedKeyStopsTheStartAndNeverReachesTheLog) {
   const std::string bad = "deadbeefdeadbeeX";
-  rupi::key = Value(false);
+  client_state().server.key = Value(false);
   ::testing::internal::CaptureStderr();
   int status = -1;
   try {
@@ -176,7 +179,7 @@ TEST_F(Definitions, MalformedKeyStopsTheStartAndNeverReachesTheLog) {
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_EQ(logged[1], "ERROR TAVIMO_RPC_KEY is not 16 hexadecimal digits; the client does not start");
   for (const auto& l : logged) EXPECT_EQ(l.find("deadbeef"), std::string::npos) << l;
-  EXPECT_FALSE(rupi::key.truthy()) << "no key was set";
+  EXPECT_FALSE(client_state().server.key.truthy()) << "no key was set";
 }
 
 // A name server that never answers costs the start-up no more than the bound of the look-up:
@@ -214,19 +217,21 @@ TEST_F(Shell, NoConnectionStartShowsTheRedScreenAndEndsAfterItsPopup) {
   app_init(1024, 768);
   EXPECT_EQ(app::width.as_fixnum(), 320);
   EXPECT_EQ(app::height.as_fixnum(), 480);
-  EXPECT_TRUE(shell::no_connection);
+  EXPECT_TRUE(client_state().session.no_connection);
   EXPECT_EQ(audio::message, 0);
   ASSERT_TRUE(popup_shown());
   EXPECT_EQ(popup_title(), "NO CONNECTION");
   EXPECT_EQ(popup_message(),
             "FAILURE: Can't find the Velquor. Please check the Wifi connection is active. We will quit now");
-  Value ids = glgui_get(gui::login, sym("widget-list"));
+  Value ids = glgui_get(client_state().screen.login, sym("widget-list"));
   ASSERT_EQ(list_length(ids), 1);
   Value box = ids.car();
-  EXPECT_EQ(write(list({glgui_widget_get(gui::login, box, sym("x")), glgui_widget_get(gui::login, box, sym("y")),
-                        glgui_widget_get(gui::login, box, sym("w")), glgui_widget_get(gui::login, box, sym("h"))})),
+  EXPECT_EQ(write(list({glgui_widget_get(client_state().screen.login, box, sym("x")),
+                        glgui_widget_get(client_state().screen.login, box, sym("y")),
+                        glgui_widget_get(client_state().screen.login, box, sym("w")),
+                        glgui_widget_get(client_state().screen.login, box, sym("h"))})),
             "(0 0 320 480)");
-  EXPECT_TRUE(num_eq(glgui_widget_get(gui::login, box, sym("color")), color_rgb(102, 0, 0)));
+  EXPECT_TRUE(num_eq(glgui_widget_get(client_state().screen.login, box, sym("color")), color_rgb(102, 0, 0)));
   for (double t : {2.5, 4.0, 6.0}) {
     at(t);
     EXPECT_NO_THROW(event()) << t;

@@ -47,7 +47,7 @@ class Reminders : public Session {
   static int lit_phase() {
     int lit = -1, i = 0;
     for (Value p = phase_selector; p.is_pair(); p = p.cdr(), ++i)
-      if (white(wget(gui::reminder_setup, p.car(), "color"))) lit = lit < 0 ? i : 99;
+      if (white(wget(client_state().screen.reminder_setup, p.car(), "color"))) lit = lit < 0 ? i : 99;
     return lit;
   }
 
