@@ -11,13 +11,6 @@
 
 namespace tavimo {
 
-// Widget ids in screen.alert.
-extern Value alert_detail_list, response_string, response_detail, response_vitals, response_vitals2, response_vitals3,
-    ignore_alert_screen_button, accept_alert_screen_button, close_alert_screen_button, clear_alert_screen_button;
-
-// The record on the alert screen (false until one is opened).
-extern Value selected_alert;
-
 // Builds screen.alert anew.
 void init_gui_alert();
 

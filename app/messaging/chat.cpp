@@ -18,7 +18,6 @@ namespace tavimo {
 
 using namespace messaging;
 
-Value chat_input_button(false);
 const char* const unsent_mark = "unsent";
 
 namespace {
@@ -35,9 +34,9 @@ bool open_p(const Value& panel) { return panel.truthy() && eq(client_state().ui.
 // The input button offers `panel`.
 void offer(const Value& panel) {
   bool keyboard = eq(panel, client_state().screen.messaging_keyboard);
-  glgui_widget_set(client_state().screen.chat, chat_input_button, sym("image"),
+  glgui_widget_set(client_state().screen.chat, client_state().messaging.chat_input_button, sym("image"),
                    list({Value(keyboard ? "Keyboard" : "Quicktext")}));
-  glgui_widget_set(client_state().screen.chat, chat_input_button, sym("callback"),
+  glgui_widget_set(client_state().screen.chat, client_state().messaging.chat_input_button, sym("callback"),
                    keyboard ? callback("keyboard-button-callback", keyboard_button_callback)
                             : callback("quicktext-button-callback", quicktext_button_callback));
 }
@@ -59,9 +58,9 @@ void init_gui_chat() {
   glgui_button_string(client_state().screen.chat, Value(10), Value(3), num_sub(half, Value(20)), Value(30),
                       Value("Back"), ascii24,
                       callback("return-messaging-button-callback", return_messaging_button_callback));
-  chat_input_button = glgui_button_string(client_state().screen.chat, num_add(half, Value(10)), Value(3),
-                                          num_sub(half, Value(20)), Value(30), Value("Quicktext"), ascii24,
-                                          callback("quicktext-button-callback", quicktext_button_callback));
+  client_state().messaging.chat_input_button = glgui_button_string(
+      client_state().screen.chat, num_add(half, Value(10)), Value(3), num_sub(half, Value(20)), Value(30),
+      Value("Quicktext"), ascii24, callback("quicktext-button-callback", quicktext_button_callback));
 }
 
 Value build_chat_list(const Value& partner) {
@@ -83,8 +82,9 @@ void restore_chat_list_height() {
   if (!client_state().screen.chat.truthy()) return;
   for (const Value* panel : {&client_state().screen.messaging_quicktext, &client_state().screen.messaging_keyboard}) {
     if (!open_p(*panel)) continue;
-    const Value& height = panel == &client_state().screen.messaging_keyboard ? gui::messaging_keyboard_height
-                                                                             : gui::messaging_quicktext_height;
+    const Value& height = panel == &client_state().screen.messaging_keyboard
+                              ? client_state().messaging.messaging_keyboard_height
+                              : client_state().messaging.messaging_quicktext_height;
     chat_set("h", num_add(chat_get("h"), height));
     chat_set("y", num_sub(chat_get("y"), height));
   }
@@ -92,7 +92,8 @@ void restore_chat_list_height() {
 
 void change_response_button(const Value& panel) {
   bool keyboard = eq(panel, client_state().screen.messaging_keyboard);
-  const Value& height = keyboard ? gui::messaging_keyboard_height : gui::messaging_quicktext_height;
+  const Value& height = keyboard ? client_state().messaging.messaging_keyboard_height
+                                 : client_state().messaging.messaging_quicktext_height;
   restore_chat_list_height();
   chat_set("h", num_sub(chat_get("h"), height));
   chat_set("y", num_add(chat_get("y"), height));
@@ -117,12 +118,14 @@ void send_message_callback(const Value& g, const Value& wgt, int type, const Val
                                                                 : client_state().screen.messaging_keyboard);
   restore_chat_list_height();
   client_state().ui.messaging_detail_shown = Value(false);
-  if (eq(g, client_state().screen.messaging_keyboard)) glgui_widget_set(g, keypad_, sym("highlight"), Value(false));
+  if (eq(g, client_state().screen.messaging_keyboard))
+    glgui_widget_set(g, client_state().messaging.keypad_, sym("highlight"), Value(false));
 }
 
 void leave_chat() {
   if (client_state().screen.menu.truthy())
-    for (const Value* id : {&navigation_bar, &message_number, &reminder_number})
+    for (const Value* id : {&client_state().shell.navigation_bar, &client_state().shell.message_number,
+                            &client_state().shell.reminder_number})
       glgui_widget_set(client_state().screen.menu, *id, sym("hidden"), Value(false));
   restore_chat_list_height();
   client_state().ui.messaging_detail_shown = Value(false);

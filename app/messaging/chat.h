@@ -7,10 +7,6 @@
 
 namespace tavimo {
 
-// Widget ids in screen.chat: the input button ("Quicktext" or "Keyboard"). The chat view is
-// chat_list of app/shell/client_state.h.
-extern Value chat_input_button;
-
 // The fifth field of a chat record that the server did not take.
 extern const char* const unsent_mark;
 

@@ -95,13 +95,15 @@ void chat_user_select(const Value& g, const Value& wgt, int, const Value&, const
     return;
   }
   if (client_state().screen.menu.truthy())
-    glgui_widget_set(client_state().screen.menu, title, sym("label"), Value::string(U"Chat: " + partner.str()));
+    glgui_widget_set(client_state().screen.menu, client_state().shell.title, sym("label"),
+                     Value::string(U"Chat: " + partner.str()));
   if (client_state().screen.chat.truthy() && client_state().widget.chat_list.truthy())
     glgui_widget_set(client_state().screen.chat, client_state().widget.chat_list, sym("list"),
                      build_chat_list(partner));
   main_set("ChatReceiver", partner);
   if (client_state().screen.menu.truthy())
-    for (const Value* id : {&navigation_bar, &message_number, &reminder_number})
+    for (const Value* id : {&client_state().shell.navigation_bar, &client_state().shell.message_number,
+                            &client_state().shell.reminder_number})
       glgui_widget_set(client_state().screen.menu, *id, sym("hidden"), Value(true));
   if (from_users) change_response_button(client_state().screen.messaging_quicktext);
   log_remote(Value("Screen: Chat"));

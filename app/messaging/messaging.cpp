@@ -21,8 +21,6 @@ namespace tavimo {
 
 using namespace messaging;
 
-Value compose_button(false);
-
 void init_gui_messaging() {
   client_state().screen.messaging = make_glgui();
   int h = glgui_height_get();
@@ -37,7 +35,7 @@ void init_gui_messaging() {
   client_state().widget.chat_user_list =
       glgui_list(client_state().screen.messaging, Value(0), Value(y0 - 65 - 300.0 + 60), Value(glgui_width_get()),
                  Value(160), Value(40), build_chat_user_list(), callback("chat-user-select", chat_user_select));
-  compose_button =
+  client_state().messaging.compose_button =
       glgui_button_string(client_state().screen.messaging, Value(10), Value(74), Value(glgui_width_get() - 20),
                           Value(30), Value("Compose New Message"), app_resource("ascii24.fnt"),
                           callback("compose-button-callback", compose_button_callback));

@@ -6,10 +6,6 @@
 
 namespace tavimo {
 
-// Widget id of the "Compose New Message" button in screen.messaging (the two lists are alert_list
-// and chat_user_list of app/shell/client_state.h).
-extern Value compose_button;
-
 // Builds screen.messaging anew, filling both lists from store "main" at once.
 void init_gui_messaging();
 

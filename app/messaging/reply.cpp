@@ -80,7 +80,7 @@ bool answer_offer(const Value& sender, const std::u32string& text) {
 }
 
 void alert_reply(const Value& text) {
-  Value rec = selected_alert;
+  Value rec = client_state().messaging.selected_alert;
   bool stored = false;
   if (alert_record_p(rec)) {
     Value alerts = main_ref("AlertMessages");

@@ -19,8 +19,6 @@ namespace tavimo {
 
 using namespace messaging;
 
-Value return_message_screen_button(false);
-
 void init_gui_users() {
   int h = glgui_height_get(), w = glgui_width_get();
   client_state().screen.users = make_glgui();
@@ -29,7 +27,7 @@ void init_gui_users() {
   client_state().widget.user_list =
       glgui_list(client_state().screen.users, Value(0), Value(h - 336), Value(w), Value(280), Value(40),
                  build_user_list(), callback("chat-user-select", chat_user_select));
-  return_message_screen_button =
+  client_state().messaging.return_message_screen_button =
       glgui_button_string(client_state().screen.users, Value(10), Value(74), Value(w - 20), Value(30),
                           Value("Return to Messages"), app_resource("ascii24.fnt"),
                           callback("return-message-screen-button-callback", return_message_screen_button_callback));

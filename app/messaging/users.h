@@ -7,9 +7,6 @@
 
 namespace tavimo {
 
-// Widget id of "Return to Messages" in screen.users (the list is user_list of app/shell/client_state.h).
-extern Value return_message_screen_button;
-
 // Builds screen.users anew.
 void init_gui_users();
 

@@ -19,8 +19,6 @@
 
 namespace tavimo {
 
-Value numeric_list(false), HRlabel(false), SPO2label(false), ETCO2label(false), ALERTlabel(false);
-
 namespace {
 
 const Value& MAIN() {
@@ -69,7 +67,7 @@ void open_waveforms(int64_t index) {
 void open_most_urgent_page(const Value& room, int type, const Value& x, const Value& y) {
   if (page_number_get(room) == 0) return;
   if (client_state().screen.menu.truthy())
-    glgui_widget_set(client_state().screen.menu, navigation_bar, sym("value"), Value(0));
+    glgui_widget_set(client_state().screen.menu, client_state().shell.navigation_bar, sym("value"), Value(0));
   log_remote(Value("Screen: Messaging"));
   client_state().ui.mode = MODE_MESSAGING;
   if (!client_state().screen.messaging.truthy() || !client_state().widget.alert_list.truthy()) return;
@@ -117,14 +115,14 @@ void header_row(const Value& g, const Value& x, const Value& y) {
   auto colour = [&](const Value& id, const Value& c) { glgui_widget_set(g, id, sym("color"), c); };
   icon("location.img", 5, 0);
   icon("phase.img", 85, 0);
-  HRlabel = icon("hr.img", 150, 0);
-  colour(HRlabel, Green);
-  SPO2label = icon("spo2.img", 195, -3);
-  colour(SPO2label, White);
-  ETCO2label = icon("etco2.img", 235, -2);
-  colour(ETCO2label, Orange);
-  ALERTlabel = icon("alert.img", 280, 0);
-  colour(ALERTlabel, White);
+  client_state().overview.HRlabel = icon("hr.img", 150, 0);
+  colour(client_state().overview.HRlabel, Green);
+  client_state().overview.SPO2label = icon("spo2.img", 195, -3);
+  colour(client_state().overview.SPO2label, White);
+  client_state().overview.ETCO2label = icon("etco2.img", 235, -2);
+  colour(client_state().overview.ETCO2label, Orange);
+  client_state().overview.ALERTlabel = icon("alert.img", 280, 0);
+  colour(client_state().overview.ALERTlabel, White);
 }
 
 void init_gui_overview() {
@@ -133,7 +131,7 @@ void init_gui_overview() {
   int yh = h - 32 - 16 - 3;
   header_row(client_state().screen.overview, Value(0), Value(yh));
   int w = glgui_width_get();
-  numeric_list =
+  client_state().overview.numeric_list =
       glgui_list(client_state().screen.overview, Value(0), Value(yh - 3 - 320), Value(w), Value(320), Value(40),
                  build_numeric_list(), Value::procedure("overview-callback", 5, 5, [](std::span<const Value> a) {
                    overview_callback(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]);

@@ -13,10 +13,6 @@
 
 namespace tavimo {
 
-// Widget ids in screen.phonebook and screen.phonebook_editor.
-extern Value phonebook_list, phonebook_edit_button, phonebook_add_button, phonebook_save_button;
-extern Value phonebook_name, phonebook_number, phonebook_keyboard;
-
 void init_gui_phonebook();
 Value build_phonebook_list();
 Value phonebook_list_element(const Value& entry);

@@ -35,7 +35,8 @@ void refuse(const char* title, const std::string& text) {
 
 void menu_navigation_hidden(bool hidden) {
   if (!client_state().screen.menu.truthy()) return;
-  for (const Value* id : {&navigation_bar, &message_number, &reminder_number})
+  for (const Value* id : {&client_state().shell.navigation_bar, &client_state().shell.message_number,
+                          &client_state().shell.reminder_number})
     if (id->truthy()) glgui_widget_set(client_state().screen.menu, *id, sym("hidden"), Value(hidden));
 }
 

@@ -89,18 +89,18 @@ void edit_record(const Value& record) {
   const Value& when = list_ref(record, 2);
   if (reminder_is_time(when)) {
     const std::tm t = local_fields(when.car().to_double());
-    glgui_widget_set(g, hour, sym("value"), Value(t.tm_hour));
-    glgui_widget_set(g, minute, sym("value"), Value(t.tm_min / 5));
+    glgui_widget_set(g, client_state().reminders.hour, sym("value"), Value(t.tm_hour));
+    glgui_widget_set(g, client_state().reminders.minute, sym("value"), Value(t.tm_min / 5));
     Value repeat_text(std::to_string(list_ref(when, 1).to_int()));
-    glgui_widget_set(g, repeat, sym("value"),
+    glgui_widget_set(g, client_state().reminders.repeat, sym("value"),
                      find_list_pos(client_state().look.reminder_repeat_minutes_list, repeat_text));
     time_change_button_callback(g, Value(false), 0, Value(0), Value(0));
   } else {
     phase_button_unselect();
-    glgui_widget_set(g, list_ref(phase_selector, when.as_fixnum()), sym("color"), White);
+    glgui_widget_set(g, list_ref(client_state().reminders.phase_selector, when.as_fixnum()), sym("color"), White);
     time_selection_unselect();
   }
-  reminder_editing = record;
+  client_state().reminders.reminder_editing = record;
   log_remote(Value("Screen: ReminderSetup"));
   client_state().ui.mode = MODE_REMINDER_SETUP;
 }

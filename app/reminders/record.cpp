@@ -22,8 +22,6 @@ namespace tavimo {
 
 using reminders::main_ref;
 
-Value reminder_editing(false);
-
 namespace {
 
 bool member(const Value& lst, const Value& x) {
@@ -107,14 +105,14 @@ void reminder_add_button_callback(const Value& g, const Value&, int, const Value
   const Value& s = client_state().screen.reminder_setup;
   const std::tm t = local_fields(sys::now);
   const int step = t.tm_min / 5 + 1;
-  glgui_widget_set(s, hour, sym("value"), Value(step > 11 ? (t.tm_hour + 1) % 24 : t.tm_hour));
-  glgui_widget_set(s, minute, sym("value"), Value(step > 11 ? 0 : step));
-  glgui_widget_set(s, repeat, sym("value"), Value(0));
+  glgui_widget_set(s, client_state().reminders.hour, sym("value"), Value(step > 11 ? (t.tm_hour + 1) % 24 : t.tm_hour));
+  glgui_widget_set(s, client_state().reminders.minute, sym("value"), Value(step > 11 ? 0 : step));
+  glgui_widget_set(s, client_state().reminders.repeat, sym("value"), Value(0));
   client_state().ui.reminder_room_list_pos = 0;
   client_state().ui.reminder_task_list_pos = 0;
   refresh_reminder_room_list();
   glgui_widget_set(g, client_state().widget.reminder_list, sym("current"), Value(-1));
-  reminder_editing = Value(false);
+  client_state().reminders.reminder_editing = Value(false);
   time_change_button_callback(s, Value(false), 0, Value(0), Value(0));
   if (main_ref("myRooms").is_pair()) {
     log_remote(Value("Screen: ReminderSetup"));
@@ -134,10 +132,12 @@ Value reminder_save_helper(const Value& g) {
     return Value(false);
   }
   Value when;
-  if (reminders::is_white(glgui_widget_get(g, hour, sym("colorvalue")))) {
-    const int H = listed_number(client_state().look.reminder_hours_list, wheel_index(g, hour));
-    const int M = listed_number(client_state().look.reminder_minutes_list, wheel_index(g, minute));
-    const int R = listed_number(client_state().look.reminder_repeat_minutes_list, wheel_index(g, repeat));
+  if (reminders::is_white(glgui_widget_get(g, client_state().reminders.hour, sym("colorvalue")))) {
+    const int H = listed_number(client_state().look.reminder_hours_list, wheel_index(g, client_state().reminders.hour));
+    const int M =
+        listed_number(client_state().look.reminder_minutes_list, wheel_index(g, client_state().reminders.minute));
+    const int R = listed_number(client_state().look.reminder_repeat_minutes_list,
+                                wheel_index(g, client_state().reminders.repeat));
     if (H < 0 || H > 23 || M < 0 || M > 59 || R < 0) {
       reminders::refuse("Reminder", "Please choose a time and a repeat.");
       return Value(false);
@@ -146,7 +146,7 @@ Value reminder_save_helper(const Value& g) {
   } else {
     int phase = 0;
     int i = 0;
-    for (Value p = phase_selector; p.is_pair(); p = p.cdr(), ++i)
+    for (Value p = client_state().reminders.phase_selector; p.is_pair(); p = p.cdr(), ++i)
       if (reminders::is_white(glgui_widget_get(g, p.car(), sym("color")))) {
         phase = i;
         break;
@@ -173,8 +173,9 @@ void reminder_save_button_callback(const Value& g, const Value&, int, const Valu
   if (record.is_false()) return;
   std::vector<Value> next = list_to_vector(stored);
   auto it = next.end();
-  if (reminder_editing.truthy())
-    it = std::find_if(next.begin(), next.end(), [](const Value& r) { return equal(r, reminder_editing); });
+  if (client_state().reminders.reminder_editing.truthy())
+    it = std::find_if(next.begin(), next.end(),
+                      [](const Value& r) { return equal(r, client_state().reminders.reminder_editing); });
   if (it != next.end())
     *it = record;
   else  // a new reminder, or one that left the list while it was being edited
@@ -182,7 +183,7 @@ void reminder_save_button_callback(const Value& g, const Value&, int, const Valu
   ListBuilder out;
   for (const Value& r : next) out.push(r);
   reminders::store_main("Reminders", out.finish());
-  reminder_editing = Value(false);
+  client_state().reminders.reminder_editing = Value(false);
   if (client_state().screen.reminder.truthy())
     glgui_widget_set(client_state().screen.reminder, client_state().widget.reminder_list, sym("list"),
                      build_reminder_list());
@@ -192,7 +193,7 @@ void reminder_save_button_callback(const Value& g, const Value&, int, const Valu
 }
 
 void reminder_cancel_button_callback(const Value&, const Value&, int, const Value&, const Value&) {
-  reminder_editing = Value(false);
+  client_state().reminders.reminder_editing = Value(false);
   log_remote(Value("Screen: Reminder"));
   client_state().ui.mode = MODE_REMINDER;
 }

@@ -17,11 +17,6 @@
 
 namespace tavimo {
 
-// Widget ids in screen.reminder_setup (reminder_list is in app/shell/client_state.h).
-extern Value reminder_room_list, reminder_task_list, hour, minute, repeat, repeat_line, phase_selector;
-// The reminder opened for editing (false: the set-up screen composes a new one).
-extern Value reminder_editing;
-
 // The list screen.
 void init_gui_reminder();
 Value build_reminder_list();

@@ -31,8 +31,6 @@
 
 namespace tavimo {
 
-Value transfer_user_list(false), transfer_user_label(false);
-
 namespace {
 
 const Value& MAIN() {
@@ -158,14 +156,14 @@ void init_gui_rooms() {
   glgui_label(g, Value(270), Value(top), Value(W - 55), Value(16), Value("Status"), ascii16, White);
   client_state().widget.room_list = glgui_list(g, Value(0), Value(top - 2 - 320), Value(W), Value(320), Value(40),
                                                build_room_list(), callback("room-callback", room_callback));
-  transfer_user_list = glgui_list(g, num_div(Value(W), Value(6)), Value(top - 320),
-                                  num_mul(num_div(Value(W), Value(3)), Value(2)), Value(120), Value(40), Value::null(),
-                                  callback("transfer-user-list-callback", transfer_user_list_callback));
-  glgui_widget_set(g, transfer_user_list, sym("hidden"), Value(true));
-  transfer_user_label =
+  client_state().rooms.transfer_user_list = glgui_list(
+      g, num_div(Value(W), Value(6)), Value(top - 320), num_mul(num_div(Value(W), Value(3)), Value(2)), Value(120),
+      Value(40), Value::null(), callback("transfer-user-list-callback", transfer_user_list_callback));
+  glgui_widget_set(g, client_state().rooms.transfer_user_list, sym("hidden"), Value(true));
+  client_state().rooms.transfer_user_label =
       glgui_label(g, Value(0), Value(top - 200), Value(W), Value(18), Value("Transfer rooms to :"), ascii16, White);
-  glgui_widget_set(g, transfer_user_label, sym("align"), Value(GUI_ALIGNCENTER));
-  glgui_widget_set(g, transfer_user_label, sym("hidden"), Value(true));
+  glgui_widget_set(g, client_state().rooms.transfer_user_label, sym("align"), Value(GUI_ALIGNCENTER));
+  glgui_widget_set(g, client_state().rooms.transfer_user_label, sym("hidden"), Value(true));
   client_state().widget.pacu_button =
       glgui_button_string(g, Value(W / 2 + 10), Value(74), Value(W / 2 - 20), Value(30), Value("Show PACU"), ascii24,
                           callback("pacu-button-callback", pacu_button_callback));
@@ -208,8 +206,8 @@ void refresh_room_lists() {
   store_set(MAIN(), Value("Rooms"), sort_rooms(room_entries(reply)));
   if (client_state().screen.rooms.truthy() && client_state().widget.room_list.truthy())
     glgui_list_reset(client_state().screen.rooms, client_state().widget.room_list, build_room_list());
-  if (client_state().screen.overview.truthy() && numeric_list.truthy())
-    glgui_list_reset(client_state().screen.overview, numeric_list, build_numeric_list());
+  if (client_state().screen.overview.truthy() && client_state().overview.numeric_list.truthy())
+    glgui_list_reset(client_state().screen.overview, client_state().overview.numeric_list, build_numeric_list());
 }
 
 void transfer_button_callback(const Value& g, const Value&, int, const Value&, const Value&) {
@@ -234,11 +232,11 @@ void transfer_button_callback(const Value& g, const Value&, int, const Value&, c
       panel_names.push_back(u.car().car());
       rows.push(panel_row(u.car()));
     }
-  glgui_widget_set(g, transfer_user_list, sym("list"), rows.finish());
-  glgui_widget_set(g, transfer_user_list, sym("hidden"),
-                   Value(!glgui_widget_get(g, transfer_user_list, sym("hidden")).truthy()));
-  glgui_widget_set(g, transfer_user_label, sym("hidden"),
-                   Value(!glgui_widget_get(g, transfer_user_label, sym("hidden")).truthy()));
+  glgui_widget_set(g, client_state().rooms.transfer_user_list, sym("list"), rows.finish());
+  glgui_widget_set(g, client_state().rooms.transfer_user_list, sym("hidden"),
+                   Value(!glgui_widget_get(g, client_state().rooms.transfer_user_list, sym("hidden")).truthy()));
+  glgui_widget_set(g, client_state().rooms.transfer_user_label, sym("hidden"),
+                   Value(!glgui_widget_get(g, client_state().rooms.transfer_user_label, sym("hidden")).truthy()));
 }
 
 void transfer_user_list_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y) {

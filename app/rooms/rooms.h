@@ -14,10 +14,6 @@
 
 namespace tavimo {
 
-// Widget ids in screen.rooms (room_list, pacu_button and transfer_button are shared widgets of
-// app/shell/client_state.h).
-extern Value transfer_user_list, transfer_user_label;
-
 void init_gui_rooms();
 
 // One row procedure per entry of "Rooms", in its order.

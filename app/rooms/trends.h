@@ -21,11 +21,7 @@ constexpr double TREND_GAP = -32000.0;
 // The source names, in chart order ("hr_ecg" .. "aa_fi").
 extern const std::array<const char*, TREND_COUNT> trend_source_names;
 
-// Widget ids in screen.trends: the nineteen value labels (a list, in chart order) and the two times.
-extern Value trend_labels, time30, time00;
-extern Value LARGE_min, LARGE_max, SMALL_max;
-
-// Builds screen.trends with its traces (trend_traces of app/shell/settings.h).
+// Builds screen.trends with its traces (trend_traces of app/shell/client_state.h).
 void init_gui_trends();
 
 // Fetches the room's trends, stores what the reply holds and redraws every trace and label from

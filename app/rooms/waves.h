@@ -18,13 +18,6 @@
 
 namespace tavimo {
 
-// Widget ids in screen.waves.
-extern Value wave_canvas, hr_value, spo2_value, etco2_value, art_value, nibp_value, temp_value, agent_value, agent_name,
-    ecg_wave, pleth_wave, co2_wave, art_wave, waves_not_live;
-
-// Value ranges of the four channels.
-extern Value ECG_min, ECG_max, PLETH_min, PLETH_max, CO2_min, CO2_max, ART_min, ART_max;
-
 // Builds screen.waves and its traces (ecg_trace .. art_trace of app/shell/client_state.h).
 void init_gui_waves();
 

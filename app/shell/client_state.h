@@ -1,7 +1,8 @@
 // The client's process-wide state in one place, grouped by what it holds: the screen containers,
-// the widgets that one screen makes and others reach, what the screens show and remember, the look
-// set at start-up, the servers, the waveform timing, the session flags, and the procedures that the
-// screen modules hand the shell. client_state() is the one way to it.
+// the widgets that one screen makes and others reach, each screen's own widget ids, the alarm
+// sounds, what the screens show and remember, the look set at start-up, the servers, the waveform
+// timing, the session flags, and the procedures that the screen modules hand the shell.
+// client_state() is the one way to it.
 //
 // The event thread and the communication thread both reach it, as they reach the widget tables:
 // the shell's hooks decide who touches what when.
@@ -51,6 +52,72 @@ struct SharedWidgets {
   // The chat keyboard's text line (screen.messaging_keyboard), the waves screen's screen indicator
   // (screen.waves), the rooms screen's transfer button (screen.rooms).
   Value message_string{false}, screenindicator{false}, transfer_button{false};
+};
+
+// Widget ids of the shell's own screens: the menu bar (screen.menu; `clock_` is the clock label,
+// named apart from the C library's clock), the prompt and the PIN display of the login screen
+// (screen.login), and the pop-up (screen.popup).
+struct ShellWidgets {
+  Value title{false}, clock_{false}, battery{false}, navigation_bar{false}, message_number{false},
+      reminder_number{false};
+  Value login_text{false}, login_pin{false};
+  Value popup_box{false}, popup_label{false}, popup_text{false}, popup_close_text{false}, popup_timer{false};
+};
+
+// Widget ids of the overview (screen.overview): the room list and the four coloured header icons.
+struct OverviewWidgets {
+  Value numeric_list{false}, HRlabel{false}, SPO2label{false}, ETCO2label{false}, ALERTlabel{false};
+};
+
+// Widget ids and sizes of the messaging screens: the "Compose New Message" button
+// (screen.messaging), "Return to Messages" (screen.users), the chat's input button (screen.chat),
+// the keyboard panel's keypad (screen.messaging_keyboard, named apart from the keypad namespace),
+// and the heights the two chat panels take from the chat view: 275, and a third of the screen
+// height plus 40.
+struct MessagingWidgets {
+  Value compose_button{false}, return_message_screen_button{false}, chat_input_button{false}, keypad_{false};
+  Value messaging_quicktext_height{false}, messaging_keyboard_height{false};
+  // The alert screen (screen.alert): its widgets, and the record it shows (false until one is
+  // opened).
+  Value alert_detail_list{false}, response_string{false}, response_detail{false}, response_vitals{false},
+      response_vitals2{false}, response_vitals3{false}, ignore_alert_screen_button{false},
+      accept_alert_screen_button{false}, close_alert_screen_button{false}, clear_alert_screen_button{false};
+  Value selected_alert{false};
+};
+
+// Widget ids of the phonebook (screen.phonebook) and its entry editor (screen.phonebook_editor).
+struct PhonebookWidgets {
+  Value phonebook_list{false}, phonebook_edit_button{false}, phonebook_add_button{false}, phonebook_save_button{false};
+  Value phonebook_name{false}, phonebook_number{false}, phonebook_keyboard{false};
+};
+
+// Widget ids and ranges of the rooms screens: the transfer list and its label (screen.rooms); the
+// widgets of the waveform screen (screen.waves) and the value ranges of its four channels; the
+// nineteen value labels (a list, in chart order) and the two times of the trends screen
+// (screen.trends), and its chart ranges.
+struct RoomsWidgets {
+  Value transfer_user_list{false}, transfer_user_label{false};
+  Value wave_canvas{false}, hr_value{false}, spo2_value{false}, etco2_value{false}, art_value{false}, nibp_value{false},
+      temp_value{false}, agent_value{false}, agent_name{false}, ecg_wave{false}, pleth_wave{false}, co2_wave{false},
+      art_wave{false}, waves_not_live{false};
+  Value ECG_min{false}, ECG_max{false}, PLETH_min{false}, PLETH_max{false}, CO2_min{false}, CO2_max{false},
+      ART_min{false}, ART_max{false};
+  Value trend_labels, time30{false}, time00{false};
+  Value LARGE_min{false}, LARGE_max{false}, SMALL_max{false};
+};
+
+// Widget ids of the reminder set-up (screen.reminder_setup): the room and task lists, the three
+// wheels, the repeat line and the phase buttons (a list); and the reminder opened for editing
+// (false: the set-up screen composes a new one).
+struct ReminderWidgets {
+  Value reminder_room_list{false}, reminder_task_list{false}, hour{false}, minute{false}, repeat{false},
+      repeat_line{false}, phase_selector;
+  Value reminder_editing{false};
+};
+
+// The sounds of a chat message, an alert and an emergency (0 until loaded, or when loading failed).
+struct Sounds {
+  int message = 0, alert = 0, emergency = 0;
 };
 
 // What the screens show and remember between events.
@@ -164,6 +231,13 @@ struct ScreenModules {
 struct ClientState {
   ScreenContainers screen;
   SharedWidgets widget;
+  ShellWidgets shell;
+  OverviewWidgets overview;
+  MessagingWidgets messaging;
+  RoomsWidgets rooms;
+  ReminderWidgets reminders;
+  PhonebookWidgets phonebook;
+  Sounds sounds;
   ScreenState ui;
   Look look;
   ServerSettings server;

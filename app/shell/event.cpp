@@ -93,17 +93,17 @@ void badges() {
   if (client_state().modules.unanswered_message_number_get) {
     int n = client_state().modules.unanswered_message_number_get();
     if (n == 0) {
-      set_menu(message_number, "label", Value(""));
+      set_menu(client_state().shell.message_number, "label", Value(""));
     } else {
-      set_menu(message_number, "label", Value(std::to_string(n)));
+      set_menu(client_state().shell.message_number, "label", Value(std::to_string(n)));
       if (client_state().modules.unanswered_message_highest_priority_value_get)
-        set_menu(message_number, "color",
+        set_menu(client_state().shell.message_number, "color",
                  priority_color_get(Value(client_state().modules.unanswered_message_highest_priority_value_get())));
     }
   }
   Value reminders = main_ref("Reminders", Value::null());
   int64_t r = is_list(reminders) ? list_length(reminders) : 0;
-  set_menu(reminder_number, "label", r == 0 ? Value("") : Value(std::to_string(r)));
+  set_menu(client_state().shell.reminder_number, "label", r == 0 ? Value("") : Value(std::to_string(r)));
 }
 
 void battery_log() {
@@ -119,7 +119,7 @@ void watchdog() {
   if (last > 0.0 && age_of(last) > 10.0) {
     std::string m = "No communication with Velquor for " + display(fix(Value(age_of(last)))) + "sec";
     log_status(m);
-    set_menu(clock_, "label", Value("OFFLINE"));
+    set_menu(client_state().shell.clock_, "label", Value("OFFLINE"));
     popup_request(list({Value("Connection Lost"), Value(m + ". Trying to reconnect!")}));
   }
   store_set(MAIN(), Value("ConnChkTime"), Value(sys::now));
@@ -219,7 +219,7 @@ void app_event(int type, int x, int y) {
   if (type == EVENT_KEYRELEASE) chat_typing(x, y);
   if (type == EVENT_BATTERY) {
     store_set(MAIN(), Value("battery"), Value(x));
-    set_menu(battery, "value", Value(x));
+    set_menu(client_state().shell.battery, "value", Value(x));
   }
   if (client_state().ui.mode == MODE_WAVES) waves_refresh();
   if (client_state().ui.mode == MODE_TRENDS) trends_reload();
@@ -228,7 +228,7 @@ void app_event(int type, int x, int y) {
   battery_log();
   watchdog();
   room_offer_expiry();
-  if (const char* t = screen_title(client_state().ui.mode)) set_menu(title, "label", Value(t));
+  if (const char* t = screen_title(client_state().ui.mode)) set_menu(client_state().shell.title, "label", Value(t));
   glgui_event(app_containers(), type, Value(x), Value(y));
   shell::event_sleep(0.01);
   if (type == EVENT_REDRAW && client_state().ui.mode != MODE_CHAT) shell::event_sleep(0.03);

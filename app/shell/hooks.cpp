@@ -22,10 +22,6 @@
 
 namespace tavimo {
 
-namespace audio {
-int message = 0, alert = 0, emergency = 0;
-}  // namespace audio
-
 bool desktop_platform_p(const std::string& name) { return name == "macosx" || name == "linux" || name == "win32"; }
 
 namespace {
@@ -57,9 +53,9 @@ void app_init(int, int) {
       int& handle;
       const char* name;
       const char* what;
-    } sounds[] = {{audio::message, "Message", "messages"},
-                  {audio::alert, "Alert", "alerts"},
-                  {audio::emergency, "Emergency", "emergencies"}};
+    } sounds[] = {{client_state().sounds.message, "Message", "messages"},
+                  {client_state().sounds.alert, "Alert", "alerts"},
+                  {client_state().sounds.emergency, "Emergency", "emergencies"}};
     for (auto& s : sounds) {
       s.handle = audiofile_load(s.name);
       if (s.handle == 0) log_error("sound: ", s.name, ".wav cannot be loaded; ", s.what, " are silent");

@@ -12,11 +12,6 @@
 
 namespace tavimo {
 
-namespace audio {
-// The sounds of a chat message, an alert and an emergency (0 until loaded, or when loading failed).
-extern int message, alert, emergency;
-}  // namespace audio
-
 void app_init(int width, int height);
 // Sends "LOGOUT" while a login is active; the process ends after it.
 void app_terminate();

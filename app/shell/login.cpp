@@ -38,7 +38,7 @@ std::string host_name() {
 
 void clear_pin() {
   if (client_state().screen.login.truthy())
-    glgui_widget_set(client_state().screen.login, login_pin, sym("label"), Value(""));
+    glgui_widget_set(client_state().screen.login, client_state().shell.login_pin, sym("label"), Value(""));
 }
 
 void build_screens() {
@@ -86,7 +86,8 @@ bool login_accept(const Value& reply) {
   client_state().ui.mode = MODE_OVERVIEW;
   client_state().ui.battery_tstamp = Value(0.0);
   if (client_state().screen.menu.truthy())
-    glgui_widget_set(client_state().screen.menu, navigation_bar, sym("value"), Value(MODE_OVERVIEW));
+    glgui_widget_set(client_state().screen.menu, client_state().shell.navigation_bar, sym("value"),
+                     Value(MODE_OVERVIEW));
   clear_pin();
   client_state().session.login_active = true;
   Value thread = store_ref(MAIN(), Value("Thread"));

@@ -6,9 +6,6 @@
 
 namespace tavimo {
 
-// Widget ids of the prompt and the PIN display in screen.login.
-extern Value login_text, login_pin;
-
 // Builds screen.login; called once by the init hook when the server's address is known.
 void init_gui_login();
 

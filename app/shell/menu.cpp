@@ -17,8 +17,6 @@
 
 namespace tavimo {
 
-Value title(false), clock_(false), battery(false), navigation_bar(false), message_number(false), reminder_number(false);
-
 std::string screen_name(int m) {
   switch (m) {
     case MODE_MESSAGING:
@@ -44,29 +42,35 @@ void init_gui_menu() {
   client_state().screen.empty = make_glgui();
   Value ascii24 = app_resource("ascii24.fnt");
   glgui_menubar(client_state().screen.menu, Value(0), Value(h - 32), Value(w), Value(32));
-  title = glgui_label(client_state().screen.menu, Value(5), Value(h - 28), Value(200), Value(24), Value(""), ascii24,
-                      White);
-  clock_ = glgui_label(client_state().screen.menu, Value(w - 60), Value(h - 24), Value(60), Value(16), Value(""),
-                       app_resource("ascii16.fnt"), White);
-  battery = glgui_battery(client_state().screen.menu, Value(w - 100), Value(h - 25), Value(40), Value(18), Value(100));
+  client_state().shell.title = glgui_label(client_state().screen.menu, Value(5), Value(h - 28), Value(200), Value(24),
+                                           Value(""), ascii24, White);
+  client_state().shell.clock_ = glgui_label(client_state().screen.menu, Value(w - 60), Value(h - 24), Value(60),
+                                            Value(16), Value(""), app_resource("ascii16.fnt"), White);
+  client_state().shell.battery =
+      glgui_battery(client_state().screen.menu, Value(w - 100), Value(h - 25), Value(40), Value(18), Value(100));
   Value icons = app_resource("icon-list");
-  navigation_bar = glgui_button(client_state().screen.menu, Value(1), Value(1), Value(w - 1), Value(64), icons,
-                                Value::procedure("navigation-callback", 5, 5, [](std::span<const Value> a) {
-                                  navigation_callback(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]);
-                                  return Value::void_();
-                                }));
-  glgui_widget_set(client_state().screen.menu, navigation_bar, sym("value"), Value(client_state().ui.mode));
-  glgui_widget_set(client_state().screen.menu, navigation_bar, sym("toggle-normal-color"), DimGray);
-  glgui_widget_set(client_state().screen.menu, navigation_bar, sym("toggle-selected-color"),
+  client_state().shell.navigation_bar =
+      glgui_button(client_state().screen.menu, Value(1), Value(1), Value(w - 1), Value(64), icons,
+                   Value::procedure("navigation-callback", 5, 5, [](std::span<const Value> a) {
+                     navigation_callback(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]);
+                     return Value::void_();
+                   }));
+  glgui_widget_set(client_state().screen.menu, client_state().shell.navigation_bar, sym("value"),
+                   Value(client_state().ui.mode));
+  glgui_widget_set(client_state().screen.menu, client_state().shell.navigation_bar, sym("toggle-normal-color"),
+                   DimGray);
+  glgui_widget_set(client_state().screen.menu, client_state().shell.navigation_bar, sym("toggle-selected-color"),
                    client_state().look.toggle_selected_color);
   // Badges over the first and the last button; one button is w / n wide (exact division).
   Value button_w = num_div(Value(w), Value(list_length(icons)));
-  message_number = glgui_label(client_state().screen.menu, num_mul(Value(0), button_w), Value(22), Value(64), Value(24),
-                               Value("0"), ascii24, White);
-  glgui_widget_set(client_state().screen.menu, message_number, sym("align"), Value(GUI_ALIGNCENTER));
-  reminder_number = glgui_label(client_state().screen.menu, num_mul(Value(4), button_w), Value(19), Value(64),
-                                Value(24), Value(""), ascii24, DimGray);
-  glgui_widget_set(client_state().screen.menu, reminder_number, sym("align"), Value(GUI_ALIGNCENTER));
+  client_state().shell.message_number = glgui_label(client_state().screen.menu, num_mul(Value(0), button_w), Value(22),
+                                                    Value(64), Value(24), Value("0"), ascii24, White);
+  glgui_widget_set(client_state().screen.menu, client_state().shell.message_number, sym("align"),
+                   Value(GUI_ALIGNCENTER));
+  client_state().shell.reminder_number = glgui_label(client_state().screen.menu, num_mul(Value(4), button_w), Value(19),
+                                                     Value(64), Value(24), Value(""), ascii24, DimGray);
+  glgui_widget_set(client_state().screen.menu, client_state().shell.reminder_number, sym("align"),
+                   Value(GUI_ALIGNCENTER));
 }
 
 void logout() {

@@ -10,9 +10,6 @@
 
 namespace tavimo {
 
-// Widget ids in screen.menu (`clock_` is the clock label, named apart from the C library's clock).
-extern Value title, clock_, battery, navigation_bar, message_number, reminder_number;
-
 // Builds screen.menu with its widgets and the empty container screen.empty. Called once, by the init
 // hook.
 void init_gui_menu();

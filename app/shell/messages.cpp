@@ -45,13 +45,13 @@ void play(const Value& priority) {
   if (!priority.is_fixnum()) return;
   switch (priority.as_fixnum()) {
     case 1:
-      audiofile_play(audio::message);
+      audiofile_play(client_state().sounds.message);
       break;
     case 2:
-      audiofile_play(audio::alert);
+      audiofile_play(client_state().sounds.alert);
       break;
     case 3:
-      audiofile_play(audio::emergency);
+      audiofile_play(client_state().sounds.emergency);
       break;
     default:
       break;
@@ -125,7 +125,8 @@ bool store_update_messages(const Value& reply) {
   store_set(MAIN(), Value("LastUpdateTime"), update);
   store_set(MAIN(), Value("LastUpdateTimeLocal"), Value(sys::now));
   if (client_state().screen.menu.truthy())
-    glgui_widget_set(client_state().screen.menu, clock_, sym("label"), Value(seconds_to_string(update, "%T")));
+    glgui_widget_set(client_state().screen.menu, client_state().shell.clock_, sym("label"),
+                     Value(seconds_to_string(update, "%T")));
 
   std::vector<Value> messages = list_to_vector(reply.cdr());
   Value first(false);

@@ -20,9 +20,6 @@
 
 namespace tavimo {
 
-// Widget ids in screen.popup.
-extern Value popup_box, popup_label, popup_text, popup_close_text, popup_timer;
-
 constexpr size_t popup_queue_limit = 16;
 
 // Builds screen.popup with its five widgets, all visible; the first event hides them.

@@ -46,7 +46,7 @@ TEST_F(Events, BatteryLevelReachesStoreAndGaugeOnAnyScreen) {
   ASSERT_EQ(client_state().ui.mode, MODE_LOGIN);
   event(EVENT_BATTERY, 57, 0);
   EXPECT_EQ(main_ref("battery").as_fixnum(), 57);
-  EXPECT_EQ(menu_get(battery, "value").as_fixnum(), 57);
+  EXPECT_EQ(menu_get(client_state().shell.battery, "value").as_fixnum(), 57);
 }
 
 TEST_F(Events, BatteryLogEveryFiveMinutesOnceSwitchedOn) {
@@ -83,7 +83,7 @@ TEST_F(Events, WatchdogReportsASilentServer) {
   event();
   EXPECT_EQ(lines_starting("STATUS No communication"),
             std::vector<std::string>{"STATUS No communication with Velquor for 16sec"});
-  EXPECT_EQ(display(menu_get(clock_, "label")), "OFFLINE");
+  EXPECT_EQ(display(menu_get(client_state().shell.clock_, "label")), "OFFLINE");
   at(116.75);
   event();
   ASSERT_TRUE(popup_shown());
@@ -216,16 +216,16 @@ TEST_F(Events, BadgesCountMessagesAndReminders) {
   client_state().modules.unanswered_message_number_get = [&unanswered] { return unanswered; };
   client_state().modules.unanswered_message_highest_priority_value_get = [] { return 3; };
   event();
-  EXPECT_EQ(display(menu_get(message_number, "label")), "");
-  EXPECT_TRUE(num_eq(menu_get(message_number, "color"), White));  // keeps its colour at 0
+  EXPECT_EQ(display(menu_get(client_state().shell.message_number, "label")), "");
+  EXPECT_TRUE(num_eq(menu_get(client_state().shell.message_number, "color"), White));  // keeps its colour at 0
   unanswered = 4;
   event();
-  EXPECT_EQ(display(menu_get(message_number, "label")), "4");
-  EXPECT_TRUE(num_eq(menu_get(message_number, "color"), Red));
-  EXPECT_EQ(display(menu_get(reminder_number, "label")), "");
+  EXPECT_EQ(display(menu_get(client_state().shell.message_number, "label")), "4");
+  EXPECT_TRUE(num_eq(menu_get(client_state().shell.message_number, "color"), Red));
+  EXPECT_EQ(display(menu_get(client_state().shell.reminder_number, "label")), "");
   store_set(Value("main"), Value("Reminders"), list({Value(1), Value(2)}));
   event();
-  EXPECT_EQ(display(menu_get(reminder_number, "label")), "2");
+  EXPECT_EQ(display(menu_get(client_state().shell.reminder_number, "label")), "2");
 }
 
 TEST_F(Events, ContainersAndTitlesByScreen) {
@@ -279,10 +279,10 @@ TEST_F(Events, ContainersAndTitlesByScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     client_state().ui.mode = c.mode;
-    glgui_widget_set(client_state().screen.menu, title, sym("label"), Value("before"));
+    glgui_widget_set(client_state().screen.menu, client_state().shell.title, sym("label"), Value("before"));
     event();
     EXPECT_EQ(shown(), c.containers);
-    EXPECT_EQ(display(menu_get(title, "label")), c.title ? c.title : "before");
+    EXPECT_EQ(display(menu_get(client_state().shell.title, "label")), c.title ? c.title : "before");
   }
   client_state().ui.mode = MODE_CHAT;
   client_state().ui.messaging_detail_shown = client_state().screen.messaging_keyboard;

@@ -27,7 +27,8 @@ class Navigation : public Shell {
     event();
     // As a login leaves it.
     client_state().ui.mode = MODE_OVERVIEW;
-    glgui_widget_set(client_state().screen.menu, navigation_bar, sym("value"), Value(MODE_OVERVIEW));
+    glgui_widget_set(client_state().screen.menu, client_state().shell.navigation_bar, sym("value"),
+                     Value(MODE_OVERVIEW));
     store_set(Value("main"), Value("Key"), Value("4711"));
     client_state().session.login_active = true;
   }
@@ -43,19 +44,20 @@ TEST_F(Shell, MenuBarLayout) {
   auto geometry = [](const Value& id) {
     return write(list({menu_get(id, "x"), menu_get(id, "y"), menu_get(id, "w"), menu_get(id, "h")}));
   };
-  EXPECT_EQ(geometry(title), "(5 452 200 24)");
-  EXPECT_EQ(geometry(clock_), "(260 456 60 16)");
-  EXPECT_EQ(geometry(battery), "(220 455 40 18)");
-  EXPECT_EQ(geometry(navigation_bar), "(1 1 319 64)");
-  EXPECT_EQ(geometry(message_number), "(0 22 64 24)");
-  EXPECT_EQ(geometry(reminder_number), "(256 19 64 24)");
-  EXPECT_EQ(display(menu_get(message_number, "label")), "0");
-  EXPECT_EQ(display(menu_get(reminder_number, "label")), "");
-  EXPECT_TRUE(num_eq(menu_get(reminder_number, "color"), DimGray));
-  EXPECT_EQ(menu_get(battery, "value").as_fixnum(), 100);
-  EXPECT_EQ(menu_get(navigation_bar, "value").as_fixnum(), MODE_LOGIN);
-  EXPECT_TRUE(num_eq(menu_get(navigation_bar, "toggle-normal-color"), DimGray));
-  EXPECT_TRUE(num_eq(menu_get(navigation_bar, "toggle-selected-color"), color_rgb(0x2A, 0x44, 0x75)));
+  EXPECT_EQ(geometry(client_state().shell.title), "(5 452 200 24)");
+  EXPECT_EQ(geometry(client_state().shell.clock_), "(260 456 60 16)");
+  EXPECT_EQ(geometry(client_state().shell.battery), "(220 455 40 18)");
+  EXPECT_EQ(geometry(client_state().shell.navigation_bar), "(1 1 319 64)");
+  EXPECT_EQ(geometry(client_state().shell.message_number), "(0 22 64 24)");
+  EXPECT_EQ(geometry(client_state().shell.reminder_number), "(256 19 64 24)");
+  EXPECT_EQ(display(menu_get(client_state().shell.message_number, "label")), "0");
+  EXPECT_EQ(display(menu_get(client_state().shell.reminder_number, "label")), "");
+  EXPECT_TRUE(num_eq(menu_get(client_state().shell.reminder_number, "color"), DimGray));
+  EXPECT_EQ(menu_get(client_state().shell.battery, "value").as_fixnum(), 100);
+  EXPECT_EQ(menu_get(client_state().shell.navigation_bar, "value").as_fixnum(), MODE_LOGIN);
+  EXPECT_TRUE(num_eq(menu_get(client_state().shell.navigation_bar, "toggle-normal-color"), DimGray));
+  EXPECT_TRUE(
+      num_eq(menu_get(client_state().shell.navigation_bar, "toggle-selected-color"), color_rgb(0x2A, 0x44, 0x75)));
 }
 
 // The badges of the messaging and reminder buttons are written onto their icons: around a
@@ -82,15 +84,17 @@ TEST_F(Navigation, BadgeCountsStandOutFromTheirIcons) {
     const char* name;
     Value id;
     std::vector<Named> colours;
-  } badges[] = {{"messages", message_number, {{"white", White}, {"blue", Blue}, {"orange", Orange}, {"red", Red}}},
-                {"reminders", reminder_number, {{"dim gray", DimGray}}}};
+  } badges[] = {{"messages",
+                 client_state().shell.message_number,
+                 {{"white", White}, {"blue", Blue}, {"orange", Orange}, {"red", Red}}},
+                {"reminders", client_state().shell.reminder_number, {{"dim gray", DimGray}}}};
   // Every event sets the reminder badge to the number of reminders; the messages' badge is set
   // directly (no counter of unanswered messages is installed here).
   auto show = [&](const char* text, const Value& colour) {
     ListBuilder reminders;
     for (int i = 0; i < 88 && *text; ++i) reminders.push(Value(i));
     store_set(Value("main"), Value("Reminders"), reminders.finish());
-    glgui_widget_set(client_state().screen.menu, message_number, sym("label"), Value(text));
+    glgui_widget_set(client_state().screen.menu, client_state().shell.message_number, sym("label"), Value(text));
     for (const Badge& b : badges) glgui_widget_set(client_state().screen.menu, b.id, sym("color"), colour);
   };
   // Where a count's glyphs lie: the pixels that a count turns black in black and white in white,

@@ -218,7 +218,7 @@ TEST_F(Shell, NoConnectionStartShowsTheRedScreenAndEndsAfterItsPopup) {
   EXPECT_EQ(app::width.as_fixnum(), 320);
   EXPECT_EQ(app::height.as_fixnum(), 480);
   EXPECT_TRUE(client_state().session.no_connection);
-  EXPECT_EQ(audio::message, 0);
+  EXPECT_EQ(client_state().sounds.message, 0);
   ASSERT_TRUE(popup_shown());
   EXPECT_EQ(popup_title(), "NO CONNECTION");
   EXPECT_EQ(popup_message(),

@@ -124,9 +124,9 @@ class Shell : public ::testing::Test {
   static Value popup_get(const Value& id, const char* key) {
     return glgui_widget_get(client_state().screen.popup, id, sym(key));
   }
-  static bool popup_shown() { return !popup_get(popup_box, "hidden").truthy(); }
-  static std::string popup_title() { return display(popup_get(popup_label, "label")); }
-  static std::string popup_message() { return display(popup_get(popup_text, "label")); }
+  static bool popup_shown() { return !popup_get(client_state().shell.popup_box, "hidden").truthy(); }
+  static std::string popup_title() { return display(popup_get(client_state().shell.popup_label, "label")); }
+  static std::string popup_message() { return display(popup_get(client_state().shell.popup_text, "label")); }
   static Value menu_get(const Value& id, const char* key) {
     return glgui_widget_get(client_state().screen.menu, id, sym(key));
   }

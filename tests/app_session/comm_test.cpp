@@ -312,12 +312,12 @@ TEST_F(CommTest, ServerGoneAndBackLosesNoAlert) {
   EXPECT_EQ(write(glgui_widget_get(client_state().screen.users, client_state().widget.user_list, sym("list"))),
             "(\"row\")");
   event();
-  EXPECT_NE(display(menu_get(clock_, "label")), "OFFLINE");
+  EXPECT_NE(display(menu_get(client_state().shell.clock_, "label")), "OFFLINE");
 
   standin->stop();
   at(11);
   event();
-  EXPECT_EQ(display(menu_get(clock_, "label")), "OFFLINE");
+  EXPECT_EQ(display(menu_get(client_state().shell.clock_, "label")), "OFFLINE");
   event();
   EXPECT_TRUE(popup_shown());
   EXPECT_EQ(popup_title(), "Connection Lost");
@@ -344,7 +344,7 @@ TEST_F(CommTest, ServerGoneAndBackLosesNoAlert) {
   EXPECT_EQ(write(list_ref(newest, 1)), "\"OR1\"");
   EXPECT_EQ(write(list_ref(newest, 2)), "\"Severe hypotension\"");
   EXPECT_EQ(write(list_ref(newest, 3)), "3");
-  EXPECT_NE(display(menu_get(clock_, "label")), "OFFLINE");
+  EXPECT_NE(display(menu_get(client_state().shell.clock_, "label")), "OFFLINE");
 
   // The "Connection Lost" pop-up goes after its 4 s, then the emergency shows.
   at(15.5);

@@ -165,7 +165,7 @@ TEST_F(DoorTest, MyRoomsKeepOnlyRoomNames) {
   EXPECT_FALSE(comm::take_reply(Value("main"), "GETMYROOMS", list({Value(42)})));
   EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\")") << "a reply with no name keeps the list";
   EXPECT_NO_THROW({
-    glgui_list_reset(client_state().screen.overview, numeric_list, build_numeric_list());
+    glgui_list_reset(client_state().screen.overview, client_state().overview.numeric_list, build_numeric_list());
     redraw();
   });
 }

@@ -45,7 +45,7 @@ TEST_F(LoginTest, FourthDigitLogsInAndStartsTheCommunicationThread) {
   EXPECT_TRUE(client_state().screen.overview.truthy());
   EXPECT_EQ(pin_display(), "");
   EXPECT_EQ(main_written("Key"), "\"4711\"");
-  EXPECT_EQ(write(menu_get(navigation_bar, "value")), "2");
+  EXPECT_EQ(write(menu_get(client_state().shell.navigation_bar, "value")), "2");
   EXPECT_EQ(write(client_state().ui.battery_tstamp), "0.0");
   EXPECT_TRUE(client_state().session.login_active);
   EXPECT_EQ(lines("STATUS"), std::vector<std::string>{}) << "the login logs no screen line";

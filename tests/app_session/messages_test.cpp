@@ -26,15 +26,15 @@ class MessagesTest : public Session {
     static const int sounds[4] = {constant_sound(dir, "marker", 100), constant_sound(dir, "message", 1000),
                                   constant_sound(dir, "alert", 2000), constant_sound(dir, "emergency", 3000)};
     marker = sounds[0];
-    audio::message = sounds[1];
-    audio::alert = sounds[2];
-    audio::emergency = sounds[3];
+    client_state().sounds.message = sounds[1];
+    client_state().sounds.alert = sounds[2];
+    client_state().sounds.emergency = sounds[3];
     ASSERT_GT(marker, 0);
     store_set(Value("main"), Value("UserName"), Value("Amsel"));
     at(100);
   }
   void TearDown() override {
-    audio::message = audio::alert = audio::emergency = 0;
+    client_state().sounds.message = client_state().sounds.alert = client_state().sounds.emergency = 0;
     Session::TearDown();
   }
 
@@ -144,7 +144,7 @@ TEST_F(MessagesTest, ReplyWithoutMessagesRefreshesOnlyTheTimes) {
   EXPECT_TRUE(store_update_messages(reply(T0 + 42, {})));
   EXPECT_EQ(main_written("LastUpdateTime"), write(Value(T0 + 42)));
   EXPECT_EQ(main_written("LastUpdateTimeLocal"), write(Value(T0 + 100)));
-  EXPECT_EQ(display(menu_get(clock_, "label")), seconds_to_string(Value(T0 + 42), "%T"));
+  EXPECT_EQ(display(menu_get(client_state().shell.clock_, "label")), seconds_to_string(Value(T0 + 42), "%T"));
   EXPECT_FALSE(main_ref("AlertMessages").truthy());
   EXPECT_FALSE(main_ref("popup-text").truthy());
   EXPECT_EQ(popup_waiting(), 0u);
@@ -261,7 +261,7 @@ TEST_F(MessagesTest, RoomTransferAnswers) {
     store_set(Value("main"), Value("RoomSendTime"), Value(T0 + 90));
     store_set(Value("main"), Value("myRooms"), list({Value("OR9")}));
     glgui_widget_set(client_state().screen.rooms, client_state().widget.transfer_button, sym("hidden"), Value(true));
-    glgui_widget_set(client_state().screen.overview, numeric_list, sym("offset"), Value(2));
+    glgui_widget_set(client_state().screen.overview, client_state().overview.numeric_list, sym("offset"), Value(2));
     size_t before = request_count();
     ASSERT_TRUE(store_update_messages(reply(T0 + 100, {msg(T0 + 99, c.text, Value(1))})));
     EXPECT_EQ(requests(before), c.requests);
@@ -273,9 +273,15 @@ TEST_F(MessagesTest, RoomTransferAnswers) {
   // After the accepted transfer: the rooms as the server has them, the overview's rows anew.
   EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\")");
   EXPECT_EQ(list_length(main_ref("Rooms")), 8);
-  EXPECT_EQ(list_length(glgui_widget_get(client_state().screen.overview, numeric_list, sym("list"))), 3);
-  EXPECT_EQ(write(glgui_widget_get(client_state().screen.overview, numeric_list, sym("offset"))), "0");
-  EXPECT_EQ(write(glgui_widget_get(client_state().screen.overview, numeric_list, sym("current"))), "-1");
+  EXPECT_EQ(
+      list_length(glgui_widget_get(client_state().screen.overview, client_state().overview.numeric_list, sym("list"))),
+      3);
+  EXPECT_EQ(
+      write(glgui_widget_get(client_state().screen.overview, client_state().overview.numeric_list, sym("offset"))),
+      "0");
+  EXPECT_EQ(
+      write(glgui_widget_get(client_state().screen.overview, client_state().overview.numeric_list, sym("current"))),
+      "-1");
 }
 
 TEST_F(MessagesTest, ExpiryKeepsYoungerRecordsInOrder) {

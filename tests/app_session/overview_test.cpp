@@ -73,16 +73,16 @@ TEST_F(OverviewTest, Layout) {
     Value c = glgui_widget_get(g, Value(i.id), sym("color"));
     EXPECT_TRUE(c.is_false() ? equal(i.colour, White) : num_eq(c, i.colour));
   }
-  EXPECT_EQ(write(HRlabel), "3");
-  EXPECT_EQ(write(SPO2label), "4");
-  EXPECT_EQ(write(ETCO2label), "5");
-  EXPECT_EQ(write(ALERTlabel), "6");
-  EXPECT_EQ(write(numeric_list), "7");
+  EXPECT_EQ(write(client_state().overview.HRlabel), "3");
+  EXPECT_EQ(write(client_state().overview.SPO2label), "4");
+  EXPECT_EQ(write(client_state().overview.ETCO2label), "5");
+  EXPECT_EQ(write(client_state().overview.ALERTlabel), "6");
+  EXPECT_EQ(write(client_state().overview.numeric_list), "7");
   std::string geometry;
   for (const char* k : {"x", "y", "w", "h", "dh", "current", "offset"})
-    geometry += write(glgui_widget_get(g, numeric_list, sym(k))) + " ";
+    geometry += write(glgui_widget_get(g, client_state().overview.numeric_list, sym(k))) + " ";
   EXPECT_EQ(geometry, "0 106 320 320 40 -1 0.0 ");
-  EXPECT_EQ(list_length(glgui_widget_get(g, numeric_list, sym("list"))), 2);
+  EXPECT_EQ(list_length(glgui_widget_get(g, client_state().overview.numeric_list, sym("list"))), 2);
 }
 
 // Each row against the same elements drawn directly where the row must draw them: the values as
@@ -415,9 +415,9 @@ TEST_F(OverviewTest, TapsOnRows) {
   EXPECT_FALSE(main_ref("LogBuffer").truthy());
 
   // x 270 on a room with pages: the messaging screen, then its most urgent page.
-  glgui_widget_set(client_state().screen.menu, navigation_bar, sym("value"), Value(2));
+  glgui_widget_set(client_state().screen.menu, client_state().shell.navigation_bar, sym("value"), Value(2));
   tap(300, 366);
-  EXPECT_EQ(write(menu_get(navigation_bar, "value")), "0");
+  EXPECT_EQ(write(menu_get(client_state().shell.navigation_bar, "value")), "0");
   EXPECT_EQ(main_written("LogBuffer"), "(\"Screen: Messaging\")");
   EXPECT_EQ(write(selected), "1");
   EXPECT_EQ(client_state().ui.mode, MODE_ALERT);

@@ -110,7 +110,7 @@ TEST_F(RandomReplies, EndNothing) {
       highest_priority_value_of_pages_get(Value("OR1"));
       highest_priority_message_row_get(Value("OR1"));
       store_set(Value("main"), Value("myRooms"), list({Value("OR1"), Value("OR2"), Value("P2")}));
-      glgui_list_reset(client_state().screen.overview, numeric_list, build_numeric_list());
+      glgui_list_reset(client_state().screen.overview, client_state().overview.numeric_list, build_numeric_list());
       redraw();
     }) << write(messages)
        << "\n"

@@ -100,7 +100,7 @@ class Session : public ::testing::Test {
     app_definitions();
     screens::reset();
     client_state().screen.overview = Value(false);
-    numeric_list = Value(false);
+    client_state().overview.numeric_list = Value(false);
     client_state().server.zelh_addr = client_state().server.demo_addr = rupi::addr = Value("127.0.0.1");
     rupi::port = Value(standin->port());
     client_state().server.key = Value::u8vector(o.key.data(), o.key.size());
@@ -241,14 +241,14 @@ class Session : public ::testing::Test {
   static Value popup_get(const Value& id, const char* key) {
     return glgui_widget_get(client_state().screen.popup, id, sym(key));
   }
-  static bool popup_shown() { return !popup_get(popup_box, "hidden").truthy(); }
-  static std::string popup_title() { return display(popup_get(popup_label, "label")); }
-  static std::string popup_message() { return display(popup_get(popup_text, "label")); }
+  static bool popup_shown() { return !popup_get(client_state().shell.popup_box, "hidden").truthy(); }
+  static std::string popup_title() { return display(popup_get(client_state().shell.popup_label, "label")); }
+  static std::string popup_message() { return display(popup_get(client_state().shell.popup_text, "label")); }
   static Value menu_get(const Value& id, const char* key) {
     return glgui_widget_get(client_state().screen.menu, id, sym(key));
   }
   static std::string pin_display() {
-    return display(glgui_widget_get(client_state().screen.login, login_pin, sym("label")));
+    return display(glgui_widget_get(client_state().screen.login, client_state().shell.login_pin, sym("label")));
   }
 
   // Log lines of a type ("WARNING", "STATUS"), in order.

@@ -28,7 +28,8 @@ Value view(const char* key) {
   return glgui_widget_get(client_state().screen.chat, client_state().widget.chat_list, sym(key));
 }
 std::string input_caption() {
-  return display(glgui_widget_get(client_state().screen.chat, chat_input_button, sym("image")).car());
+  return display(
+      glgui_widget_get(client_state().screen.chat, client_state().messaging.chat_input_button, sym("image")).car());
 }
 
 int row_of(const std::string& user) {
@@ -43,8 +44,8 @@ TEST_F(ChatTest, AQuickTextAndATypedLineReachThePartner) {
   int berg = row_of("Berg");
   ASSERT_GE(berg, 0);
   open_from_users(berg);
-  EXPECT_EQ(display(menu_get(title, "label")), "Chat: Berg");
-  EXPECT_TRUE(menu_get(navigation_bar, "hidden").truthy());
+  EXPECT_EQ(display(menu_get(client_state().shell.title, "label")), "Chat: Berg");
+  EXPECT_TRUE(menu_get(client_state().shell.navigation_bar, "hidden").truthy());
   EXPECT_TRUE(eq(client_state().ui.messaging_detail_shown, client_state().screen.messaging_quicktext))
       << "from the users list the quick texts open";
   EXPECT_EQ(write(view("y")), "315");
@@ -130,9 +131,9 @@ TEST_F(ChatTest, LeavingTheChatByThePopupRestoresTheMenuAndTheView) {
   ASSERT_TRUE(popup_shown());
   tap(160, 300);  // the pop-up
   EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING);
-  EXPECT_FALSE(menu_get(navigation_bar, "hidden").truthy());
-  EXPECT_FALSE(menu_get(message_number, "hidden").truthy());
-  EXPECT_FALSE(menu_get(reminder_number, "hidden").truthy());
+  EXPECT_FALSE(menu_get(client_state().shell.navigation_bar, "hidden").truthy());
+  EXPECT_FALSE(menu_get(client_state().shell.message_number, "hidden").truthy());
+  EXPECT_FALSE(menu_get(client_state().shell.reminder_number, "hidden").truthy());
   EXPECT_EQ(write(view("y")), "40");
   EXPECT_EQ(write(view("h")), "414");
   EXPECT_FALSE(client_state().ui.messaging_detail_shown.truthy());
@@ -145,7 +146,7 @@ TEST_F(ChatTest, BackRestoresTheMenuAndTheView) {
   tap_chat_back();
   EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING);
   EXPECT_EQ(lines("STATUS"), std::vector<std::string>{"Screen: Messaging"});
-  EXPECT_FALSE(menu_get(navigation_bar, "hidden").truthy());
+  EXPECT_FALSE(menu_get(client_state().shell.navigation_bar, "hidden").truthy());
   EXPECT_EQ(write(view("y")), "40");
   EXPECT_EQ(write(view("h")), "414");
 }
@@ -184,7 +185,7 @@ TEST_F(ChatTest, ATapBeyondThePartnerListOrOnOneselfChangesNothing) {
   EXPECT_EQ(client_state().ui.mode, MODE_USERS);
   event();
   EXPECT_EQ(popup_message(), "You can't send a message to yourself.");
-  EXPECT_FALSE(menu_get(navigation_bar, "hidden").truthy());
+  EXPECT_FALSE(menu_get(client_state().shell.navigation_bar, "hidden").truthy());
 }
 
 }  // namespace

@@ -28,14 +28,14 @@ TEST_F(ReminderScreens, ATimeReminderAddedGoesFirstAndTheWholeListIsSent) {
   add_reminder();
   ASSERT_EQ(client_state().ui.mode, MODE_REMINDER_SETUP);
   // 09:00:00 proposes 09:05 in time mode, without repeat.
-  EXPECT_EQ(wget(client_state().screen.reminder_setup, hour, "value").to_int(), 9);
-  EXPECT_EQ(wget(client_state().screen.reminder_setup, minute, "value").to_int(), 1);
-  EXPECT_TRUE(white(wget(client_state().screen.reminder_setup, hour, "colorvalue")));
-  EXPECT_FALSE(white(wget(client_state().screen.reminder_setup, repeat_line, "color")));
+  EXPECT_EQ(wget(client_state().screen.reminder_setup, client_state().reminders.hour, "value").to_int(), 9);
+  EXPECT_EQ(wget(client_state().screen.reminder_setup, client_state().reminders.minute, "value").to_int(), 1);
+  EXPECT_TRUE(white(wget(client_state().screen.reminder_setup, client_state().reminders.hour, "colorvalue")));
+  EXPECT_FALSE(white(wget(client_state().screen.reminder_setup, client_state().reminders.repeat_line, "color")));
   EXPECT_EQ(lit_phase(), -1);
 
-  tap_room(2);                                                            // OR3
-  wset(client_state().screen.reminder_setup, repeat, "value", Value(6));  // "300"
+  tap_room(2);                                                                                     // OR3
+  wset(client_state().screen.reminder_setup, client_state().reminders.repeat, "value", Value(6));  // "300"
   at(10);
   size_t from = request_count();
   save_reminder();
@@ -57,7 +57,7 @@ TEST_F(ReminderScreens, APhaseReminderSavesThePhaseLitAndTheFirstTask) {
   tap_phase(2);
   EXPECT_EQ(lit_phase(), 2);
   EXPECT_EQ(client_state().ui.reminder_task_list_pos, 0);
-  EXPECT_FALSE(white(wget(client_state().screen.reminder_setup, hour, "colorvalue")));
+  EXPECT_FALSE(white(wget(client_state().screen.reminder_setup, client_state().reminders.hour, "colorvalue")));
   tap_phase(2);  // the lit button changes nothing
   EXPECT_EQ(lit_phase(), 2);
   size_t from = request_count();
@@ -103,9 +103,9 @@ TEST_F(ReminderScreens, AnEditReplacesTheRecordOpenedWhereverItIsNow) {
 TEST_F(ReminderScreens, EditingATimeReminderSetsTheWheelsFromItsLocalTime) {
   edit_reminder(0);  // OR2 at 09:40 local, no repeat
   ASSERT_EQ(client_state().ui.mode, MODE_REMINDER_SETUP);
-  EXPECT_EQ(wget(client_state().screen.reminder_setup, hour, "value").to_int(), 9);
-  EXPECT_EQ(wget(client_state().screen.reminder_setup, minute, "value").to_int(), 8);
-  EXPECT_EQ(wget(client_state().screen.reminder_setup, repeat, "value").to_int(), 0);
+  EXPECT_EQ(wget(client_state().screen.reminder_setup, client_state().reminders.hour, "value").to_int(), 9);
+  EXPECT_EQ(wget(client_state().screen.reminder_setup, client_state().reminders.minute, "value").to_int(), 8);
+  EXPECT_EQ(wget(client_state().screen.reminder_setup, client_state().reminders.repeat, "value").to_int(), 0);
   EXPECT_EQ(client_state().ui.reminder_room_list_pos, 1);
   EXPECT_EQ(client_state().ui.reminder_task_list_pos, 1);
   EXPECT_EQ(lit_phase(), -1);
@@ -160,7 +160,8 @@ TEST_F(ReminderScreens, ASaveWithARoomNoLongerMineIsRefused) {
 TEST_F(ReminderScreens, TheRoomRowsShowTheRoomsASaveTakes) {
   set_main("myRooms", list({Value("OR3"), Value("OR4")}));  // the user's rooms changed since the login
   add_reminder();
-  ASSERT_EQ(list_length(wget(client_state().screen.reminder_setup, reminder_room_list, "list")), 2);
+  ASSERT_EQ(
+      list_length(wget(client_state().screen.reminder_setup, client_state().reminders.reminder_room_list, "list")), 2);
   tap_room(1);
   size_t from = request_count();
   save_reminder();
@@ -195,8 +196,8 @@ TEST_F(ReminderScreens, AddProposesTheNextFiveMinuteStep) {
     SCOPED_TRACE(c.name);
     at(c.local_offset);
     add_reminder();
-    EXPECT_EQ(wget(client_state().screen.reminder_setup, hour, "value").to_int(), c.hour);
-    EXPECT_EQ(wget(client_state().screen.reminder_setup, minute, "value").to_int(), c.minute);
+    EXPECT_EQ(wget(client_state().screen.reminder_setup, client_state().reminders.hour, "value").to_int(), c.hour);
+    EXPECT_EQ(wget(client_state().screen.reminder_setup, client_state().reminders.minute, "value").to_int(), c.minute);
     tap(80, 89);  // Cancel
     EXPECT_EQ(client_state().ui.mode, MODE_REMINDER);
   }

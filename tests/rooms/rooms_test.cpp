@@ -48,7 +48,7 @@ TEST_F(RoomScreen, ATapFollowsOrLeavesTheRoomAndSendsTheWholeList) {
   EXPECT_EQ(main_written("myRooms"), R"(("OR1" "OR3" "OR4"))");
   EXPECT_EQ(wget(client_state().screen.rooms, client_state().widget.room_list, "current").to_int(), -1);
   // The overview lists the rooms followed now.
-  EXPECT_EQ(list_length(wget(client_state().screen.overview, numeric_list, "list")), 3);
+  EXPECT_EQ(list_length(wget(client_state().screen.overview, client_state().overview.numeric_list, "list")), 3);
 }
 
 TEST_F(RoomScreen, NothingIsSentWhileTheUsersRoomsWereNeverLoaded) {
@@ -129,8 +129,8 @@ TEST_F(RoomScreen, ThePanelHalvesTheListAndOffersTheRoomsToTheColleagueOnTheTapp
   EXPECT_EQ(wget(client_state().screen.rooms, client_state().widget.room_list, "h").to_int(), 160);
   EXPECT_EQ(wget(client_state().screen.rooms, client_state().widget.room_list, "y").to_int(), 267);
   EXPECT_TRUE(equal(wget(client_state().screen.rooms, client_state().widget.transfer_button, "color"), Blue));
-  EXPECT_FALSE(wget(client_state().screen.rooms, transfer_user_list, "hidden").truthy());
-  EXPECT_FALSE(wget(client_state().screen.rooms, transfer_user_label, "hidden").truthy());
+  EXPECT_FALSE(wget(client_state().screen.rooms, client_state().rooms.transfer_user_list, "hidden").truthy());
+  EXPECT_FALSE(wget(client_state().screen.rooms, client_state().rooms.transfer_user_label, "hidden").truthy());
 
   // The users' order changes while the panel is open; the pick still names the row's colleague.
   store_set(Value("main"), Value("Users"), users({{"Chen", 1}, {"Berg", 1}}));
@@ -142,7 +142,7 @@ TEST_F(RoomScreen, ThePanelHalvesTheListAndOffersTheRoomsToTheColleagueOnTheTapp
   EXPECT_TRUE(wget(client_state().screen.rooms, client_state().widget.transfer_button, "hidden").truthy());
   EXPECT_EQ(wget(client_state().screen.rooms, client_state().widget.room_list, "h").to_int(), 320);
   EXPECT_EQ(wget(client_state().screen.rooms, client_state().widget.room_list, "y").to_int(), 107);
-  EXPECT_TRUE(wget(client_state().screen.rooms, transfer_user_list, "hidden").truthy());
+  EXPECT_TRUE(wget(client_state().screen.rooms, client_state().rooms.transfer_user_list, "hidden").truthy());
   EXPECT_TRUE(equal(wget(client_state().screen.rooms, client_state().widget.transfer_button, "color"), White));
 
   // The colleague's session receives the offer.
@@ -181,7 +181,8 @@ TEST_F(RoomScreen, AFailedOfferIsReportedAndNotShownAsSent) {
   EXPECT_EQ(main_written("popup-text"), R"(("Room Transfer" "Rooms could not be offered to Berg"))");
   EXPECT_FALSE(main_ref("RoomSendTime").truthy());
   EXPECT_FALSE(wget(client_state().screen.rooms, client_state().widget.transfer_button, "hidden").truthy());
-  EXPECT_TRUE(wget(client_state().screen.rooms, transfer_user_list, "hidden").truthy()) << "the panel is closed";
+  EXPECT_TRUE(wget(client_state().screen.rooms, client_state().rooms.transfer_user_list, "hidden").truthy())
+      << "the panel is closed";
 }
 
 TEST_F(RoomScreen, APickBelowThePanelsRowsOffersNothing) {
@@ -200,7 +201,7 @@ TEST_F(RoomScreen, WithoutFollowedRoomsThePanelDoesNotOpen) {
                            Value(0), Value(0));
   EXPECT_EQ(wget(client_state().screen.rooms, client_state().widget.room_list, "h").to_int(), 320);
   EXPECT_TRUE(equal(wget(client_state().screen.rooms, client_state().widget.transfer_button, "color"), White));
-  EXPECT_TRUE(wget(client_state().screen.rooms, transfer_user_list, "hidden").truthy());
+  EXPECT_TRUE(wget(client_state().screen.rooms, client_state().rooms.transfer_user_list, "hidden").truthy());
 }
 
 TEST_F(RoomScreen, ShowPacuShowsTheRecoveryRoomsAndScrollsToTheTop) {

@@ -22,7 +22,7 @@ class Trends : public Rooms {
     Rooms::SetUp();
     login_quiet();
   }
-  static Value label(int i) { return list_ref(trend_labels, i); }
+  static Value label(int i) { return list_ref(client_state().rooms.trend_labels, i); }
   static bool hidden(int i) { return wget(client_state().screen.trends, label(i), "hidden").truthy(); }
   static int64_t label_y(int i) { return wget(client_state().screen.trends, label(i), "y").to_int(); }
   // Loads with a client that reaches no server, so only the stored vectors are drawn.
@@ -123,12 +123,12 @@ TEST_F(Trends, TheTimeLabelsShowTheLastUpdateAndHalfAnHourBefore) {
   tm.tm_isdst = -1;
   store_set(Value("main"), Value("LastUpdateTime"), Value(static_cast<double>(std::mktime(&tm))));
   redraw_from_store("OR1");
-  EXPECT_EQ(label_of(client_state().screen.trends, time00), "14:07");
-  EXPECT_EQ(label_of(client_state().screen.trends, time30), "13:37");
+  EXPECT_EQ(label_of(client_state().screen.trends, client_state().rooms.time00), "14:07");
+  EXPECT_EQ(label_of(client_state().screen.trends, client_state().rooms.time30), "13:37");
   // A time that is not a number leaves the texts as they are.
   store_set(Value("main"), Value("LastUpdateTime"), Value("soon"));
   redraw_from_store("OR1");
-  EXPECT_EQ(label_of(client_state().screen.trends, time00), "14:07");
+  EXPECT_EQ(label_of(client_state().screen.trends, client_state().rooms.time00), "14:07");
 }
 
 TEST_F(Trends, TheScreenLoadsOnEntryAndThenEveryTenSeconds) {

@@ -141,7 +141,7 @@ TEST_F(Waves, AFetchCycleAsksForTheWavesAndSixValuesOncePerSecond) {
   for (const char* name : {"temp1", "aa_et", "aa_name", "p1_mean", "p1_dia", "p1_sys"})
     want.push_back("(\"GETVALUE\" \"4711\" " + r + " \"" + name + "\")");
   EXPECT_EQ(requests(from), want);
-  EXPECT_EQ(label_of(client_state().screen.menu, title), "OR" + std::to_string(row + 1));
+  EXPECT_EQ(label_of(client_state().screen.menu, client_state().shell.title), "OR" + std::to_string(row + 1));
   // Within the second nothing more is asked; playback goes on.
   from = request_count();
   for (double t = 0.55; t <= 1.5; t += 0.05) {
@@ -160,7 +160,7 @@ TEST_F(Waves, ATransportFailureEndsTheCycleAndTheScreenSaysItIsNotLive) {
   at(0.5);
   event();
   ASSERT_TRUE(waves_live());
-  ASSERT_TRUE(wget(client_state().screen.waves, waves_not_live, "hidden").truthy());
+  ASSERT_TRUE(wget(client_state().screen.waves, client_state().rooms.waves_not_live, "hidden").truthy());
 
   standin->drop_next(1);
   size_t from = request_count();
@@ -168,15 +168,15 @@ TEST_F(Waves, ATransportFailureEndsTheCycleAndTheScreenSaysItIsNotLive) {
   event();
   EXPECT_EQ(commands(from), std::vector<std::string>{"GETWAVES"}) << "no GETVALUE after the failure";
   EXPECT_FALSE(waves_live());
-  EXPECT_FALSE(wget(client_state().screen.waves, waves_not_live, "hidden").truthy());
-  EXPECT_EQ(label_of(client_state().screen.waves, waves_not_live), "NO LIVE DATA");
+  EXPECT_FALSE(wget(client_state().screen.waves, client_state().rooms.waves_not_live, "hidden").truthy());
+  EXPECT_EQ(label_of(client_state().screen.waves, client_state().rooms.waves_not_live), "NO LIVE DATA");
 
   from = request_count();
   at(2.7);
   event();
   EXPECT_EQ(commands(from).size(), 7u);
   EXPECT_TRUE(waves_live());
-  EXPECT_TRUE(wget(client_state().screen.waves, waves_not_live, "hidden").truthy());
+  EXPECT_TRUE(wget(client_state().screen.waves, client_state().rooms.waves_not_live, "hidden").truthy());
 }
 
 struct BoxCase {
@@ -200,12 +200,13 @@ TEST_P(ValueBoxes, ShowTheStoredValues) {
     store_clear(room, Value(k));
   for (const auto& [k, v] : c.values) store_set(room, Value(k), v);
   waves_values_update(room);
-  EXPECT_EQ(label_of(client_state().screen.waves, hr_value), c.hr);
-  EXPECT_EQ(label_of(client_state().screen.waves, etco2_value), c.etco2);
-  EXPECT_EQ(label_of(client_state().screen.waves, art_value), c.art);
-  EXPECT_EQ(label_of(client_state().screen.waves, nibp_value), c.nibp);
-  EXPECT_TRUE(equal(wget(client_state().screen.waves, nibp_value, "image"), app_resource(c.nibp_image)));
-  EXPECT_EQ(label_of(client_state().screen.waves, temp_value), c.temp);
+  EXPECT_EQ(label_of(client_state().screen.waves, client_state().rooms.hr_value), c.hr);
+  EXPECT_EQ(label_of(client_state().screen.waves, client_state().rooms.etco2_value), c.etco2);
+  EXPECT_EQ(label_of(client_state().screen.waves, client_state().rooms.art_value), c.art);
+  EXPECT_EQ(label_of(client_state().screen.waves, client_state().rooms.nibp_value), c.nibp);
+  EXPECT_TRUE(
+      equal(wget(client_state().screen.waves, client_state().rooms.nibp_value, "image"), app_resource(c.nibp_image)));
+  EXPECT_EQ(label_of(client_state().screen.waves, client_state().rooms.temp_value), c.temp);
 }
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -274,19 +275,19 @@ TEST_F(Waves, TheAgentAndTheHeartRateSourceColourTheirBoxes) {
   store_set(room, Value("aa_name"), Value("NONE"));
   store_set(room, Value("aa_et"), Value(0.0));
   waves_values_update(room);
-  EXPECT_TRUE(equal(wget(client_state().screen.waves, hr_value, "color"), White));
-  EXPECT_TRUE(equal(wget(client_state().screen.waves, agent_name, "color"), Black));
-  EXPECT_TRUE(equal(wget(client_state().screen.waves, agent_value, "color"), DarkGray));
-  EXPECT_EQ(label_of(client_state().screen.waves, agent_name), "NONE");
+  EXPECT_TRUE(equal(wget(client_state().screen.waves, client_state().rooms.hr_value, "color"), White));
+  EXPECT_TRUE(equal(wget(client_state().screen.waves, client_state().rooms.agent_name, "color"), Black));
+  EXPECT_TRUE(equal(wget(client_state().screen.waves, client_state().rooms.agent_value, "color"), DarkGray));
+  EXPECT_EQ(label_of(client_state().screen.waves, client_state().rooms.agent_name), "NONE");
   store_set(room, Value("aa_name"), Value("SEV"));
   store_clear(room, Value("hr_source"));
   waves_values_update(room);
-  EXPECT_TRUE(equal(wget(client_state().screen.waves, agent_name, "color"), Yellow));
-  EXPECT_TRUE(equal(wget(client_state().screen.waves, hr_value, "color"), White))
+  EXPECT_TRUE(equal(wget(client_state().screen.waves, client_state().rooms.agent_name, "color"), Yellow));
+  EXPECT_TRUE(equal(wget(client_state().screen.waves, client_state().rooms.hr_value, "color"), White))
       << "an absent source keeps the colour";
   store_clear(room, Value("aa_name"));
   waves_values_update(room);
-  EXPECT_EQ(label_of(client_state().screen.waves, agent_name), "");
+  EXPECT_EQ(label_of(client_state().screen.waves, client_state().rooms.agent_name), "");
 }
 
 TEST_F(Waves, ASwipeOfMoreThan20PixelsStepsThroughTheRoomsAndWrapsAround) {
@@ -301,11 +302,12 @@ TEST_F(Waves, ASwipeOfMoreThan20PixelsStepsThroughTheRoomsAndWrapsAround) {
     store_set(Value("OR2"), Value("ECG1"), list({Value(1.0)}));
     store_set(Value("OR3"), Value("ECG1"), list({Value(1.0)}));
     client_state().timing.last_wave_request = client_state().timing.last_wave_update = 7.0;
-    glgui_widget_set(client_state().screen.waves, wave_canvas, sym("offsetx"), Value(c.offset));
-    wave_canvas_callback(client_state().screen.waves, wave_canvas, EVENT_BUTTON1UP, Value(0), Value(0));
+    glgui_widget_set(client_state().screen.waves, client_state().rooms.wave_canvas, sym("offsetx"), Value(c.offset));
+    wave_canvas_callback(client_state().screen.waves, client_state().rooms.wave_canvas, EVENT_BUTTON1UP, Value(0),
+                         Value(0));
     EXPECT_EQ(main_written("waveform-room-idx"), std::to_string(c.index_after));
     const bool moved = std::abs(c.offset) > 20;
-    EXPECT_EQ(wget(client_state().screen.waves, wave_canvas, "offsetx").is_false(), moved);
+    EXPECT_EQ(wget(client_state().screen.waves, client_state().rooms.wave_canvas, "offsetx").is_false(), moved);
     if (!moved) continue;
     EXPECT_EQ(trace_x(client_state().widget.ecg_trace), 0);
     EXPECT_EQ(client_state().timing.last_wave_request, 0.0);
@@ -331,7 +333,7 @@ TEST_F(Waves, TheTracesScrollWithTheStandInsSamples) {
   EXPECT_GT(moves, 30) << "the trace moves at every playback step";
   EXPECT_GE(count("GETWAVES"), 4);
   EXPECT_LE(count("GETWAVES"), 5);
-  EXPECT_NE(label_of(client_state().screen.waves, hr_value), "");
+  EXPECT_NE(label_of(client_state().screen.waves, client_state().rooms.hr_value), "");
 }
 
 }  // namespace
