@@ -4,8 +4,8 @@
 // timing, the session flags, and the procedures that the screen modules hand the shell.
 // client_state() is the one way to it.
 //
-// The event thread and the communication thread both reach it, as they reach the widget tables:
-// the shell's hooks decide who touches what when.
+// It holds no lock of its own: the event thread and the communication thread reach it as they
+// reach the widget tables.
 #pragma once
 
 #include <functional>
