@@ -104,11 +104,11 @@ Value strings(std::initializer_list<const char*> texts) {
 }  // namespace
 
 void app_definitions() {
+  ClientState& cs = client_state();
   // Images and fonts first: their texture indices follow the order of the bitmaps.
   app_resources_load();
-  client_state().ui.message_texts =
-      strings({"Can you help?", "Thanks", "Are you okay?", "I'm okay", "Had lunch?", "Food in Lounge", "I'm leaving",
-               "Go home", "Meet in Storage", "Meet in Office", "Yes", "No"});
+  cs.ui.message_texts = strings({"Can you help?", "Thanks", "Are you okay?", "I'm okay", "Had lunch?", "Food in Lounge",
+                                 "I'm leaving", "Go home", "Meet in Storage", "Meet in Office", "Yes", "No"});
 
   SiteSettings site = site_settings();
   for (const std::string& problem : site.problems) {
@@ -121,17 +121,17 @@ void app_definitions() {
     sys::exit_process(EX_CONFIG);
   }
   rupi::on_undecodable = [](const char* what) { log_error(std::string(what) + ": is TAVIMO_RPC_KEY the server's?"); };
-  client_state().server.hostname = Value(site.server);
-  client_state().ui.mode = MODE_LOGIN;
+  cs.server.hostname = Value(site.server);
+  cs.ui.mode = MODE_LOGIN;
   rupi::port = Value(8031);
-  client_state().server.demo_hostname = Value(site.demo_server);
-  client_state().server.demo_threshold = Value(site.demo_below);
+  cs.server.demo_hostname = Value(site.demo_server);
+  cs.server.demo_threshold = Value(site.demo_below);
 
   // Both names at once, each bounded by LOOKUP_SECONDS.
-  std::vector<Value> found = host_addresses({client_state().server.hostname, client_state().server.demo_hostname});
-  client_state().server.zelh_addr = found[0];
-  client_state().server.demo_addr = found[1];
-  rupi::addr = client_state().server.zelh_addr;
+  std::vector<Value> found = host_addresses({cs.server.hostname, cs.server.demo_hostname});
+  cs.server.zelh_addr = found[0];
+  cs.server.demo_addr = found[1];
+  rupi::addr = cs.server.zelh_addr;
   for (const auto& [name, addr, what] : {std::tuple{site.server, found[0], "TAVIMO_SERVER"},
                                          std::tuple{site.demo_server, found[1], "TAVIMO_DEMO_SERVER"}}) {
     if (addr.truthy()) continue;
@@ -140,35 +140,32 @@ void app_definitions() {
     fprintf(stderr, "tavimo: %s\n", line.c_str());
   }
 
-  client_state().server.key = Value::u8vector(site.key.data(), site.key.size());
-  client_state().timing.last_wave_request = 0.0;
-  client_state().timing.last_wave_update = 0.0;
-  client_state().timing.last_trend_update = 0.0;
-  client_state().look.active_color = White;
-  client_state().look.inactive_color = DimGray;
-  client_state().look.toggle_normal_color = DimGray;
-  client_state().look.toggle_selected_color = color::shuffle(Value(0x2A4475FFLL));
+  cs.server.key = Value::u8vector(site.key.data(), site.key.size());
+  cs.timing.last_wave_request = 0.0;
+  cs.timing.last_wave_update = 0.0;
+  cs.timing.last_trend_update = 0.0;
+  cs.look.active_color = White;
+  cs.look.inactive_color = DimGray;
+  cs.look.toggle_normal_color = DimGray;
+  cs.look.toggle_selected_color = color::shuffle(Value(0x2A4475FFLL));
 
   ListBuilder hours;
   for (int h = 0; h < 24; ++h) hours.push(Value(std::to_string(h)));
-  client_state().look.reminder_hours_list = hours.finish();
-  client_state().look.reminder_minutes_list =
-      strings({"00", "05", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55"});
-  client_state().look.reminder_repeat_minutes_list = strings({"0", "15", "30", "60", "90", "120", "300"});
+  cs.look.reminder_hours_list = hours.finish();
+  cs.look.reminder_minutes_list = strings({"00", "05", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55"});
+  cs.look.reminder_repeat_minutes_list = strings({"0", "15", "30", "60", "90", "120", "300"});
 
-  for (Value* g : {&client_state().screen.login, &client_state().screen.overview, &client_state().screen.messaging,
-                   &client_state().screen.messaging_quicktext, &client_state().screen.users,
-                   &client_state().screen.trends, &client_state().screen.waves, &client_state().screen.rooms,
-                   &client_state().screen.reminder, &client_state().screen.reminder_setup,
-                   &client_state().screen.phonebook, &client_state().screen.phonebook_editor,
-                   &client_state().screen.menu, &client_state().screen.empty, &client_state().screen.popup})
+  ScreenContainers& sc = cs.screen;
+  for (Value* g :
+       {&sc.login, &sc.overview, &sc.messaging, &sc.messaging_quicktext, &sc.users, &sc.trends, &sc.waves, &sc.rooms,
+        &sc.reminder, &sc.reminder_setup, &sc.phonebook, &sc.phonebook_editor, &sc.menu, &sc.empty, &sc.popup})
     *g = Value(false);
-  client_state().ui.selected_alert_number = Value(false);
-  client_state().ui.messaging_detail_shown = Value(false);
-  client_state().ui.phonebook_editor_shown = Value(false);
-  client_state().ui.trend_traces = Value::null();
-  client_state().ui.reminder_room_list_pos = 0;
-  client_state().ui.reminder_task_list_pos = 0;
+  cs.ui.selected_alert_number = Value(false);
+  cs.ui.messaging_detail_shown = Value(false);
+  cs.ui.phonebook_editor_shown = Value(false);
+  cs.ui.trend_traces = Value::null();
+  cs.ui.reminder_room_list_pos = 0;
+  cs.ui.reminder_task_list_pos = 0;
   shell::reset();
 
   app_hooks_register();
