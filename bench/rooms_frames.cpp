@@ -76,9 +76,9 @@ bool setup() {
 
   app_definitions();
   rooms_module_register();
-  rupi::zelh_addr = rupi::demo_addr = rupi::addr = Value("127.0.0.1");
+  client_state().server.zelh_addr = client_state().server.demo_addr = rupi::addr = Value("127.0.0.1");
   rupi::port = Value(port);
-  rupi::key = Value::u8vector(o.key.data(), o.key.size());
+  client_state().server.key = Value::u8vector(o.key.data(), o.key.size());
   make_store(Value("main"));
   shell::event_sleep = [](double) {};
   init_gui_menu();
@@ -88,7 +88,7 @@ bool setup() {
 
   store_set(Value("main"), Value("Key"), Value("0042"));  // Demo: all eight rooms
   login_attempt();
-  if (mode != MODE_OVERVIEW) return false;
+  if (client_state().ui.mode != MODE_OVERVIEW) return false;
   // The communication thread would run between frames; its polls are not part of a frame.
   Value thread = store_ref(Value("main"), Value("Thread"));
   if (thread_p(thread)) thread_terminate(thread);
@@ -113,17 +113,17 @@ void frame() {
 
 void BM_OverviewFrame(benchmark::State& state) {
   rt::Lock runtime;
-  mode = MODE_OVERVIEW;
+  client_state().ui.mode = MODE_OVERVIEW;
   for (auto _ : state) frame();
 }
 
 void BM_WaveformFrame(benchmark::State& state) {
   rt::Lock runtime;
-  mode = MODE_OVERVIEW;
+  client_state().ui.mode = MODE_OVERVIEW;
   const int row = busy_row();
   app_event(EVENT_BUTTON1DOWN, 100, 406 - 40 * row);
   app_event(EVENT_BUTTON1UP, 100, 406 - 40 * row);
-  if (mode != MODE_WAVES) {
+  if (client_state().ui.mode != MODE_WAVES) {
     state.SkipWithError("the overview's row did not open the waveform screen");
     return;
   }

@@ -26,14 +26,11 @@ namespace tavimo {
 
 using namespace messaging;
 
-Value alert_detail_list(false), response_string(false), response_detail(false), response_vitals(false),
-    response_vitals2(false), response_vitals3(false), ignore_alert_screen_button(false),
-    accept_alert_screen_button(false), close_alert_screen_button(false), clear_alert_screen_button(false);
-Value selected_alert(false);
-
 namespace {
 
-void set(const Value& id, const char* key, const Value& v) { glgui_widget_set(gui::alert, id, sym(key), v); }
+void set(const Value& id, const char* key, const Value& v) {
+  glgui_widget_set(client_state().screen.alert, id, sym(key), v);
+}
 
 Value text_of(std::initializer_list<std::u32string> parts) {
   std::u32string s;
@@ -48,86 +45,94 @@ void init_gui_alert() {
   Value ascii16 = app_resource("ascii16.fnt"), ascii20 = app_resource("ascii20.fnt"),
         ascii24 = app_resource("ascii24.fnt");
   Value half = num_div(Value(w), Value(2));
-  gui::alert = make_glgui();
-  glgui_pixmap(gui::alert, Value(5), Value(h - 51), app_resource("source.img"));
-  glgui_pixmap(gui::alert, Value(80), Value(h - 54), app_resource("message.img"));
-  glgui_label(gui::alert, Value(265), Value(h - 54), Value(50), Value(18), Value("When"), ascii16, White);
-  alert_detail_list =
-      glgui_list(gui::alert, Value(0), Value(h - 96), Value(w), Value(40), Value(40), Value::null(), Value(false));
-  response_string = glgui_label(gui::alert, Value(0), Value(h - 226), Value(w), Value(40), Value(""), ascii24, White);
-  response_detail = glgui_label(gui::alert, Value(0), Value(h - 261), Value(w), Value(40), Value(""), ascii24, White);
-  set(response_string, "align", Value(GUI_ALIGNCENTER));
-  set(response_detail, "align", Value(GUI_ALIGNCENTER));
-  response_vitals =
-      glgui_label(gui::alert, Value(5), Value(h - 306), Value(w - 10), Value(40), Value(""), ascii20, White);
-  response_vitals2 =
-      glgui_label(gui::alert, Value(5), Value(h - 326), Value(w - 10), Value(40), Value(""), ascii20, White);
-  response_vitals3 =
-      glgui_label(gui::alert, Value(5), Value(h - 346), Value(w - 10), Value(40), Value(""), ascii20, White);
+  client_state().screen.alert = make_glgui();
+  glgui_pixmap(client_state().screen.alert, Value(5), Value(h - 51), app_resource("source.img"));
+  glgui_pixmap(client_state().screen.alert, Value(80), Value(h - 54), app_resource("message.img"));
+  glgui_label(client_state().screen.alert, Value(265), Value(h - 54), Value(50), Value(18), Value("When"), ascii16,
+              White);
+  client_state().messaging.alert_detail_list = glgui_list(client_state().screen.alert, Value(0), Value(h - 96),
+                                                          Value(w), Value(40), Value(40), Value::null(), Value(false));
+  client_state().messaging.response_string = glgui_label(client_state().screen.alert, Value(0), Value(h - 226),
+                                                         Value(w), Value(40), Value(""), ascii24, White);
+  client_state().messaging.response_detail = glgui_label(client_state().screen.alert, Value(0), Value(h - 261),
+                                                         Value(w), Value(40), Value(""), ascii24, White);
+  set(client_state().messaging.response_string, "align", Value(GUI_ALIGNCENTER));
+  set(client_state().messaging.response_detail, "align", Value(GUI_ALIGNCENTER));
+  client_state().messaging.response_vitals = glgui_label(client_state().screen.alert, Value(5), Value(h - 306),
+                                                         Value(w - 10), Value(40), Value(""), ascii20, White);
+  client_state().messaging.response_vitals2 = glgui_label(client_state().screen.alert, Value(5), Value(h - 326),
+                                                          Value(w - 10), Value(40), Value(""), ascii20, White);
+  client_state().messaging.response_vitals3 = glgui_label(client_state().screen.alert, Value(5), Value(h - 346),
+                                                          Value(w - 10), Value(40), Value(""), ascii20, White);
   Value reply = callback("reply-callback", reply_callback);
-  ignore_alert_screen_button = glgui_button_string(gui::alert, Value(10), Value(74), num_sub(half, Value(20)),
-                                                   Value(30), Value("Ignore"), ascii24, reply);
-  accept_alert_screen_button = glgui_button_string(gui::alert, num_add(half, Value(10)), Value(74),
-                                                   num_sub(half, Value(20)), Value(30), Value("Okay"), ascii24, reply);
-  close_alert_screen_button = glgui_button_string(
-      gui::alert, Value(10), Value(74), Value(w - 20), Value(30), Value("Return to Messages"), ascii24,
+  client_state().messaging.ignore_alert_screen_button =
+      glgui_button_string(client_state().screen.alert, Value(10), Value(74), num_sub(half, Value(20)), Value(30),
+                          Value("Ignore"), ascii24, reply);
+  client_state().messaging.accept_alert_screen_button =
+      glgui_button_string(client_state().screen.alert, num_add(half, Value(10)), Value(74), num_sub(half, Value(20)),
+                          Value(30), Value("Okay"), ascii24, reply);
+  client_state().messaging.close_alert_screen_button = glgui_button_string(
+      client_state().screen.alert, Value(10), Value(74), Value(w - 20), Value(30), Value("Return to Messages"), ascii24,
       callback("return-message-screen-button-callback", return_message_screen_button_callback));
-  clear_alert_screen_button = glgui_button_string(
-      gui::alert, num_add(half, Value(10)), Value(114), num_sub(half, Value(20)), Value(30), Value("Remove/Clear"),
-      ascii24, callback("clear-message-button-callback", clear_message_button_callback));
+  client_state().messaging.clear_alert_screen_button = glgui_button_string(
+      client_state().screen.alert, num_add(half, Value(10)), Value(114), num_sub(half, Value(20)), Value(30),
+      Value("Remove/Clear"), ascii24, callback("clear-message-button-callback", clear_message_button_callback));
 }
 
 void alert_select(const Value& g, const Value& wgt, int, const Value&, const Value&) {
   Value current = glgui_widget_get(g, wgt, sym("current"));
-  selected_alert_number = current.is_real() ? fix(current) : Value(false);
+  client_state().ui.selected_alert_number = current.is_real() ? fix(current) : Value(false);
   Value alerts = main_ref("AlertMessages");
-  if (!alerts.is_pair() || !is_list(alerts) || !selected_alert_number.is_fixnum()) return;
-  int64_t i = selected_alert_number.as_fixnum();
+  if (!alerts.is_pair() || !is_list(alerts) || !client_state().ui.selected_alert_number.is_fixnum()) return;
+  int64_t i = client_state().ui.selected_alert_number.as_fixnum();
   if (i < 0 || i >= list_length(alerts)) return;
   Value rec = list_ref(alerts, i);
   if (!alert_record_p(rec)) return;
-  selected_alert = rec;
+  client_state().messaging.selected_alert = rec;
   const Value& sender = list_ref(rec, 1);
   const Value& body = list_ref(rec, 2);
   const Value& p = list_ref(rec, 3);
 
-  set(alert_detail_list, "list", list({alert_list_row(rec)}));
+  set(client_state().messaging.alert_detail_list, "list", list({alert_list_row(rec)}));
   hide_alert_close_button(num_gt(p, Value(0)));
-  set(response_string, "label", text_of({U"Reply to ", sender.str(), U":"}));
+  set(client_state().messaging.response_string, "label", text_of({U"Reply to ", sender.str(), U":"}));
   Value colour = priority_color_get(num_lt(p, Value(0)) ? num_add(p, Value(10)) : p);
-  set(response_string, "color", colour);
-  set(response_detail, "color", colour);
+  set(client_state().messaging.response_string, "color", colour);
+  set(client_state().messaging.response_detail, "color", colour);
 
   if (list_length(rec) == 6) {
     if (body.str() == U"Transfer rooms?") {
-      set(response_detail, "label", Value("Could you cover my rooms?"));
+      set(client_state().messaging.response_detail, "label", Value("Could you cover my rooms?"));
     } else {
       bool alert = num_eq(p, Value(2)) || num_eq(p, Value(-8));
-      set(response_detail, "label", text_of({U"Please come to ", sender.str(), alert ? U" soon." : U" now!"}));
+      set(client_state().messaging.response_detail, "label",
+          text_of({U"Please come to ", sender.str(), alert ? U" soon." : U" now!"}));
     }
     // An extra part without the expected pieces leaves the lines it lacks empty.
     const Value& extra = list_ref(rec, 5);
     std::vector<Value> pieces = extra.is_string() ? list_to_vector(string_split(extra, U';')) : std::vector<Value>{};
-    set(response_vitals, "label", pieces.size() >= 1 ? pieces[0] : Value(""));
-    set(response_vitals2, "label", pieces.size() >= 2 ? pieces[1] : Value(""));
-    set(response_vitals3, "label", pieces.size() == 3 ? pieces[2] : Value(""));
+    set(client_state().messaging.response_vitals, "label", pieces.size() >= 1 ? pieces[0] : Value(""));
+    set(client_state().messaging.response_vitals2, "label", pieces.size() >= 2 ? pieces[1] : Value(""));
+    set(client_state().messaging.response_vitals3, "label", pieces.size() == 3 ? pieces[2] : Value(""));
   } else {
-    set(response_detail, "label", text_of({U"Reminder: ", body.str()}));
-    for (const Value* id : {&response_vitals, &response_vitals2, &response_vitals3}) set(*id, "label", Value(""));
+    set(client_state().messaging.response_detail, "label", text_of({U"Reminder: ", body.str()}));
+    for (const Value* id : {&client_state().messaging.response_vitals, &client_state().messaging.response_vitals2,
+                            &client_state().messaging.response_vitals3})
+      set(*id, "label", Value(""));
   }
   log_remote(Value("Screen: Alert"));
-  mode = MODE_ALERT;
+  client_state().ui.mode = MODE_ALERT;
 }
 
 void hide_alert_close_button(bool unanswered) {
-  set(accept_alert_screen_button, "hidden", Value(!unanswered));
-  set(ignore_alert_screen_button, "hidden", Value(!unanswered));
-  set(close_alert_screen_button, "hidden", Value(unanswered));
-  set(clear_alert_screen_button, "hidden", Value(unanswered));
+  set(client_state().messaging.accept_alert_screen_button, "hidden", Value(!unanswered));
+  set(client_state().messaging.ignore_alert_screen_button, "hidden", Value(!unanswered));
+  set(client_state().messaging.close_alert_screen_button, "hidden", Value(unanswered));
+  set(client_state().messaging.clear_alert_screen_button, "hidden", Value(unanswered));
 }
 
 void clear_message_button_callback(const Value&, const Value&, int, const Value&, const Value&) {
-  Value rec = selected_alert;
+  Value rec = client_state().messaging.selected_alert;
   if (rec.truthy())
     store_update(
         MAIN(), Value("AlertMessages"),
@@ -138,16 +143,17 @@ void clear_message_button_callback(const Value&, const Value&, int, const Value&
           return is_list(alerts) ? kept.finish() : alerts;
         },
         Value::null());
-  if (gui::messaging.truthy() && alert_list.truthy())
-    glgui_widget_set(gui::messaging, alert_list, sym("list"), build_alert_list());
+  if (client_state().screen.messaging.truthy() && client_state().widget.alert_list.truthy())
+    glgui_widget_set(client_state().screen.messaging, client_state().widget.alert_list, sym("list"),
+                     build_alert_list());
   log_remote(Value("Screen: Messaging"));
-  mode = MODE_MESSAGING;
+  client_state().ui.mode = MODE_MESSAGING;
 }
 
 void return_messaging_button_callback(const Value&, const Value&, int, const Value&, const Value&) {
   leave_chat();
   log_remote(Value("Screen: Messaging"));
-  mode = MODE_MESSAGING;
+  client_state().ui.mode = MODE_MESSAGING;
 }
 
 }  // namespace tavimo

@@ -11,14 +11,7 @@
 
 namespace tavimo {
 
-// Widget ids in gui::alert.
-extern Value alert_detail_list, response_string, response_detail, response_vitals, response_vitals2, response_vitals3,
-    ignore_alert_screen_button, accept_alert_screen_button, close_alert_screen_button, clear_alert_screen_button;
-
-// The record on the alert screen (false until one is opened).
-extern Value selected_alert;
-
-// Builds gui::alert anew.
+// Builds screen.alert anew.
 void init_gui_alert();
 
 // The alert list's row callback: records `current` of the list as selected_alert_number, opens

@@ -18,21 +18,25 @@ namespace tavimo {
 
 using namespace messaging;
 
-Value chat_input_button(false);
 const char* const unsent_mark = "unsent";
 
 namespace {
 
-Value chat_get(const char* key) { return glgui_widget_get(gui::chat, chat_list, sym(key)); }
-void chat_set(const char* key, const Value& v) { glgui_widget_set(gui::chat, chat_list, sym(key), v); }
+Value chat_get(const char* key) {
+  return glgui_widget_get(client_state().screen.chat, client_state().widget.chat_list, sym(key));
+}
+void chat_set(const char* key, const Value& v) {
+  glgui_widget_set(client_state().screen.chat, client_state().widget.chat_list, sym(key), v);
+}
 
-bool open_p(const Value& panel) { return panel.truthy() && eq(gui::messaging_detail_shown, panel); }
+bool open_p(const Value& panel) { return panel.truthy() && eq(client_state().ui.messaging_detail_shown, panel); }
 
 // The input button offers `panel`.
 void offer(const Value& panel) {
-  bool keyboard = eq(panel, gui::messaging_keyboard);
-  glgui_widget_set(gui::chat, chat_input_button, sym("image"), list({Value(keyboard ? "Keyboard" : "Quicktext")}));
-  glgui_widget_set(gui::chat, chat_input_button, sym("callback"),
+  bool keyboard = eq(panel, client_state().screen.messaging_keyboard);
+  glgui_widget_set(client_state().screen.chat, client_state().messaging.chat_input_button, sym("image"),
+                   list({Value(keyboard ? "Keyboard" : "Quicktext")}));
+  glgui_widget_set(client_state().screen.chat, client_state().messaging.chat_input_button, sym("callback"),
                    keyboard ? callback("keyboard-button-callback", keyboard_button_callback)
                             : callback("quicktext-button-callback", quicktext_button_callback));
 }
@@ -43,19 +47,20 @@ void init_gui_chat() {
   int w = glgui_width_get();
   Value half = num_div(Value(w), Value(2));
   Value ascii24 = app_resource("ascii24.fnt");
-  gui::chat = make_glgui();
-  chat_list = glgui_chat(gui::chat, Value(0), Value(40), Value(w), Value(414), Value(16), Value::null(),
-                         app_resource("ascii16.fnt"), Value(false));
-  gui::messaging_quicktext = make_glgui();
-  init_message_quicktext(gui::messaging_quicktext, Value(0), Value(40));
-  gui::messaging_keyboard = make_glgui();
-  init_message_keyboard(gui::messaging_keyboard, Value(0), Value(40));
-  gui::messaging_detail_shown = Value(false);
-  glgui_button_string(gui::chat, Value(10), Value(3), num_sub(half, Value(20)), Value(30), Value("Back"), ascii24,
+  client_state().screen.chat = make_glgui();
+  client_state().widget.chat_list = glgui_chat(client_state().screen.chat, Value(0), Value(40), Value(w), Value(414),
+                                               Value(16), Value::null(), app_resource("ascii16.fnt"), Value(false));
+  client_state().screen.messaging_quicktext = make_glgui();
+  init_message_quicktext(client_state().screen.messaging_quicktext, Value(0), Value(40));
+  client_state().screen.messaging_keyboard = make_glgui();
+  init_message_keyboard(client_state().screen.messaging_keyboard, Value(0), Value(40));
+  client_state().ui.messaging_detail_shown = Value(false);
+  glgui_button_string(client_state().screen.chat, Value(10), Value(3), num_sub(half, Value(20)), Value(30),
+                      Value("Back"), ascii24,
                       callback("return-messaging-button-callback", return_messaging_button_callback));
-  chat_input_button = glgui_button_string(gui::chat, num_add(half, Value(10)), Value(3), num_sub(half, Value(20)),
-                                          Value(30), Value("Quicktext"), ascii24,
-                                          callback("quicktext-button-callback", quicktext_button_callback));
+  client_state().messaging.chat_input_button = glgui_button_string(
+      client_state().screen.chat, num_add(half, Value(10)), Value(3), num_sub(half, Value(20)), Value(30),
+      Value("Quicktext"), ascii24, callback("quicktext-button-callback", quicktext_button_callback));
 }
 
 Value build_chat_list(const Value& partner) {
@@ -74,48 +79,56 @@ Value build_chat_list(const Value& partner) {
 }
 
 void restore_chat_list_height() {
-  if (!gui::chat.truthy()) return;
-  for (const Value* panel : {&gui::messaging_quicktext, &gui::messaging_keyboard}) {
+  if (!client_state().screen.chat.truthy()) return;
+  for (const Value* panel : {&client_state().screen.messaging_quicktext, &client_state().screen.messaging_keyboard}) {
     if (!open_p(*panel)) continue;
-    const Value& height =
-        panel == &gui::messaging_keyboard ? gui::messaging_keyboard_height : gui::messaging_quicktext_height;
+    const Value& height = panel == &client_state().screen.messaging_keyboard
+                              ? client_state().messaging.messaging_keyboard_height
+                              : client_state().messaging.messaging_quicktext_height;
     chat_set("h", num_add(chat_get("h"), height));
     chat_set("y", num_sub(chat_get("y"), height));
   }
 }
 
 void change_response_button(const Value& panel) {
-  bool keyboard = eq(panel, gui::messaging_keyboard);
-  const Value& height = keyboard ? gui::messaging_keyboard_height : gui::messaging_quicktext_height;
+  bool keyboard = eq(panel, client_state().screen.messaging_keyboard);
+  const Value& height = keyboard ? client_state().messaging.messaging_keyboard_height
+                                 : client_state().messaging.messaging_quicktext_height;
   restore_chat_list_height();
   chat_set("h", num_sub(chat_get("h"), height));
   chat_set("y", num_add(chat_get("y"), height));
-  offer(keyboard ? gui::messaging_quicktext : gui::messaging_keyboard);
-  gui::messaging_detail_shown = panel;
+  offer(keyboard ? client_state().screen.messaging_quicktext : client_state().screen.messaging_keyboard);
+  client_state().ui.messaging_detail_shown = panel;
 }
 
 void send_message_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y) {
-  Value was_open = gui::messaging_detail_shown;
-  if (open_p(gui::messaging_quicktext)) {
+  Value was_open = client_state().ui.messaging_detail_shown;
+  if (open_p(client_state().screen.messaging_quicktext)) {
     reply_callback(g, wgt, type, x, y);
   } else {
-    Value typed = glgui_widget_get(gui::messaging_keyboard, message_string, sym("label"));
-    glgui_widget_set(gui::messaging_keyboard, message_string, sym("image"), list({typed}));
-    glgui_widget_set(gui::messaging_keyboard, message_string, sym("label"), Value(""));
-    reply_callback(gui::messaging_keyboard, message_string, type, x, y);
+    Value typed =
+        glgui_widget_get(client_state().screen.messaging_keyboard, client_state().widget.message_string, sym("label"));
+    glgui_widget_set(client_state().screen.messaging_keyboard, client_state().widget.message_string, sym("image"),
+                     list({typed}));
+    glgui_widget_set(client_state().screen.messaging_keyboard, client_state().widget.message_string, sym("label"),
+                     Value(""));
+    reply_callback(client_state().screen.messaging_keyboard, client_state().widget.message_string, type, x, y);
   }
-  offer(eq(was_open, gui::messaging_quicktext) ? gui::messaging_quicktext : gui::messaging_keyboard);
+  offer(eq(was_open, client_state().screen.messaging_quicktext) ? client_state().screen.messaging_quicktext
+                                                                : client_state().screen.messaging_keyboard);
   restore_chat_list_height();
-  gui::messaging_detail_shown = Value(false);
-  if (eq(g, gui::messaging_keyboard)) glgui_widget_set(g, keypad_, sym("highlight"), Value(false));
+  client_state().ui.messaging_detail_shown = Value(false);
+  if (eq(g, client_state().screen.messaging_keyboard))
+    glgui_widget_set(g, client_state().messaging.keypad_, sym("highlight"), Value(false));
 }
 
 void leave_chat() {
-  if (gui::menu.truthy())
-    for (const Value* id : {&navigation_bar, &message_number, &reminder_number})
-      glgui_widget_set(gui::menu, *id, sym("hidden"), Value(false));
+  if (client_state().screen.menu.truthy())
+    for (const Value* id : {&client_state().shell.navigation_bar, &client_state().shell.message_number,
+                            &client_state().shell.reminder_number})
+      glgui_widget_set(client_state().screen.menu, *id, sym("hidden"), Value(false));
   restore_chat_list_height();
-  gui::messaging_detail_shown = Value(false);
+  client_state().ui.messaging_detail_shown = Value(false);
 }
 
 }  // namespace tavimo

@@ -7,21 +7,17 @@
 
 namespace tavimo {
 
-// Widget ids in gui::chat: the input button ("Quicktext" or "Keyboard"). The chat view is
-// chat_list of app/shell/screens.h.
-extern Value chat_input_button;
-
 // The fifth field of a chat record that the server did not take.
 extern const char* const unsent_mark;
 
-// Builds gui::chat with the chat view, both panels and the two buttons; no panel is open.
+// Builds screen.chat with the chat view, both panels and the two buttons; no panel is open.
 void init_gui_chat();
 
 // The records of "ChatMessages" whose partner is exactly partner, newest first. A record the
 // server did not take is shown with " (not sent)" after its text.
 Value build_chat_list(const Value& partner);
 
-// Opens panel (gui::messaging_quicktext or gui::messaging_keyboard), closing the open one first.
+// Opens panel (screen.messaging_quicktext or screen.messaging_keyboard), closing the open one first.
 void change_response_button(const Value& panel);
 // Gives the chat view back the height of the open panel; the panel stays recorded as open.
 void restore_chat_list_height();

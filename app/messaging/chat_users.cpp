@@ -79,7 +79,7 @@ Value build_chat_user_list() {
 }
 
 void chat_user_select(const Value& g, const Value& wgt, int, const Value&, const Value&) {
-  bool from_users = mode == MODE_USERS;
+  bool from_users = client_state().ui.mode == MODE_USERS;
   Value partners = main_ref(from_users ? "Users" : "ChatUsers");
   if (!partners.is_pair() || !is_list(partners)) return;
   Value current = glgui_widget_get(g, wgt, sym("current"));
@@ -94,16 +94,20 @@ void chat_user_select(const Value& g, const Value& wgt, int, const Value&, const
     popup_request(Value("You can't send a message to yourself."));
     return;
   }
-  if (gui::menu.truthy()) glgui_widget_set(gui::menu, title, sym("label"), Value::string(U"Chat: " + partner.str()));
-  if (gui::chat.truthy() && chat_list.truthy())
-    glgui_widget_set(gui::chat, chat_list, sym("list"), build_chat_list(partner));
+  if (client_state().screen.menu.truthy())
+    glgui_widget_set(client_state().screen.menu, client_state().shell.title, sym("label"),
+                     Value::string(U"Chat: " + partner.str()));
+  if (client_state().screen.chat.truthy() && client_state().widget.chat_list.truthy())
+    glgui_widget_set(client_state().screen.chat, client_state().widget.chat_list, sym("list"),
+                     build_chat_list(partner));
   main_set("ChatReceiver", partner);
-  if (gui::menu.truthy())
-    for (const Value* id : {&navigation_bar, &message_number, &reminder_number})
-      glgui_widget_set(gui::menu, *id, sym("hidden"), Value(true));
-  if (from_users) change_response_button(gui::messaging_quicktext);
+  if (client_state().screen.menu.truthy())
+    for (const Value* id : {&client_state().shell.navigation_bar, &client_state().shell.message_number,
+                            &client_state().shell.reminder_number})
+      glgui_widget_set(client_state().screen.menu, *id, sym("hidden"), Value(true));
+  if (from_users) change_response_button(client_state().screen.messaging_quicktext);
   log_remote(Value("Screen: Chat"));
-  mode = MODE_CHAT;
+  client_state().ui.mode = MODE_CHAT;
 }
 
 }  // namespace tavimo

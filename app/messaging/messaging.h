@@ -6,11 +6,7 @@
 
 namespace tavimo {
 
-// Widget id of the "Compose New Message" button in gui::messaging (the two lists are alert_list
-// and chat_user_list of app/shell/screens.h).
-extern Value compose_button;
-
-// Builds gui::messaging anew, filling both lists from store "main" at once.
+// Builds screen.messaging anew, filling both lists from store "main" at once.
 void init_gui_messaging();
 
 // "Compose New Message": the users screen (mode 5), then "Screen: Users".

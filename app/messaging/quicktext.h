@@ -6,14 +6,6 @@
 
 namespace tavimo {
 
-// The keyboard panel's keypad in gui::messaging_keyboard (named apart from the keypad namespace).
-extern Value keypad_;
-
-namespace gui {
-// The heights the panels take from the chat view: 275, and a third of the screen height plus 40.
-extern Value messaging_quicktext_height, messaging_keyboard_height;
-}  // namespace gui
-
 // Fills g with the quick-text buttons in six rows of two, the lowest row at y.
 void init_message_quicktext(const Value& g, const Value& x, const Value& y);
 // Fills g with the message field (message_string), the keypad with its bottom at y, and "Send".

@@ -52,10 +52,12 @@ void chat_reply(const Value& text) {
                     : list({Value(sys::now), receiver, text, Value(1), Value(unsent_mark)});
   store_update(MAIN(), Value("ChatMessages"),
                [&record](const Value& old) { return Value::cons(record, is_list(old) ? old : Value::null()); });
-  if (gui::chat.truthy() && chat_list.truthy())
-    glgui_widget_set(gui::chat, chat_list, sym("list"), build_chat_list(receiver));
-  if (gui::messaging.truthy() && chat_user_list.truthy())
-    glgui_widget_set(gui::messaging, chat_user_list, sym("list"), build_chat_user_list());
+  if (client_state().screen.chat.truthy() && client_state().widget.chat_list.truthy())
+    glgui_widget_set(client_state().screen.chat, client_state().widget.chat_list, sym("list"),
+                     build_chat_list(receiver));
+  if (client_state().screen.messaging.truthy() && client_state().widget.chat_user_list.truthy())
+    glgui_widget_set(client_state().screen.messaging, client_state().widget.chat_user_list, sym("list"),
+                     build_chat_user_list());
   if (!ok) tell_not_sent();
 }
 
@@ -78,7 +80,7 @@ bool answer_offer(const Value& sender, const std::u32string& text) {
 }
 
 void alert_reply(const Value& text) {
-  Value rec = selected_alert;
+  Value rec = client_state().messaging.selected_alert;
   bool stored = false;
   if (alert_record_p(rec)) {
     Value alerts = main_ref("AlertMessages");
@@ -98,10 +100,11 @@ void alert_reply(const Value& text) {
   } else {
     log_warning("the alert answered is no longer stored");
   }
-  if (gui::messaging.truthy() && alert_list.truthy())
-    glgui_widget_set(gui::messaging, alert_list, sym("list"), build_alert_list());
+  if (client_state().screen.messaging.truthy() && client_state().widget.alert_list.truthy())
+    glgui_widget_set(client_state().screen.messaging, client_state().widget.alert_list, sym("list"),
+                     build_alert_list());
   log_remote(Value("Screen: Messaging"));
-  mode = MODE_MESSAGING;
+  client_state().ui.mode = MODE_MESSAGING;
 }
 
 }  // namespace
@@ -127,7 +130,7 @@ bool alert_markseen(const Value& record, const Value& reply) {
 void reply_callback(const Value& g, const Value& wgt, int, const Value&, const Value&) {
   Value text = first_of(glgui_widget_get(g, wgt, sym("image")));
   if (!text.is_string()) text = Value("");
-  if (mode == MODE_CHAT)
+  if (client_state().ui.mode == MODE_CHAT)
     chat_reply(text);
   else
     alert_reply(text);

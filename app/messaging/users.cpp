@@ -19,18 +19,17 @@ namespace tavimo {
 
 using namespace messaging;
 
-Value return_message_screen_button(false);
-
 void init_gui_users() {
   int h = glgui_height_get(), w = glgui_width_get();
-  gui::users = make_glgui();
-  glgui_label(gui::users, Value(5), Value(h - 51), Value(160), Value(16), Value("Compose Message To"),
+  client_state().screen.users = make_glgui();
+  glgui_label(client_state().screen.users, Value(5), Value(h - 51), Value(160), Value(16), Value("Compose Message To"),
               app_resource("ascii16.fnt"), White);
-  user_list = glgui_list(gui::users, Value(0), Value(h - 336), Value(w), Value(280), Value(40), build_user_list(),
-                         callback("chat-user-select", chat_user_select));
-  return_message_screen_button =
-      glgui_button_string(gui::users, Value(10), Value(74), Value(w - 20), Value(30), Value("Return to Messages"),
-                          app_resource("ascii24.fnt"),
+  client_state().widget.user_list =
+      glgui_list(client_state().screen.users, Value(0), Value(h - 336), Value(w), Value(280), Value(40),
+                 build_user_list(), callback("chat-user-select", chat_user_select));
+  client_state().messaging.return_message_screen_button =
+      glgui_button_string(client_state().screen.users, Value(10), Value(74), Value(w - 20), Value(30),
+                          Value("Return to Messages"), app_resource("ascii24.fnt"),
                           callback("return-message-screen-button-callback", return_message_screen_button_callback));
 }
 
@@ -50,8 +49,8 @@ Value user_list_element(const Value& user, int64_t index) {
     if (!is_list(user) || list_length(user) < 2 || !user.car().is_string()) return;
     // The selection is compared only once there is one: before the first alert is opened there is
     // nothing to highlight.
-    if (gui::messaging_detail_shown.truthy() && selected_alert_number.is_fixnum() &&
-        selected_alert_number.as_fixnum() == index)
+    if (client_state().ui.messaging_detail_shown.truthy() && client_state().ui.selected_alert_number.is_fixnum() &&
+        client_state().ui.selected_alert_number.as_fixnum() == index)
       draw_box(x, y, w, h, DimGray);
     const Value& name = user.car();
     const Value& flag = list_ref(user, 1);

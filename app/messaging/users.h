@@ -7,10 +7,7 @@
 
 namespace tavimo {
 
-// Widget id of "Return to Messages" in gui::users (the list is user_list of app/shell/screens.h).
-extern Value return_message_screen_button;
-
-// Builds gui::users anew.
+// Builds screen.users anew.
 void init_gui_users();
 
 // One row drawer per entry of "Users", in its order; the empty list when it holds none.

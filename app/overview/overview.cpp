@@ -19,8 +19,6 @@
 
 namespace tavimo {
 
-Value numeric_list(false), HRlabel(false), SPO2label(false), ETCO2label(false), ALERTlabel(false);
-
 namespace {
 
 const Value& MAIN() {
@@ -51,7 +49,8 @@ bool higher(const Value& p, const Value& best) { return p.is_real() && num_gt(p,
 
 void open_waveforms(int64_t index) {
   store_set(MAIN(), Value("waveform-room-idx"), Value(index));
-  for (const Value* t : {&ecg_trace, &pleth_trace, &co2_trace, &art_trace})
+  for (const Value* t : {&client_state().widget.ecg_trace, &client_state().widget.pleth_trace,
+                         &client_state().widget.co2_trace, &client_state().widget.art_trace})
     if (t->truthy()) gltrace::clear(*t);
   Value rooms = store_ref(MAIN(), Value("myRooms"));
   Value idx = store_ref(MAIN(), Value("waveform-room-idx"));
@@ -59,20 +58,23 @@ void open_waveforms(int64_t index) {
     Value room = list_ref(rooms, idx.as_fixnum());
     for (const char* key : {"ECG1", "PLETH", "CO2", "INVP1"}) store_clear(room, Value(key));
   }
-  rupi::last_wave_request = 0.0;
-  rupi::last_wave_update = 0.0;
+  client_state().timing.last_wave_request = 0.0;
+  client_state().timing.last_wave_update = 0.0;
   log_remote(Value("Screen: Waveforms"));
-  mode = MODE_WAVES;
+  client_state().ui.mode = MODE_WAVES;
 }
 
 void open_most_urgent_page(const Value& room, int type, const Value& x, const Value& y) {
   if (page_number_get(room) == 0) return;
-  if (gui::menu.truthy()) glgui_widget_set(gui::menu, navigation_bar, sym("value"), Value(0));
+  if (client_state().screen.menu.truthy())
+    glgui_widget_set(client_state().screen.menu, client_state().shell.navigation_bar, sym("value"), Value(0));
   log_remote(Value("Screen: Messaging"));
-  mode = MODE_MESSAGING;
-  if (!gui::messaging.truthy() || !alert_list.truthy()) return;
-  glgui_widget_set(gui::messaging, alert_list, sym("current"), Value(highest_priority_message_row_get(room)));
-  if (screens::alert_select) screens::alert_select(gui::messaging, alert_list, type, x, y);
+  client_state().ui.mode = MODE_MESSAGING;
+  if (!client_state().screen.messaging.truthy() || !client_state().widget.alert_list.truthy()) return;
+  glgui_widget_set(client_state().screen.messaging, client_state().widget.alert_list, sym("current"),
+                   Value(highest_priority_message_row_get(room)));
+  if (client_state().modules.alert_select)
+    client_state().modules.alert_select(client_state().screen.messaging, client_state().widget.alert_list, type, x, y);
 }
 
 }  // namespace
@@ -113,25 +115,25 @@ void header_row(const Value& g, const Value& x, const Value& y) {
   auto colour = [&](const Value& id, const Value& c) { glgui_widget_set(g, id, sym("color"), c); };
   icon("location.img", 5, 0);
   icon("phase.img", 85, 0);
-  HRlabel = icon("hr.img", 150, 0);
-  colour(HRlabel, Green);
-  SPO2label = icon("spo2.img", 195, -3);
-  colour(SPO2label, White);
-  ETCO2label = icon("etco2.img", 235, -2);
-  colour(ETCO2label, Orange);
-  ALERTlabel = icon("alert.img", 280, 0);
-  colour(ALERTlabel, White);
+  client_state().overview.HRlabel = icon("hr.img", 150, 0);
+  colour(client_state().overview.HRlabel, Green);
+  client_state().overview.SPO2label = icon("spo2.img", 195, -3);
+  colour(client_state().overview.SPO2label, White);
+  client_state().overview.ETCO2label = icon("etco2.img", 235, -2);
+  colour(client_state().overview.ETCO2label, Orange);
+  client_state().overview.ALERTlabel = icon("alert.img", 280, 0);
+  colour(client_state().overview.ALERTlabel, White);
 }
 
 void init_gui_overview() {
-  gui::overview = make_glgui();
+  client_state().screen.overview = make_glgui();
   int h = glgui_height_get();
   int yh = h - 32 - 16 - 3;
-  header_row(gui::overview, Value(0), Value(yh));
+  header_row(client_state().screen.overview, Value(0), Value(yh));
   int w = glgui_width_get();
-  numeric_list =
-      glgui_list(gui::overview, Value(0), Value(yh - 3 - 320), Value(w), Value(320), Value(40), build_numeric_list(),
-                 Value::procedure("overview-callback", 5, 5, [](std::span<const Value> a) {
+  client_state().overview.numeric_list =
+      glgui_list(client_state().screen.overview, Value(0), Value(yh - 3 - 320), Value(w), Value(320), Value(40),
+                 build_numeric_list(), Value::procedure("overview-callback", 5, 5, [](std::span<const Value> a) {
                    overview_callback(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]);
                    return Value::void_();
                  }));

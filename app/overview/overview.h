@@ -16,9 +16,6 @@
 
 namespace tavimo {
 
-// Widget ids in gui::overview: the room list and the four coloured header icons.
-extern Value numeric_list, HRlabel, SPO2label, ETCO2label, ALERTlabel;
-
 // Adds the six header icons to g: x the header's left edge, y the bottom of its icons.
 void header_row(const Value& g, const Value& x, const Value& y);
 

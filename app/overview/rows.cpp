@@ -148,8 +148,8 @@ Value build_numeric_list() {
 }
 
 void overview_rows_reset() {
-  if (gui::overview.truthy() && numeric_list.truthy())
-    glgui_list_reset(gui::overview, numeric_list, build_numeric_list());
+  if (client_state().screen.overview.truthy() && client_state().overview.numeric_list.truthy())
+    glgui_list_reset(client_state().screen.overview, client_state().overview.numeric_list, build_numeric_list());
 }
 
 }  // namespace tavimo

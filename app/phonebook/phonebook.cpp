@@ -22,8 +22,6 @@ namespace tavimo {
 
 using reminders::main_ref;
 
-Value phonebook_list(false), phonebook_edit_button(false), phonebook_add_button(false), phonebook_save_button(false);
-
 namespace {
 
 bool is_entry(const Value& e) {
@@ -31,19 +29,20 @@ bool is_entry(const Value& e) {
 }
 
 bool edit_mode(const Value& g) {
-  return phonebook_edit_button.truthy() && glgui_widget_get(g, phonebook_edit_button, sym("hidden")).truthy();
+  return client_state().phonebook.phonebook_edit_button.truthy() &&
+         glgui_widget_get(g, client_state().phonebook.phonebook_edit_button, sym("hidden")).truthy();
 }
 
 void set_edit_mode(const Value& g, bool on) {
-  glgui_widget_set(g, phonebook_edit_button, sym("hidden"), Value(on));
-  glgui_widget_set(g, phonebook_add_button, sym("hidden"), Value(!on));
-  glgui_widget_set(g, phonebook_save_button, sym("hidden"), Value(!on));
+  glgui_widget_set(g, client_state().phonebook.phonebook_edit_button, sym("hidden"), Value(on));
+  glgui_widget_set(g, client_state().phonebook.phonebook_add_button, sym("hidden"), Value(!on));
+  glgui_widget_set(g, client_state().phonebook.phonebook_save_button, sym("hidden"), Value(!on));
 }
 
 // The list's `current` when it names an entry of "Phonebook", else -1.
 int64_t entry_index(const Value& g) {
   Value book = main_ref("Phonebook");
-  Value c = glgui_widget_get(g, phonebook_list, sym("current"));
+  Value c = glgui_widget_get(g, client_state().phonebook.phonebook_list, sym("current"));
   if (!is_list(book) || !c.is_real() || num_is_nan(c)) return -1;
   Value i = fix(c);
   if (!i.is_fixnum() || i.as_fixnum() < 0 || i.as_fixnum() >= list_length(book)) return -1;
@@ -51,13 +50,13 @@ int64_t entry_index(const Value& g) {
 }
 
 void open_editor(const Value& name, const Value& number) {
-  const Value& e = gui::phonebook_editor;
-  glgui_widget_set(e, phonebook_name, sym("label"), name);
-  glgui_widget_set(e, phonebook_number, sym("focus"), Value(false));
-  glgui_widget_set(e, phonebook_name, sym("focus"), Value(true));
-  glgui_widget_set(e, phonebook_number, sym("label"), number);
+  const Value& e = client_state().screen.phonebook_editor;
+  glgui_widget_set(e, client_state().phonebook.phonebook_name, sym("label"), name);
+  glgui_widget_set(e, client_state().phonebook.phonebook_number, sym("focus"), Value(false));
+  glgui_widget_set(e, client_state().phonebook.phonebook_name, sym("focus"), Value(true));
+  glgui_widget_set(e, client_state().phonebook.phonebook_number, sym("label"), number);
   reminders::menu_navigation_hidden(true);
-  gui::phonebook_editor_shown = Value(true);
+  client_state().ui.phonebook_editor_shown = Value(true);
 }
 
 }  // namespace
@@ -92,24 +91,25 @@ Value build_phonebook_list() {
 void init_gui_phonebook() {
   const int H = glgui_height_get(), W = glgui_width_get();
   const int top = H - 51;
-  gui::phonebook = make_glgui();
-  const Value& g = gui::phonebook;
+  client_state().screen.phonebook = make_glgui();
+  const Value& g = client_state().screen.phonebook;
   const Value ascii16 = app_resource("ascii16.fnt"), ascii24 = app_resource("ascii24.fnt");
   glgui_label(g, Value(5), Value(top), Value(70), Value(16), Value("Name"), ascii16, White);
   glgui_label(g, Value(155), Value(top), Value(105), Value(16), Value("Number/Pager"), ascii16, White);
-  phonebook_list = glgui_list(g, Value(0), Value(top - 305), Value(W), Value(300), Value(30), build_phonebook_list(),
-                              reminders::callback("phonebook-edit-callback", phonebook_edit_callback));
-  phonebook_edit_button =
+  client_state().phonebook.phonebook_list =
+      glgui_list(g, Value(0), Value(top - 305), Value(W), Value(300), Value(30), build_phonebook_list(),
+                 reminders::callback("phonebook-edit-callback", phonebook_edit_callback));
+  client_state().phonebook.phonebook_edit_button =
       glgui_button_string(g, Value(10), Value(74), Value(W - 20), Value(30), Value("Modify Phonebook"), ascii24,
                           reminders::callback("phonebook-modify-button-callback", phonebook_modify_button_callback));
-  phonebook_add_button =
+  client_state().phonebook.phonebook_add_button =
       glgui_button_string(g, Value(10), Value(74), Value(W / 2 - 20), Value(30), Value("Add Entry"), ascii24,
                           reminders::callback("phonebook-add-button-callback", phonebook_add_button_callback));
-  phonebook_save_button =
+  client_state().phonebook.phonebook_save_button =
       glgui_button_string(g, Value(W / 2 + 10), Value(74), Value(W / 2 - 20), Value(30), Value("Save Update"), ascii24,
                           reminders::callback("phonebook-save-button-callback", phonebook_save_button_callback));
-  glgui_widget_set(g, phonebook_add_button, sym("hidden"), Value(true));
-  glgui_widget_set(g, phonebook_save_button, sym("hidden"), Value(true));
+  glgui_widget_set(g, client_state().phonebook.phonebook_add_button, sym("hidden"), Value(true));
+  glgui_widget_set(g, client_state().phonebook.phonebook_save_button, sym("hidden"), Value(true));
 }
 
 void phonebook_edit_callback(const Value& g, const Value&, int, const Value& x, const Value&) {
@@ -119,7 +119,7 @@ void phonebook_edit_callback(const Value& g, const Value&, int, const Value& x, 
   if (num_gt(x, Value(285)) && num_lt(x, Value(310))) {
     Value book = main_ref("Phonebook");
     reminders::store_main("Phonebook", list_delete_item(book, list_ref(book, i)));
-    glgui_widget_set(g, phonebook_list, sym("list"), build_phonebook_list());
+    glgui_widget_set(g, client_state().phonebook.phonebook_list, sym("list"), build_phonebook_list());
     return;
   }
   if (num_gt(x, Value(255)) && num_lt(x, Value(280))) {
@@ -136,14 +136,15 @@ void phonebook_modify_button_callback(const Value& g, const Value&, int, const V
     return;
   }
   reminders::store_main("Phonebook", book);
-  glgui_widget_set(g, phonebook_list, sym("list"), build_phonebook_list());
+  glgui_widget_set(g, client_state().phonebook.phonebook_list, sym("list"), build_phonebook_list());
   set_edit_mode(g, true);
 }
 
 void phonebook_add_button_callback(const Value&, const Value&, int, const Value&, const Value&) {
   Value book = main_ref("Phonebook");
   open_editor(Value(""), Value(""));
-  glgui_widget_set(gui::phonebook, phonebook_list, sym("current"), Value(is_list(book) ? list_length(book) : 0));
+  glgui_widget_set(client_state().screen.phonebook, client_state().phonebook.phonebook_list, sym("current"),
+                   Value(is_list(book) ? list_length(book) : 0));
 }
 
 void phonebook_save_button_callback(const Value& g, const Value&, int, const Value&, const Value&) {

@@ -1,5 +1,5 @@
-// The shared phonebook: the phonebook screen (gui::phonebook, mode 1) and its entry editor
-// (gui::phonebook_editor, shown in its place while gui::phonebook_editor_shown is true).
+// The shared phonebook: the phonebook screen (screen.phonebook, mode 1) and its entry editor
+// (screen.phonebook_editor, shown in its place while ui.phonebook_editor_shown is true).
 //
 // An entry is (name number), two texts. "Phonebook" of store "main" holds the list. The screen
 // shows it; "Modify Phonebook" fetches it anew and enters edit mode, where rows can be deleted or
@@ -12,10 +12,6 @@
 #include "core/value.h"
 
 namespace tavimo {
-
-// Widget ids in gui::phonebook and gui::phonebook_editor.
-extern Value phonebook_list, phonebook_edit_button, phonebook_add_button, phonebook_save_button;
-extern Value phonebook_name, phonebook_number, phonebook_keyboard;
 
 void init_gui_phonebook();
 Value build_phonebook_list();

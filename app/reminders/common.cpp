@@ -34,9 +34,10 @@ void refuse(const char* title, const std::string& text) {
 }
 
 void menu_navigation_hidden(bool hidden) {
-  if (!gui::menu.truthy()) return;
-  for (const Value* id : {&navigation_bar, &message_number, &reminder_number})
-    if (id->truthy()) glgui_widget_set(gui::menu, *id, sym("hidden"), Value(hidden));
+  if (!client_state().screen.menu.truthy()) return;
+  for (const Value* id : {&client_state().shell.navigation_bar, &client_state().shell.message_number,
+                          &client_state().shell.reminder_number})
+    if (id->truthy()) glgui_widget_set(client_state().screen.menu, *id, sym("hidden"), Value(hidden));
 }
 
 bool is_white(const Value& colour) { return colour.is_real() && num_eq(colour, White); }

@@ -83,25 +83,26 @@ void edit_record(const Value& record) {
   }
   Value rooms = main_ref("myRooms"), tasks = main_ref("task-names");
   refresh_reminder_room_list();
-  gui::reminder_room_list_pos = static_cast<int>(find_list_pos(rooms, list_ref(record, 0)).to_int());
-  gui::reminder_task_list_pos = static_cast<int>(find_list_pos(tasks, list_ref(record, 1)).to_int());
-  const Value& g = gui::reminder_setup;
+  client_state().ui.reminder_room_list_pos = static_cast<int>(find_list_pos(rooms, list_ref(record, 0)).to_int());
+  client_state().ui.reminder_task_list_pos = static_cast<int>(find_list_pos(tasks, list_ref(record, 1)).to_int());
+  const Value& g = client_state().screen.reminder_setup;
   const Value& when = list_ref(record, 2);
   if (reminder_is_time(when)) {
     const std::tm t = local_fields(when.car().to_double());
-    glgui_widget_set(g, hour, sym("value"), Value(t.tm_hour));
-    glgui_widget_set(g, minute, sym("value"), Value(t.tm_min / 5));
+    glgui_widget_set(g, client_state().reminders.hour, sym("value"), Value(t.tm_hour));
+    glgui_widget_set(g, client_state().reminders.minute, sym("value"), Value(t.tm_min / 5));
     Value repeat_text(std::to_string(list_ref(when, 1).to_int()));
-    glgui_widget_set(g, repeat, sym("value"), find_list_pos(gui::reminder_repeat_minutes_list, repeat_text));
+    glgui_widget_set(g, client_state().reminders.repeat, sym("value"),
+                     find_list_pos(client_state().look.reminder_repeat_minutes_list, repeat_text));
     time_change_button_callback(g, Value(false), 0, Value(0), Value(0));
   } else {
     phase_button_unselect();
-    glgui_widget_set(g, list_ref(phase_selector, when.as_fixnum()), sym("color"), White);
+    glgui_widget_set(g, list_ref(client_state().reminders.phase_selector, when.as_fixnum()), sym("color"), White);
     time_selection_unselect();
   }
-  reminder_editing = record;
+  client_state().reminders.reminder_editing = record;
   log_remote(Value("Screen: ReminderSetup"));
-  mode = MODE_REMINDER_SETUP;
+  client_state().ui.mode = MODE_REMINDER_SETUP;
 }
 
 // Takes the record out of "Reminders" and sends the list.
@@ -154,15 +155,16 @@ Value build_reminder_list() {
 void init_gui_reminder() {
   const int h = glgui_height_get(), w = glgui_width_get();
   const int top = h - 32 - 16 - 3;
-  gui::reminder = make_glgui();
-  const Value& g = gui::reminder;
+  client_state().screen.reminder = make_glgui();
+  const Value& g = client_state().screen.reminder;
   const Value ascii16 = app_resource("ascii16.fnt"), ascii24 = app_resource("ascii24.fnt");
   glgui_label(g, Value(5), Value(top), Value(50), Value(16), Value("Room"), ascii16, White);
   glgui_label(g, Value(85), Value(top), Value(50), Value(16), Value("Action"), ascii16, White);
   glgui_label(g, Value(230), Value(top), Value(30), Value(16), Value("Edit"), ascii16, White);
   glgui_label(g, Value(268), Value(top), Value(50), Value(16), Value("Delete"), ascii16, White);
-  reminder_list = glgui_list(g, Value(0), Value(top - 5 - 300), Value(w), Value(300), Value(60), build_reminder_list(),
-                             reminders::callback("reminder-list-callback", reminder_list_callback));
+  client_state().widget.reminder_list =
+      glgui_list(g, Value(0), Value(top - 5 - 300), Value(w), Value(300), Value(60), build_reminder_list(),
+                 reminders::callback("reminder-list-callback", reminder_list_callback));
   glgui_button_string(g, Value(10), Value(74), Value(w - 20), Value(30), Value("Add Reminder"), ascii24,
                       reminders::callback("reminder-add-button-callback", reminder_add_button_callback));
 }

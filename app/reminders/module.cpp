@@ -7,11 +7,11 @@
 namespace tavimo {
 
 void reminders_module_register() {
-  screens::init_gui_reminder = init_gui_reminder;
-  screens::init_gui_reminder_setup = init_gui_reminder_setup;
-  screens::init_gui_phonebook = init_gui_phonebook;
-  screens::init_gui_phonebook_editor = init_gui_phonebook_editor;
-  screens::build_reminder_list = build_reminder_list;
+  client_state().modules.init_gui_reminder = init_gui_reminder;
+  client_state().modules.init_gui_reminder_setup = init_gui_reminder_setup;
+  client_state().modules.init_gui_phonebook = init_gui_phonebook;
+  client_state().modules.init_gui_phonebook_editor = init_gui_phonebook_editor;
+  client_state().modules.build_reminder_list = build_reminder_list;
 }
 
 }  // namespace tavimo

@@ -22,8 +22,6 @@ namespace tavimo {
 
 using reminders::main_ref;
 
-Value reminder_editing(false);
-
 namespace {
 
 bool member(const Value& lst, const Value& x) {
@@ -68,7 +66,7 @@ std::string reminder_problem(const Value& record) {
     if (!valid_time(when)) return "its time is not a time.";
     const Value& every = list_ref(when, 1);
     bool listed = false;
-    for (Value p = gui::reminder_repeat_minutes_list; p.is_pair(); p = p.cdr())
+    for (Value p = client_state().look.reminder_repeat_minutes_list; p.is_pair(); p = p.cdr())
       if (p.car().is_string() && every.is_fixnum() && std::to_string(every.as_fixnum()) == p.car().utf8())
         listed = true;
     if (!listed) return "its repeat is not one of the intervals.";
@@ -104,27 +102,27 @@ double next_occurrence(double now, int hour_of_day, int minute_of_hour) {
 }
 
 void reminder_add_button_callback(const Value& g, const Value&, int, const Value&, const Value&) {
-  const Value& s = gui::reminder_setup;
+  const Value& s = client_state().screen.reminder_setup;
   const std::tm t = local_fields(sys::now);
   const int step = t.tm_min / 5 + 1;
-  glgui_widget_set(s, hour, sym("value"), Value(step > 11 ? (t.tm_hour + 1) % 24 : t.tm_hour));
-  glgui_widget_set(s, minute, sym("value"), Value(step > 11 ? 0 : step));
-  glgui_widget_set(s, repeat, sym("value"), Value(0));
-  gui::reminder_room_list_pos = 0;
-  gui::reminder_task_list_pos = 0;
+  glgui_widget_set(s, client_state().reminders.hour, sym("value"), Value(step > 11 ? (t.tm_hour + 1) % 24 : t.tm_hour));
+  glgui_widget_set(s, client_state().reminders.minute, sym("value"), Value(step > 11 ? 0 : step));
+  glgui_widget_set(s, client_state().reminders.repeat, sym("value"), Value(0));
+  client_state().ui.reminder_room_list_pos = 0;
+  client_state().ui.reminder_task_list_pos = 0;
   refresh_reminder_room_list();
-  glgui_widget_set(g, reminder_list, sym("current"), Value(-1));
-  reminder_editing = Value(false);
+  glgui_widget_set(g, client_state().widget.reminder_list, sym("current"), Value(-1));
+  client_state().reminders.reminder_editing = Value(false);
   time_change_button_callback(s, Value(false), 0, Value(0), Value(0));
   if (main_ref("myRooms").is_pair()) {
     log_remote(Value("Screen: ReminderSetup"));
-    mode = MODE_REMINDER_SETUP;
+    client_state().ui.mode = MODE_REMINDER_SETUP;
   }
 }
 
 Value reminder_save_helper(const Value& g) {
   Value rooms = main_ref("myRooms"), tasks = main_ref("task-names");
-  const int64_t rp = gui::reminder_room_list_pos, tp = gui::reminder_task_list_pos;
+  const int64_t rp = client_state().ui.reminder_room_list_pos, tp = client_state().ui.reminder_task_list_pos;
   if (!is_list(rooms) || rp < 0 || rp >= list_length(rooms)) {
     reminders::refuse("Reminder", "Please choose one of your rooms.");
     return Value(false);
@@ -134,10 +132,12 @@ Value reminder_save_helper(const Value& g) {
     return Value(false);
   }
   Value when;
-  if (reminders::is_white(glgui_widget_get(g, hour, sym("colorvalue")))) {
-    const int H = listed_number(gui::reminder_hours_list, wheel_index(g, hour));
-    const int M = listed_number(gui::reminder_minutes_list, wheel_index(g, minute));
-    const int R = listed_number(gui::reminder_repeat_minutes_list, wheel_index(g, repeat));
+  if (reminders::is_white(glgui_widget_get(g, client_state().reminders.hour, sym("colorvalue")))) {
+    const int H = listed_number(client_state().look.reminder_hours_list, wheel_index(g, client_state().reminders.hour));
+    const int M =
+        listed_number(client_state().look.reminder_minutes_list, wheel_index(g, client_state().reminders.minute));
+    const int R = listed_number(client_state().look.reminder_repeat_minutes_list,
+                                wheel_index(g, client_state().reminders.repeat));
     if (H < 0 || H > 23 || M < 0 || M > 59 || R < 0) {
       reminders::refuse("Reminder", "Please choose a time and a repeat.");
       return Value(false);
@@ -146,7 +146,7 @@ Value reminder_save_helper(const Value& g) {
   } else {
     int phase = 0;
     int i = 0;
-    for (Value p = phase_selector; p.is_pair(); p = p.cdr(), ++i)
+    for (Value p = client_state().reminders.phase_selector; p.is_pair(); p = p.cdr(), ++i)
       if (reminders::is_white(glgui_widget_get(g, p.car(), sym("color")))) {
         phase = i;
         break;
@@ -173,8 +173,9 @@ void reminder_save_button_callback(const Value& g, const Value&, int, const Valu
   if (record.is_false()) return;
   std::vector<Value> next = list_to_vector(stored);
   auto it = next.end();
-  if (reminder_editing.truthy())
-    it = std::find_if(next.begin(), next.end(), [](const Value& r) { return equal(r, reminder_editing); });
+  if (client_state().reminders.reminder_editing.truthy())
+    it = std::find_if(next.begin(), next.end(),
+                      [](const Value& r) { return equal(r, client_state().reminders.reminder_editing); });
   if (it != next.end())
     *it = record;
   else  // a new reminder, or one that left the list while it was being edited
@@ -182,17 +183,19 @@ void reminder_save_button_callback(const Value& g, const Value&, int, const Valu
   ListBuilder out;
   for (const Value& r : next) out.push(r);
   reminders::store_main("Reminders", out.finish());
-  reminder_editing = Value(false);
-  if (gui::reminder.truthy()) glgui_widget_set(gui::reminder, reminder_list, sym("list"), build_reminder_list());
+  client_state().reminders.reminder_editing = Value(false);
+  if (client_state().screen.reminder.truthy())
+    glgui_widget_set(client_state().screen.reminder, client_state().widget.reminder_list, sym("list"),
+                     build_reminder_list());
   rupi_cmd(main_ref("RupiClient"), Value("UPDATEREMINDERS"), main_ref("Key"), main_ref("Reminders"));
   log_remote(Value("Screen: Reminder"));
-  mode = MODE_REMINDER;
+  client_state().ui.mode = MODE_REMINDER;
 }
 
 void reminder_cancel_button_callback(const Value&, const Value&, int, const Value&, const Value&) {
-  reminder_editing = Value(false);
+  client_state().reminders.reminder_editing = Value(false);
   log_remote(Value("Screen: Reminder"));
-  mode = MODE_REMINDER;
+  client_state().ui.mode = MODE_REMINDER;
 }
 
 }  // namespace tavimo

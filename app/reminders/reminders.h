@@ -1,5 +1,5 @@
-// The reminder screens: the list of the user's reminders (gui::reminder, mode 4), the set-up
-// screen that composes one reminder (gui::reminder_setup, mode 9), and the record they exchange.
+// The reminder screens: the list of the user's reminders (screen.reminder, mode 4), the set-up
+// screen that composes one reminder (screen.reminder_setup, mode 9), and the record they exchange.
 //
 // A reminder record is (room task when): when is (seconds repeat-minutes) for a time reminder and
 // the phase number 0..3 for a phase reminder. "Reminders" of store "main" holds the user's list,
@@ -16,11 +16,6 @@
 #include "core/value.h"
 
 namespace tavimo {
-
-// Widget ids in gui::reminder_setup (reminder_list is in app/shell/screens.h).
-extern Value reminder_room_list, reminder_task_list, hour, minute, repeat, repeat_line, phase_selector;
-// The reminder opened for editing (false: the set-up screen composes a new one).
-extern Value reminder_editing;
 
 // The list screen.
 void init_gui_reminder();
@@ -57,7 +52,7 @@ void reminder_cancel_button_callback(const Value& g, const Value& wgt, int type,
 double next_occurrence(double now, int hour, int minute);
 
 // The module's place in the program: fills the reminder and phonebook entries of
-// app/shell/screens.h. Runs in the application module's start-up, after app_definitions.
+// ClientState::modules. Runs in the application module's start-up, after app_definitions.
 void reminders_module_register();
 
 namespace reminders {

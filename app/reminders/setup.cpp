@@ -20,9 +20,6 @@ namespace tavimo {
 
 using reminders::main_ref;
 
-Value reminder_room_list(false), reminder_task_list(false), hour(false), minute(false), repeat(false),
-    repeat_line(false), phase_selector;
-
 namespace {
 
 Value name_row(const char* proc, const Value& name, int index, int width, const int* pos) {
@@ -59,49 +56,53 @@ Value wheel(const Value& g, int x, int w, const char* big, const Value& values) 
 }  // namespace
 
 Value build_reminder_room_list() {
-  return name_rows(main_ref("myRooms"), "reminder-room-list-element", 100, &gui::reminder_room_list_pos);
+  return name_rows(main_ref("myRooms"), "reminder-room-list-element", 100, &client_state().ui.reminder_room_list_pos);
 }
 
 Value build_reminder_task_list() {
-  return name_rows(main_ref("task-names"), "reminder-task-list-element", 130, &gui::reminder_task_list_pos);
+  return name_rows(main_ref("task-names"), "reminder-task-list-element", 130,
+                   &client_state().ui.reminder_task_list_pos);
 }
 
 void refresh_reminder_room_list() {
-  if (gui::reminder_setup.truthy() && reminder_room_list.truthy())
-    glgui_widget_set(gui::reminder_setup, reminder_room_list, sym("list"), build_reminder_room_list());
+  if (client_state().screen.reminder_setup.truthy() && client_state().reminders.reminder_room_list.truthy())
+    glgui_widget_set(client_state().screen.reminder_setup, client_state().reminders.reminder_room_list, sym("list"),
+                     build_reminder_room_list());
 }
 
 void init_gui_reminder_setup() {
   const int h = glgui_height_get(), w = glgui_width_get();
-  gui::reminder_setup = make_glgui();
-  const Value& g = gui::reminder_setup;
+  client_state().screen.reminder_setup = make_glgui();
+  const Value& g = client_state().screen.reminder_setup;
   const Value ascii16 = app_resource("ascii16.fnt"), ascii24 = app_resource("ascii24.fnt");
   glgui_label(g, Value(5), Value(h - 51), Value(40), Value(16), Value("Room"), ascii16, White);
-  reminder_room_list =
+  client_state().reminders.reminder_room_list =
       glgui_list(g, Value(5), Value(h - 171), Value(w / 2 - 10), Value(120), Value(40), build_reminder_room_list(),
                  reminders::callback("reminder-room-list-callback", reminder_room_list_callback));
   reminders::store_main("task-names", list({Value("Check Room"), Value("Draw ABG"), Value("Meeting")}));
   glgui_label(g, Value(w / 2 + 5), Value(h - 51), Value(40), Value(16), Value("Task"), ascii16, White);
-  reminder_task_list = glgui_list(g, Value(w / 2 + 5), Value(h - 171), Value(w / 2 - 10), Value(120), Value(40),
-                                  build_reminder_task_list(),
-                                  reminders::callback("reminder-task-list-callback", reminder_task_list_callback));
+  client_state().reminders.reminder_task_list = glgui_list(
+      g, Value(w / 2 + 5), Value(h - 171), Value(w / 2 - 10), Value(120), Value(40), build_reminder_task_list(),
+      reminders::callback("reminder-task-list-callback", reminder_task_list_callback));
   glgui_label(g, Value(17), Value(283), Value(110), Value(16), Value("Reminder Time"), ascii16, White);
-  hour = wheel(g, 17, 55, "num40.fnt", gui::reminder_hours_list);
-  minute = wheel(g, 77, 45, "num40.fnt", gui::reminder_minutes_list);
+  client_state().reminders.hour = wheel(g, 17, 55, "num40.fnt", client_state().look.reminder_hours_list);
+  client_state().reminders.minute = wheel(g, 77, 45, "num40.fnt", client_state().look.reminder_minutes_list);
   glgui_label(g, Value(155), Value(283), Value(50), Value(16), Value("Repeat"), ascii16, White);
-  repeat = wheel(g, 150, 50, "num24.fnt", gui::reminder_repeat_minutes_list);
-  repeat_line = glgui_pixmap(g, Value(150), Value(185), app_resource("repeat.img"));
+  client_state().reminders.repeat = wheel(g, 150, 50, "num24.fnt", client_state().look.reminder_repeat_minutes_list);
+  client_state().reminders.repeat_line = glgui_pixmap(g, Value(150), Value(185), app_resource("repeat.img"));
   glgui_label(g, Value(235), Value(283), Value(100), Value(16), Value("Phase"), ascii16, White);
   ListBuilder buttons;
   int i = 0;
   for (Value p = app_resource("phase-labels"); p.is_pair(); p = p.cdr(), ++i)
     buttons.push(glgui_button(g, Value(235), Value(245 - 45 * i), Value(65), Value(35), p.car(),
                               reminders::callback("phase-button-callback", phase_button_callback)));
-  phase_selector = buttons.finish();
+  client_state().reminders.phase_selector = buttons.finish();
   Value change = reminders::callback("time-change-button-callback", time_change_button_callback);
-  for (const Value* wh : {&hour, &minute, &repeat}) glgui_widget_set(g, *wh, sym("callback"), change);
-  glgui_widget_set(g, hour, sym("cycle"), Value(true));
-  glgui_widget_set(g, minute, sym("cycle"), Value(true));
+  for (const Value* wh :
+       {&client_state().reminders.hour, &client_state().reminders.minute, &client_state().reminders.repeat})
+    glgui_widget_set(g, *wh, sym("callback"), change);
+  glgui_widget_set(g, client_state().reminders.hour, sym("cycle"), Value(true));
+  glgui_widget_set(g, client_state().reminders.minute, sym("cycle"), Value(true));
   glgui_button_string(g, Value(10), Value(74), Value(w / 2 - 20), Value(30), Value("Cancel"), ascii24,
                       reminders::callback("reminder-cancel-button-callback", reminder_cancel_button_callback));
   glgui_button_string(g, Value(w / 2 + 10), Value(74), Value(w / 2 - 20), Value(30), Value("Save"), ascii24,
@@ -109,33 +110,35 @@ void init_gui_reminder_setup() {
 }
 
 void reminder_room_list_callback(const Value& g, const Value& wgt, int, const Value&, const Value&) {
-  gui::reminder_room_list_pos = current_of(g, wgt);
+  client_state().ui.reminder_room_list_pos = current_of(g, wgt);
 }
 
 void reminder_task_list_callback(const Value& g, const Value& wgt, int, const Value&, const Value&) {
-  gui::reminder_task_list_pos = current_of(g, wgt);
+  client_state().ui.reminder_task_list_pos = current_of(g, wgt);
 }
 
 void time_change_button_callback(const Value&, const Value&, int, const Value&, const Value&) {
-  const Value& g = gui::reminder_setup;
-  glgui_widget_set(g, hour, sym("colorvalue"), White);
-  glgui_widget_set(g, minute, sym("colorvalue"), White);
-  Value r = glgui_widget_get(g, repeat, sym("value"));
+  const Value& g = client_state().screen.reminder_setup;
+  glgui_widget_set(g, client_state().reminders.hour, sym("colorvalue"), White);
+  glgui_widget_set(g, client_state().reminders.minute, sym("colorvalue"), White);
+  Value r = glgui_widget_get(g, client_state().reminders.repeat, sym("value"));
   const bool none = r.is_real() && num_is_zero(r);
-  glgui_widget_set(g, repeat, sym("colorvalue"), none ? DimGray : White);
-  glgui_widget_set(g, repeat_line, sym("color"), none ? DimGray : White);
+  glgui_widget_set(g, client_state().reminders.repeat, sym("colorvalue"), none ? DimGray : White);
+  glgui_widget_set(g, client_state().reminders.repeat_line, sym("color"), none ? DimGray : White);
   phase_button_unselect();
 }
 
 void phase_button_unselect() {
-  for (Value p = phase_selector; p.is_pair(); p = p.cdr())
-    glgui_widget_set(gui::reminder_setup, p.car(), sym("color"), DimGray);
+  for (Value p = client_state().reminders.phase_selector; p.is_pair(); p = p.cdr())
+    glgui_widget_set(client_state().screen.reminder_setup, p.car(), sym("color"), DimGray);
 }
 
 void time_selection_unselect() {
-  const Value& g = gui::reminder_setup;
-  for (const Value* wh : {&hour, &minute, &repeat}) glgui_widget_set(g, *wh, sym("colorvalue"), DimGray);
-  glgui_widget_set(g, repeat_line, sym("color"), DimGray);
+  const Value& g = client_state().screen.reminder_setup;
+  for (const Value* wh :
+       {&client_state().reminders.hour, &client_state().reminders.minute, &client_state().reminders.repeat})
+    glgui_widget_set(g, *wh, sym("colorvalue"), DimGray);
+  glgui_widget_set(g, client_state().reminders.repeat_line, sym("color"), DimGray);
 }
 
 void phase_button_callback(const Value& g, const Value& wgt, int, const Value&, const Value&) {
@@ -144,7 +147,7 @@ void phase_button_callback(const Value& g, const Value& wgt, int, const Value&, 
   phase_button_unselect();
   time_selection_unselect();
   glgui_widget_set(g, wgt, sym("color"), White);
-  gui::reminder_task_list_pos = 0;
+  client_state().ui.reminder_task_list_pos = 0;
 }
 
 }  // namespace tavimo

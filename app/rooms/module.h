@@ -5,7 +5,7 @@
 
 namespace tavimo {
 
-// Fills the module's entries of app/shell/screens.h. Runs in the application
+// Fills the module's entries of ClientState::modules (app/shell/client_state.h). Runs in the application
 // module's start-up, after app_definitions.
 void rooms_module_register();
 

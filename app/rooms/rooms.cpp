@@ -31,8 +31,6 @@
 
 namespace tavimo {
 
-Value transfer_user_list(false), transfer_user_label(false);
-
 namespace {
 
 const Value& MAIN() {
@@ -150,26 +148,28 @@ Value build_room_list() {
 void init_gui_rooms() {
   const int H = glgui_height_get(), W = glgui_width_get();
   const int top = H - 32 - 16 - 3;
-  gui::rooms = make_glgui();
-  const Value& g = gui::rooms;
+  client_state().screen.rooms = make_glgui();
+  const Value& g = client_state().screen.rooms;
   const Value ascii16 = app_resource("ascii16.fnt"), ascii24 = app_resource("ascii24.fnt");
   glgui_label(g, Value(5), Value(top), Value(70), Value(16), Value("Room"), ascii16, White);
   glgui_label(g, Value(85), Value(top), Value(W - 85), Value(16), Value("Subscribers"), ascii16, White);
   glgui_label(g, Value(270), Value(top), Value(W - 55), Value(16), Value("Status"), ascii16, White);
-  room_list = glgui_list(g, Value(0), Value(top - 2 - 320), Value(W), Value(320), Value(40), build_room_list(),
-                         callback("room-callback", room_callback));
-  transfer_user_list = glgui_list(g, num_div(Value(W), Value(6)), Value(top - 320),
-                                  num_mul(num_div(Value(W), Value(3)), Value(2)), Value(120), Value(40), Value::null(),
-                                  callback("transfer-user-list-callback", transfer_user_list_callback));
-  glgui_widget_set(g, transfer_user_list, sym("hidden"), Value(true));
-  transfer_user_label =
+  client_state().widget.room_list = glgui_list(g, Value(0), Value(top - 2 - 320), Value(W), Value(320), Value(40),
+                                               build_room_list(), callback("room-callback", room_callback));
+  client_state().rooms.transfer_user_list = glgui_list(
+      g, num_div(Value(W), Value(6)), Value(top - 320), num_mul(num_div(Value(W), Value(3)), Value(2)), Value(120),
+      Value(40), Value::null(), callback("transfer-user-list-callback", transfer_user_list_callback));
+  glgui_widget_set(g, client_state().rooms.transfer_user_list, sym("hidden"), Value(true));
+  client_state().rooms.transfer_user_label =
       glgui_label(g, Value(0), Value(top - 200), Value(W), Value(18), Value("Transfer rooms to :"), ascii16, White);
-  glgui_widget_set(g, transfer_user_label, sym("align"), Value(GUI_ALIGNCENTER));
-  glgui_widget_set(g, transfer_user_label, sym("hidden"), Value(true));
-  pacu_button = glgui_button_string(g, Value(W / 2 + 10), Value(74), Value(W / 2 - 20), Value(30), Value("Show PACU"),
-                                    ascii24, callback("pacu-button-callback", pacu_button_callback));
-  transfer_button = glgui_button_string(g, Value(10), Value(74), Value(W / 2 - 20), Value(30), Value("Transfer To?"),
-                                        ascii24, callback("transfer-button-callback", transfer_button_callback));
+  glgui_widget_set(g, client_state().rooms.transfer_user_label, sym("align"), Value(GUI_ALIGNCENTER));
+  glgui_widget_set(g, client_state().rooms.transfer_user_label, sym("hidden"), Value(true));
+  client_state().widget.pacu_button =
+      glgui_button_string(g, Value(W / 2 + 10), Value(74), Value(W / 2 - 20), Value(30), Value("Show PACU"), ascii24,
+                          callback("pacu-button-callback", pacu_button_callback));
+  client_state().widget.transfer_button =
+      glgui_button_string(g, Value(10), Value(74), Value(W / 2 - 20), Value(30), Value("Transfer To?"), ascii24,
+                          callback("transfer-button-callback", transfer_button_callback));
   panel_names.clear();
 }
 
@@ -204,22 +204,25 @@ void refresh_room_lists() {
   Value reply = rupi_cmd(main_ref("RupiClient"), Value("GETROOMS"), main_ref("Key"));
   if (!is_list(reply)) return;
   store_set(MAIN(), Value("Rooms"), sort_rooms(room_entries(reply)));
-  if (gui::rooms.truthy() && room_list.truthy()) glgui_list_reset(gui::rooms, room_list, build_room_list());
-  if (gui::overview.truthy() && numeric_list.truthy())
-    glgui_list_reset(gui::overview, numeric_list, build_numeric_list());
+  if (client_state().screen.rooms.truthy() && client_state().widget.room_list.truthy())
+    glgui_list_reset(client_state().screen.rooms, client_state().widget.room_list, build_room_list());
+  if (client_state().screen.overview.truthy() && client_state().overview.numeric_list.truthy())
+    glgui_list_reset(client_state().screen.overview, client_state().overview.numeric_list, build_numeric_list());
 }
 
 void transfer_button_callback(const Value& g, const Value&, int, const Value&, const Value&) {
   Value mine = main_ref("myRooms");
   if (!mine.is_pair()) return;
   const Value H(glgui_height_get());
-  Value h = glgui_widget_get(g, room_list, sym("h"));
-  Value y = glgui_widget_get(g, room_list, sym("y"));
+  Value h = glgui_widget_get(g, client_state().widget.room_list, sym("h"));
+  Value y = glgui_widget_get(g, client_state().widget.room_list, sym("y"));
   const bool open = num_lt(h, num_div(H, Value(2)));
-  glgui_widget_set(g, room_list, sym("h"), open ? num_mul(Value(2), h) : num_div(h, Value(2)));
-  glgui_widget_set(g, room_list, sym("y"), open ? num_sub(y, h) : num_add(y, num_div(h, Value(2))));
-  Value colour = glgui_widget_get(g, transfer_button, sym("color"));
-  glgui_widget_set(g, transfer_button, sym("color"), colour.is_real() && num_eq(colour, White) ? Blue : White);
+  glgui_widget_set(g, client_state().widget.room_list, sym("h"), open ? num_mul(Value(2), h) : num_div(h, Value(2)));
+  glgui_widget_set(g, client_state().widget.room_list, sym("y"),
+                   open ? num_sub(y, h) : num_add(y, num_div(h, Value(2))));
+  Value colour = glgui_widget_get(g, client_state().widget.transfer_button, sym("color"));
+  glgui_widget_set(g, client_state().widget.transfer_button, sym("color"),
+                   colour.is_real() && num_eq(colour, White) ? Blue : White);
 
   Value users = main_ref("Users");
   panel_names.clear();
@@ -229,11 +232,11 @@ void transfer_button_callback(const Value& g, const Value&, int, const Value&, c
       panel_names.push_back(u.car().car());
       rows.push(panel_row(u.car()));
     }
-  glgui_widget_set(g, transfer_user_list, sym("list"), rows.finish());
-  glgui_widget_set(g, transfer_user_list, sym("hidden"),
-                   Value(!glgui_widget_get(g, transfer_user_list, sym("hidden")).truthy()));
-  glgui_widget_set(g, transfer_user_label, sym("hidden"),
-                   Value(!glgui_widget_get(g, transfer_user_label, sym("hidden")).truthy()));
+  glgui_widget_set(g, client_state().rooms.transfer_user_list, sym("list"), rows.finish());
+  glgui_widget_set(g, client_state().rooms.transfer_user_list, sym("hidden"),
+                   Value(!glgui_widget_get(g, client_state().rooms.transfer_user_list, sym("hidden")).truthy()));
+  glgui_widget_set(g, client_state().rooms.transfer_user_label, sym("hidden"),
+                   Value(!glgui_widget_get(g, client_state().rooms.transfer_user_label, sym("hidden")).truthy()));
 }
 
 void transfer_user_list_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y) {
@@ -248,14 +251,14 @@ void transfer_user_list_callback(const Value& g, const Value& wgt, int type, con
   }
   popup_request(list({Value("Room Transfer"), Value("Rooms offered to " + name.utf8())}));
   store_set(MAIN(), Value("RoomSendTime"), Value(sys::now));
-  glgui_widget_set(g, transfer_button, sym("hidden"), Value(true));
+  glgui_widget_set(g, client_state().widget.transfer_button, sym("hidden"), Value(true));
 }
 
 void pacu_button_callback(const Value& g, const Value& wgt, int, const Value&, const Value&) {
   Value colour = glgui_widget_get(g, wgt, sym("color"));
   glgui_widget_set(g, wgt, sym("color"), colour.is_real() && num_eq(colour, White) ? Blue : White);
   refresh_room_lists();
-  glgui_widget_set(g, room_list, sym("offset"), Value(0));
+  glgui_widget_set(g, client_state().widget.room_list, sym("offset"), Value(0));
 }
 
 }  // namespace tavimo

@@ -1,4 +1,4 @@
-// The room subscription screen (gui::rooms, mode 3): every room the server reports with its
+// The room subscription screen (screen.rooms, mode 3): every room the server reports with its
 // subscribers, one row each; a tap on a row follows the room or stops following it. The same
 // screen carries the hand-over panel ("Transfer To?": offer the user's rooms to a colleague) and
 // the recovery-room filter ("Show PACU").
@@ -13,10 +13,6 @@
 #include "core/value.h"
 
 namespace tavimo {
-
-// Widget ids in gui::rooms (room_list and pacu_button are in app/shell/screens.h, transfer_button
-// in app/shell/shell.h).
-extern Value transfer_user_list, transfer_user_label;
 
 void init_gui_rooms();
 

@@ -29,9 +29,6 @@ const std::array<const char*, TREND_COUNT> trend_source_names = {
     "hr_ecg", "pr",  "spo2",  "co2_et", "nibp_sys", "nibp_dia", "nibp_mean", "p1_sys", "p1_dia", "p1_mean",
     "co2_rr", "bis", "temp1", "o2_et",  "o2_fi",    "n2o_et",   "n2o_fi",    "aa_et",  "aa_fi"};
 
-Value trend_labels(Value::null()), time30(false), time00(false);
-Value LARGE_min(false), LARGE_max(false), SMALL_max(false);
-
 namespace {
 
 constexpr int kLarge = 13;  // the first 13 trends share the large chart
@@ -104,12 +101,13 @@ void draw_trend(const Value& room, int i, const Value& trace, const Value& label
   }
   const double last = n > 0 ? sample_at(data, n - 1) : TREND_GAP;
   const bool shown = last != TREND_GAP && std::isfinite(last) && last > 0.1;
-  glgui_widget_set(gui::trends, label, sym("hidden"), Value(!shown));
+  glgui_widget_set(client_state().screen.trends, label, sym("hidden"), Value(!shown));
   if (!shown) return;
   // A value above the chart's range keeps its label at the chart's top.
-  const double top = i < kLarge ? LARGE_max.to_double() : SMALL_max.to_double();
+  const double top =
+      i < kLarge ? client_state().rooms.LARGE_max.to_double() : client_state().rooms.SMALL_max.to_double();
   const int64_t rise = static_cast<int64_t>(std::trunc(std::min(last, top)));
-  glgui_widget_set(gui::trends, label, sym("y"), Value(base_of(i) + rise));
+  glgui_widget_set(client_state().screen.trends, label, sym("y"), Value(base_of(i) + rise));
 }
 
 }  // namespace
@@ -119,20 +117,20 @@ void trends_store_reply(const Value& room, const Value& reply) { store_trend_vec
 void init_gui_trends() {
   const int h = glgui_height_get(), w = glgui_width_get();
   const int b = h - 32 - 200;
-  gui::trends = make_glgui();
-  const Value& g = gui::trends;
-  LARGE_min = Value(0);
-  LARGE_max = Value(200);
-  SMALL_max = Value(100);
+  client_state().screen.trends = make_glgui();
+  const Value& g = client_state().screen.trends;
+  client_state().rooms.LARGE_min = Value(0);
+  client_state().rooms.LARGE_max = Value(200);
+  client_state().rooms.SMALL_max = Value(100);
 
   ListBuilder traces;
   for (int i = 0; i < TREND_COUNT; ++i) {
-    const Value& top = i < kLarge ? LARGE_max : SMALL_max;
-    traces.push(
-        make_gltrace(Value(180), Value(i < kLarge ? 200 : 100), Value(GLTRACE_SHIFT), LARGE_min, top, LARGE_min, top));
+    const Value& top = i < kLarge ? client_state().rooms.LARGE_max : client_state().rooms.SMALL_max;
+    traces.push(make_gltrace(Value(180), Value(i < kLarge ? 200 : 100), Value(GLTRACE_SHIFT),
+                             client_state().rooms.LARGE_min, top, client_state().rooms.LARGE_min, top));
   }
-  trend_traces = traces.finish();
-  for (Value t = trend_traces; t.is_pair(); t = t.cdr()) gltrace::clear(t.car());
+  client_state().ui.trend_traces = traces.finish();
+  for (Value t = client_state().ui.trend_traces; t.is_pair(); t = t.cdr()) gltrace::clear(t.car());
 
   const Value ascii12 = app_resource("ascii12.fnt");
   glgui_box(g, Value(5), Value(b), Value(2), Value(200), DimGray);
@@ -144,7 +142,7 @@ void init_gui_trends() {
   glgui_label(g, Value(8), Value(b - 110 + 100 - 3), Value(20), Value(12), Value("100"), ascii12, DimGray);
 
   const auto colours = trend_colours();
-  Value t = trend_traces;
+  Value t = client_state().ui.trend_traces;
   for (int i = 0; i < TREND_COUNT; ++i, t = t.cdr())
     glgui_trace(g, Value(5), Value(base_of(i)), Value(270), Value(i < kLarge ? 200 : 100), t.car(), colours[i]);
 
@@ -152,12 +150,15 @@ void init_gui_trends() {
   for (int i = 0; i < TREND_COUNT; ++i)
     labels.push(glgui_label(g, Value(i == 1 ? 300 : 275), Value(base_of(i)), Value(50), Value(12),
                             Value(kLabelTexts[i]), ascii12, colours[i]));
-  trend_labels = labels.finish();
-  for (Value l = trend_labels; l.is_pair(); l = l.cdr()) glgui_widget_set(g, l.car(), sym("hidden"), Value(true));
+  client_state().rooms.trend_labels = labels.finish();
+  for (Value l = client_state().rooms.trend_labels; l.is_pair(); l = l.cdr())
+    glgui_widget_set(g, l.car(), sym("hidden"), Value(true));
 
   const Value ascii16 = app_resource("ascii16.fnt");
-  time30 = glgui_label(g, Value(0), Value(h - 362), Value(60), Value(16), Value(""), ascii16, DarkGray);
-  time00 = glgui_label(g, Value(255), Value(h - 362), Value(60), Value(16), Value(""), ascii16, DarkGray);
+  client_state().rooms.time30 =
+      glgui_label(g, Value(0), Value(h - 362), Value(60), Value(16), Value(""), ascii16, DarkGray);
+  client_state().rooms.time00 =
+      glgui_label(g, Value(255), Value(h - 362), Value(60), Value(16), Value(""), ascii16, DarkGray);
 
   const Value ascii24 = app_resource("ascii24.fnt");
   glgui_button_string(g, Value(10), Value(74), Value(w / 2 - 20), Value(30), Value("Overview"), ascii24,
@@ -167,7 +168,7 @@ void init_gui_trends() {
 }
 
 void load_trends(const Value& room) {
-  if (!gui::trends.truthy()) return;
+  if (!client_state().screen.trends.truthy()) return;
   Value reply =
       rupi_cmd(store_ref(MAIN(), Value("RupiClient")), Value("GETTRENDS"), store_ref(MAIN(), Value("Key")), room);
   if (reply.is_pair() && is_list(reply))
@@ -175,22 +176,24 @@ void load_trends(const Value& room) {
   else if (reply.truthy() && !reply.is_null())
     log_warning("GETTRENDS: the reply is not a list");
 
-  for (Value t = trend_traces; t.is_pair(); t = t.cdr()) gltrace::clear(t.car());
-  Value t = trend_traces, l = trend_labels;
+  for (Value t = client_state().ui.trend_traces; t.is_pair(); t = t.cdr()) gltrace::clear(t.car());
+  Value t = client_state().ui.trend_traces, l = client_state().rooms.trend_labels;
   for (int i = 0; i < TREND_COUNT && t.is_pair() && l.is_pair(); ++i, t = t.cdr(), l = l.cdr())
     draw_trend(room, i, t.car(), l.car());
-  for (Value u = trend_traces; u.is_pair(); u = u.cdr()) gltrace_update(u.car());
+  for (Value u = client_state().ui.trend_traces; u.is_pair(); u = u.cdr()) gltrace_update(u.car());
 
   Value time = store_ref(MAIN(), Value("LastUpdateTime"));
   if (!time.is_real() || !std::isfinite(time.to_double())) return;
   const double now = time.to_double();
-  glgui_widget_set(gui::trends, time30, sym("label"), Value(seconds_to_string(Value(now - 1800.0), "%H:%M")));
-  glgui_widget_set(gui::trends, time00, sym("label"), Value(seconds_to_string(Value(now), "%H:%M")));
+  glgui_widget_set(client_state().screen.trends, client_state().rooms.time30, sym("label"),
+                   Value(seconds_to_string(Value(now - 1800.0), "%H:%M")));
+  glgui_widget_set(client_state().screen.trends, client_state().rooms.time00, sym("label"),
+                   Value(seconds_to_string(Value(now), "%H:%M")));
 }
 
 void goto_waveforms_button_callback(const Value&, const Value&, int, const Value&, const Value&) {
   log_remote(Value("Screen: Waveforms"));
-  mode = MODE_WAVES;
+  client_state().ui.mode = MODE_WAVES;
 }
 
 }  // namespace tavimo

@@ -1,4 +1,4 @@
-// The trends screen (gui::trends, mode 10): the last 30 minutes of nineteen measured values of the
+// The trends screen (screen.trends, mode 10): the last 30 minutes of nineteen measured values of the
 // room shown on the waveform screen, thirteen on a large chart scaled 0..200 and six on a small one
 // scaled 0..100, each with a name label at the height of its newest value, and the clock times of
 // the charts' left and right edges. The shell loads it on entry and then every ten seconds.
@@ -21,11 +21,7 @@ constexpr double TREND_GAP = -32000.0;
 // The source names, in chart order ("hr_ecg" .. "aa_fi").
 extern const std::array<const char*, TREND_COUNT> trend_source_names;
 
-// Widget ids in gui::trends: the nineteen value labels (a list, in chart order) and the two times.
-extern Value trend_labels, time30, time00;
-extern Value LARGE_min, LARGE_max, SMALL_max;
-
-// Builds gui::trends with its traces (trend_traces of app/shell/settings.h).
+// Builds screen.trends with its traces (trend_traces of app/shell/client_state.h).
 void init_gui_trends();
 
 // Fetches the room's trends, stores what the reply holds and redraws every trace and label from

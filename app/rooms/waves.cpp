@@ -29,12 +29,6 @@
 
 namespace tavimo {
 
-Value wave_canvas(false), hr_value(false), spo2_value(false), etco2_value(false), art_value(false), nibp_value(false),
-    temp_value(false), agent_value(false), agent_name(false), ecg_wave(false), pleth_wave(false), co2_wave(false),
-    art_wave(false), waves_not_live(false);
-Value ECG_min(false), ECG_max(false), PLETH_min(false), PLETH_max(false), CO2_min(false), CO2_max(false),
-    ART_min(false), ART_max(false);
-
 namespace {
 
 const Value& MAIN() {
@@ -53,7 +47,10 @@ constexpr std::array<const char*, 2> kTextKeys = {"hr_source", "aa_name"};
 
 bool live = true;
 
-std::array<Value*, 4> traces() { return {&ecg_trace, &pleth_trace, &co2_trace, &art_trace}; }
+std::array<Value*, 4> traces() {
+  return {&client_state().widget.ecg_trace, &client_state().widget.pleth_trace, &client_state().widget.co2_trace,
+          &client_state().widget.art_trace};
+}
 
 bool finite_real(const Value& v) { return v.is_real() && (!v.is_flonum() || std::isfinite(v.as_flonum())); }
 
@@ -83,7 +80,7 @@ bool transport_failed(const Value& client, const Value& reply) {
 }
 
 void set(const Value& id, const char* key, const Value& v) {
-  if (gui::waves.truthy()) glgui_widget_set(gui::waves, id, sym(key), v);
+  if (client_state().screen.waves.truthy()) glgui_widget_set(client_state().screen.waves, id, sym(key), v);
 }
 
 Value callback(const char* name, void (*f)(const Value&, const Value&, int, const Value&, const Value&)) {
@@ -95,7 +92,7 @@ Value callback(const char* name, void (*f)(const Value&, const Value&, int, cons
 
 void set_live(bool now_live) {
   live = now_live;
-  if (waves_not_live.truthy()) set(waves_not_live, "hidden", Value(now_live));
+  if (client_state().rooms.waves_not_live.truthy()) set(client_state().rooms.waves_not_live, "hidden", Value(now_live));
 }
 
 // One "GETWAVES" and the six "GETVALUE" requests; the first transport failure ends the cycle.
@@ -161,8 +158,8 @@ void room_step(int direction) {
     if (t->truthy()) gltrace::clear(*t);
   Value room = list_ref(rooms, next);
   for (const char* ch : kChannels) store_clear(room, Value(ch));
-  rupi::last_wave_request = 0.0;
-  rupi::last_wave_update = 0.0;
+  client_state().timing.last_wave_request = 0.0;
+  client_state().timing.last_wave_update = 0.0;
 }
 
 }  // namespace
@@ -171,32 +168,32 @@ bool waves_live() { return live; }
 
 void init_gui_waves() {
   const int h = glgui_height_get(), w = glgui_width_get();
-  gui::waves = make_glgui();
-  const Value& g = gui::waves;
-  wave_canvas = glgui_box_dragable(g, Value(5), Value(h - 359), Value(w - 10), Value(315), Black,
-                                   callback("wave-canvas-callback", wave_canvas_callback));
+  client_state().screen.waves = make_glgui();
+  const Value& g = client_state().screen.waves;
+  client_state().rooms.wave_canvas = glgui_box_dragable(g, Value(5), Value(h - 359), Value(w - 10), Value(315), Black,
+                                                        callback("wave-canvas-callback", wave_canvas_callback));
   const Value num40 = app_resource("num40.fnt");
   auto box = [&](int x, int y, const char* image, const Value& colour) {
     return glgui_trend(g, Value(x), Value(y), app_resource(image), num40, colour);
   };
-  hr_value = box(w - 50, h - 84, "label_hr.img", Green);
-  spo2_value = box(w - 50, h - 129, "label_spo2.img", White);
-  etco2_value = box(w - 50, h - 174, "label_etco2.img", Orange);
-  art_value = box(w - 50, h - 219, "label_art.img", Red);
-  nibp_value = box(w - 50, h - 264, "label_nibp.img", Red);
-  temp_value = box(w - 50, h - 309, "label_temp.img", White);
-  agent_value = box(w / 2 - 50, h - 309, "label_agent.img", White);
-  agent_name =
+  client_state().rooms.hr_value = box(w - 50, h - 84, "label_hr.img", Green);
+  client_state().rooms.spo2_value = box(w - 50, h - 129, "label_spo2.img", White);
+  client_state().rooms.etco2_value = box(w - 50, h - 174, "label_etco2.img", Orange);
+  client_state().rooms.art_value = box(w - 50, h - 219, "label_art.img", Red);
+  client_state().rooms.nibp_value = box(w - 50, h - 264, "label_nibp.img", Red);
+  client_state().rooms.temp_value = box(w - 50, h - 309, "label_temp.img", White);
+  client_state().rooms.agent_value = box(w / 2 - 50, h - 309, "label_agent.img", White);
+  client_state().rooms.agent_name =
       glgui_label(g, Value(5), Value(h - 309), Value(60), Value(24), Value(""), app_resource("ascii24.fnt"), White);
 
-  ECG_min = Value(-0.5);
-  ECG_max = Value(2);
-  PLETH_min = Value(0);
-  PLETH_max = Value(10);
-  CO2_min = Value(0);
-  CO2_max = Value(8.0);
-  ART_min = Value(0);
-  ART_max = Value(200);
+  client_state().rooms.ECG_min = Value(-0.5);
+  client_state().rooms.ECG_max = Value(2);
+  client_state().rooms.PLETH_min = Value(0);
+  client_state().rooms.PLETH_max = Value(10);
+  client_state().rooms.CO2_min = Value(0);
+  client_state().rooms.CO2_max = Value(8.0);
+  client_state().rooms.ART_min = Value(0);
+  client_state().rooms.ART_max = Value(200);
 
   struct Channel {
     Value* trace;
@@ -206,10 +203,14 @@ void init_gui_waves() {
     int y;
     Value colour;
   };
-  const Channel channels[] = {{&ecg_trace, 601, &ECG_min, &ECG_max, &ecg_wave, h - 84, Green},
-                              {&pleth_trace, 201, &PLETH_min, &PLETH_max, &pleth_wave, h - 129, White},
-                              {&co2_trace, 201, &CO2_min, &CO2_max, &co2_wave, h - 174, Orange},
-                              {&art_trace, 201, &ART_min, &ART_max, &art_wave, h - 219, Red}};
+  const Channel channels[] = {{&client_state().widget.ecg_trace, 601, &client_state().rooms.ECG_min,
+                               &client_state().rooms.ECG_max, &client_state().rooms.ecg_wave, h - 84, Green},
+                              {&client_state().widget.pleth_trace, 201, &client_state().rooms.PLETH_min,
+                               &client_state().rooms.PLETH_max, &client_state().rooms.pleth_wave, h - 129, White},
+                              {&client_state().widget.co2_trace, 201, &client_state().rooms.CO2_min,
+                               &client_state().rooms.CO2_max, &client_state().rooms.co2_wave, h - 174, Orange},
+                              {&client_state().widget.art_trace, 201, &client_state().rooms.ART_min,
+                               &client_state().rooms.ART_max, &client_state().rooms.art_wave, h - 219, Red}};
   for (const Channel& c : channels)
     *c.trace = make_gltrace(Value(c.samples), Value(30), Value(GLTRACE_OVERWRITE), *c.lo, *c.hi, *c.lo, *c.hi);
   for (const Channel& c : channels) gltrace::clear(*c.trace);
@@ -217,13 +218,13 @@ void init_gui_waves() {
     *c.widget = glgui_trace(g, Value(5), Value(c.y), Value(200), Value(40), *c.trace, c.colour);
 
   // Shown while the last fetch cycle could not reach the server.
-  waves_not_live = glgui_label(g, Value(5), Value(h - 350), Value(w - 10), Value(16), Value("NO LIVE DATA"),
-                               app_resource("ascii16.fnt"), Red);
-  glgui_widget_set(g, waves_not_live, sym("align"), Value(GUI_ALIGNCENTER));
+  client_state().rooms.waves_not_live = glgui_label(g, Value(5), Value(h - 350), Value(w - 10), Value(16),
+                                                    Value("NO LIVE DATA"), app_resource("ascii16.fnt"), Red);
+  glgui_widget_set(g, client_state().rooms.waves_not_live, sym("align"), Value(GUI_ALIGNCENTER));
   live = true;
-  glgui_widget_set(g, waves_not_live, sym("hidden"), Value(true));
+  glgui_widget_set(g, client_state().rooms.waves_not_live, sym("hidden"), Value(true));
 
-  screenindicator = glgui_screenindicator(g, Value(0), Value(104), Value(w), Value(20), White);
+  client_state().widget.screenindicator = glgui_screenindicator(g, Value(0), Value(104), Value(w), Value(20), White);
   const Value ascii24 = app_resource("ascii24.fnt");
   glgui_button_string(g, Value(10), Value(74), Value(w / 2 - 20), Value(30), Value("Overview"), ascii24,
                       callback("goto-overview-button-callback", goto_overview_button_callback));
@@ -245,26 +246,27 @@ void wave_canvas_callback(const Value& g, const Value& wgt, int, const Value&, c
 
 void goto_overview_button_callback(const Value&, const Value&, int, const Value&, const Value&) {
   log_remote(Value("Screen: Overview"));
-  mode = MODE_OVERVIEW;
+  client_state().ui.mode = MODE_OVERVIEW;
 }
 
 void goto_trends_button_callback(const Value&, const Value&, int, const Value&, const Value&) {
   log_remote(Value("Screen: Trends"));
-  mode = MODE_TRENDS;
-  rupi::last_trend_update = 0.0;
+  client_state().ui.mode = MODE_TRENDS;
+  client_state().timing.last_trend_update = 0.0;
 }
 
 void update_waves(const Value& room) {
-  if (gui::menu.truthy()) glgui_widget_set(gui::menu, title, sym("label"), room);
-  if (sys::now - rupi::last_wave_update > rupi::wave_update_frequency) {
+  if (client_state().screen.menu.truthy())
+    glgui_widget_set(client_state().screen.menu, client_state().shell.title, sym("label"), room);
+  if (sys::now - client_state().timing.last_wave_update > rupi::wave_update_frequency) {
     for (size_t c = 0; c < kChannels.size(); ++c)
       waveform_add(room, Value(kChannels[c]), *traces()[c], 1.0, rupi::wave_update_frequency);
     for (Value* t : traces())
       if (t->truthy()) gltrace_update(*t);
-    rupi::last_wave_update = sys::now;
+    client_state().timing.last_wave_update = sys::now;
   }
-  if (sys::now - rupi::last_wave_request <= rupi::wave_request_frequency) return;
-  rupi::last_wave_request = sys::now;
+  if (sys::now - client_state().timing.last_wave_request <= rupi::wave_request_frequency) return;
+  client_state().timing.last_wave_request = sys::now;
   fetch_cycle(room);
   waves_values_update(room);
 }
@@ -348,7 +350,7 @@ void waves_store_reply(const Value& room, const Value& reply) {
 }
 
 void waves_values_update(const Value& room) {
-  if (!gui::waves.truthy()) return;
+  if (!client_state().screen.waves.truthy()) return;
   // The store of a room named "main" is the client's own: none of its keys are vital signs.
   auto at = [&](const char* key) { return aliases_main(room) ? Value(false) : number_at(room, key); };
   auto text_at = [&](const char* key) {
@@ -357,44 +359,44 @@ void waves_values_update(const Value& room) {
   };
 
   Value hr = at("hr");
-  set(hr_value, "label", hr.truthy() ? Value(truncated(hr)) : Value(""));
+  set(client_state().rooms.hr_value, "label", hr.truthy() ? Value(truncated(hr)) : Value(""));
   Value source = text_at("hr_source");
-  if (source.truthy()) set(hr_value, "color", hr_colour(source.utf8()));
+  if (source.truthy()) set(client_state().rooms.hr_value, "color", hr_colour(source.utf8()));
 
   Value spo2 = at("spo2");
-  set(spo2_value, "label", spo2.truthy() ? Value(truncated(spo2)) : Value(""));
+  set(client_state().rooms.spo2_value, "label", spo2.truthy() ? Value(truncated(spo2)) : Value(""));
 
   Value co2 = at("co2_et");
-  set(etco2_value, "label", co2.truthy() ? Value(truncated(num_mul(co2, Value(7.5)))) : Value(""));
+  set(client_state().rooms.etco2_value, "label", co2.truthy() ? Value(truncated(num_mul(co2, Value(7.5)))) : Value(""));
 
   Value sys = at("nibp_sys"), dia = at("nibp_dia"), mean = at("nibp_mean");
   bool nibp = sys.truthy() && dia.truthy() && mean.truthy();
-  set(nibp_value, "label", nibp ? Value(pressure_text(sys, dia, mean)) : Value(""));
+  set(client_state().rooms.nibp_value, "label", nibp ? Value(pressure_text(sys, dia, mean)) : Value(""));
 
   Value p_mean = at("p1_mean"), p_dia = at("p1_dia"), p_sys = at("p1_sys");
-  set(art_value, "label", p_mean.truthy() ? Value(truncated(p_mean)) : Value(false));
+  set(client_state().rooms.art_value, "label", p_mean.truthy() ? Value(truncated(p_mean)) : Value(false));
   if (p_mean.truthy() && p_sys.truthy() && p_dia.truthy() && num_lt(p_dia, Value(200))) {
-    set(nibp_value, "label", Value(pressure_text(p_sys, p_dia, p_mean)));
-    set(nibp_value, "image", app_resource("label_art.img"));
+    set(client_state().rooms.nibp_value, "label", Value(pressure_text(p_sys, p_dia, p_mean)));
+    set(client_state().rooms.nibp_value, "image", app_resource("label_art.img"));
   } else {
-    set(nibp_value, "image", app_resource("label_nibp.img"));
+    set(client_state().rooms.nibp_value, "image", app_resource("label_nibp.img"));
   }
 
   Value temp = at("temp1");
-  set(temp_value, "label", temp.truthy() ? Value(number_to_string(temp)) : Value(""));
+  set(client_state().rooms.temp_value, "label", temp.truthy() ? Value(number_to_string(temp)) : Value(""));
   Value aa = at("aa_et");
-  set(agent_value, "label", aa.truthy() ? Value(number_to_string(aa)) : Value(""));
+  set(client_state().rooms.agent_value, "label", aa.truthy() ? Value(number_to_string(aa)) : Value(""));
 
   Value agent = text_at("aa_name");
   if (!agent.truthy()) {
-    set(agent_name, "label", Value(""));
+    set(client_state().rooms.agent_name, "label", Value(""));
     return;
   }
   const std::string name = agent.utf8();
   Value colour = agent_colour(name);
-  set(agent_name, "label", agent);
-  set(agent_value, "color", colour);
-  set(agent_name, "color", name == "NONE" ? Black : colour);
+  set(client_state().rooms.agent_name, "label", agent);
+  set(client_state().rooms.agent_value, "color", colour);
+  set(client_state().rooms.agent_name, "color", name == "NONE" ? Black : colour);
 }
 
 }  // namespace tavimo

@@ -1,4 +1,4 @@
-// The waveform screen (gui::waves, mode 8): four live traces (ECG, pleth, CO2, arterial pressure)
+// The waveform screen (screen.waves, mode 8): four live traces (ECG, pleth, CO2, arterial pressure)
 // with seven value boxes, for the room of "myRooms" at "waveform-room-idx" (store "main"). A
 // horizontal swipe steps through the user's rooms; "Overview" and "Trends" leave the screen.
 //
@@ -18,14 +18,7 @@
 
 namespace tavimo {
 
-// Widget ids in gui::waves.
-extern Value wave_canvas, hr_value, spo2_value, etco2_value, art_value, nibp_value, temp_value, agent_value, agent_name,
-    ecg_wave, pleth_wave, co2_wave, art_wave, waves_not_live;
-
-// Value ranges of the four channels.
-extern Value ECG_min, ECG_max, PLETH_min, PLETH_max, CO2_min, CO2_max, ART_min, ART_max;
-
-// Builds gui::waves and its traces (ecg_trace .. art_trace of app/shell/screens.h).
+// Builds screen.waves and its traces (ecg_trace .. art_trace of app/shell/client_state.h).
 void init_gui_waves();
 
 // The swipe: more than 20 pixels right shows the previous room, more than 20 left the next one

@@ -84,7 +84,8 @@ bool take_reply(const Value& store, const std::string& command, const Value& rep
     Value reminders = door::reminders(reply);
     if (reminders.is_false()) return false;
     store_set(store, Value("Reminders"), reminders);
-    set_list(gui::reminder, reminder_list, screens::build_reminder_list);
+    set_list(client_state().screen.reminder, client_state().widget.reminder_list,
+             client_state().modules.build_reminder_list);
     return true;
   }
   if (command == "GETOVERVIEW") return door::store_overview(reply);
@@ -92,7 +93,7 @@ bool take_reply(const Value& store, const std::string& command, const Value& rep
     Value users = door::user_pairs(reply);
     if (users.is_false()) return false;
     store_set(store, Value("Users"), users);
-    set_list(gui::users, user_list, screens::build_user_list);
+    set_list(client_state().screen.users, client_state().widget.user_list, client_state().modules.build_user_list);
     return true;
   }
   if (command == "GETROOMS") {
@@ -100,7 +101,7 @@ bool take_reply(const Value& store, const std::string& command, const Value& rep
     Value rooms = door::room_entries(reply);
     if (!rooms.is_pair()) return false;
     store_set(store, Value("Rooms"), sort_rooms(rooms));
-    set_list(gui::rooms, room_list, screens::build_room_list);
+    set_list(client_state().screen.rooms, client_state().widget.room_list, client_state().modules.build_room_list);
     return true;
   }
   if (command == "GETMYROOMS") {
@@ -153,7 +154,7 @@ void log_buffer_push(const Value& line) {
 }  // namespace comm
 
 void init_server_communication(const Value& store) {
-  store_set(store, Value("RupiClient"), rupi_client(Value(0), rupi::key, rupi::addr, rupi::port));
+  store_set(store, Value("RupiClient"), rupi_client(Value(0), client_state().server.key, rupi::addr, rupi::port));
   Value client = store_ref(store, Value("RupiClient"));
 
   // A start request that fails leaves false behind, so that nothing of an earlier login shows.

@@ -43,7 +43,7 @@ void log_buffer_push(const Value& line);
 }  // namespace comm
 
 // The start of communication at a login, on the GUI thread (store: "main"): a new client handle
-// for key slot 0, rupi::key, rupi::addr and rupi::port under "RupiClient"; "GETMYROOMS" into
+// for key slot 0, server.key, rupi::addr and rupi::port under "RupiClient"; "GETMYROOMS" into
 // "myRooms" and "GETROOMS" into "Rooms" (false when the request failed), a store for every room
 // of "Rooms"; "GETPHONEBOOK" into "Phonebook" when it answered. The communication thread is made
 // and stored under "Thread" but not started: the login starts it once every screen is built, so

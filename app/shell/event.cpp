@@ -47,72 +47,80 @@ Value chosen_room(Value* index = nullptr, Value* count = nullptr) {
 }
 
 void set_menu(const Value& id, const char* key, const Value& v) {
-  if (gui::menu.truthy()) glgui_widget_set(gui::menu, id, sym(key), v);
+  if (client_state().screen.menu.truthy()) glgui_widget_set(client_state().screen.menu, id, sym(key), v);
 }
 
 void chat_typing(int x, int y) {
-  if (mode != MODE_CHAT || !gui::messaging_keyboard.truthy() || !message_string.truthy()) return;
-  Value label = glgui_widget_get(gui::messaging_keyboard, message_string, sym("label"));
+  if (client_state().ui.mode != MODE_CHAT || !client_state().screen.messaging_keyboard.truthy() ||
+      !client_state().widget.message_string.truthy())
+    return;
+  Value label =
+      glgui_widget_get(client_state().screen.messaging_keyboard, client_state().widget.message_string, sym("label"));
   std::u32string s = label.is_string() ? label.str() : std::u32string();
   if (x >= 32 && x <= 126 && s.size() < 160)
-    glgui_widget_set(gui::messaging_keyboard, message_string, sym("label"), Value::string(s + char32_t(x)));
+    glgui_widget_set(client_state().screen.messaging_keyboard, client_state().widget.message_string, sym("label"),
+                     Value::string(s + char32_t(x)));
   if (x == EVENT_KEYBACKSPACE && !s.empty())
-    glgui_widget_set(gui::messaging_keyboard, message_string, sym("label"), Value::string(s.substr(0, s.size() - 1)));
+    glgui_widget_set(client_state().screen.messaging_keyboard, client_state().widget.message_string, sym("label"),
+                     Value::string(s.substr(0, s.size() - 1)));
   // Enter sends the typed text; with the quick texts open there is no typed text to send.
-  if (x == EVENT_KEYENTER && screens::send_message_callback &&
-      !(gui::messaging_detail_shown.truthy() && eq(gui::messaging_detail_shown, gui::messaging_quicktext)))
-    screens::send_message_callback(gui::messaging_keyboard, message_string, EVENT_KEYRELEASE, Value(x), Value(y));
+  if (x == EVENT_KEYENTER && client_state().modules.send_message_callback &&
+      !(client_state().ui.messaging_detail_shown.truthy() &&
+        eq(client_state().ui.messaging_detail_shown, client_state().screen.messaging_quicktext)))
+    client_state().modules.send_message_callback(client_state().screen.messaging_keyboard,
+                                                 client_state().widget.message_string, EVENT_KEYRELEASE, Value(x),
+                                                 Value(y));
 }
 
 void waves_refresh() {
   Value idx, count;
   Value room = chosen_room(&idx, &count);
   if (!room.truthy()) return;
-  if (screens::update_waves) screens::update_waves(room);
-  if (gui::waves.truthy() && screenindicator.truthy()) {
-    glgui_widget_set(gui::waves, screenindicator, sym("idx"), idx);
-    glgui_widget_set(gui::waves, screenindicator, sym("screens"), count);
+  if (client_state().modules.update_waves) client_state().modules.update_waves(room);
+  if (client_state().screen.waves.truthy() && client_state().widget.screenindicator.truthy()) {
+    glgui_widget_set(client_state().screen.waves, client_state().widget.screenindicator, sym("idx"), idx);
+    glgui_widget_set(client_state().screen.waves, client_state().widget.screenindicator, sym("screens"), count);
   }
 }
 
 void trends_reload() {
-  if (age_of(rupi::last_trend_update) <= 10.0) return;
+  if (age_of(client_state().timing.last_trend_update) <= 10.0) return;
   Value room = chosen_room();
-  if (room.truthy() && screens::load_trends) screens::load_trends(room);
-  rupi::last_trend_update = sys::now;
+  if (room.truthy() && client_state().modules.load_trends) client_state().modules.load_trends(room);
+  client_state().timing.last_trend_update = sys::now;
 }
 
 void badges() {
-  if (screens::unanswered_message_number_get) {
-    int n = screens::unanswered_message_number_get();
+  if (client_state().modules.unanswered_message_number_get) {
+    int n = client_state().modules.unanswered_message_number_get();
     if (n == 0) {
-      set_menu(message_number, "label", Value(""));
+      set_menu(client_state().shell.message_number, "label", Value(""));
     } else {
-      set_menu(message_number, "label", Value(std::to_string(n)));
-      if (screens::unanswered_message_highest_priority_value_get)
-        set_menu(message_number, "color",
-                 priority_color_get(Value(screens::unanswered_message_highest_priority_value_get())));
+      set_menu(client_state().shell.message_number, "label", Value(std::to_string(n)));
+      if (client_state().modules.unanswered_message_highest_priority_value_get)
+        set_menu(client_state().shell.message_number, "color",
+                 priority_color_get(Value(client_state().modules.unanswered_message_highest_priority_value_get())));
     }
   }
   Value reminders = main_ref("Reminders", Value::null());
   int64_t r = is_list(reminders) ? list_length(reminders) : 0;
-  set_menu(reminder_number, "label", r == 0 ? Value("") : Value(std::to_string(r)));
+  set_menu(client_state().shell.reminder_number, "label", r == 0 ? Value("") : Value(std::to_string(r)));
 }
 
 void battery_log() {
-  if (!gui::battery_tstamp.truthy() || age_of(as_time(gui::battery_tstamp)) <= 300.0) return;
-  gui::battery_tstamp = Value(sys::now);
+  if (!client_state().ui.battery_tstamp.truthy() || age_of(as_time(client_state().ui.battery_tstamp)) <= 300.0) return;
+  client_state().ui.battery_tstamp = Value(sys::now);
   log_remote(Value("Battery: " + display(main_ref("battery", Value(-1))) + "%"));
 }
 
 void watchdog() {
-  if (mode == MODE_LOGIN) return;
+  if (client_state().ui.mode == MODE_LOGIN) return;
   if (age_of(as_time(main_ref("ConnChkTime", Value(0.0)))) <= 10.0) return;
   double last = as_time(main_ref("LastUpdateTimeLocal", Value(0.0)));
   if (last > 0.0 && age_of(last) > 10.0) {
     std::string m = "No communication with Velquor for " + display(fix(Value(age_of(last)))) + "sec";
     log_status(m);
-    set_menu(clock_, "label", Value("OFFLINE"));
+    set_menu(client_state().shell.clock_, "label", Value("OFFLINE"));
     popup_request(list({Value("Connection Lost"), Value(m + ". Trying to reconnect!")}));
   }
   store_set(MAIN(), Value("ConnChkTime"), Value(sys::now));
@@ -122,8 +130,8 @@ void room_offer_expiry() {
   Value sent = main_ref("RoomSendTime");
   if (!sent.is_real() || age_of(sent.to_double()) <= 60.0) return;
   store_clear(MAIN(), Value("RoomSendTime"));
-  if (gui::rooms.truthy() && transfer_button.truthy())
-    glgui_widget_set(gui::rooms, transfer_button, sym("hidden"), Value(false));
+  if (client_state().screen.rooms.truthy() && client_state().widget.transfer_button.truthy())
+    glgui_widget_set(client_state().screen.rooms, client_state().widget.transfer_button, sym("hidden"), Value(false));
 }
 
 }  // namespace
@@ -154,55 +162,56 @@ Value app_containers() {
   auto add = [&b](const Value& g) {
     if (g.truthy()) b.push(g);
   };
-  if (mode == MODE_LOGIN) {
-    add(gui::login);
-    add(gui::popup);
+  if (client_state().ui.mode == MODE_LOGIN) {
+    add(client_state().screen.login);
+    add(client_state().screen.popup);
     return b.finish();
   }
-  Value screen, detail = gui::empty;
-  switch (mode) {
+  Value screen, detail = client_state().screen.empty;
+  switch (client_state().ui.mode) {
     case MODE_MESSAGING:
-      screen = gui::messaging;
+      screen = client_state().screen.messaging;
       break;
     case MODE_PHONEBOOK:
-      screen = gui::phonebook_editor_shown.truthy() ? gui::phonebook_editor : gui::phonebook;
+      screen = client_state().ui.phonebook_editor_shown.truthy() ? client_state().screen.phonebook_editor
+                                                                 : client_state().screen.phonebook;
       break;
     case MODE_OVERVIEW:
-      screen = gui::overview;
+      screen = client_state().screen.overview;
       break;
     case MODE_ROOMS:
-      screen = gui::rooms;
+      screen = client_state().screen.rooms;
       break;
     case MODE_REMINDER:
-      screen = gui::reminder;
+      screen = client_state().screen.reminder;
       break;
     case MODE_USERS:
-      screen = gui::users;
+      screen = client_state().screen.users;
       break;
     case MODE_CHAT:
-      screen = gui::chat;
-      if (gui::messaging_detail_shown.truthy()) detail = gui::messaging_detail_shown;
+      screen = client_state().screen.chat;
+      if (client_state().ui.messaging_detail_shown.truthy()) detail = client_state().ui.messaging_detail_shown;
       break;
     case MODE_ALERT:
-      screen = gui::alert;
+      screen = client_state().screen.alert;
       break;
     case MODE_WAVES:
-      screen = gui::waves;
+      screen = client_state().screen.waves;
       break;
     case MODE_REMINDER_SETUP:
-      screen = gui::reminder_setup;
+      screen = client_state().screen.reminder_setup;
       break;
     case MODE_TRENDS:
-      screen = gui::trends;
+      screen = client_state().screen.trends;
       break;
     default:
-      screen = gui::login;
+      screen = client_state().screen.login;
       break;
   }
   add(screen);
   add(detail);
-  add(gui::menu);
-  add(gui::popup);
+  add(client_state().screen.menu);
+  add(client_state().screen.popup);
   return b.finish();
 }
 
@@ -212,19 +221,19 @@ void app_event(int type, int x, int y) {
   if (type == EVENT_KEYRELEASE) chat_typing(x, y);
   if (type == EVENT_BATTERY) {
     store_set(MAIN(), Value("battery"), Value(x));
-    set_menu(battery, "value", Value(x));
+    set_menu(client_state().shell.battery, "value", Value(x));
   }
-  if (mode == MODE_WAVES) waves_refresh();
-  if (mode == MODE_TRENDS) trends_reload();
+  if (client_state().ui.mode == MODE_WAVES) waves_refresh();
+  if (client_state().ui.mode == MODE_TRENDS) trends_reload();
   badges();
-  if (gui::popup.truthy()) popup_event();
+  if (client_state().screen.popup.truthy()) popup_event();
   battery_log();
   watchdog();
   room_offer_expiry();
-  if (const char* t = screen_title(mode)) set_menu(title, "label", Value(t));
+  if (const char* t = screen_title(client_state().ui.mode)) set_menu(client_state().shell.title, "label", Value(t));
   glgui_event(app_containers(), type, Value(x), Value(y));
   shell::event_sleep(0.01);
-  if (type == EVENT_REDRAW && mode != MODE_CHAT) shell::event_sleep(0.03);
+  if (type == EVENT_REDRAW && client_state().ui.mode != MODE_CHAT) shell::event_sleep(0.03);
 }
 
 }  // namespace tavimo

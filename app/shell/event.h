@@ -12,8 +12,8 @@ namespace tavimo {
 
 void app_event(int type, int x, int y);
 
-// The containers that the hook hands the event to for the current `mode`: (gui::login gui::popup)
-// on the login screen, else (screen detail gui::menu gui::popup). A screen that has not been built
+// The containers that the hook hands the event to for the current `mode`: (screen.login screen.popup)
+// on the login screen, else (screen detail screen.menu screen.popup). A screen that has not been built
 // yet (false) is left out.
 Value app_containers();
 

@@ -22,23 +22,19 @@
 
 namespace tavimo {
 
-namespace audio {
-int message = 0, alert = 0, emergency = 0;
-}  // namespace audio
-
 bool desktop_platform_p(const std::string& name) { return name == "macosx" || name == "linux" || name == "win32"; }
 
 namespace {
 
 // The no-connection screen: a dark red box over the whole screen, and the pop-up announcing the end.
 void no_connection_screen() {
-  gui::login = make_glgui();
-  glgui_box(gui::login, Value(0), Value(0), Value(glgui_width_get()), Value(glgui_height_get()),
+  client_state().screen.login = make_glgui();
+  glgui_box(client_state().screen.login, Value(0), Value(0), Value(glgui_width_get()), Value(glgui_height_get()),
             color_shade(Red, Value(0.4)));
   store_set(Value("main"), Value("popup-text"),
             list({Value("NO CONNECTION"), Value("FAILURE: Can't find the Velquor. Please check the Wifi connection "
                                                 "is active. We will quit now")}));
-  shell::no_connection = true;
+  client_state().session.no_connection = true;
   show_popup();
 }
 
@@ -49,11 +45,11 @@ bool lookup_awaited = false;
 }  // namespace
 
 bool server_lookup_check(bool wait) {
-  if (shell::no_connection) return false;
+  if (client_state().session.no_connection) return false;
   if (!lookup_awaited) return true;
   if (!server_lookup_settle(wait)) return false;
   lookup_awaited = false;
-  if (rupi::zelh_addr.truthy()) return true;
+  if (client_state().server.zelh_addr.truthy()) return true;
   no_connection_screen();
   return false;
 }
@@ -74,9 +70,9 @@ void app_init(int, int) {
       int& handle;
       const char* name;
       const char* what;
-    } sounds[] = {{audio::message, "Message", "messages"},
-                  {audio::alert, "Alert", "alerts"},
-                  {audio::emergency, "Emergency", "emergencies"}};
+    } sounds[] = {{client_state().sounds.message, "Message", "messages"},
+                  {client_state().sounds.alert, "Alert", "alerts"},
+                  {client_state().sounds.emergency, "Emergency", "emergencies"}};
     for (auto& s : sounds) {
       s.handle = audiofile_load(s.name);
       if (s.handle == 0) log_error("sound: ", s.name, ".wav cannot be loaded; ", s.what, " are silent");
@@ -84,18 +80,19 @@ void app_init(int, int) {
   } else {
     no_connection_screen();
   }
-  gui::battery_tstamp = Value(false);
+  client_state().ui.battery_tstamp = Value(false);
   std::string folder = log::path();
   struct stat st {};
   if (stat(folder.c_str(), &st) != 0) mkdir(folder.c_str(), 0750);
 }
 
 void app_terminate() {
-  if (shell::login_active) rupi_logout();
+  if (client_state().session.login_active) rupi_logout();
 }
 
 void app_suspend() {
-  if (mode == MODE_WAVES || mode == MODE_TRENDS) mode = MODE_OVERVIEW;
+  if (client_state().ui.mode == MODE_WAVES || client_state().ui.mode == MODE_TRENDS)
+    client_state().ui.mode = MODE_OVERVIEW;
   glgui_suspend();
 }
 

@@ -14,11 +14,6 @@
 
 namespace tavimo {
 
-namespace audio {
-// The sounds of a chat message, an alert and an emergency (0 until loaded, or when loading failed).
-extern int message, alert, emergency;
-}  // namespace audio
-
 void app_init(int width, int height);
 // Whether a login may go ahead: the look-up of the server names that was running when the init
 // hook showed the login screen has ended (waiting for it when `wait`) and found the production

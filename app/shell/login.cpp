@@ -38,16 +38,19 @@ std::string host_name() {
 }
 
 void clear_pin() {
-  if (gui::login.truthy()) glgui_widget_set(gui::login, login_pin, sym("label"), Value(""));
+  if (client_state().screen.login.truthy())
+    glgui_widget_set(client_state().screen.login, client_state().shell.login_pin, sym("label"), Value(""));
 }
 
 void build_screens() {
   init_gui_overview();
   for (const screens::Builder* b :
-       {&screens::init_gui_waves, &screens::init_gui_rooms, &screens::init_gui_users, &screens::init_gui_messaging,
-        &screens::init_gui_chat, &screens::init_gui_alert, &screens::init_gui_reminder,
-        &screens::init_gui_reminder_setup, &screens::init_gui_phonebook, &screens::init_gui_phonebook_editor,
-        &screens::init_gui_trends})
+       {&client_state().modules.init_gui_waves, &client_state().modules.init_gui_rooms,
+        &client_state().modules.init_gui_users, &client_state().modules.init_gui_messaging,
+        &client_state().modules.init_gui_chat, &client_state().modules.init_gui_alert,
+        &client_state().modules.init_gui_reminder, &client_state().modules.init_gui_reminder_setup,
+        &client_state().modules.init_gui_phonebook, &client_state().modules.init_gui_phonebook_editor,
+        &client_state().modules.init_gui_trends})
     if (*b) (*b)();
 }
 
@@ -81,11 +84,13 @@ bool login_accept(const Value& reply) {
   if (!login_take(reply)) return false;
   init_server_communication(MAIN());
   build_screens();
-  mode = MODE_OVERVIEW;
-  gui::battery_tstamp = Value(0.0);
-  if (gui::menu.truthy()) glgui_widget_set(gui::menu, navigation_bar, sym("value"), Value(MODE_OVERVIEW));
+  client_state().ui.mode = MODE_OVERVIEW;
+  client_state().ui.battery_tstamp = Value(0.0);
+  if (client_state().screen.menu.truthy())
+    glgui_widget_set(client_state().screen.menu, client_state().shell.navigation_bar, sym("value"),
+                     Value(MODE_OVERVIEW));
   clear_pin();
-  shell::login_active = true;
+  client_state().session.login_active = true;
   Value thread = store_ref(MAIN(), Value("Thread"));
   if (thread_p(thread)) thread_start(thread);
   return true;
@@ -96,16 +101,17 @@ void login_attempt() {
   if (!server_lookup_check(true)) return;
   Value key = store_ref(MAIN(), Value("Key"), Value(""));
   std::string pin = key.is_string() ? key.utf8() : std::string();
-  std::string threshold = rupi::demo_threshold.is_string() ? rupi::demo_threshold.utf8() : std::string();
+  std::string threshold =
+      client_state().server.demo_threshold.is_string() ? client_state().server.demo_threshold.utf8() : std::string();
   bool demo = pin < threshold;
-  rupi::addr = demo ? rupi::demo_addr : rupi::zelh_addr;
+  rupi::addr = demo ? client_state().server.demo_addr : client_state().server.zelh_addr;
   if (!rupi::addr.truthy()) {
-    const Value& host = demo ? rupi::demo_hostname : rupi::hostname;
+    const Value& host = demo ? client_state().server.demo_hostname : client_state().server.hostname;
     log_error("LOGIN: the Velquor host " + (host.is_string() ? host.utf8() : std::string("?")) + " does not resolve");
   }
 
   // A handle of its own for this one request; its connection is closed after the reply.
-  Value client = rupi_client(Value(0), rupi::key, rupi::addr, rupi::port);
+  Value client = rupi_client(Value(0), client_state().server.key, rupi::addr, rupi::port);
   Value reply = rupi_cmd(client, Value("LOGIN"), key, Value(number_to_string(system_buildepoch())), Value(host_name()));
   Value port = table_ref(client, "CmdPort", Value(false));
   if (tcp::port_p(port)) tcp::close(port);

@@ -16,8 +16,6 @@
 
 namespace tavimo {
 
-Value login_text(false), login_pin(false);
-
 namespace {
 
 std::string text_of(const Value& v) { return v.is_string() ? v.utf8() : std::string(); }
@@ -34,9 +32,10 @@ void init_gui_login() {
                num_sub(num_sub(Value(h), list_ref(logo, 1)), Value(20)), logo);
   glgui_label(g, Value(w - 90), Value(63), Value(85), Value(16), Value("Build:"), ascii16, DarkGray);
   glgui_label(g, Value(w - 90), Value(45), Value(85), Value(16), system_builddate(), ascii16, DarkGray);
-  login_text =
+  client_state().shell.login_text =
       glgui_label(g, Value(50), Value(h - 150), Value(250), Value(25), Value("Please enter your pin:"), ascii24, White);
-  login_pin = glgui_label(g, Value(50), Value(h - 175), Value(250), Value(25), Value(""), ascii24, Green);
+  client_state().shell.login_pin =
+      glgui_label(g, Value(50), Value(h - 175), Value(250), Value(25), Value(""), ascii24, Green);
   Value callback = Value::procedure("login-callback", 5, 5, [](std::span<const Value> a) {
     login_callback(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]);
     return Value::void_();
@@ -47,12 +46,12 @@ void init_gui_login() {
       glgui_button_string(g, Value(50 + 70 * j), Value(h - 235 - 70 * i), Value(60), Value(60),
                           Value(std::to_string(3 * i + j + 1)), num40, callback);
   glgui_pixmap(g, Value(10), Value(2), app_resource("copyright.img"));
-  gui::login = g;
+  client_state().screen.login = g;
 }
 
 void login_callback(const Value& g, const Value& id, int, const Value&, const Value&) {
-  Value shown = glgui_widget_get(g, login_pin, sym("label"));
-  glgui_widget_set(g, login_pin, sym("label"), Value(text_of(shown) + "X "));
+  Value shown = glgui_widget_get(g, client_state().shell.login_pin, sym("label"));
+  glgui_widget_set(g, client_state().shell.login_pin, sym("label"), Value(text_of(shown) + "X "));
   Value image = glgui_widget_get(g, id, sym("image"));
   std::string digit = image.is_pair() ? text_of(image.car()) : std::string();
   Value old = store_ref(Value("main"), Value("Key"), Value(""));

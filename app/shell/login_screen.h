@@ -6,10 +6,7 @@
 
 namespace tavimo {
 
-// Widget ids of the prompt and the PIN display in gui::login.
-extern Value login_text, login_pin;
-
-// Builds gui::login; called once by the init hook when the server's address is known.
+// Builds screen.login; called once by the init hook when the server's address is known.
 void init_gui_login();
 
 // The keys' callback: appends "X " to the PIN display of g and the key's digit to "Key" of store

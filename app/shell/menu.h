@@ -10,10 +10,7 @@
 
 namespace tavimo {
 
-// Widget ids in gui::menu (`clock_` is the clock label, named apart from the C library's clock).
-extern Value title, clock_, battery, navigation_bar, message_number, reminder_number;
-
-// Builds gui::menu with its widgets and the empty container gui::empty. Called once, by the init
+// Builds screen.menu with its widgets and the empty container screen.empty. Called once, by the init
 // hook.
 void init_gui_menu();
 

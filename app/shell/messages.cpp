@@ -45,13 +45,13 @@ void play(const Value& priority) {
   if (!priority.is_fixnum()) return;
   switch (priority.as_fixnum()) {
     case 1:
-      audiofile_play(audio::message);
+      audiofile_play(client_state().sounds.message);
       break;
     case 2:
-      audiofile_play(audio::alert);
+      audiofile_play(client_state().sounds.alert);
       break;
     case 3:
-      audiofile_play(audio::emergency);
+      audiofile_play(client_state().sounds.emergency);
       break;
     default:
       break;
@@ -59,8 +59,8 @@ void play(const Value& priority) {
 }
 
 void show_transfer_button() {
-  if (gui::rooms.truthy() && transfer_button.truthy())
-    glgui_widget_set(gui::rooms, transfer_button, sym("hidden"), Value(false));
+  if (client_state().screen.rooms.truthy() && client_state().widget.transfer_button.truthy())
+    glgui_widget_set(client_state().screen.rooms, client_state().widget.transfer_button, sym("hidden"), Value(false));
 }
 
 // A colleague took over the user's rooms: the user's rooms and the room lists are fetched anew.
@@ -124,7 +124,9 @@ bool store_update_messages(const Value& reply) {
   const Value& update = reply.car();
   store_set(MAIN(), Value("LastUpdateTime"), update);
   store_set(MAIN(), Value("LastUpdateTimeLocal"), Value(sys::now));
-  if (gui::menu.truthy()) glgui_widget_set(gui::menu, clock_, sym("label"), Value(seconds_to_string(update, "%T")));
+  if (client_state().screen.menu.truthy())
+    glgui_widget_set(client_state().screen.menu, client_state().shell.clock_, sym("label"),
+                     Value(seconds_to_string(update, "%T")));
 
   std::vector<Value> messages = list_to_vector(reply.cdr());
   Value first(false);
@@ -132,17 +134,19 @@ bool store_update_messages(const Value& reply) {
     if (parse_message(*it)) first = *it;
   if (first.is_false()) return true;
 
-  if (gui::messaging.truthy()) {
-    if (alert_list.truthy() && screens::build_alert_list) {
-      glgui_widget_set(gui::messaging, alert_list, sym("list"), screens::build_alert_list());
-      glgui_widget_set(gui::messaging, alert_list, sym("offset"), Value(0));
+  if (client_state().screen.messaging.truthy()) {
+    if (client_state().widget.alert_list.truthy() && client_state().modules.build_alert_list) {
+      glgui_widget_set(client_state().screen.messaging, client_state().widget.alert_list, sym("list"),
+                       client_state().modules.build_alert_list());
+      glgui_widget_set(client_state().screen.messaging, client_state().widget.alert_list, sym("offset"), Value(0));
     }
-    if (chat_user_list.truthy() && screens::build_chat_user_list) {
-      glgui_widget_set(gui::messaging, chat_user_list, sym("list"), screens::build_chat_user_list());
-      glgui_widget_set(gui::messaging, chat_user_list, sym("offset"), Value(0));
+    if (client_state().widget.chat_user_list.truthy() && client_state().modules.build_chat_user_list) {
+      glgui_widget_set(client_state().screen.messaging, client_state().widget.chat_user_list, sym("list"),
+                       client_state().modules.build_chat_user_list());
+      glgui_widget_set(client_state().screen.messaging, client_state().widget.chat_user_list, sym("offset"), Value(0));
     }
   }
-  if (mode == MODE_MESSAGING) return true;
+  if (client_state().ui.mode == MODE_MESSAGING) return true;
 
   const Value& priority = list_ref(first, 2);
   Value records = main_ref(chat_priority(priority) ? "ChatMessages" : "AlertMessages", Value::null());
@@ -150,9 +154,11 @@ bool store_update_messages(const Value& reply) {
   const Value& record = records.car();
   if (!is_list(record) || list_length(record) < 3) return true;
   Value partner = list_ref(record, 1);
-  if (mode == MODE_CHAT && equal(partner, main_ref("ChatReceiver", Value("")))) {
-    if (gui::chat.truthy() && chat_list.truthy() && screens::build_chat_list)
-      glgui_widget_set(gui::chat, chat_list, sym("list"), screens::build_chat_list(partner));
+  if (client_state().ui.mode == MODE_CHAT && equal(partner, main_ref("ChatReceiver", Value("")))) {
+    if (client_state().screen.chat.truthy() && client_state().widget.chat_list.truthy() &&
+        client_state().modules.build_chat_list)
+      glgui_widget_set(client_state().screen.chat, client_state().widget.chat_list, sym("list"),
+                       client_state().modules.build_chat_list(partner));
     return true;
   }
   popup_request(list({Value(text_of(partner) + " send:"), Value(text_of(list_ref(record, 2)))}), rank_of(priority));

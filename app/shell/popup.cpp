@@ -24,8 +24,6 @@
 
 namespace tavimo {
 
-Value popup_box(false), popup_label(false), popup_text(false), popup_close_text(false), popup_timer(false);
-
 namespace {
 
 const char* const MAIN = "main";
@@ -77,22 +75,28 @@ void take_stored() {
   enqueue(p, 1);
 }
 
-bool hidden() { return glgui_widget_get(gui::popup, popup_box, sym("hidden")).truthy(); }
+bool hidden() {
+  return glgui_widget_get(client_state().screen.popup, client_state().shell.popup_box, sym("hidden")).truthy();
+}
 
 void set_all_hidden(bool h) {
-  for (const Value* id : {&popup_box, &popup_label, &popup_text, &popup_close_text, &popup_timer})
-    glgui_widget_set(gui::popup, *id, sym("hidden"), Value(h));
+  for (const Value* id :
+       {&client_state().shell.popup_box, &client_state().shell.popup_label, &client_state().shell.popup_text,
+        &client_state().shell.popup_close_text, &client_state().shell.popup_timer})
+    glgui_widget_set(client_state().screen.popup, *id, sym("hidden"), Value(h));
 }
 
 void show(const Value& request) {
   set_all_hidden(false);
-  glgui_widget_set(gui::popup, popup_timer, sym("w"), glgui_widget_get(gui::popup, popup_text, sym("w")));
+  glgui_widget_set(client_state().screen.popup, client_state().shell.popup_timer, sym("w"),
+                   glgui_widget_get(client_state().screen.popup, client_state().shell.popup_text, sym("w")));
   if (request.is_pair()) {
-    glgui_widget_set(gui::popup, popup_label, sym("label"), request.car());
-    glgui_widget_set(gui::popup, popup_text, sym("label"), request.cdr().is_pair() ? request.cdr().car() : Value(""));
+    glgui_widget_set(client_state().screen.popup, client_state().shell.popup_label, sym("label"), request.car());
+    glgui_widget_set(client_state().screen.popup, client_state().shell.popup_text, sym("label"),
+                     request.cdr().is_pair() ? request.cdr().car() : Value(""));
   } else {
-    glgui_widget_set(gui::popup, popup_label, sym("label"), Value(""));
-    glgui_widget_set(gui::popup, popup_text, sym("label"), request);
+    glgui_widget_set(client_state().screen.popup, client_state().shell.popup_label, sym("label"), Value(""));
+    glgui_widget_set(client_state().screen.popup, client_state().shell.popup_text, sym("label"), request);
   }
   state().shown_at = sys::now;
 }
@@ -105,24 +109,27 @@ void init_gui_popup() {
   Value Y = num_div(Value(h), Value(2));
   Value W = num_mul(Value(3), num_div(Value(w), Value(4)));
   Value H = num_div(Value(h), Value(4));
-  gui::popup = make_glgui();
-  popup_box = glgui_box(gui::popup, X, Y, W, H, color_fade(Black, Value(0.75)));
-  glgui_widget_set(gui::popup, popup_box, sym("rounded"), Value(true));
-  glgui_widget_set(gui::popup, popup_box, sym("callback"),
+  client_state().screen.popup = make_glgui();
+  client_state().shell.popup_box = glgui_box(client_state().screen.popup, X, Y, W, H, color_fade(Black, Value(0.75)));
+  glgui_widget_set(client_state().screen.popup, client_state().shell.popup_box, sym("rounded"), Value(true));
+  glgui_widget_set(client_state().screen.popup, client_state().shell.popup_box, sym("callback"),
                    Value::procedure("hide-popup-click", 5, 5, [](std::span<const Value> a) {
                      hide_popup_click(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]);
                      return Value::void_();
                    }));
-  popup_label = glgui_label(gui::popup, X, num_sub(num_add(Y, H), Value(25)), W, Value(25), Value(""),
-                            app_resource("ascii24.fnt"), White);
-  glgui_widget_set(gui::popup, popup_label, sym("align"), Value(GUI_ALIGNCENTER));
-  popup_text = glgui_label_wrapped(gui::popup, X, num_add(Y, Value(10)), W, num_sub(H, Value(37)), Value(""),
-                                   app_resource("ascii16.fnt"), White);
-  glgui_widget_set(gui::popup, popup_text, sym("align"), Value(GUI_ALIGNCENTER));
-  popup_close_text =
-      glgui_label(gui::popup, X, Y, W, Value(12), Value("Touch to see Message"), app_resource("ascii12.fnt"), White);
-  glgui_widget_set(gui::popup, popup_close_text, sym("align"), Value(GUI_ALIGNCENTER));
-  popup_timer = glgui_box(gui::popup, X, Y, W, Value(12), White);
+  client_state().shell.popup_label = glgui_label(client_state().screen.popup, X, num_sub(num_add(Y, H), Value(25)), W,
+                                                 Value(25), Value(""), app_resource("ascii24.fnt"), White);
+  glgui_widget_set(client_state().screen.popup, client_state().shell.popup_label, sym("align"), Value(GUI_ALIGNCENTER));
+  client_state().shell.popup_text =
+      glgui_label_wrapped(client_state().screen.popup, X, num_add(Y, Value(10)), W, num_sub(H, Value(37)), Value(""),
+                          app_resource("ascii16.fnt"), White);
+  glgui_widget_set(client_state().screen.popup, client_state().shell.popup_text, sym("align"), Value(GUI_ALIGNCENTER));
+  client_state().shell.popup_close_text =
+      glgui_label(client_state().screen.popup, X, Y, W, Value(12), Value("Touch to see Message"),
+                  app_resource("ascii12.fnt"), White);
+  glgui_widget_set(client_state().screen.popup, client_state().shell.popup_close_text, sym("align"),
+                   Value(GUI_ALIGNCENTER));
+  client_state().shell.popup_timer = glgui_box(client_state().screen.popup, X, Y, W, Value(12), White);
 }
 
 void show_popup() {
@@ -143,11 +150,13 @@ void hide_popup() {
 
 void hide_popup_click(const Value&, const Value&, int, const Value&, const Value&) {
   hide_popup();
-  if (shell::no_connection) sys::exit_process(EX_UNAVAILABLE);
-  if (mode == MODE_CHAT && screens::leave_chat) screens::leave_chat();
-  if (gui::menu.truthy()) glgui_widget_set(gui::menu, navigation_bar, sym("value"), Value(MODE_MESSAGING));
+  if (client_state().session.no_connection) sys::exit_process(EX_UNAVAILABLE);
+  if (client_state().ui.mode == MODE_CHAT && client_state().modules.leave_chat) client_state().modules.leave_chat();
+  if (client_state().screen.menu.truthy())
+    glgui_widget_set(client_state().screen.menu, client_state().shell.navigation_bar, sym("value"),
+                     Value(MODE_MESSAGING));
   log_remote(Value("Screen: Messaging"));
-  mode = MODE_MESSAGING;
+  client_state().ui.mode = MODE_MESSAGING;
 }
 
 void popup_request(const Value& request, int rank) {
@@ -172,12 +181,12 @@ void popup_event() {
     return;
   }
   double age = sys::now - s.shown_at;
-  Value w = glgui_widget_get(gui::popup, popup_text, sym("w"));
+  Value w = glgui_widget_get(client_state().screen.popup, client_state().shell.popup_text, sym("w"));
   Value bar = fix(num_mul(num_mul(w, Value(4.0 - age)), Value(0.25)));
-  glgui_widget_set(gui::popup, popup_timer, sym("w"), num_max(bar, Value(0)));
+  glgui_widget_set(client_state().screen.popup, client_state().shell.popup_timer, sym("w"), num_max(bar, Value(0)));
   if (age > 4.0) {
     hide_popup();
-    if (shell::no_connection) sys::exit_process(EX_UNAVAILABLE);
+    if (client_state().session.no_connection) sys::exit_process(EX_UNAVAILABLE);
   }
 }
 

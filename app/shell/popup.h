@@ -20,12 +20,9 @@
 
 namespace tavimo {
 
-// Widget ids in gui::popup.
-extern Value popup_box, popup_label, popup_text, popup_close_text, popup_timer;
-
 constexpr size_t popup_queue_limit = 16;
 
-// Builds gui::popup with its five widgets, all visible; the first event hides them.
+// Builds screen.popup with its five widgets, all visible; the first event hides them.
 void init_gui_popup();
 
 // Shows the request stored under "popup-text" (the empty string when there is none) at once.

@@ -23,8 +23,8 @@ const Value& MAIN() {
 
 Value sort_rooms(const Value& rooms) {
   Value user = store_ref(MAIN(), Value("UserName"));
-  if (gui::rooms.truthy() && pacu_button.truthy()) {
-    Value c = glgui_widget_get(gui::rooms, pacu_button, sym("color"));
+  if (client_state().screen.rooms.truthy() && client_state().widget.pacu_button.truthy()) {
+    Value c = glgui_widget_get(client_state().screen.rooms, client_state().widget.pacu_button, sym("color"));
     if (c.is_real() && num_eq(c, Blue)) return rooms;
   }
   ListBuilder kept;
@@ -52,8 +52,8 @@ Value room_names(const Value& reply) {
 }
 
 void update_room_lists() {
-  if (screens::update_room_lists) {
-    screens::update_room_lists();
+  if (client_state().modules.update_room_lists) {
+    client_state().modules.update_room_lists();
     return;
   }
   Value client = store_ref(MAIN(), Value("RupiClient"));

@@ -26,35 +26,6 @@
 
 namespace tavimo {
 
-int mode = MODE_LOGIN;
-Value message_texts;
-Value selected_alert_number(false);
-Value trend_traces;
-
-namespace gui {
-Value active_color, inactive_color, toggle_normal_color, toggle_selected_color;
-Value reminder_hours_list, reminder_minutes_list, reminder_repeat_minutes_list;
-Value login(false), overview(false), messaging(false), messaging_quicktext(false), users(false), trends(false),
-    waves(false), rooms(false), reminder(false), reminder_setup(false), phonebook(false), phonebook_editor(false),
-    menu(false), empty(false), popup(false);
-Value chat(false), alert(false), messaging_keyboard(false);
-Value messaging_detail_shown(false);
-Value phonebook_editor_shown(false);
-int reminder_room_list_pos = 0;
-int reminder_task_list_pos = 0;
-Value battery_tstamp(false);
-}  // namespace gui
-
-namespace rupi {
-Value hostname, demo_hostname;
-Value zelh_addr(false), demo_addr(false);
-Value key;
-Value demo_threshold;
-double last_wave_request = 0.0;
-double last_wave_update = 0.0;
-double last_trend_update = 0.0;
-}  // namespace rupi
-
 namespace {
 
 std::string resolve(const std::string& host) {
@@ -167,9 +138,10 @@ bool server_lookup_settle(bool wait) {
     return false;
   std::vector<Value> found = server_lookup->addresses();
   server_lookup.reset();
-  rupi::zelh_addr = found[0];
-  rupi::demo_addr = found[1];
-  rupi::addr = rupi::zelh_addr;
+  ServerSettings& server = client_state().server;
+  server.zelh_addr = found[0];
+  server.demo_addr = found[1];
+  rupi::addr = server.zelh_addr;
   const char* what[] = {"TAVIMO_SERVER", "TAVIMO_DEMO_SERVER"};
   for (size_t i = 0; i < 2; ++i) {
     if (found[i].truthy()) continue;
@@ -191,10 +163,11 @@ Value strings(std::initializer_list<const char*> texts) {
 }  // namespace
 
 void app_definitions() {
+  ClientState& cs = client_state();
   // Images and fonts first: their texture indices follow the order of the bitmaps.
   app_resources_load();
-  message_texts = strings({"Can you help?", "Thanks", "Are you okay?", "I'm okay", "Had lunch?", "Food in Lounge",
-                           "I'm leaving", "Go home", "Meet in Storage", "Meet in Office", "Yes", "No"});
+  cs.ui.message_texts = strings({"Can you help?", "Thanks", "Are you okay?", "I'm okay", "Had lunch?", "Food in Lounge",
+                                 "I'm leaving", "Go home", "Meet in Storage", "Meet in Office", "Yes", "No"});
 
   SiteSettings site = site_settings();
   for (const std::string& problem : site.problems) {
@@ -207,44 +180,45 @@ void app_definitions() {
     sys::exit_process(EX_CONFIG);
   }
   rupi::on_undecodable = [](const char* what) { log_error(std::string(what) + ": is TAVIMO_RPC_KEY the server's?"); };
-  rupi::hostname = Value(site.server);
-  mode = MODE_LOGIN;
+  cs.server.hostname = Value(site.server);
+  cs.ui.mode = MODE_LOGIN;
   rupi::port = Value(8031);
-  rupi::demo_hostname = Value(site.demo_server);
-  rupi::demo_threshold = Value(site.demo_below);
+  cs.server.demo_hostname = Value(site.demo_server);
+  cs.server.demo_threshold = Value(site.demo_below);
 
   // Both names at once, in the background: the window opens without waiting for them.
-  server_lookup = std::make_unique<HostLookup>(std::vector<Value>{rupi::hostname, rupi::demo_hostname});
+  server_lookup = std::make_unique<HostLookup>(std::vector<Value>{cs.server.hostname, cs.server.demo_hostname});
   server_names = {site.server, site.demo_server};
-  rupi::zelh_addr = Value(false);
-  rupi::demo_addr = Value(false);
-  rupi::addr = rupi::zelh_addr;
+  cs.server.zelh_addr = Value(false);
+  cs.server.demo_addr = Value(false);
+  rupi::addr = cs.server.zelh_addr;
 
-  rupi::key = Value::u8vector(site.key.data(), site.key.size());
-  rupi::last_wave_request = 0.0;
-  rupi::last_wave_update = 0.0;
-  rupi::last_trend_update = 0.0;
-  gui::active_color = White;
-  gui::inactive_color = DimGray;
-  gui::toggle_normal_color = DimGray;
-  gui::toggle_selected_color = color::shuffle(Value(0x2A4475FFLL));
+  cs.server.key = Value::u8vector(site.key.data(), site.key.size());
+  cs.timing.last_wave_request = 0.0;
+  cs.timing.last_wave_update = 0.0;
+  cs.timing.last_trend_update = 0.0;
+  cs.look.active_color = White;
+  cs.look.inactive_color = DimGray;
+  cs.look.toggle_normal_color = DimGray;
+  cs.look.toggle_selected_color = color::shuffle(Value(0x2A4475FFLL));
 
   ListBuilder hours;
   for (int h = 0; h < 24; ++h) hours.push(Value(std::to_string(h)));
-  gui::reminder_hours_list = hours.finish();
-  gui::reminder_minutes_list = strings({"00", "05", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55"});
-  gui::reminder_repeat_minutes_list = strings({"0", "15", "30", "60", "90", "120", "300"});
+  cs.look.reminder_hours_list = hours.finish();
+  cs.look.reminder_minutes_list = strings({"00", "05", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55"});
+  cs.look.reminder_repeat_minutes_list = strings({"0", "15", "30", "60", "90", "120", "300"});
 
-  for (Value* g : {&gui::login, &gui::overview, &gui::messaging, &gui::messaging_quicktext, &gui::users, &gui::trends,
-                   &gui::waves, &gui::rooms, &gui::reminder, &gui::reminder_setup, &gui::phonebook,
-                   &gui::phonebook_editor, &gui::menu, &gui::empty, &gui::popup})
+  ScreenContainers& sc = cs.screen;
+  for (Value* g :
+       {&sc.login, &sc.overview, &sc.messaging, &sc.messaging_quicktext, &sc.users, &sc.trends, &sc.waves, &sc.rooms,
+        &sc.reminder, &sc.reminder_setup, &sc.phonebook, &sc.phonebook_editor, &sc.menu, &sc.empty, &sc.popup})
     *g = Value(false);
-  selected_alert_number = Value(false);
-  gui::messaging_detail_shown = Value(false);
-  gui::phonebook_editor_shown = Value(false);
-  trend_traces = Value::null();
-  gui::reminder_room_list_pos = 0;
-  gui::reminder_task_list_pos = 0;
+  cs.ui.selected_alert_number = Value(false);
+  cs.ui.messaging_detail_shown = Value(false);
+  cs.ui.phonebook_editor_shown = Value(false);
+  cs.ui.trend_traces = Value::null();
+  cs.ui.reminder_room_list_pos = 0;
+  cs.ui.reminder_task_list_pos = 0;
   shell::reset();
 
   app_hooks_register();

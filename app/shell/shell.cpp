@@ -10,17 +10,13 @@
 
 namespace tavimo {
 
-Value message_string(false), screenindicator(false), transfer_button(false);
-
 namespace shell {
 
-bool login_active = false;
-bool no_connection = false;
 std::function<void(double)> event_sleep = [](double seconds) { thread_sleep(seconds); };
 
 void reset() {
-  login_active = false;
-  no_connection = false;
+  client_state().session.login_active = false;
+  client_state().session.no_connection = false;
   popup_reset();
 }
 
@@ -36,7 +32,7 @@ void log_remote(const Value& text) {
 }
 
 Value rupi_logout() {
-  Value client = rupi_client(Value(0), rupi::key, rupi::addr, rupi::port);
+  Value client = rupi_client(Value(0), client_state().server.key, rupi::addr, rupi::port);
   Value main("main");
   return rupi_cmd(client, Value("LOGOUT"), store_ref(main, Value("Key")), store_ref(main, Value("LastUpdateTime")),
                   store_ref(main, Value("AlertMessages")), store_ref(main, Value("ChatMessages")));

@@ -175,29 +175,21 @@ Value glgui_button_string(const Value& g, const Value& x, const Value& y, const 
   } else {
     image = list({text});
   }
-  // clang-format off
-  return glgui_widget_add(g, {key::x,                      x,
-                              key::y,                      y,
-                              key::w,                      w,
-                              key::h,                      h,
-                              key::image,                  image,
-                              key::callback,               callback,
-                              key::color,                  White,
-                              key::value,                  Value(0),
-                              key::toggle_selected_color,  Grey,
-                              key::toggle_normal_color,    DimGrey,
-                              key::button_selected_color,  Grey,
-                              key::button_normal_color,    DimGrey,
-                              key::solid_color,            Value(false),
-                              key::armed,                  Value(false),
-                              key::hidden,                 Value(false),
-                              key::font,                   font,
-                              key::icon,                   icon.is_absent() ? Value(false) : icon,
-                              key::icon_space,             Value(5),
-                              key::icon_align,             Value(1),
-                              key::draw_handle,            glgui::button_draw_handle(),
-                              key::input_handle,           glgui::button_input_handle()});
-  // clang-format on
+  return glgui::button_kind().add(g, {{key::x, x},
+                                      {key::y, y},
+                                      {key::w, w},
+                                      {key::h, h},
+                                      {key::image, image},
+                                      {key::callback, callback},
+                                      {key::color, White},
+                                      {key::toggle_selected_color, Grey},
+                                      {key::toggle_normal_color, DimGrey},
+                                      {key::button_selected_color, Grey},
+                                      {key::button_normal_color, DimGrey},
+                                      {key::font, font},
+                                      {key::icon, icon.is_absent() ? Value(false) : icon},
+                                      {key::icon_space, Value(5)},
+                                      {key::icon_align, Value(1)}});
 }
 
 namespace glgui {

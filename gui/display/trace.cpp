@@ -10,6 +10,7 @@
 #include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
 
@@ -60,29 +61,31 @@ void draw_sweep_dot(const Value& x, const Value& y, const Value& w, const Value&
                     Value(1.0), Value(0.0));
 }
 
+const WidgetKind& trace_kind() {
+  static const WidgetKind kind("trace", trace_draw, nullptr,
+                               {{key::angle, Value(0.0)},
+                                {key::callback, Value(false)},
+                                {key::sperm, Value(false)},
+                                {key::hidden, Value(false)},
+                                {key::input_handle, Value(false)},
+                                {key::limscale, Value(false)}});
+  return kind;
+}
+
 }  // namespace
 
 Value trace_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& trace,
                 const Value& color, std::span<const Value> optional) {
   Value limfnt = optional.empty() ? Value(false) : optional[0];
   Value limcol = optional.size() == 2 ? optional[1] : White;
-  // clang-format off
-  return glgui_widget_add(g, {key::x,            x,
-                              key::y,            y,
-                              key::w,            w,
-                              key::h,            h,
-                              key::angle,        Value(0.0),
-                              key::trace,        trace,
-                              key::callback,     Value(false),
-                              key::color,        color,
-                              key::sperm,        Value(false),
-                              key::hidden,       Value(false),
-                              key::draw_handle,  trace_draw_handle(),
-                              key::input_handle, Value(false),
-                              key::limfnt,       limfnt,
-                              key::limcol,       limcol,
-                              key::limscale,     Value(false)});
-  // clang-format on
+  return trace_kind().add(g, {{key::x, x},
+                              {key::y, y},
+                              {key::w, w},
+                              {key::h, h},
+                              {key::trace, trace},
+                              {key::color, color},
+                              {key::limfnt, limfnt},
+                              {key::limcol, limcol}});
 }
 
 void trace_draw(const Value& g, const Value& id) {
@@ -105,12 +108,6 @@ void trace_draw(const Value& g, const Value& id) {
   if (sperm.truthy()) draw_sweep_dot(x, y, w, h, trace);
 }
 
-const Value& trace_draw_handle() {
-  static const Value p = Value::procedure("glgui:trace-draw", 2, 2, [](std::span<const Value> a) {
-    trace_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& trace_draw_handle() { return trace_kind().draw_handle(); }
 
 }  // namespace tavimo::glgui

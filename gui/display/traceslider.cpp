@@ -11,6 +11,7 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
 #include "gui/frame/text.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 
 namespace tavimo::glgui {
@@ -47,17 +48,35 @@ void draw_value_label(const Value& x, const Value& y, const Value& w, const Valu
   renderstring(lx, ly, text, font, White);
 }
 
+// A trace that shows the sample under a finger: drawn as a trace with a cursor line and label.
+const WidgetKind& trace_slider_kind() {
+  static const WidgetKind kind("trace-slider", trace_slider_draw, trace_slider_input,
+                               {{key::angle, Value(0.0)},
+                                {key::callback, Value(false)},
+                                {key::sperm, Value(false)},
+                                {key::hidden, Value(false)},
+                                {key::limscale, Value(false)},
+                                {key::sx, Value(false)}});
+  return kind;
+}
+
 }  // namespace
 
 Value trace_slider_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                        const Value& trace, const Value& color, const Value& popup_font,
                        std::span<const Value> optional) {
-  Value id = trace_add(g, x, y, w, h, trace, color, optional.first(std::min<size_t>(optional.size(), 2)));
-  glgui_widget_set(g, id, key::draw_handle, trace_slider_draw_handle());
-  glgui_widget_set(g, id, key::input_handle, trace_slider_input_handle());
-  glgui_widget_set(g, id, key::sx, Value(false));
-  glgui_widget_set(g, id, key::popup_font, popup_font);
-  return id;
+  // The limit font and colour as a trace takes them.
+  Value limfnt = optional.empty() ? Value(false) : optional[0];
+  Value limcol = optional.size() >= 2 ? optional[1] : White;
+  return trace_slider_kind().add(g, {{key::x, x},
+                                     {key::y, y},
+                                     {key::w, w},
+                                     {key::h, h},
+                                     {key::trace, trace},
+                                     {key::color, color},
+                                     {key::limfnt, limfnt},
+                                     {key::limcol, limcol},
+                                     {key::popup_font, popup_font}});
 }
 
 void trace_slider_draw(const Value& g, const Value& id) {
@@ -99,19 +118,8 @@ bool trace_slider_input(const Value& g, const Value& id, int type, const Value& 
   return true;
 }
 
-const Value& trace_slider_draw_handle() {
-  static const Value p = Value::procedure("glgui:trace-slider-draw", 2, 2, [](std::span<const Value> a) {
-    trace_slider_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& trace_slider_draw_handle() { return trace_slider_kind().draw_handle(); }
 
-const Value& trace_slider_input_handle() {
-  static const Value p = Value::procedure("glgui:trace-slider-input", 5, 5, [](std::span<const Value> a) {
-    return Value(trace_slider_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& trace_slider_input_handle() { return trace_slider_kind().input_handle(); }
 
 }  // namespace tavimo::glgui

@@ -1,5 +1,6 @@
 #include "gui/display/trend.h"
 
+#include <string>
 #include <vector>
 
 #include "colour/colour.h"
@@ -7,6 +8,7 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
 #include "gui/frame/text.h"
+#include "gui/frame/widget.h"
 #include "platform/gl_core.h"
 #include "platform/gl_draw.h"
 
@@ -14,21 +16,29 @@ namespace tavimo {
 
 namespace {
 
-Value trend_add(const Value& g, const Value& x, const Value& y, const Value& image, const Value& font,
-                const Value& color, const Value& draw) {
-  // clang-format off
-  return glgui_widget_add(g, {key::x,            x,
-                              key::y,            y,
-                              key::font,         font,
-                              key::label,        Value(false),
-                              key::image,        image,
-                              key::callback,     Value(false),
-                              key::color,        color,
-                              key::titlecolor,   White,
-                              key::hidden,       Value(false),
-                              key::draw_handle,  draw,
-                              key::input_handle, Value(false)});
-  // clang-format on
+// The horizontal and the vertical trend start alike and differ in how they draw.
+glgui::WidgetKind trend_kind_of(std::string name, glgui::DrawFn draw) {
+  return glgui::WidgetKind(std::move(name), draw, nullptr,
+                           {{key::label, Value(false)},
+                            {key::callback, Value(false)},
+                            {key::titlecolor, White},
+                            {key::hidden, Value(false)},
+                            {key::input_handle, Value(false)}});
+}
+
+const glgui::WidgetKind& trend_kind() {
+  static const glgui::WidgetKind kind = trend_kind_of("trend", glgui::trend_draw);
+  return kind;
+}
+
+const glgui::WidgetKind& vtrend_kind() {
+  static const glgui::WidgetKind kind = trend_kind_of("vtrend", glgui::vtrend_draw);
+  return kind;
+}
+
+Value trend_add(const glgui::WidgetKind& kind, const Value& g, const Value& x, const Value& y, const Value& image,
+                const Value& font, const Value& color) {
+  return kind.add(g, {{key::x, x}, {key::y, y}, {key::font, font}, {key::image, image}, {key::color, color}});
 }
 
 struct Box {
@@ -58,12 +68,12 @@ void draw_caption(const Box& b, const Value& left, const Value& bottom) {
 
 Value glgui_trend(const Value& g, const Value& x, const Value& y, const Value& image, const Value& font,
                   const Value& color) {
-  return trend_add(g, x, y, image, font, color, glgui::trend_draw_handle());
+  return trend_add(trend_kind(), g, x, y, image, font, color);
 }
 
 Value glgui_vtrend(const Value& g, const Value& x, const Value& y, const Value& image, const Value& font,
                    const Value& color) {
-  return trend_add(g, x, y, image, font, color, glgui::vtrend_draw_handle());
+  return trend_add(vtrend_kind(), g, x, y, image, font, color);
 }
 
 namespace glgui {
@@ -81,21 +91,9 @@ void vtrend_draw(const Value& g, const Value& id) {
   draw_caption(b, b.x - b.img[0], b.y - b.img[1]);
 }
 
-const Value& trend_draw_handle() {
-  static const Value p = Value::procedure("glgui:trend-draw", 2, 2, [](std::span<const Value> a) {
-    trend_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& trend_draw_handle() { return trend_kind().draw_handle(); }
 
-const Value& vtrend_draw_handle() {
-  static const Value p = Value::procedure("glgui:vtrend-draw", 2, 2, [](std::span<const Value> a) {
-    vtrend_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& vtrend_draw_handle() { return vtrend_kind().draw_handle(); }
 
 }  // namespace glgui
 

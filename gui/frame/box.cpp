@@ -32,6 +32,14 @@ const WidgetKind& box_kind() {
   return kind;
 }
 
+// The draggable box draws as a box and takes events by its own rule.
+const WidgetKind& box_drag_kind() {
+  static const WidgetKind kind(
+      "box-drag", box_draw_handle(), make_input_handle("glgui:box-input-drag", box_input_drag),
+      {{key::rounded, Value(false)}, {key::offsetx, Value(0)}, {key::offsety, Value(0)}, {key::hidden, Value(false)}});
+  return kind;
+}
+
 }  // namespace
 }  // namespace glgui
 
@@ -41,20 +49,8 @@ Value glgui_box(const Value& g, const Value& x, const Value& y, const Value& w, 
 
 Value glgui_box_dragable(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                          const Value& colour, const Value& callback) {
-  // clang-format off
-  return glgui_widget_add(g, {key::x,            x,
-                              key::y,            y,
-                              key::w,            w,
-                              key::h,            h,
-                              key::rounded,      Value(false),
-                              key::callback,     callback,
-                              key::color,        colour,
-                              key::offsetx,      Value(0),
-                              key::offsety,      Value(0),
-                              key::hidden,       Value(false),
-                              key::draw_handle,  glgui::box_draw_handle(),
-                              key::input_handle, glgui::box_input_drag_handle()});
-  // clang-format on
+  return glgui::box_drag_kind().add(
+      g, {{key::x, x}, {key::y, y}, {key::w, w}, {key::h, h}, {key::callback, callback}, {key::color, colour}});
 }
 
 namespace glgui {
@@ -121,12 +117,7 @@ const Value& box_draw_handle() { return box_kind().draw_handle(); }
 
 const Value& box_input_handle() { return box_kind().input_handle(); }
 
-const Value& box_input_drag_handle() {
-  static const Value p = Value::procedure("glgui:box-input-drag", 5, 5, [](std::span<const Value> a) {
-    return Value(box_input_drag(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& box_input_drag_handle() { return box_drag_kind().input_handle(); }
 
 }  // namespace glgui
 

@@ -9,6 +9,7 @@
 #include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "platform/events.h"
 
 namespace tavimo::glgui {
@@ -40,30 +41,35 @@ void with_background(const Value& x, const Value& y, const Value& w, const Value
 
 }  // namespace
 
+namespace {
+
+const WidgetKind& label_kind() {
+  static const WidgetKind kind("label", label_draw, label_input,
+                               {{key::rounded, Value(false)},
+                                {key::callback, Value(false)},
+                                {key::aftercharcb, Value(false)},
+                                {key::hidden, Value(false)},
+                                {key::password, Value(false)},
+                                {key::enableinput, Value(false)},
+                                {key::focus, Value(false)},
+                                {key::showstart, Value(false)},
+                                {key::align, Value(GUI_ALIGNLEFT)}});
+  return kind;
+}
+
+}  // namespace
+
 Value label_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& text,
                 const Value& font, const Value& colour, std::span<const Value> optional) {
   Value bgcolor = optional.size() == 1 ? optional[0] : Value(false);
-  // clang-format off
-  return glgui_widget_add(g, {key::x,           x,
-                              key::y,           y,
-                              key::w,           w,
-                              key::h,           h,
-                              key::rounded,     Value(false),
-                              key::font,        font,
-                              key::label,       text,
-                              key::callback,    Value(false),
-                              key::aftercharcb, Value(false),
-                              key::color,       colour,
-                              key::hidden,      Value(false),
-                              key::password,    Value(false),
-                              key::enableinput, Value(false),
-                              key::focus,       Value(false),
-                              key::showstart,   Value(false),
-                              key::bgcolor,     bgcolor,
-                              key::align,       Value(GUI_ALIGNLEFT),
-                              key::draw_handle, label_draw_handle(),
-                              key::input_handle, label_input_handle()});
-  // clang-format on
+  return label_kind().add(g, {{key::x, x},
+                              {key::y, y},
+                              {key::w, w},
+                              {key::h, h},
+                              {key::font, font},
+                              {key::label, text},
+                              {key::color, colour},
+                              {key::bgcolor, bgcolor}});
 }
 
 Value inputlabel_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& text,
@@ -179,27 +185,13 @@ bool label_input(const Value& g, const Value& id, int type, const Value& ex, con
   return enableinput.truthy() && inside;
 }
 
-const Value& label_draw_handle() {
-  static const Value p = Value::procedure("glgui:label-draw", 2, 2, [](std::span<const Value> a) {
-    label_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& label_draw_handle() { return label_kind().draw_handle(); }
 
 const Value& label_wrapped_draw_handle() {
-  static const Value p = Value::procedure("glgui:label-wrapped-draw", 2, 2, [](std::span<const Value> a) {
-    label_wrapped_draw(a[0], a[1]);
-    return Value::void_();
-  });
+  static const Value p = make_draw_handle("glgui:label-wrapped-draw", label_wrapped_draw);
   return p;
 }
 
-const Value& label_input_handle() {
-  static const Value p = Value::procedure("glgui:label-input", 5, 5, [](std::span<const Value> a) {
-    return Value(label_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& label_input_handle() { return label_kind().input_handle(); }
 
 }  // namespace tavimo::glgui

@@ -31,25 +31,35 @@ bool click(const Value& g, const Value& id, int type, bool inside, bool can_arm,
   return inside && can_arm;
 }
 
+const WidgetKind& pixmap_kind() {
+  static const WidgetKind kind("pixmap", pixmap_draw, pixmap_input,
+                               {{key::angle, Value(0.0)},
+                                {key::callback, Value(false)},
+                                {key::color, White},
+                                {key::hidden, Value(false)},
+                                {key::armed, Value(false)},
+                                {key::align, Value(GUI_ALIGNLEFT)}});
+  return kind;
+}
+
+const WidgetKind& image_kind() {
+  static const WidgetKind kind("image", image_draw, image_input,
+                               {{key::callback, Value(false)},
+                                {key::hidden, Value(false)},
+                                {key::align, Value(GUI_ALIGNCENTER)},
+                                {key::armed, Value(false)}});
+  return kind;
+}
+
 }  // namespace
 
 Value pixmap_add(const Value& g, const Value& x, const Value& y, const Value& image, std::span<const Value> optional) {
   bool sized = optional.size() == 2;
-  // clang-format off
-  return glgui_widget_add(g, {key::x,            x,
-                              key::y,            y,
-                              key::sw,           sized ? optional[0] : Value(false),
-                              key::sh,           sized ? optional[1] : Value(false),
-                              key::angle,        Value(0.0),
-                              key::image,        image,
-                              key::callback,     Value(false),
-                              key::color,        White,
-                              key::hidden,       Value(false),
-                              key::armed,        Value(false),
-                              key::align,        Value(GUI_ALIGNLEFT),
-                              key::draw_handle,  pixmap_draw_handle(),
-                              key::input_handle, pixmap_input_handle()});
-  // clang-format on
+  return pixmap_kind().add(g, {{key::x, x},
+                               {key::y, y},
+                               {key::sw, sized ? optional[0] : Value(false)},
+                               {key::sh, sized ? optional[1] : Value(false)},
+                               {key::image, image}});
 }
 
 void pixmap_draw(const Value& g, const Value& id) {
@@ -82,21 +92,13 @@ bool pixmap_input(const Value& g, const Value& id, int type, const Value& ex, co
 
 Value image_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& image,
                 const Value& colour, std::span<const Value> optional) {
-  // clang-format off
-  return glgui_widget_add(g, {key::x,            x,
-                              key::y,            y,
-                              key::w,            w,
-                              key::h,            h,
-                              key::image,        image,
-                              key::callback,     Value(false),
-                              key::color,        colour,
-                              key::hidden,       Value(false),
-                              key::bgcolor,      optional.size() == 1 ? optional[0] : Value(false),
-                              key::align,        Value(GUI_ALIGNCENTER),
-                              key::armed,        Value(false),
-                              key::draw_handle,  image_draw_handle(),
-                              key::input_handle, image_input_handle()});
-  // clang-format on
+  return image_kind().add(g, {{key::x, x},
+                              {key::y, y},
+                              {key::w, w},
+                              {key::h, h},
+                              {key::image, image},
+                              {key::color, colour},
+                              {key::bgcolor, optional.size() == 1 ? optional[0] : Value(false)}});
 }
 
 void image_draw(const Value& g, const Value& id) {
@@ -123,34 +125,12 @@ bool image_input(const Value& g, const Value& id, int type, const Value& ex, con
   return inside;
 }
 
-const Value& pixmap_draw_handle() {
-  static const Value p = Value::procedure("glgui:pixmap-draw", 2, 2, [](std::span<const Value> a) {
-    pixmap_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& pixmap_draw_handle() { return pixmap_kind().draw_handle(); }
 
-const Value& pixmap_input_handle() {
-  static const Value p = Value::procedure("glgui:pixmap-input", 5, 5, [](std::span<const Value> a) {
-    return Value(pixmap_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& pixmap_input_handle() { return pixmap_kind().input_handle(); }
 
-const Value& image_draw_handle() {
-  static const Value p = Value::procedure("glgui:image-draw", 2, 2, [](std::span<const Value> a) {
-    image_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& image_draw_handle() { return image_kind().draw_handle(); }
 
-const Value& image_input_handle() {
-  static const Value p = Value::procedure("glgui:image-input", 5, 5, [](std::span<const Value> a) {
-    return Value(image_input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-  });
-  return p;
-}
+const Value& image_input_handle() { return image_kind().input_handle(); }
 
 }  // namespace tavimo::glgui

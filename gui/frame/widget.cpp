@@ -10,15 +10,8 @@ namespace tavimo::glgui {
 
 WidgetKind::WidgetKind(std::string name, DrawFn draw, InputFn input, std::initializer_list<Prop> defaults)
     : name_(std::move(name)), defaults_(defaults) {
-  if (draw)
-    draw_handle_ = Value::procedure("glgui:" + name_ + "-draw", 2, 2, [draw](std::span<const Value> a) {
-      draw(a[0], a[1]);
-      return Value::void_();
-    });
-  if (input)
-    input_handle_ = Value::procedure("glgui:" + name_ + "-input", 5, 5, [input](std::span<const Value> a) {
-      return Value(input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
-    });
+  if (draw) draw_handle_ = make_draw_handle("glgui:" + name_ + "-draw", draw);
+  if (input) input_handle_ = make_input_handle("glgui:" + name_ + "-input", input);
 }
 
 WidgetKind::WidgetKind(std::string name, DrawFn draw, ValueInputFn input, std::initializer_list<Prop> defaults)
@@ -34,6 +27,19 @@ Value WidgetKind::add(const Value& g, std::initializer_list<Prop> props) const {
   if (draw_handle_.is_procedure()) all.insert(all.end(), {key::draw_handle, draw_handle_});
   if (input_handle_.is_procedure()) all.insert(all.end(), {key::input_handle, input_handle_});
   return glgui_widget_add(g, std::span<const Value>(all));
+}
+
+Value make_draw_handle(const std::string& name, DrawFn draw) {
+  return Value::procedure(name, 2, 2, [draw](std::span<const Value> a) {
+    draw(a[0], a[1]);
+    return Value::void_();
+  });
+}
+
+Value make_input_handle(const std::string& name, InputFn input) {
+  return Value::procedure(name, 5, 5, [input](std::span<const Value> a) {
+    return Value(input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
+  });
 }
 
 bool Rect::contains(const Value& px, const Value& py) const { return x < px && px < x + w && y < py && py < y + h; }

@@ -31,6 +31,13 @@ class WidgetKind {
   WidgetKind(std::string name, DrawFn draw, ValueInputFn input, std::initializer_list<Prop> defaults);
   WidgetKind(std::string name, DrawFn draw, std::nullptr_t, std::initializer_list<Prop> defaults)
       : WidgetKind(std::move(name), draw, static_cast<InputFn>(nullptr), defaults) {}
+  // A kind that takes its handles as given, for a variant that shares another kind's procedures
+  // and starts with other properties.
+  WidgetKind(std::string name, Value draw_handle, Value input_handle, std::initializer_list<Prop> defaults)
+      : name_(std::move(name)),
+        draw_handle_(std::move(draw_handle)),
+        input_handle_(std::move(input_handle)),
+        defaults_(defaults) {}
 
   const std::string& name() const { return name_; }
   const Value& draw_handle() const { return draw_handle_; }    // takes (g id)
@@ -44,6 +51,11 @@ class WidgetKind {
   Value draw_handle_, input_handle_;
   std::vector<Prop> defaults_;
 };
+
+// The handle procedures that a kind makes, for a variant of a kind that draws or takes events
+// another way: `name` is the procedure's whole name ("glgui:label-wrapped-draw").
+Value make_draw_handle(const std::string& name, DrawFn draw);
+Value make_input_handle(const std::string& name, InputFn input);
 
 // A widget's box as its properties give it at this moment.
 struct Rect {

@@ -19,15 +19,18 @@ class Navigation : public Shell {
     Shell::SetUp();
     start_screens();
     for (Value* g :
-         {&gui::overview, &gui::messaging, &gui::users, &gui::trends, &gui::waves, &gui::rooms, &gui::reminder,
-          &gui::reminder_setup, &gui::phonebook, &gui::phonebook_editor, &gui::chat, &gui::alert})
+         {&client_state().screen.overview, &client_state().screen.messaging, &client_state().screen.users,
+          &client_state().screen.trends, &client_state().screen.waves, &client_state().screen.rooms,
+          &client_state().screen.reminder, &client_state().screen.reminder_setup, &client_state().screen.phonebook,
+          &client_state().screen.phonebook_editor, &client_state().screen.chat, &client_state().screen.alert})
       *g = make_glgui();
     event();
     // As a login leaves it.
-    mode = MODE_OVERVIEW;
-    glgui_widget_set(gui::menu, navigation_bar, sym("value"), Value(MODE_OVERVIEW));
+    client_state().ui.mode = MODE_OVERVIEW;
+    glgui_widget_set(client_state().screen.menu, client_state().shell.navigation_bar, sym("value"),
+                     Value(MODE_OVERVIEW));
     store_set(Value("main"), Value("Key"), Value("4711"));
-    shell::login_active = true;
+    client_state().session.login_active = true;
   }
   void connect(Peer& peer) {
     ASSERT_TRUE(peer.server.truthy());
@@ -41,19 +44,20 @@ TEST_F(Shell, MenuBarLayout) {
   auto geometry = [](const Value& id) {
     return write(list({menu_get(id, "x"), menu_get(id, "y"), menu_get(id, "w"), menu_get(id, "h")}));
   };
-  EXPECT_EQ(geometry(title), "(5 452 200 24)");
-  EXPECT_EQ(geometry(clock_), "(260 456 60 16)");
-  EXPECT_EQ(geometry(battery), "(220 455 40 18)");
-  EXPECT_EQ(geometry(navigation_bar), "(1 1 319 64)");
-  EXPECT_EQ(geometry(message_number), "(0 22 64 24)");
-  EXPECT_EQ(geometry(reminder_number), "(256 19 64 24)");
-  EXPECT_EQ(display(menu_get(message_number, "label")), "0");
-  EXPECT_EQ(display(menu_get(reminder_number, "label")), "");
-  EXPECT_TRUE(num_eq(menu_get(reminder_number, "color"), DimGray));
-  EXPECT_EQ(menu_get(battery, "value").as_fixnum(), 100);
-  EXPECT_EQ(menu_get(navigation_bar, "value").as_fixnum(), MODE_LOGIN);
-  EXPECT_TRUE(num_eq(menu_get(navigation_bar, "toggle-normal-color"), DimGray));
-  EXPECT_TRUE(num_eq(menu_get(navigation_bar, "toggle-selected-color"), color_rgb(0x2A, 0x44, 0x75)));
+  EXPECT_EQ(geometry(client_state().shell.title), "(5 452 200 24)");
+  EXPECT_EQ(geometry(client_state().shell.clock_), "(260 456 60 16)");
+  EXPECT_EQ(geometry(client_state().shell.battery), "(220 455 40 18)");
+  EXPECT_EQ(geometry(client_state().shell.navigation_bar), "(1 1 319 64)");
+  EXPECT_EQ(geometry(client_state().shell.message_number), "(0 22 64 24)");
+  EXPECT_EQ(geometry(client_state().shell.reminder_number), "(256 19 64 24)");
+  EXPECT_EQ(display(menu_get(client_state().shell.message_number, "label")), "0");
+  EXPECT_EQ(display(menu_get(client_state().shell.reminder_number, "label")), "");
+  EXPECT_TRUE(num_eq(menu_get(client_state().shell.reminder_number, "color"), DimGray));
+  EXPECT_EQ(menu_get(client_state().shell.battery, "value").as_fixnum(), 100);
+  EXPECT_EQ(menu_get(client_state().shell.navigation_bar, "value").as_fixnum(), MODE_LOGIN);
+  EXPECT_TRUE(num_eq(menu_get(client_state().shell.navigation_bar, "toggle-normal-color"), DimGray));
+  EXPECT_TRUE(
+      num_eq(menu_get(client_state().shell.navigation_bar, "toggle-selected-color"), color_rgb(0x2A, 0x44, 0x75)));
 }
 
 // The badges of the messaging and reminder buttons are written onto their icons: around a
@@ -80,16 +84,18 @@ TEST_F(Navigation, BadgeCountsStandOutFromTheirIcons) {
     const char* name;
     Value id;
     std::vector<Named> colours;
-  } badges[] = {{"messages", message_number, {{"white", White}, {"blue", Blue}, {"orange", Orange}, {"red", Red}}},
-                {"reminders", reminder_number, {{"dim gray", DimGray}}}};
+  } badges[] = {{"messages",
+                 client_state().shell.message_number,
+                 {{"white", White}, {"blue", Blue}, {"orange", Orange}, {"red", Red}}},
+                {"reminders", client_state().shell.reminder_number, {{"dim gray", DimGray}}}};
   // Every event sets the reminder badge to the number of reminders; the messages' badge is set
   // directly (no counter of unanswered messages is installed here).
   auto show = [&](const char* text, const Value& colour) {
     ListBuilder reminders;
     for (int i = 0; i < 88 && *text; ++i) reminders.push(Value(i));
     store_set(Value("main"), Value("Reminders"), reminders.finish());
-    glgui_widget_set(gui::menu, message_number, sym("label"), Value(text));
-    for (const Badge& b : badges) glgui_widget_set(gui::menu, b.id, sym("color"), colour);
+    glgui_widget_set(client_state().screen.menu, client_state().shell.message_number, sym("label"), Value(text));
+    for (const Badge& b : badges) glgui_widget_set(client_state().screen.menu, b.id, sym("color"), colour);
   };
   // Where a count's glyphs lie: the pixels that a count turns black in black and white in white,
   // whatever lies under them.
@@ -146,7 +152,7 @@ TEST_F(Navigation, ButtonsSwitchScreensAndLogTheirNames) {
   std::vector<std::string> want;
   for (const Case& c : cases) {
     nav(c.button);
-    EXPECT_EQ(mode, c.button);
+    EXPECT_EQ(client_state().ui.mode, c.button);
     want.push_back(c.line);
   }
   EXPECT_EQ(screen_lines(), want);
@@ -154,9 +160,9 @@ TEST_F(Navigation, ButtonsSwitchScreensAndLogTheirNames) {
   ASSERT_EQ(list_length(buffer), 5);
   EXPECT_EQ(display(list_ref(buffer, 2)), "Screen: RoomSubscription");
   // From the chat screen the Messaging button goes back to the messages.
-  mode = MODE_CHAT;
+  client_state().ui.mode = MODE_CHAT;
   nav(MODE_MESSAGING);
-  EXPECT_EQ(mode, MODE_MESSAGING);
+  EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING);
   EXPECT_EQ(screen_lines().back(), "Screen: Messaging");
 }
 
@@ -168,7 +174,7 @@ TEST_F(Navigation, TheShownScreensButtonLogsNothingAndKeepsThePopup) {
   store_set(Value("main"), Value("LogoutCount"), Value(1));
   size_t lines = screen_lines().size();
   nav(MODE_ROOMS);
-  EXPECT_EQ(mode, MODE_ROOMS);
+  EXPECT_EQ(client_state().ui.mode, MODE_ROOMS);
   EXPECT_EQ(screen_lines().size(), lines);
   EXPECT_TRUE(popup_shown());
   EXPECT_FALSE(main_ref("LogoutCount").truthy());
@@ -186,11 +192,11 @@ TEST_F(Navigation, ThirdOverviewTapOnTheOverviewLogsOut) {
   popup_request(list({Value("Berg send:"), Value("waiting")}));
   nav(MODE_OVERVIEW);
   nav(MODE_OVERVIEW);
-  EXPECT_EQ(mode, MODE_OVERVIEW);
+  EXPECT_EQ(client_state().ui.mode, MODE_OVERVIEW);
   EXPECT_EQ(main_ref("LogoutCount").as_fixnum(), 2);
   EXPECT_TRUE(peer.requests.empty());
   nav(MODE_OVERVIEW);
-  EXPECT_EQ(mode, MODE_LOGIN);
+  EXPECT_EQ(client_state().ui.mode, MODE_LOGIN);
   ASSERT_EQ(peer.requests.size(), 1u);
   EXPECT_EQ(peer.requests[0], "(\"LOGOUT\" \"4711\" 12345.5 #f #f)");
   EXPECT_EQ(display(main_ref("Key")), "");
@@ -198,7 +204,7 @@ TEST_F(Navigation, ThirdOverviewTapOnTheOverviewLogsOut) {
   EXPECT_EQ(screen_lines(), std::vector<std::string>{"Screen: Unknown"});
   EXPECT_FALSE(popup_shown());
   EXPECT_EQ(popup_waiting(), 0u);
-  EXPECT_FALSE(shell::login_active);
+  EXPECT_FALSE(client_state().session.login_active);
   // The communication thread ends.
   EXPECT_THROW(thread_join(thread, 5.0), Error);
 }
@@ -213,10 +219,10 @@ TEST_F(Navigation, InterruptedOverviewTapsDoNotLogOut) {
   nav(MODE_OVERVIEW);  // coming back counts nothing
   nav(MODE_OVERVIEW);
   nav(MODE_OVERVIEW);
-  EXPECT_EQ(mode, MODE_OVERVIEW);
+  EXPECT_EQ(client_state().ui.mode, MODE_OVERVIEW);
   EXPECT_TRUE(peer.requests.empty());
   nav(MODE_OVERVIEW);
-  EXPECT_EQ(mode, MODE_LOGIN);
+  EXPECT_EQ(client_state().ui.mode, MODE_LOGIN);
   EXPECT_EQ(peer.requests.size(), 1u);
 }
 
@@ -224,7 +230,7 @@ TEST_F(Navigation, LogoutReachesTheLoginScreenWithTheServerGone) {
   rupi::addr = Value("127.0.0.1");
   rupi::port = Value(free_port());  // nobody listens
   for (int i = 0; i < 3; ++i) nav(MODE_OVERVIEW);
-  EXPECT_EQ(mode, MODE_LOGIN);
+  EXPECT_EQ(client_state().ui.mode, MODE_LOGIN);
   EXPECT_EQ(display(main_ref("Key")), "");
 }
 
@@ -237,8 +243,8 @@ TEST_F(Navigation, TerminateSendsLogoutOnlyWhileLoggedIn) {
   ASSERT_EQ(peer.requests.size(), 1u);
   EXPECT_EQ(peer.requests[0], "(\"LOGOUT\" \"4711\" #f #f #f)");
 
-  shell::login_active = false;
-  mode = MODE_LOGIN;
+  client_state().session.login_active = false;
+  client_state().ui.mode = MODE_LOGIN;
   store_set(Value("main"), Value("Key"), Value("47"));
   EXPECT_THROW(event(EVENT_KEYRELEASE, EVENT_KEYESCAPE, 0), Exited);
   EXPECT_EQ(peer.requests.size(), 1u);
@@ -250,14 +256,14 @@ TEST_F(Navigation, SuspendFallsBackFromWavesAndTrends) {
   } cases[] = {
       {MODE_WAVES, MODE_OVERVIEW}, {MODE_TRENDS, MODE_OVERVIEW}, {MODE_ROOMS, MODE_ROOMS}, {MODE_LOGIN, MODE_LOGIN}};
   for (const Case& c : cases) {
-    mode = c.before;
+    client_state().ui.mode = c.before;
     app_suspend();
-    EXPECT_EQ(mode, c.after) << c.before;
+    EXPECT_EQ(client_state().ui.mode, c.after) << c.before;
     EXPECT_FALSE(glgui::active);
     shell::event_sleep = [](double) {};
     app_resume();
     EXPECT_TRUE(glgui::active);
-    EXPECT_EQ(mode, c.after);
+    EXPECT_EQ(client_state().ui.mode, c.after);
   }
 }
 

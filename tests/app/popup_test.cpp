@@ -41,20 +41,23 @@ TEST_F(Shell, FirstEventHidesThePopupThatStartsVisible) {
   start_screens();
   EXPECT_TRUE(popup_shown());
   event();
-  for (const Value* id : {&popup_box, &popup_label, &popup_text, &popup_close_text, &popup_timer})
+  for (const Value* id :
+       {&client_state().shell.popup_box, &client_state().shell.popup_label, &client_state().shell.popup_text,
+        &client_state().shell.popup_close_text, &client_state().shell.popup_timer})
     EXPECT_TRUE(popup_get(*id, "hidden").truthy());
   EXPECT_FALSE(main_ref("popup-text").truthy());
 }
 
 TEST_F(Popup, GeometryOfTheBox) {
-  EXPECT_EQ(write(list({popup_get(popup_box, "x"), popup_get(popup_box, "y"), popup_get(popup_box, "w"),
-                        popup_get(popup_box, "h")})),
-            "(40 240 240 120)");
-  EXPECT_TRUE(popup_get(popup_box, "rounded").truthy());
-  EXPECT_EQ(popup_get(popup_label, "y").as_fixnum(), 335);
-  EXPECT_EQ(popup_get(popup_text, "y").as_fixnum(), 250);
-  EXPECT_EQ(popup_get(popup_text, "h").as_fixnum(), 83);
-  EXPECT_EQ(display(popup_get(popup_close_text, "label")), "Touch to see Message");
+  EXPECT_EQ(
+      write(list({popup_get(client_state().shell.popup_box, "x"), popup_get(client_state().shell.popup_box, "y"),
+                  popup_get(client_state().shell.popup_box, "w"), popup_get(client_state().shell.popup_box, "h")})),
+      "(40 240 240 120)");
+  EXPECT_TRUE(popup_get(client_state().shell.popup_box, "rounded").truthy());
+  EXPECT_EQ(popup_get(client_state().shell.popup_label, "y").as_fixnum(), 335);
+  EXPECT_EQ(popup_get(client_state().shell.popup_text, "y").as_fixnum(), 250);
+  EXPECT_EQ(popup_get(client_state().shell.popup_text, "h").as_fixnum(), 83);
+  EXPECT_EQ(display(popup_get(client_state().shell.popup_close_text, "label")), "Touch to see Message");
 }
 
 TEST_F(Popup, LifeAndTimerBar) {
@@ -65,7 +68,7 @@ TEST_F(Popup, LifeAndTimerBar) {
   ASSERT_TRUE(popup_shown());
   EXPECT_EQ(popup_title(), "Amsel send:");
   EXPECT_EQ(popup_message(), "Can you help?");
-  EXPECT_EQ(popup_get(popup_timer, "w").as_fixnum(), 240);  // full width at once
+  EXPECT_EQ(popup_get(client_state().shell.popup_timer, "w").as_fixnum(), 240);  // full width at once
   // The bar shrinks from the message's width to nothing over the 4 s from the showing.
   struct Step {
     double age;
@@ -75,7 +78,7 @@ TEST_F(Popup, LifeAndTimerBar) {
     at(10.25 + s.age);
     event();
     EXPECT_TRUE(popup_shown()) << s.age;
-    EXPECT_EQ(popup_get(popup_timer, "w").as_fixnum(), s.bar) << s.age;
+    EXPECT_EQ(popup_get(client_state().shell.popup_timer, "w").as_fixnum(), s.bar) << s.age;
   }
   at(10.25 + 4.0625);
   event();
@@ -106,7 +109,7 @@ TEST_F(Popup, RequestWhileShownWaitsForItsTurn) {
   at(2.25);
   event();
   EXPECT_EQ(popup_title(), "First");
-  EXPECT_EQ(popup_get(popup_timer, "w").as_fixnum(), 165);  // still measured from 1.0
+  EXPECT_EQ(popup_get(client_state().shell.popup_timer, "w").as_fixnum(), 165);  // still measured from 1.0
   at(5.05);
   event();
   EXPECT_FALSE(popup_shown());
@@ -115,7 +118,7 @@ TEST_F(Popup, RequestWhileShownWaitsForItsTurn) {
   ASSERT_TRUE(popup_shown());
   EXPECT_EQ(popup_title(), "Second");
   EXPECT_EQ(popup_message(), "two");
-  EXPECT_EQ(popup_get(popup_timer, "w").as_fixnum(), 240);
+  EXPECT_EQ(popup_get(client_state().shell.popup_timer, "w").as_fixnum(), 240);
 }
 
 // A request that waited long (a blocking login kept the window thread busy) is still shown.
@@ -126,7 +129,7 @@ TEST_F(Popup, RequestOlderThanASecondIsStillShown) {
   event();
   ASSERT_TRUE(popup_shown());
   EXPECT_EQ(popup_title(), "Late");
-  EXPECT_EQ(popup_get(popup_timer, "w").as_fixnum(), 240);
+  EXPECT_EQ(popup_get(client_state().shell.popup_timer, "w").as_fixnum(), 240);
 }
 
 TEST_F(Popup, WaitingRequestsByRankThenNewest) {
@@ -160,37 +163,37 @@ TEST_F(Popup, QueueDropsTheOldestOfTheLowestRank) {
 }
 
 TEST_F(Popup, TapOpensTheMessagesEvenWhenShown) {
-  mode = MODE_OVERVIEW;
-  gui::overview = make_glgui();
-  gui::messaging = make_glgui();
-  glgui_widget_set(gui::menu, navigation_bar, sym("value"), Value(MODE_OVERVIEW));
+  client_state().ui.mode = MODE_OVERVIEW;
+  client_state().screen.overview = make_glgui();
+  client_state().screen.messaging = make_glgui();
+  glgui_widget_set(client_state().screen.menu, client_state().shell.navigation_bar, sym("value"), Value(MODE_OVERVIEW));
   store_set(Value("main"), Value("popup-text"), request("Amsel send:", "hi"));
   event();
   ASSERT_TRUE(popup_shown());
   tap(160, 300);
-  EXPECT_EQ(mode, MODE_MESSAGING);
+  EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING);
   EXPECT_FALSE(popup_shown());
   EXPECT_FALSE(main_ref("popup-text").truthy());
-  EXPECT_EQ(menu_get(navigation_bar, "value").as_fixnum(), 0);
+  EXPECT_EQ(menu_get(client_state().shell.navigation_bar, "value").as_fixnum(), 0);
   EXPECT_EQ(screen_lines(), std::vector<std::string>{"Screen: Messaging"});
   EXPECT_EQ(write(main_ref("LogBuffer")), "(\"Screen: Messaging\")");
   // Unlike the navigation bar, the tap does not compare with the screen shown.
   popup_request(request("Connection Lost", "m"));
   event();
   tap(160, 300);
-  EXPECT_EQ(mode, MODE_MESSAGING);
+  EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING);
   EXPECT_EQ(screen_lines().size(), 2u);
 }
 
 TEST_F(Popup, SwitchingScreensHidesAndWithdraws) {
-  mode = MODE_OVERVIEW;
-  gui::overview = make_glgui();
-  gui::phonebook = make_glgui();
+  client_state().ui.mode = MODE_OVERVIEW;
+  client_state().screen.overview = make_glgui();
+  client_state().screen.phonebook = make_glgui();
   store_set(Value("main"), Value("popup-text"), request("Amsel send:", "hi"));
   event();
   ASSERT_TRUE(popup_shown());
   nav(MODE_PHONEBOOK);
-  EXPECT_EQ(mode, MODE_PHONEBOOK);
+  EXPECT_EQ(client_state().ui.mode, MODE_PHONEBOOK);
   EXPECT_FALSE(popup_shown());
   EXPECT_FALSE(main_ref("popup-text").truthy());
 }
@@ -206,7 +209,7 @@ TEST_F(Popup, ExpiryEndsTheProgramOnlyWithoutConnection) {
   EXPECT_NO_THROW(event());
   EXPECT_FALSE(popup_shown());
 
-  shell::no_connection = true;
+  client_state().session.no_connection = true;
   at(7.0);
   store_set(Value("main"), Value("popup-text"), request("NO CONNECTION", "m"));
   event();

@@ -118,28 +118,31 @@ class Definitions : public Shell {
 
 TEST_F(Definitions, ConstantsAndStartState) {
   define({{"TAVIMO_RPC_KEY", "0011223344556677"}});
-  EXPECT_EQ(mode, MODE_LOGIN);
+  EXPECT_EQ(client_state().ui.mode, MODE_LOGIN);
   EXPECT_EQ(rupi::port.as_fixnum(), 8031);
-  EXPECT_EQ(write(rupi::key), "#u8(0 17 34 51 68 85 102 119)");
-  EXPECT_EQ(display(rupi::zelh_addr), "127.0.0.1");
-  EXPECT_TRUE(equal(rupi::addr, rupi::zelh_addr));
+  EXPECT_EQ(write(client_state().server.key), "#u8(0 17 34 51 68 85 102 119)");
+  EXPECT_EQ(display(client_state().server.zelh_addr), "127.0.0.1");
+  EXPECT_TRUE(equal(rupi::addr, client_state().server.zelh_addr));
   // The client's server address and port are the RPC layer's client settings themselves.
   EXPECT_EQ(&rupi::addr, &rupi::clientaddr);
   EXPECT_EQ(rupi::clientport.as_fixnum(), 8031);
-  EXPECT_EQ(list_length(message_texts), 12);
-  EXPECT_EQ(display(list_ref(message_texts, 5)), "Food in Lounge");
-  EXPECT_EQ(display(list_ref(message_texts, 11)), "No");
-  EXPECT_EQ(list_length(gui::reminder_hours_list), 24);
-  EXPECT_EQ(display(list_ref(gui::reminder_hours_list, 23)), "23");
-  EXPECT_EQ(write(gui::reminder_minutes_list),
+  EXPECT_EQ(list_length(client_state().ui.message_texts), 12);
+  EXPECT_EQ(display(list_ref(client_state().ui.message_texts, 5)), "Food in Lounge");
+  EXPECT_EQ(display(list_ref(client_state().ui.message_texts, 11)), "No");
+  EXPECT_EQ(list_length(client_state().look.reminder_hours_list), 24);
+  EXPECT_EQ(display(list_ref(client_state().look.reminder_hours_list, 23)), "23");
+  EXPECT_EQ(write(client_state().look.reminder_minutes_list),
             "(\"00\" \"05\" \"10\" \"15\" \"20\" \"25\" \"30\" \"35\" \"40\" \"45\" \"50\" \"55\")");
-  EXPECT_EQ(write(gui::reminder_repeat_minutes_list), "(\"0\" \"15\" \"30\" \"60\" \"90\" \"120\" \"300\")");
-  EXPECT_TRUE(num_eq(gui::toggle_selected_color, color_rgb(0x2A, 0x44, 0x75)));
-  EXPECT_TRUE(num_eq(gui::active_color, White));
-  EXPECT_TRUE(num_eq(gui::inactive_color, DimGray));
-  for (const Value* g : {&gui::login, &gui::overview, &gui::messaging, &gui::menu, &gui::popup, &gui::phonebook_editor})
+  EXPECT_EQ(write(client_state().look.reminder_repeat_minutes_list),
+            "(\"0\" \"15\" \"30\" \"60\" \"90\" \"120\" \"300\")");
+  EXPECT_TRUE(num_eq(client_state().look.toggle_selected_color, color_rgb(0x2A, 0x44, 0x75)));
+  EXPECT_TRUE(num_eq(client_state().look.active_color, White));
+  EXPECT_TRUE(num_eq(client_state().look.inactive_color, DimGray));
+  for (const Value* g :
+       {&client_state().screen.login, &client_state().screen.overview, &client_state().screen.messaging,
+        &client_state().screen.menu, &client_state().screen.popup, &client_state().screen.phonebook_editor})
     EXPECT_FALSE(g->truthy());
-  EXPECT_EQ(rupi::last_trend_update, 0.0);
+  EXPECT_EQ(client_state().timing.last_trend_update, 0.0);
   EXPECT_TRUE(hook::init.is_procedure());
   EXPECT_TRUE(hook::event.is_procedure());
 }
@@ -149,16 +152,16 @@ TEST_F(Definitions, UnresolvableServersGiveFalseAddressesAndAreNamed) {
   define({{"TAVIMO_DEMO_SERVER", kUnresolvable}});
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(display(rupi::addr), "127.0.0.1");
-  EXPECT_FALSE(rupi::demo_addr.truthy());
+  EXPECT_FALSE(client_state().server.demo_addr.truthy());
   std::string line = "the Velquor host " + kUnresolvable + " (TAVIMO_DEMO_SERVER) does not resolve";
   EXPECT_EQ(err, "tavimo: " + line + "\n");
   EXPECT_EQ(logged, std::vector<std::string>{"ERROR " + line});
 
   logged.clear();
   define({{"TAVIMO_SERVER", kUnresolvable}});
-  EXPECT_FALSE(rupi::zelh_addr.truthy());
+  EXPECT_FALSE(client_state().server.zelh_addr.truthy());
   EXPECT_FALSE(rupi::addr.truthy());
-  EXPECT_EQ(display(rupi::demo_addr), "127.0.0.1");
+  EXPECT_EQ(display(client_state().server.demo_addr), "127.0.0.1");
   EXPECT_EQ(logged,
             std::vector<std::string>{"ERROR the Velquor host " + kUnresolvable + " (TAVIMO_SERVER) does not resolve"});
 }
@@ -171,8 +174,8 @@ TEST_F(Definitions, TheStartDoesNotWaitForTheLookUp) {
   define({{"TAVIMO_SERVER", "velquor.slow.test"}, {"TAVIMO_DEMO_SERVER", kUnresolvable}}, false);
   std::string during = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(hook::init.is_procedure()) << "the definitions ran to their end";
-  EXPECT_FALSE(rupi::zelh_addr.truthy());
-  EXPECT_FALSE(rupi::demo_addr.truthy());
+  EXPECT_FALSE(client_state().server.zelh_addr.truthy());
+  EXPECT_FALSE(client_state().server.demo_addr.truthy());
   EXPECT_FALSE(rupi::addr.truthy());
   EXPECT_FALSE(server_lookup_settle(false));
   EXPECT_EQ(during, "");
@@ -182,9 +185,9 @@ TEST_F(Definitions, TheStartDoesNotWaitForTheLookUp) {
   ::testing::internal::CaptureStderr();
   EXPECT_TRUE(server_lookup_settle(true));
   std::string after = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(display(rupi::zelh_addr), "127.0.0.1");
+  EXPECT_EQ(display(client_state().server.zelh_addr), "127.0.0.1");
   EXPECT_EQ(display(rupi::addr), "127.0.0.1");
-  EXPECT_FALSE(rupi::demo_addr.truthy());
+  EXPECT_FALSE(client_state().server.demo_addr.truthy());
   std::string line = "the Velquor host " + kUnresolvable + " (TAVIMO_DEMO_SERVER) does not resolve";
   EXPECT_EQ(after, "tavimo: " + line + "\n");
   EXPECT_EQ(logged, std::vector<std::string>{"ERROR " + line});
@@ -199,7 +202,7 @@ TEST_F(Definitions, TheStartDoesNotWaitForTheLookUp) {
 // back to the development key.
 TEST_F(Definitions, MalformedKeyStopsTheStartAndNeverReachesTheLog) {
   const std::string bad = "deadbeefdeadbeeX";
-  rupi::key = Value(false);
+  client_state().server.key = Value(false);
   ::testing::internal::CaptureStderr();
   int status = -1;
   try {
@@ -215,7 +218,7 @@ TEST_F(Definitions, MalformedKeyStopsTheStartAndNeverReachesTheLog) {
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_EQ(logged[1], "ERROR TAVIMO_RPC_KEY is not 16 hexadecimal digits; the client does not start");
   for (const auto& l : logged) EXPECT_EQ(l.find("deadbeef"), std::string::npos) << l;
-  EXPECT_FALSE(rupi::key.truthy()) << "no key was set";
+  EXPECT_FALSE(client_state().server.key.truthy()) << "no key was set";
 }
 
 // A name server that never answers costs the start-up no more than the bound of the look-up:
@@ -253,19 +256,21 @@ TEST_F(Shell, NoConnectionStartShowsTheRedScreenAndEndsAfterItsPopup) {
   app_init(1024, 768);
   EXPECT_EQ(app::width.as_fixnum(), 320);
   EXPECT_EQ(app::height.as_fixnum(), 480);
-  EXPECT_TRUE(shell::no_connection);
-  EXPECT_EQ(audio::message, 0);
+  EXPECT_TRUE(client_state().session.no_connection);
+  EXPECT_EQ(client_state().sounds.message, 0);
   ASSERT_TRUE(popup_shown());
   EXPECT_EQ(popup_title(), "NO CONNECTION");
   EXPECT_EQ(popup_message(),
             "FAILURE: Can't find the Velquor. Please check the Wifi connection is active. We will quit now");
-  Value ids = glgui_get(gui::login, sym("widget-list"));
+  Value ids = glgui_get(client_state().screen.login, sym("widget-list"));
   ASSERT_EQ(list_length(ids), 1);
   Value box = ids.car();
-  EXPECT_EQ(write(list({glgui_widget_get(gui::login, box, sym("x")), glgui_widget_get(gui::login, box, sym("y")),
-                        glgui_widget_get(gui::login, box, sym("w")), glgui_widget_get(gui::login, box, sym("h"))})),
+  EXPECT_EQ(write(list({glgui_widget_get(client_state().screen.login, box, sym("x")),
+                        glgui_widget_get(client_state().screen.login, box, sym("y")),
+                        glgui_widget_get(client_state().screen.login, box, sym("w")),
+                        glgui_widget_get(client_state().screen.login, box, sym("h"))})),
             "(0 0 320 480)");
-  EXPECT_TRUE(num_eq(glgui_widget_get(gui::login, box, sym("color")), color_rgb(102, 0, 0)));
+  EXPECT_TRUE(num_eq(glgui_widget_get(client_state().screen.login, box, sym("color")), color_rgb(102, 0, 0)));
   for (double t : {2.5, 4.0, 6.0}) {
     at(t);
     EXPECT_NO_THROW(event()) << t;
@@ -283,13 +288,13 @@ TEST_F(Definitions, LoginScreenWhileTheLookUpRunsThenNoConnection) {
   define({{"TAVIMO_SERVER", "velquor.slow.test"}}, false);
   at(1.0);
   app_init(1024, 768);
-  EXPECT_FALSE(shell::no_connection);
-  EXPECT_GT(list_length(glgui_get(gui::login, sym("widget-list"))), 10) << "the keypad";
+  EXPECT_FALSE(client_state().session.no_connection);
+  EXPECT_GT(list_length(glgui_get(client_state().screen.login, sym("widget-list"))), 10) << "the keypad";
   logged.clear();  // the sounds' lines
   for (double t : {1.5, 2.0}) {
     at(t);
     event();
-    EXPECT_FALSE(shell::no_connection) << t;
+    EXPECT_FALSE(client_state().session.no_connection) << t;
   }
 
   ::testing::internal::CaptureStderr();
@@ -297,18 +302,18 @@ TEST_F(Definitions, LoginScreenWhileTheLookUpRunsThenNoConnection) {
   // The look-up's thread ends in its own time; each event looks.
   at(3.0);
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!shell::no_connection && std::chrono::steady_clock::now() < until) {
+  while (!client_state().session.no_connection && std::chrono::steady_clock::now() < until) {
     event();
     std::this_thread::yield();
   }
   std::string err = ::testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(shell::no_connection);
+  ASSERT_TRUE(client_state().session.no_connection);
   std::string line = "the Velquor host velquor.slow.test (TAVIMO_SERVER) does not resolve";
   EXPECT_EQ(err, "tavimo: " + line + "\n");
   EXPECT_EQ(logged, std::vector<std::string>{"ERROR " + line});
   ASSERT_TRUE(popup_shown());
   EXPECT_EQ(popup_title(), "NO CONNECTION");
-  ASSERT_EQ(list_length(glgui_get(gui::login, sym("widget-list"))), 1) << "the red box alone";
+  ASSERT_EQ(list_length(glgui_get(client_state().screen.login, sym("widget-list"))), 1) << "the red box alone";
   at(7.0);
   EXPECT_NO_THROW(event());
   at(7.0625);
@@ -342,7 +347,7 @@ TEST_F(Definitions, LoginWaitsForTheLookUp) {
     store_set(Value("main"), Value("Key"), Value(c.pin));
     slow.answer(c.address);
     login_attempt();
-    EXPECT_EQ(shell::no_connection, !c.sent);
+    EXPECT_EQ(client_state().session.no_connection, !c.sent);
     if (c.sent) {
       ASSERT_EQ(peer.requests.size(), 1u);
       EXPECT_EQ(peer.requests[0].rfind("(\"LOGIN\" \"4711\" ", 0), 0u) << peer.requests[0];

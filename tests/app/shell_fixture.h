@@ -47,7 +47,7 @@ class Peer {
  public:
   Peer() {
     port = free_port();
-    server = rupi_server(Value("velquor"), Value(0), rupi::key, Value("127.0.0.1"), Value(port),
+    server = rupi_server(Value("velquor"), Value(0), client_state().server.key, Value("127.0.0.1"), Value(port),
                          Value::procedure("handler", 1, -1, [this](std::span<const Value> a) {
                            requests.push_back(write(list_from(std::vector<Value>(a.begin() + 1, a.end()))));
                            return Value(true);
@@ -97,7 +97,8 @@ class Shell : public ::testing::Test {
     sys::set_exit_handler(nullptr);
     shell::event_sleep = [](double s) { thread_sleep(s); };
     screens::reset();
-    message_string = screenindicator = transfer_button = Value(false);
+    client_state().widget.message_string = client_state().widget.screenindicator =
+        client_state().widget.transfer_button = Value(false);
   }
 
   // The screens of an init hook that found the server: no window, no sounds.
@@ -122,11 +123,15 @@ class Shell : public ::testing::Test {
   static Value main_ref(const char* key, const Value& dflt = Value(false)) {
     return store_ref(Value("main"), Value(key), dflt);
   }
-  static Value popup_get(const Value& id, const char* key) { return glgui_widget_get(gui::popup, id, sym(key)); }
-  static bool popup_shown() { return !popup_get(popup_box, "hidden").truthy(); }
-  static std::string popup_title() { return display(popup_get(popup_label, "label")); }
-  static std::string popup_message() { return display(popup_get(popup_text, "label")); }
-  static Value menu_get(const Value& id, const char* key) { return glgui_widget_get(gui::menu, id, sym(key)); }
+  static Value popup_get(const Value& id, const char* key) {
+    return glgui_widget_get(client_state().screen.popup, id, sym(key));
+  }
+  static bool popup_shown() { return !popup_get(client_state().shell.popup_box, "hidden").truthy(); }
+  static std::string popup_title() { return display(popup_get(client_state().shell.popup_label, "label")); }
+  static std::string popup_message() { return display(popup_get(client_state().shell.popup_text, "label")); }
+  static Value menu_get(const Value& id, const char* key) {
+    return glgui_widget_get(client_state().screen.menu, id, sym(key));
+  }
 
   // The "Screen: " lines of the local log, in order.
   std::vector<std::string> screen_lines() const {

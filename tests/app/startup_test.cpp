@@ -143,7 +143,7 @@ TEST_F(InProcess, LoginScreenAndEscapeSendsNothing) {
   host_start(WsFace::Offscreen);
   ASSERT_EQ(ws_window_width(), 320);
   ASSERT_EQ(ws_window_height(), 480);
-  EXPECT_EQ(mode, MODE_LOGIN);
+  EXPECT_EQ(client_state().ui.mode, MODE_LOGIN);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(host_turn());
   expect_login_screen(pixel);
 

@@ -109,7 +109,7 @@ TEST_F(CommTest, TurnStoresWhatTheServerAnswers) {
   EXPECT_EQ(write(main_ref("LastUpdateTimeLocal")), write(Value(T0 + 30)));
   EXPECT_TRUE(is_list(main_ref("Reminders")));
   // Every room's store holds what the overview answers at this moment (a false value: no key).
-  Value own = rupi_client(Value(0), rupi::key, Value("127.0.0.1"), rupi::port);
+  Value own = rupi_client(Value(0), client_state().server.key, Value("127.0.0.1"), rupi::port);
   Value overview = rupi_cmd(own, Value("GETOVERVIEW"), Value("4711"));
   tcp::close(table_ref(own, "CmdPort"));
   ASSERT_EQ(list_length(overview), 12);
@@ -290,18 +290,18 @@ TEST_F(CommTest, UpdateHelpers) {
 TEST_F(CommTest, ServerGoneAndBackLosesNoAlert) {
   std::vector<std::string> built;
   bool early = false;
-  for (auto [builder, name] :
-       std::initializer_list<std::pair<screens::Builder*, const char*>>{{&screens::init_gui_waves, "waves"},
-                                                                        {&screens::init_gui_rooms, "rooms"},
-                                                                        {&screens::init_gui_trends, "trends"}})
+  for (auto [builder, name] : std::initializer_list<std::pair<screens::Builder*, const char*>>{
+           {&client_state().modules.init_gui_waves, "waves"},
+           {&client_state().modules.init_gui_rooms, "rooms"},
+           {&client_state().modules.init_gui_trends, "trends"}})
     *builder = [&built, name] { built.push_back(name); };
-  screens::init_gui_users = [&built] {
+  client_state().modules.init_gui_users = [&built] {
     built.push_back("users");
-    gui::users = make_glgui();
-    user_list = glgui_widget_add(gui::users, {sym("list"), Value::null()});
+    client_state().screen.users = make_glgui();
+    client_state().widget.user_list = glgui_widget_add(client_state().screen.users, {sym("list"), Value::null()});
   };
-  screens::build_user_list = [&early] {
-    if (!gui::users.truthy() || !user_list.truthy()) early = true;
+  client_state().modules.build_user_list = [&early] {
+    if (!client_state().screen.users.truthy() || !client_state().widget.user_list.truthy()) early = true;
     return list({Value("row")});
   };
 
@@ -309,14 +309,15 @@ TEST_F(CommTest, ServerGoneAndBackLosesNoAlert) {
   EXPECT_EQ(built, (std::vector<std::string>{"waves", "rooms", "users", "trends"}));
   wake_until("GETROOMS", 2);
   EXPECT_FALSE(early);
-  EXPECT_EQ(write(glgui_widget_get(gui::users, user_list, sym("list"))), "(\"row\")");
+  EXPECT_EQ(write(glgui_widget_get(client_state().screen.users, client_state().widget.user_list, sym("list"))),
+            "(\"row\")");
   event();
-  EXPECT_NE(display(menu_get(clock_, "label")), "OFFLINE");
+  EXPECT_NE(display(menu_get(client_state().shell.clock_, "label")), "OFFLINE");
 
   standin->stop();
   at(11);
   event();
-  EXPECT_EQ(display(menu_get(clock_, "label")), "OFFLINE");
+  EXPECT_EQ(display(menu_get(client_state().shell.clock_, "label")), "OFFLINE");
   event();
   EXPECT_TRUE(popup_shown());
   EXPECT_EQ(popup_title(), "Connection Lost");
@@ -343,7 +344,7 @@ TEST_F(CommTest, ServerGoneAndBackLosesNoAlert) {
   EXPECT_EQ(write(list_ref(newest, 1)), "\"OR1\"");
   EXPECT_EQ(write(list_ref(newest, 2)), "\"Severe hypotension\"");
   EXPECT_EQ(write(list_ref(newest, 3)), "3");
-  EXPECT_NE(display(menu_get(clock_, "label")), "OFFLINE");
+  EXPECT_NE(display(menu_get(client_state().shell.clock_, "label")), "OFFLINE");
 
   // The "Connection Lost" pop-up goes after its 4 s, then the emergency shows.
   at(15.5);
@@ -363,7 +364,7 @@ TEST_F(CommTest, LogoutDuringASlowRequest) {
   ASSERT_TRUE(eventually([&] { return count("GETMESSAGES") > before; }));
   Value old = main_ref("Thread");
   for (int i = 0; i < 3; ++i) nav(2);
-  EXPECT_EQ(mode, MODE_LOGIN);
+  EXPECT_EQ(client_state().ui.mode, MODE_LOGIN);
   EXPECT_EQ(count("LOGOUT"), 1);
   bool ended = false;
   try {

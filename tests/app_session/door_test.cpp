@@ -157,7 +157,7 @@ TEST_F(DoorTest, MyRoomsKeepOnlyRoomNames) {
   init_server_communication(Value("main"));
   store_clear(Value("main"), Value("Thread"));
   init_gui_overview();
-  mode = MODE_OVERVIEW;
+  client_state().ui.mode = MODE_OVERVIEW;
   Value reply = standin->handle(list({S("GETMYROOMS"), S("4711")}));
   ASSERT_TRUE(reply.is_pair());
   EXPECT_TRUE(comm::take_reply(Value("main"), "GETMYROOMS", Value::cons(Value(42), reply)));
@@ -165,7 +165,7 @@ TEST_F(DoorTest, MyRoomsKeepOnlyRoomNames) {
   EXPECT_FALSE(comm::take_reply(Value("main"), "GETMYROOMS", list({Value(42)})));
   EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\")") << "a reply with no name keeps the list";
   EXPECT_NO_THROW({
-    glgui_list_reset(gui::overview, numeric_list, build_numeric_list());
+    glgui_list_reset(client_state().screen.overview, client_state().overview.numeric_list, build_numeric_list());
     redraw();
   });
 }

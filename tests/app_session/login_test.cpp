@@ -26,7 +26,7 @@ TEST_F(LoginTest, FourthDigitLogsInAndStartsTheCommunicationThread) {
   EXPECT_EQ(request_count(), 0u) << "three digits send nothing";
 
   key('1');
-  ASSERT_EQ(mode, MODE_OVERVIEW);
+  ASSERT_EQ(client_state().ui.mode, MODE_OVERVIEW);
   std::vector<std::string> r = requests();
   ASSERT_GE(r.size(), 4u);
   EXPECT_EQ(r[0], "(\"LOGIN\" \"4711\" \"" + number_to_string(system_buildepoch()) + "\" \"" + host() + "\")");
@@ -42,12 +42,12 @@ TEST_F(LoginTest, FourthDigitLogsInAndStartsTheCommunicationThread) {
   EXPECT_TRUE(is_list(main_ref("Phonebook")));
   EXPECT_TRUE(thread_p(main_ref("Thread")));
   EXPECT_TRUE(main_ref("RupiClient").is_table());
-  EXPECT_TRUE(gui::overview.truthy());
+  EXPECT_TRUE(client_state().screen.overview.truthy());
   EXPECT_EQ(pin_display(), "");
   EXPECT_EQ(main_written("Key"), "\"4711\"");
-  EXPECT_EQ(write(menu_get(navigation_bar, "value")), "2");
-  EXPECT_EQ(write(gui::battery_tstamp), "0.0");
-  EXPECT_TRUE(shell::login_active);
+  EXPECT_EQ(write(menu_get(client_state().shell.navigation_bar, "value")), "2");
+  EXPECT_EQ(write(client_state().ui.battery_tstamp), "0.0");
+  EXPECT_TRUE(client_state().session.login_active);
   EXPECT_EQ(lines("STATUS"), std::vector<std::string>{}) << "the login logs no screen line";
 
   // The first turn of the thread: the messages since the login's update time, then the rest.
@@ -72,11 +72,11 @@ TEST_F(LoginTest, PinChoosesTheServerAtEveryAttempt) {
   } cases[] = {{false, "0042", "4711"}, {true, "4711", "0042"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first + " then " + c.second);
-    rupi::demo_addr = c.demo_resolves ? Value("127.0.0.1") : Value(false);
-    rupi::zelh_addr = c.demo_resolves ? Value(false) : Value("127.0.0.1");
+    client_state().server.demo_addr = c.demo_resolves ? Value("127.0.0.1") : Value(false);
+    client_state().server.zelh_addr = c.demo_resolves ? Value(false) : Value("127.0.0.1");
     size_t before = request_count();
     type_pin(c.first);
-    EXPECT_EQ(mode, MODE_LOGIN);
+    EXPECT_EQ(client_state().ui.mode, MODE_LOGIN);
     EXPECT_FALSE(rupi::addr.truthy());
     EXPECT_EQ(request_count(), before) << "an unresolved server gets nothing";
     EXPECT_EQ(main_written("Key"), "\"\"");
@@ -86,7 +86,7 @@ TEST_F(LoginTest, PinChoosesTheServerAtEveryAttempt) {
     EXPECT_EQ(requests(before).front(),
               "(\"LOGIN\" \"" + c.second + "\" \"" + number_to_string(system_buildepoch()) + "\" \"" + host() + "\")");
     stop_thread();
-    mode = MODE_LOGIN;
+    client_state().ui.mode = MODE_LOGIN;
     store_set(Value("main"), Value("Key"), Value(""));
   }
 }
@@ -94,7 +94,7 @@ TEST_F(LoginTest, PinChoosesTheServerAtEveryAttempt) {
 // Every fault of the server at login is a refusal: the PIN display and "Key" are cleared, nothing
 // of a user is stored, no thread starts, and the next four digits log in once the server is sound.
 TEST_F(LoginTest, FaultsAtLoginAreRefusedQuietly) {
-  const Value good_key = rupi::key;
+  const Value good_key = client_state().server.key;
   struct Case {
     const char* name;
     std::string pin;
@@ -104,8 +104,8 @@ TEST_F(LoginTest, FaultsAtLoginAreRefusedQuietly) {
   } cases[] = {
       {"unknown PIN", "1234", [] {}, [] {}, false, nullptr},
       {"server down", "4711", [this] { standin->stop(); }, [this] { ASSERT_TRUE(standin->start()); }, false, nullptr},
-      {"wrong key", "4711", [] { rupi::key = Value::u8vector(std::vector<uint8_t>(8, 0x55)); },
-       [&good_key] { rupi::key = good_key; }, false,
+      {"wrong key", "4711", [] { client_state().server.key = Value::u8vector(std::vector<uint8_t>(8, 0x55)); },
+       [&good_key] { client_state().server.key = good_key; }, false,
        "the server closed a new connection without replying: is TAVIMO_RPC_KEY the server's?"},
       {"reply past the deadline", "4711", [this] { standin->delay_next(1.5); }, [] {}, false, nullptr},
       {"connection dropped", "4711", [this] { standin->drop_next(); }, [] {}, false,
@@ -114,8 +114,9 @@ TEST_F(LoginTest, FaultsAtLoginAreRefusedQuietly) {
        nullptr},
       {"reply that is not a list", "4711", [this] { standin->malformed_next(velquor::Malformed::Shape); }, [] {}, true,
        nullptr},
-      {"demo server unresolvable", "0042", [] { rupi::demo_addr = Value(false); },
-       [] { rupi::demo_addr = Value("127.0.0.1"); }, false, "LOGIN: the Velquor host localhost does not resolve"},
+      {"demo server unresolvable", "0042", [] { client_state().server.demo_addr = Value(false); },
+       [] { client_state().server.demo_addr = Value("127.0.0.1"); }, false,
+       "LOGIN: the Velquor host localhost does not resolve"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,12 +125,12 @@ TEST_F(LoginTest, FaultsAtLoginAreRefusedQuietly) {
     type_pin(c.pin.substr(0, 3));
     EXPECT_EQ(pin_display(), "X X X ");
     key(c.pin[3]);
-    EXPECT_EQ(mode, MODE_LOGIN);
+    EXPECT_EQ(client_state().ui.mode, MODE_LOGIN);
     EXPECT_EQ(pin_display(), "");
     EXPECT_EQ(main_written("Key"), "\"\"");
     EXPECT_FALSE(main_ref("UserName").truthy());
     EXPECT_FALSE(main_ref("Thread").truthy());
-    EXPECT_FALSE(shell::login_active);
+    EXPECT_FALSE(client_state().session.login_active);
     EXPECT_EQ(lines("WARNING").size(), c.warns ? 1u : 0u);
     // The in-process server logs its own side of a bad request; the client's lines are these.
     std::vector<std::string> client_errors;
@@ -198,17 +199,17 @@ TEST_F(LoginTest, ThreeOverviewTapsLogOutAndTheNextLoginSendsTheQueuedLine) {
   wake_until("GETROOMS", 2);
   nav(2);
   nav(2);
-  EXPECT_EQ(mode, MODE_OVERVIEW);
+  EXPECT_EQ(client_state().ui.mode, MODE_OVERVIEW);
   EXPECT_EQ(count("LOGOUT"), 0);
   std::string expected = "(\"LOGOUT\" \"4711\" " + main_written("LastUpdateTime") + " " +
                          main_written("AlertMessages") + " " + main_written("ChatMessages") + ")";
   Value thread = main_ref("Thread");
   nav(2);
-  EXPECT_EQ(mode, MODE_LOGIN);
+  EXPECT_EQ(client_state().ui.mode, MODE_LOGIN);
   ASSERT_EQ(count("LOGOUT"), 1);
   EXPECT_EQ(requests().back(), expected);
   EXPECT_EQ(main_written("Key"), "\"\"");
-  EXPECT_FALSE(shell::login_active);
+  EXPECT_FALSE(client_state().session.login_active);
   bool ended = false;
   try {
     thread_join(thread, 5.0);
@@ -236,7 +237,7 @@ TEST_F(LoginTest, LogoutWithTheServerGoneStillReturnsToTheLoginScreen) {
   login("4711");
   standin->stop();
   for (int i = 0; i < 3; ++i) nav(2);
-  EXPECT_EQ(mode, MODE_LOGIN);
+  EXPECT_EQ(client_state().ui.mode, MODE_LOGIN);
   EXPECT_EQ(main_written("Key"), "\"\"");
   ASSERT_TRUE(standin->start());
   login("5282");

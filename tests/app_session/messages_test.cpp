@@ -26,15 +26,15 @@ class MessagesTest : public Session {
     static const int sounds[4] = {constant_sound(dir, "marker", 100), constant_sound(dir, "message", 1000),
                                   constant_sound(dir, "alert", 2000), constant_sound(dir, "emergency", 3000)};
     marker = sounds[0];
-    audio::message = sounds[1];
-    audio::alert = sounds[2];
-    audio::emergency = sounds[3];
+    client_state().sounds.message = sounds[1];
+    client_state().sounds.alert = sounds[2];
+    client_state().sounds.emergency = sounds[3];
     ASSERT_GT(marker, 0);
     store_set(Value("main"), Value("UserName"), Value("Amsel"));
     at(100);
   }
   void TearDown() override {
-    audio::message = audio::alert = audio::emergency = 0;
+    client_state().sounds.message = client_state().sounds.alert = client_state().sounds.emergency = 0;
     Session::TearDown();
   }
 
@@ -144,7 +144,7 @@ TEST_F(MessagesTest, ReplyWithoutMessagesRefreshesOnlyTheTimes) {
   EXPECT_TRUE(store_update_messages(reply(T0 + 42, {})));
   EXPECT_EQ(main_written("LastUpdateTime"), write(Value(T0 + 42)));
   EXPECT_EQ(main_written("LastUpdateTimeLocal"), write(Value(T0 + 100)));
-  EXPECT_EQ(display(menu_get(clock_, "label")), seconds_to_string(Value(T0 + 42), "%T"));
+  EXPECT_EQ(display(menu_get(client_state().shell.clock_, "label")), seconds_to_string(Value(T0 + 42), "%T"));
   EXPECT_FALSE(main_ref("AlertMessages").truthy());
   EXPECT_FALSE(main_ref("popup-text").truthy());
   EXPECT_EQ(popup_waiting(), 0u);
@@ -188,14 +188,18 @@ TEST_F(MessagesTest, ReplyRecordsInOrderAndAsksForAPopup) {
 // partner rebuilds its list instead, one from anybody else asks for a pop-up. The messaging lists
 // are rebuilt and scrolled to the top in every case.
 TEST_F(MessagesTest, ScreensDecideAboutThePopup) {
-  gui::messaging = make_glgui();
-  alert_list = glgui_widget_add(gui::messaging, {sym("list"), Value::null(), sym("offset"), Value(5)});
-  chat_user_list = glgui_widget_add(gui::messaging, {sym("list"), Value::null(), sym("offset"), Value(5)});
-  gui::chat = make_glgui();
-  chat_list = glgui_widget_add(gui::chat, {sym("list"), Value::null()});
-  screens::build_alert_list = [] { return list({Value("alert rows")}); };
-  screens::build_chat_user_list = [] { return list({Value("partner rows")}); };
-  screens::build_chat_list = [](const Value& partner) { return list({Value("chat with " + partner.utf8())}); };
+  client_state().screen.messaging = make_glgui();
+  client_state().widget.alert_list =
+      glgui_widget_add(client_state().screen.messaging, {sym("list"), Value::null(), sym("offset"), Value(5)});
+  client_state().widget.chat_user_list =
+      glgui_widget_add(client_state().screen.messaging, {sym("list"), Value::null(), sym("offset"), Value(5)});
+  client_state().screen.chat = make_glgui();
+  client_state().widget.chat_list = glgui_widget_add(client_state().screen.chat, {sym("list"), Value::null()});
+  client_state().modules.build_alert_list = [] { return list({Value("alert rows")}); };
+  client_state().modules.build_chat_user_list = [] { return list({Value("partner rows")}); };
+  client_state().modules.build_chat_list = [](const Value& partner) {
+    return list({Value("chat with " + partner.utf8())});
+  };
   store_set(Value("main"), Value("ChatReceiver"), Value("Berg"));
 
   struct Case {
@@ -210,21 +214,25 @@ TEST_F(MessagesTest, ScreensDecideAboutThePopup) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode) + " " + c.text);
-    mode = c.mode;
+    client_state().ui.mode = c.mode;
     store_clear(Value("main"), Value("popup-text"));
     popup_drop_waiting();
-    glgui_widget_set(gui::chat, chat_list, sym("list"), Value::null());
+    glgui_widget_set(client_state().screen.chat, client_state().widget.chat_list, sym("list"), Value::null());
     ASSERT_TRUE(store_update_messages(reply(T0 + 60, {msg(T0 + 59, c.text, Value(1))})));
     EXPECT_EQ(c.popup.empty() ? "#f" : c.popup, main_written("popup-text"));
     EXPECT_EQ(popup_waiting(), c.popup.empty() ? 0u : 1u);
-    EXPECT_EQ(write(glgui_widget_get(gui::chat, chat_list, sym("list"))), c.chat_rows);
-    EXPECT_EQ(write(glgui_widget_get(gui::messaging, alert_list, sym("list"))), "(\"alert rows\")");
-    EXPECT_EQ(write(glgui_widget_get(gui::messaging, chat_user_list, sym("offset"))), "0");
-    glgui_widget_set(gui::messaging, alert_list, sym("offset"), Value(5));
+    EXPECT_EQ(write(glgui_widget_get(client_state().screen.chat, client_state().widget.chat_list, sym("list"))),
+              c.chat_rows);
+    EXPECT_EQ(write(glgui_widget_get(client_state().screen.messaging, client_state().widget.alert_list, sym("list"))),
+              "(\"alert rows\")");
+    EXPECT_EQ(
+        write(glgui_widget_get(client_state().screen.messaging, client_state().widget.chat_user_list, sym("offset"))),
+        "0");
+    glgui_widget_set(client_state().screen.messaging, client_state().widget.alert_list, sym("offset"), Value(5));
   }
 
   // The user's own chat message first, and no chat record at all: no record to tell of.
-  mode = MODE_OVERVIEW;
+  client_state().ui.mode = MODE_OVERVIEW;
   store_clear(Value("main"), Value("popup-text"), Value("ChatMessages"));
   popup_drop_waiting();
   ASSERT_TRUE(store_update_messages(reply(T0 + 61, {msg(T0 + 61, "Amsel:Mine", Value(1))})));
@@ -238,8 +246,8 @@ TEST_F(MessagesTest, RoomTransferAnswers) {
   init_server_communication(Value("main"));
   store_clear(Value("main"), Value("Thread"));
   init_gui_overview();
-  gui::rooms = make_glgui();
-  transfer_button = glgui_widget_add(gui::rooms, {sym("hidden"), Value(true)});
+  client_state().screen.rooms = make_glgui();
+  client_state().widget.transfer_button = glgui_widget_add(client_state().screen.rooms, {sym("hidden"), Value(true)});
 
   struct Case {
     const char* text;
@@ -252,21 +260,28 @@ TEST_F(MessagesTest, RoomTransferAnswers) {
     SCOPED_TRACE(c.text);
     store_set(Value("main"), Value("RoomSendTime"), Value(T0 + 90));
     store_set(Value("main"), Value("myRooms"), list({Value("OR9")}));
-    glgui_widget_set(gui::rooms, transfer_button, sym("hidden"), Value(true));
-    glgui_widget_set(gui::overview, numeric_list, sym("offset"), Value(2));
+    glgui_widget_set(client_state().screen.rooms, client_state().widget.transfer_button, sym("hidden"), Value(true));
+    glgui_widget_set(client_state().screen.overview, client_state().overview.numeric_list, sym("offset"), Value(2));
     size_t before = request_count();
     ASSERT_TRUE(store_update_messages(reply(T0 + 100, {msg(T0 + 99, c.text, Value(1))})));
     EXPECT_EQ(requests(before), c.requests);
     EXPECT_FALSE(main_ref("RoomSendTime").truthy());
-    EXPECT_FALSE(glgui_widget_get(gui::rooms, transfer_button, sym("hidden")).truthy());
+    EXPECT_FALSE(
+        glgui_widget_get(client_state().screen.rooms, client_state().widget.transfer_button, sym("hidden")).truthy());
     EXPECT_EQ(write(list_ref(main_ref("ChatMessages").car(), 2)), write(Value(std::string(c.text).substr(5))));
   }
   // After the accepted transfer: the rooms as the server has them, the overview's rows anew.
   EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\")");
   EXPECT_EQ(list_length(main_ref("Rooms")), 8);
-  EXPECT_EQ(list_length(glgui_widget_get(gui::overview, numeric_list, sym("list"))), 3);
-  EXPECT_EQ(write(glgui_widget_get(gui::overview, numeric_list, sym("offset"))), "0");
-  EXPECT_EQ(write(glgui_widget_get(gui::overview, numeric_list, sym("current"))), "-1");
+  EXPECT_EQ(
+      list_length(glgui_widget_get(client_state().screen.overview, client_state().overview.numeric_list, sym("list"))),
+      3);
+  EXPECT_EQ(
+      write(glgui_widget_get(client_state().screen.overview, client_state().overview.numeric_list, sym("offset"))),
+      "0");
+  EXPECT_EQ(
+      write(glgui_widget_get(client_state().screen.overview, client_state().overview.numeric_list, sym("current"))),
+      "-1");
 }
 
 TEST_F(MessagesTest, ExpiryKeepsYoungerRecordsInOrder) {

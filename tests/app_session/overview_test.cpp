@@ -56,7 +56,7 @@ class OverviewTest : public Session {
 TEST_F(OverviewTest, Layout) {
   store_set(Value("main"), Value("myRooms"), list({Value("OR1"), Value("OR2")}));
   init_gui_overview();
-  Value g = gui::overview;
+  Value g = client_state().screen.overview;
   struct Icon {
     int id;
     const char* image;
@@ -73,16 +73,16 @@ TEST_F(OverviewTest, Layout) {
     Value c = glgui_widget_get(g, Value(i.id), sym("color"));
     EXPECT_TRUE(c.is_false() ? equal(i.colour, White) : num_eq(c, i.colour));
   }
-  EXPECT_EQ(write(HRlabel), "3");
-  EXPECT_EQ(write(SPO2label), "4");
-  EXPECT_EQ(write(ETCO2label), "5");
-  EXPECT_EQ(write(ALERTlabel), "6");
-  EXPECT_EQ(write(numeric_list), "7");
+  EXPECT_EQ(write(client_state().overview.HRlabel), "3");
+  EXPECT_EQ(write(client_state().overview.SPO2label), "4");
+  EXPECT_EQ(write(client_state().overview.ETCO2label), "5");
+  EXPECT_EQ(write(client_state().overview.ALERTlabel), "6");
+  EXPECT_EQ(write(client_state().overview.numeric_list), "7");
   std::string geometry;
   for (const char* k : {"x", "y", "w", "h", "dh", "current", "offset"})
-    geometry += write(glgui_widget_get(g, numeric_list, sym(k))) + " ";
+    geometry += write(glgui_widget_get(g, client_state().overview.numeric_list, sym(k))) + " ";
   EXPECT_EQ(geometry, "0 106 320 320 40 -1 0.0 ");
-  EXPECT_EQ(list_length(glgui_widget_get(g, numeric_list, sym("list"))), 2);
+  EXPECT_EQ(list_length(glgui_widget_get(g, client_state().overview.numeric_list, sym("list"))), 2);
 }
 
 // Each row against the same elements drawn directly where the row must draw them: the values as
@@ -379,55 +379,56 @@ TEST_F(OverviewTest, TapsOnRows) {
     make_store(Value(r));
     for (const char* k : {"ECG1", "PLETH", "CO2", "INVP1"}) store_set(Value(r), Value(k), Value(1));
   }
-  ecg_trace = make_gltrace(Value(64), Value(32), Value(1), Value(0), Value(1), Value(0), Value(1));
-  gltrace_add(ecg_trace, Value(0.5));
-  gltrace_add(ecg_trace, Value(0.5));
-  gui::messaging = make_glgui();
-  alert_list = glgui_widget_add(gui::messaging, {sym("current"), Value(-1)});
+  client_state().widget.ecg_trace =
+      make_gltrace(Value(64), Value(32), Value(1), Value(0), Value(1), Value(0), Value(1));
+  gltrace_add(client_state().widget.ecg_trace, Value(0.5));
+  gltrace_add(client_state().widget.ecg_trace, Value(0.5));
+  client_state().screen.messaging = make_glgui();
+  client_state().widget.alert_list = glgui_widget_add(client_state().screen.messaging, {sym("current"), Value(-1)});
   Value selected(false);
-  screens::alert_select = [&selected](const Value& g, const Value& id, int, const Value&, const Value&) {
+  client_state().modules.alert_select = [&selected](const Value& g, const Value& id, int, const Value&, const Value&) {
     selected = glgui_widget_get(g, id, sym("current"));
-    mode = MODE_ALERT;
+    client_state().ui.mode = MODE_ALERT;
   };
   init_gui_overview();
-  mode = MODE_OVERVIEW;
-  rupi::last_wave_request = rupi::last_wave_update = 5.0;
+  client_state().ui.mode = MODE_OVERVIEW;
+  client_state().timing.last_wave_request = client_state().timing.last_wave_update = 5.0;
 
   // x 269: the waveforms of the room.
   tap(269, 406);
-  EXPECT_EQ(mode, MODE_WAVES);
+  EXPECT_EQ(client_state().ui.mode, MODE_WAVES);
   EXPECT_EQ(main_written("waveform-room-idx"), "0");
   EXPECT_EQ(main_written("LogBuffer"), "(\"Screen: Waveforms\")");
   for (const char* k : {"ECG1", "PLETH", "CO2", "INVP1"}) {
     EXPECT_FALSE(store_ref(Value("OR1"), Value(k)).truthy()) << k;
     EXPECT_TRUE(store_ref(Value("OR2"), Value(k)).truthy()) << k << " of another room";
   }
-  EXPECT_EQ(write(table_ref(ecg_trace, sym("x"))), "0");
-  EXPECT_EQ(rupi::last_wave_request, 0.0);
-  EXPECT_EQ(rupi::last_wave_update, 0.0);
+  EXPECT_EQ(write(table_ref(client_state().widget.ecg_trace, sym("x"))), "0");
+  EXPECT_EQ(client_state().timing.last_wave_request, 0.0);
+  EXPECT_EQ(client_state().timing.last_wave_update, 0.0);
 
   // x 270 on a room without pages: nothing.
-  mode = MODE_OVERVIEW;
+  client_state().ui.mode = MODE_OVERVIEW;
   store_clear(Value("main"), Value("LogBuffer"));
   tap(270, 406);
-  EXPECT_EQ(mode, MODE_OVERVIEW);
+  EXPECT_EQ(client_state().ui.mode, MODE_OVERVIEW);
   EXPECT_FALSE(main_ref("LogBuffer").truthy());
 
   // x 270 on a room with pages: the messaging screen, then its most urgent page.
-  glgui_widget_set(gui::menu, navigation_bar, sym("value"), Value(2));
+  glgui_widget_set(client_state().screen.menu, client_state().shell.navigation_bar, sym("value"), Value(2));
   tap(300, 366);
-  EXPECT_EQ(write(menu_get(navigation_bar, "value")), "0");
+  EXPECT_EQ(write(menu_get(client_state().shell.navigation_bar, "value")), "0");
   EXPECT_EQ(main_written("LogBuffer"), "(\"Screen: Messaging\")");
   EXPECT_EQ(write(selected), "1");
-  EXPECT_EQ(mode, MODE_ALERT);
+  EXPECT_EQ(client_state().ui.mode, MODE_ALERT);
 
   // A row whose room has left "myRooms" since the rows were made.
-  mode = MODE_OVERVIEW;
+  client_state().ui.mode = MODE_OVERVIEW;
   store_clear(Value("main"), Value("LogBuffer"));
   store_set(Value("main"), Value("myRooms"), list({Value("OR1")}));
   tap(100, 366);
   tap(300, 366);
-  EXPECT_EQ(mode, MODE_OVERVIEW);
+  EXPECT_EQ(client_state().ui.mode, MODE_OVERVIEW);
   EXPECT_FALSE(main_ref("LogBuffer").truthy());
 }
 
@@ -446,14 +447,14 @@ TEST_F(OverviewTest, RoomFilter) {
   };
   // Without a rooms screen the filter applies.
   EXPECT_EQ(names(sort_rooms(rooms)), "OR1,P1,pacu,,");
-  gui::rooms = make_glgui();
-  pacu_button = glgui_widget_add(gui::rooms, {sym("color"), White});
+  client_state().screen.rooms = make_glgui();
+  client_state().widget.pacu_button = glgui_widget_add(client_state().screen.rooms, {sym("color"), White});
   Value kept = sort_rooms(rooms);
   EXPECT_EQ(names(kept), "OR1,P1,pacu,,");
   EXPECT_TRUE(list_ref(kept, 1).identical(list_ref(rooms, 1))) << "entries pass whole";
   store_set(Value("main"), Value("UserName"), Value("Berg"));
   EXPECT_EQ(names(sort_rooms(rooms)), "OR1,P2,pacu,,");
-  glgui_widget_set(gui::rooms, pacu_button, sym("color"), Blue);
+  glgui_widget_set(client_state().screen.rooms, client_state().widget.pacu_button, sym("color"), Blue);
   EXPECT_TRUE(sort_rooms(rooms).identical(rooms));
 }
 

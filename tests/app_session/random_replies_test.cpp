@@ -92,7 +92,7 @@ TEST_F(RandomReplies, EndNothing) {
   init_server_communication(Value("main"));
   store_clear(Value("main"), Value("Thread"));
   init_gui_overview();
-  mode = MODE_OVERVIEW;
+  client_state().ui.mode = MODE_OVERVIEW;
   Shapes s(20251214);
   int accepted = 0;
   for (int i = 0; i < 400; ++i) {
@@ -110,7 +110,7 @@ TEST_F(RandomReplies, EndNothing) {
       highest_priority_value_of_pages_get(Value("OR1"));
       highest_priority_message_row_get(Value("OR1"));
       store_set(Value("main"), Value("myRooms"), list({Value("OR1"), Value("OR2"), Value("P2")}));
-      glgui_list_reset(gui::overview, numeric_list, build_numeric_list());
+      glgui_list_reset(client_state().screen.overview, client_state().overview.numeric_list, build_numeric_list());
       redraw();
     }) << write(messages)
        << "\n"

@@ -224,7 +224,7 @@ TEST_F(ReplyFuzz, MutatedRealRepliesEndNothingAndMisleadNobody) {
   init_server_communication(Value("main"));
   stop_thread();
   init_gui_overview();
-  mode = MODE_OVERVIEW;
+  client_state().ui.mode = MODE_OVERVIEW;
 
   struct Seed {
     const char* command;
@@ -269,7 +269,7 @@ TEST_F(ReplyFuzz, MutatedRealRepliesEndNothingAndMisleadNobody) {
       EXPECT_EQ(main_entries(), main_before) << "an overview reply wrote store \"main\"";
     }
     EXPECT_NO_THROW({
-      glgui_list_reset(gui::overview, numeric_list, build_numeric_list());
+      glgui_list_reset(client_state().screen.overview, client_state().overview.numeric_list, build_numeric_list());
       redraw();
     });
     for (const Value& p : cycles) {

@@ -99,14 +99,14 @@ class Session : public ::testing::Test {
     at(0.0);
     app_definitions();
     screens::reset();
-    gui::overview = Value(false);
-    numeric_list = Value(false);
-    rupi::zelh_addr = rupi::demo_addr = rupi::addr = Value("127.0.0.1");
+    client_state().screen.overview = Value(false);
+    client_state().overview.numeric_list = Value(false);
+    client_state().server.zelh_addr = client_state().server.demo_addr = rupi::addr = Value("127.0.0.1");
     rupi::port = Value(standin->port());
-    rupi::key = Value::u8vector(o.key.data(), o.key.size());
-    rupi::demo_threshold = Value("1000");
+    client_state().server.key = Value::u8vector(o.key.data(), o.key.size());
+    client_state().server.demo_threshold = Value("1000");
     app::suspended = false;
-    gui::battery_tstamp = Value(false);  // as the init hook leaves it
+    client_state().ui.battery_tstamp = Value(false);  // as the init hook leaves it
     make_store(Value("main"));
     for (const char* k : {"popup-text",
                           "battery",
@@ -154,7 +154,7 @@ class Session : public ::testing::Test {
     screens::reset();
     shell::reset();
     app::suspended = false;
-    mode = MODE_LOGIN;
+    client_state().ui.mode = MODE_LOGIN;
   }
 
   // Ends the communication thread, if one runs, and waits until it has gone.
@@ -200,7 +200,7 @@ class Session : public ::testing::Test {
   // Types the PIN and checks that the login was accepted.
   void login(const std::string& pin = "4711") {
     type_pin(pin);
-    ASSERT_EQ(mode, MODE_OVERVIEW) << "the login of " << pin << " was refused";
+    ASSERT_EQ(client_state().ui.mode, MODE_OVERVIEW) << "the login of " << pin << " was refused";
   }
 
   // Wakes the communication thread from its pause and waits until it has sent `command` n more
@@ -238,12 +238,18 @@ class Session : public ::testing::Test {
     return store_ref(Value("main"), Value(key), dflt);
   }
   static std::string main_written(const char* key) { return write(main_ref(key)); }
-  static Value popup_get(const Value& id, const char* key) { return glgui_widget_get(gui::popup, id, sym(key)); }
-  static bool popup_shown() { return !popup_get(popup_box, "hidden").truthy(); }
-  static std::string popup_title() { return display(popup_get(popup_label, "label")); }
-  static std::string popup_message() { return display(popup_get(popup_text, "label")); }
-  static Value menu_get(const Value& id, const char* key) { return glgui_widget_get(gui::menu, id, sym(key)); }
-  static std::string pin_display() { return display(glgui_widget_get(gui::login, login_pin, sym("label"))); }
+  static Value popup_get(const Value& id, const char* key) {
+    return glgui_widget_get(client_state().screen.popup, id, sym(key));
+  }
+  static bool popup_shown() { return !popup_get(client_state().shell.popup_box, "hidden").truthy(); }
+  static std::string popup_title() { return display(popup_get(client_state().shell.popup_label, "label")); }
+  static std::string popup_message() { return display(popup_get(client_state().shell.popup_text, "label")); }
+  static Value menu_get(const Value& id, const char* key) {
+    return glgui_widget_get(client_state().screen.menu, id, sym(key));
+  }
+  static std::string pin_display() {
+    return display(glgui_widget_get(client_state().screen.login, client_state().shell.login_pin, sym("label")));
+  }
 
   // Log lines of a type ("WARNING", "STATUS"), in order.
   std::vector<std::string> lines(const std::string& type) const {

@@ -19,21 +19,21 @@ TEST_F(AlertsTest, OkayOnAnAlertSendsTheAnswerWithTheAlertsTimeAndMarksIt) {
   ASSERT_GE(standin->sim().page("OR1", 2, "Low SpO2"), 1);
   poll(20.0);
   nav(0);
-  ASSERT_EQ(mode, MODE_MESSAGING);
-  EXPECT_EQ(display(menu_get(message_number, "label")), "1");
-  EXPECT_TRUE(num_eq(menu_get(message_number, "color"), Orange));
+  ASSERT_EQ(client_state().ui.mode, MODE_MESSAGING);
+  EXPECT_EQ(display(menu_get(client_state().shell.message_number, "label")), "1");
+  EXPECT_TRUE(num_eq(menu_get(client_state().shell.message_number, "color"), Orange));
 
   Value rec = alerts().car();
   tap_alert_row(0);
-  ASSERT_EQ(mode, MODE_ALERT);
-  EXPECT_EQ(label(gui::alert, response_string), "Reply to OR1:");
-  EXPECT_EQ(label(gui::alert, response_detail), "Please come to OR1 soon.");
+  ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
+  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_string), "Reply to OR1:");
+  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_detail), "Please come to OR1 soon.");
   size_t before = request_count();
   logged.clear();
   tap_okay();
 
   EXPECT_EQ(sent(before), std::vector<std::string>{answer_request("OR1", "Okay", list_ref(rec, 0))});
-  EXPECT_EQ(mode, MODE_MESSAGING);
+  EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING);
   EXPECT_EQ(write(list_ref(rec, 3)), "-8");
   EXPECT_EQ(display(list_ref(rec, 4)), "Okay");
   EXPECT_EQ(lines("STATUS"), (std::vector<std::string>{"Message: Okay", "Screen: Messaging"}));
@@ -42,7 +42,7 @@ TEST_F(AlertsTest, OkayOnAnAlertSendsTheAnswerWithTheAlertsTimeAndMarksIt) {
   EXPECT_EQ(answers[0].answer, "Okay");
   EXPECT_TRUE(equal(answers[0].alert_time, list_ref(rec, 0)));
   event();
-  EXPECT_EQ(display(menu_get(message_number, "label")), "") << "the badge goes down";
+  EXPECT_EQ(display(menu_get(client_state().shell.message_number, "label")), "") << "the badge goes down";
 }
 
 TEST_F(AlertsTest, TheAnswerGoesToTheAlertOpenedEvenWhenNewOnesArrive) {
@@ -51,7 +51,7 @@ TEST_F(AlertsTest, TheAnswerGoesToTheAlertOpenedEvenWhenNewOnesArrive) {
   nav(0);
   Value opened = alerts().car();
   tap_alert_row(0);
-  ASSERT_EQ(mode, MODE_ALERT);
+  ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
   standin->sim().page("OR2", 3, "Second");
   poll(30.0);  // the new alert is now at the opened one's position
   ASSERT_EQ(display(list_ref(alerts().car(), 2)), "Second");
@@ -63,17 +63,17 @@ TEST_F(AlertsTest, TheAnswerGoesToTheAlertOpenedEvenWhenNewOnesArrive) {
 
   // Remove/Clear also takes the record opened, not the one at its old position.
   tap_alert_row(1);
-  ASSERT_EQ(mode, MODE_ALERT);
+  ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
   standin->sim().page("OR3", 2, "Third");
   poll(40.0);
   size_t requests_before = request_count();
   tap_remove();
-  EXPECT_EQ(mode, MODE_MESSAGING);
+  EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING);
   std::vector<std::string> bodies;
   for (Value r = alerts(); r.is_pair(); r = r.cdr()) bodies.push_back(display(list_ref(r.car(), 2)));
   EXPECT_EQ(bodies, (std::vector<std::string>{"Third", "Second"}));
   EXPECT_TRUE(sent(requests_before).empty()) << "removing sends nothing";
-  EXPECT_EQ(list_length(widget(gui::messaging, alert_list, "list")), 2);
+  EXPECT_EQ(list_length(widget(client_state().screen.messaging, client_state().widget.alert_list, "list")), 2);
 }
 
 TEST_F(AlertsTest, AnAnswerTheServerDidNotTakeLeavesTheAlertUnanswered) {
@@ -91,8 +91,8 @@ TEST_F(AlertsTest, AnAnswerTheServerDidNotTakeLeavesTheAlertUnanswered) {
   EXPECT_TRUE(popup_shown());
   EXPECT_EQ(popup_title(), not_sent_title);
   EXPECT_EQ(popup_message(), not_sent_text);
-  EXPECT_EQ(display(menu_get(message_number, "label")), "1");
-  EXPECT_TRUE(num_eq(menu_get(message_number, "color"), Red));
+  EXPECT_EQ(display(menu_get(client_state().shell.message_number, "label")), "1");
+  EXPECT_TRUE(num_eq(menu_get(client_state().shell.message_number, "color"), Red));
 }
 
 TEST_F(AlertsTest, AcceptingAnOfferTakesTheRoomsBeforeTellingTheOfferer) {
@@ -101,7 +101,7 @@ TEST_F(AlertsTest, AcceptingAnOfferTakesTheRoomsBeforeTellingTheOfferer) {
   nav(0);
   ASSERT_EQ(display(list_ref(alerts().car(), 2)), "Transfer rooms?");
   tap_alert_row(0);
-  EXPECT_EQ(label(gui::alert, response_detail), "Could you cover my rooms?");
+  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_detail), "Could you cover my rooms?");
   size_t before = request_count();
   tap_okay();
   EXPECT_EQ(sent(before), (std::vector<std::string>{R"(("TRANSFERROOMS" "4711" "Berg"))",
@@ -159,10 +159,10 @@ TEST_F(AlertsTest, OnlyTheSixFieldFormIsAnOffer) {
   // A reminder-shaped record whose body reads like an offer is answered as any alert.
   Value rec = list({Value(T0 + 5), Value("Berg"), Value("Transfer rooms?"), Value(2), Value(false)});
   store_set(Value("main"), Value("AlertMessages"), list({rec}));
-  glgui_list_reset(gui::messaging, alert_list, build_alert_list());
+  glgui_list_reset(client_state().screen.messaging, client_state().widget.alert_list, build_alert_list());
   nav(0);
   tap_alert_row(0);
-  EXPECT_EQ(label(gui::alert, response_detail), "Reminder: Transfer rooms?");
+  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_detail), "Reminder: Transfer rooms?");
   size_t before = request_count();
   tap_okay();
   EXPECT_EQ(sent(before), std::vector<std::string>{answer_request("Berg", "Okay", Value(T0 + 5))});
@@ -219,38 +219,48 @@ TEST_F(AlertsTest, TheAlertScreenShowsEachKindOfRecord) {
   for (const ScreenCase& c : cases) {
     SCOPED_TRACE(c.name);
     store_set(Value("main"), Value("AlertMessages"), list({c.record}));
-    glgui_list_reset(gui::messaging, alert_list, build_alert_list());
-    mode = MODE_MESSAGING;
+    glgui_list_reset(client_state().screen.messaging, client_state().widget.alert_list, build_alert_list());
+    client_state().ui.mode = MODE_MESSAGING;
     event();
     tap_alert_row(0);
-    ASSERT_EQ(mode, MODE_ALERT);
-    EXPECT_EQ(label(gui::alert, response_string), "Reply to OR2:");
-    EXPECT_EQ(label(gui::alert, response_detail), c.detail);
-    EXPECT_TRUE(num_eq(widget(gui::alert, response_string, "color"), c.colour));
-    EXPECT_TRUE(num_eq(widget(gui::alert, response_detail, "color"), c.colour));
-    EXPECT_EQ(label(gui::alert, response_vitals), c.vitals[0]);
-    EXPECT_EQ(label(gui::alert, response_vitals2), c.vitals[1]);
-    EXPECT_EQ(label(gui::alert, response_vitals3), c.vitals[2]);
-    EXPECT_EQ(widget(gui::alert, accept_alert_screen_button, "hidden").truthy(), !c.unanswered);
-    EXPECT_EQ(widget(gui::alert, ignore_alert_screen_button, "hidden").truthy(), !c.unanswered);
-    EXPECT_EQ(widget(gui::alert, close_alert_screen_button, "hidden").truthy(), c.unanswered);
-    EXPECT_EQ(widget(gui::alert, clear_alert_screen_button, "hidden").truthy(), c.unanswered);
+    ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
+    EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_string), "Reply to OR2:");
+    EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_detail), c.detail);
+    EXPECT_TRUE(
+        num_eq(widget(client_state().screen.alert, client_state().messaging.response_string, "color"), c.colour));
+    EXPECT_TRUE(
+        num_eq(widget(client_state().screen.alert, client_state().messaging.response_detail, "color"), c.colour));
+    EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_vitals), c.vitals[0]);
+    EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_vitals2), c.vitals[1]);
+    EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_vitals3), c.vitals[2]);
+    EXPECT_EQ(
+        widget(client_state().screen.alert, client_state().messaging.accept_alert_screen_button, "hidden").truthy(),
+        !c.unanswered);
+    EXPECT_EQ(
+        widget(client_state().screen.alert, client_state().messaging.ignore_alert_screen_button, "hidden").truthy(),
+        !c.unanswered);
+    EXPECT_EQ(
+        widget(client_state().screen.alert, client_state().messaging.close_alert_screen_button, "hidden").truthy(),
+        c.unanswered);
+    EXPECT_EQ(
+        widget(client_state().screen.alert, client_state().messaging.clear_alert_screen_button, "hidden").truthy(),
+        c.unanswered);
   }
 }
 
 TEST_F(AlertsTest, ASelectionBeyondTheListOrOfNoListChangesNothing) {
   nav(0);
   store_set(Value("main"), Value("AlertMessages"), list({alert6(2, "Low SpO2", "a;b")}));
-  glgui_widget_set(gui::messaging, alert_list, sym("current"), Value(3));
-  alert_select(gui::messaging, alert_list, EVENT_BUTTON1UP, Value(0), Value(0));
-  EXPECT_EQ(mode, MODE_MESSAGING);
-  EXPECT_EQ(write(selected_alert_number), "3");
-  EXPECT_EQ(label(gui::alert, response_string), "");
+  glgui_widget_set(client_state().screen.messaging, client_state().widget.alert_list, sym("current"), Value(3));
+  alert_select(client_state().screen.messaging, client_state().widget.alert_list, EVENT_BUTTON1UP, Value(0), Value(0));
+  EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING);
+  EXPECT_EQ(write(client_state().ui.selected_alert_number), "3");
+  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_string), "");
   store_clear(Value("main"), Value("AlertMessages"));
-  glgui_widget_set(gui::messaging, alert_list, sym("current"), Value(0));
-  alert_select(gui::messaging, alert_list, EVENT_BUTTON1UP, Value(0), Value(0));
-  EXPECT_EQ(mode, MODE_MESSAGING);
-  EXPECT_EQ(write(selected_alert_number), "0");
+  glgui_widget_set(client_state().screen.messaging, client_state().widget.alert_list, sym("current"), Value(0));
+  alert_select(client_state().screen.messaging, client_state().widget.alert_list, EVENT_BUTTON1UP, Value(0), Value(0));
+  EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING);
+  EXPECT_EQ(write(client_state().ui.selected_alert_number), "0");
 }
 
 struct CountCase {
@@ -281,11 +291,12 @@ TEST_F(AlertsTest, BadgeCountsAndColoursByPriority) {
     store_set(Value("main"), Value("ChatMessages"), ch.finish());
     EXPECT_EQ(unanswered_message_number_get(), c.count);
     EXPECT_EQ(unanswered_message_highest_priority_value_get(), c.highest);
-    glgui_widget_set(gui::menu, message_number, sym("color"), White);
+    glgui_widget_set(client_state().screen.menu, client_state().shell.message_number, sym("color"), White);
     event();
-    EXPECT_EQ(display(menu_get(message_number, "label")), c.count == 0 ? "" : std::to_string(c.count));
+    EXPECT_EQ(display(menu_get(client_state().shell.message_number, "label")),
+              c.count == 0 ? "" : std::to_string(c.count));
     if (c.count > 0) {
-      EXPECT_TRUE(num_eq(menu_get(message_number, "color"), c.badge));
+      EXPECT_TRUE(num_eq(menu_get(client_state().shell.message_number, "color"), c.badge));
     }
   }
 }

@@ -14,9 +14,9 @@ class ChatTest : public Messaging {
   void open_from_users(int i) {
     nav(0);
     tap_compose();
-    ASSERT_EQ(mode, MODE_USERS);
+    ASSERT_EQ(client_state().ui.mode, MODE_USERS);
     tap_user_row(i);
-    ASSERT_EQ(mode, MODE_CHAT);
+    ASSERT_EQ(client_state().ui.mode, MODE_CHAT);
   }
 };
 
@@ -24,8 +24,13 @@ std::string chat_request(const std::string& to, const std::string& text) {
   return write(list({Value("SENDMESSAGE"), Value("4711"), Value(to), Value(text)}));
 }
 
-Value view(const char* key) { return glgui_widget_get(gui::chat, chat_list, sym(key)); }
-std::string input_caption() { return display(glgui_widget_get(gui::chat, chat_input_button, sym("image")).car()); }
+Value view(const char* key) {
+  return glgui_widget_get(client_state().screen.chat, client_state().widget.chat_list, sym(key));
+}
+std::string input_caption() {
+  return display(
+      glgui_widget_get(client_state().screen.chat, client_state().messaging.chat_input_button, sym("image")).car());
+}
 
 int row_of(const std::string& user) {
   int i = 0;
@@ -39,9 +44,10 @@ TEST_F(ChatTest, AQuickTextAndATypedLineReachThePartner) {
   int berg = row_of("Berg");
   ASSERT_GE(berg, 0);
   open_from_users(berg);
-  EXPECT_EQ(display(menu_get(title, "label")), "Chat: Berg");
-  EXPECT_TRUE(menu_get(navigation_bar, "hidden").truthy());
-  EXPECT_TRUE(eq(gui::messaging_detail_shown, gui::messaging_quicktext)) << "from the users list the quick texts open";
+  EXPECT_EQ(display(menu_get(client_state().shell.title, "label")), "Chat: Berg");
+  EXPECT_TRUE(menu_get(client_state().shell.navigation_bar, "hidden").truthy());
+  EXPECT_TRUE(eq(client_state().ui.messaging_detail_shown, client_state().screen.messaging_quicktext))
+      << "from the users list the quick texts open";
   EXPECT_EQ(write(view("y")), "315");
   EXPECT_EQ(write(view("h")), "139");
 
@@ -52,16 +58,16 @@ TEST_F(ChatTest, AQuickTextAndATypedLineReachThePartner) {
   EXPECT_EQ(lines("STATUS"), std::vector<std::string>{"Message: Thanks"});
   Value head = chats().car();
   EXPECT_EQ(write(list({list_ref(head, 1), list_ref(head, 2), list_ref(head, 3)})), R"(("Berg" "Thanks" 1))");
-  EXPECT_FALSE(gui::messaging_detail_shown.truthy());
+  EXPECT_FALSE(client_state().ui.messaging_detail_shown.truthy());
   EXPECT_EQ(input_caption(), "Quicktext");
   EXPECT_EQ(write(view("y")), "40");
   EXPECT_EQ(write(view("h")), "414");
   EXPECT_EQ(list_length(view("list")), 1);
-  EXPECT_EQ(mode, MODE_CHAT);
+  EXPECT_EQ(client_state().ui.mode, MODE_CHAT);
 
   tap_input_button();  // "Quicktext" opens the quick texts again
   tap_input_button();  // now "Keyboard"
-  EXPECT_TRUE(eq(gui::messaging_detail_shown, gui::messaging_keyboard));
+  EXPECT_TRUE(eq(client_state().ui.messaging_detail_shown, client_state().screen.messaging_keyboard));
   EXPECT_EQ(write(view("y")), "240");
   EXPECT_EQ(write(view("h")), "214");
   EXPECT_EQ(input_caption(), "Quicktext");
@@ -71,7 +77,9 @@ TEST_F(ChatTest, AQuickTextAndATypedLineReachThePartner) {
   before = request_count();
   tap_send();
   EXPECT_EQ(sent(before), std::vector<std::string>{chat_request("Berg", "On my way")});
-  EXPECT_EQ(display(glgui_widget_get(gui::messaging_keyboard, message_string, sym("label"))), "");
+  EXPECT_EQ(display(glgui_widget_get(client_state().screen.messaging_keyboard, client_state().widget.message_string,
+                                     sym("label"))),
+            "");
   EXPECT_EQ(input_caption(), "Keyboard");
   EXPECT_EQ(write(view("y")), "40");
 
@@ -87,7 +95,8 @@ TEST_F(ChatTest, EnterSendsTypedTextButNotWhileTheQuickTextsAreOpen) {
   size_t before = request_count();
   key_release(EVENT_KEYENTER);
   EXPECT_TRUE(sent(before).empty());
-  EXPECT_TRUE(eq(gui::messaging_detail_shown, gui::messaging_quicktext)) << "the panel stays open";
+  EXPECT_TRUE(eq(client_state().ui.messaging_detail_shown, client_state().screen.messaging_quicktext))
+      << "the panel stays open";
   tap_input_button();  // the keyboard
   key_release(EVENT_KEYENTER);
   EXPECT_EQ(sent(before), std::vector<std::string>{chat_request("Chen", "Hello")});
@@ -95,7 +104,7 @@ TEST_F(ChatTest, EnterSendsTypedTextButNotWhileTheQuickTextsAreOpen) {
   tap_input_button();
   key_release(EVENT_KEYENTER);  // nothing typed: nothing sent, the panel closes
   EXPECT_TRUE(sent(before).empty());
-  EXPECT_FALSE(gui::messaging_detail_shown.truthy());
+  EXPECT_FALSE(client_state().ui.messaging_detail_shown.truthy());
 }
 
 TEST_F(ChatTest, AMessageTheServerDidNotTakeIsMarkedUnsent) {
@@ -121,13 +130,13 @@ TEST_F(ChatTest, LeavingTheChatByThePopupRestoresTheMenuAndTheView) {
   event();
   ASSERT_TRUE(popup_shown());
   tap(160, 300);  // the pop-up
-  EXPECT_EQ(mode, MODE_MESSAGING);
-  EXPECT_FALSE(menu_get(navigation_bar, "hidden").truthy());
-  EXPECT_FALSE(menu_get(message_number, "hidden").truthy());
-  EXPECT_FALSE(menu_get(reminder_number, "hidden").truthy());
+  EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING);
+  EXPECT_FALSE(menu_get(client_state().shell.navigation_bar, "hidden").truthy());
+  EXPECT_FALSE(menu_get(client_state().shell.message_number, "hidden").truthy());
+  EXPECT_FALSE(menu_get(client_state().shell.reminder_number, "hidden").truthy());
   EXPECT_EQ(write(view("y")), "40");
   EXPECT_EQ(write(view("h")), "414");
-  EXPECT_FALSE(gui::messaging_detail_shown.truthy());
+  EXPECT_FALSE(client_state().ui.messaging_detail_shown.truthy());
 }
 
 TEST_F(ChatTest, BackRestoresTheMenuAndTheView) {
@@ -135,9 +144,9 @@ TEST_F(ChatTest, BackRestoresTheMenuAndTheView) {
   open_from_users(row_of("Berg"));
   logged.clear();
   tap_chat_back();
-  EXPECT_EQ(mode, MODE_MESSAGING);
+  EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING);
   EXPECT_EQ(lines("STATUS"), std::vector<std::string>{"Screen: Messaging"});
-  EXPECT_FALSE(menu_get(navigation_bar, "hidden").truthy());
+  EXPECT_FALSE(menu_get(client_state().shell.navigation_bar, "hidden").truthy());
   EXPECT_EQ(write(view("y")), "40");
   EXPECT_EQ(write(view("h")), "414");
 }
@@ -157,25 +166,26 @@ TEST_F(ChatTest, PartnerRowsOnePerPartnerNewestFirst) {
 TEST_F(ChatTest, ATapBeyondThePartnerListOrOnOneselfChangesNothing) {
   store_set(Value("main"), Value("ChatMessages"), list({list({Value(T0), Value("Berg"), Value("hi"), Value(0)})}));
   nav(0);
-  glgui_list_reset(gui::messaging, chat_user_list, build_chat_user_list());
+  glgui_list_reset(client_state().screen.messaging, client_state().widget.chat_user_list, build_chat_user_list());
   tap_partner_row(2);  // an empty row below the one partner
-  EXPECT_EQ(mode, MODE_MESSAGING);
-  glgui_widget_set(gui::messaging, chat_user_list, sym("current"), Value(5));
-  chat_user_select(gui::messaging, chat_user_list, EVENT_BUTTON1UP, Value(0), Value(0));
-  EXPECT_EQ(mode, MODE_MESSAGING);
+  EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING);
+  glgui_widget_set(client_state().screen.messaging, client_state().widget.chat_user_list, sym("current"), Value(5));
+  chat_user_select(client_state().screen.messaging, client_state().widget.chat_user_list, EVENT_BUTTON1UP, Value(0),
+                   Value(0));
+  EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING);
   tap_partner_row(0);
-  EXPECT_EQ(mode, MODE_CHAT);
+  EXPECT_EQ(client_state().ui.mode, MODE_CHAT);
   EXPECT_EQ(main_written("ChatReceiver"), R"("Berg")");
-  EXPECT_FALSE(gui::messaging_detail_shown.truthy()) << "from the partner list no panel opens";
+  EXPECT_FALSE(client_state().ui.messaging_detail_shown.truthy()) << "from the partner list no panel opens";
 
   tap_chat_back();
   poll(20.0);
   tap_compose();
   tap_user_row(row_of("Amsel"));
-  EXPECT_EQ(mode, MODE_USERS);
+  EXPECT_EQ(client_state().ui.mode, MODE_USERS);
   event();
   EXPECT_EQ(popup_message(), "You can't send a message to yourself.");
-  EXPECT_FALSE(menu_get(navigation_bar, "hidden").truthy());
+  EXPECT_FALSE(menu_get(client_state().shell.navigation_bar, "hidden").truthy());
 }
 
 }  // namespace

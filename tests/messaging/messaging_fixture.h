@@ -25,8 +25,8 @@ class Messaging : public Session {
     // The stand-in's history of earlier messages is left out, so that each test sees its own.
     store_set(Value("main"), Value("AlertMessages"), Value::null());
     store_set(Value("main"), Value("ChatMessages"), Value::null());
-    glgui_list_reset(gui::messaging, alert_list, Value::null());
-    glgui_list_reset(gui::messaging, chat_user_list, Value::null());
+    glgui_list_reset(client_state().screen.messaging, client_state().widget.alert_list, Value::null());
+    glgui_list_reset(client_state().screen.messaging, client_state().widget.chat_user_list, Value::null());
   }
 
   // One turn of the communication thread on this thread; the pop-up it raises is put away so

@@ -15,8 +15,8 @@ TEST_F(ScreensTest, EachScreenChangeIsLoggedAndShownFromTheNextEvent) {
   store_set(Value("main"), Value("AlertMessages"),
             list({list({Value(T0), Value("OR1"), Value("Check drip"), Value(2), Value(false)})}));
   store_set(Value("main"), Value("ChatMessages"), list({list({Value(T0), Value("Berg"), Value("hi"), Value(0)})}));
-  glgui_list_reset(gui::messaging, alert_list, build_alert_list());
-  glgui_list_reset(gui::messaging, chat_user_list, build_chat_user_list());
+  glgui_list_reset(client_state().screen.messaging, client_state().widget.alert_list, build_alert_list());
+  glgui_list_reset(client_state().screen.messaging, client_state().widget.chat_user_list, build_chat_user_list());
   nav(0);
   struct Step {
     const char* name;
@@ -39,33 +39,33 @@ TEST_F(ScreensTest, EachScreenChangeIsLoggedAndShownFromTheNextEvent) {
     SCOPED_TRACE(s.name);
     logged.clear();
     s.act();
-    EXPECT_EQ(mode, s.mode);
+    EXPECT_EQ(client_state().ui.mode, s.mode);
     EXPECT_EQ(lines("STATUS"), std::vector<std::string>{s.line});
   }
 }
 
 TEST_F(ScreensTest, TheUsersHighlightNeedsARealSelection) {
   store_set(Value("main"), Value("Users"), list({list({Value("Berg"), Value(1)}), list({Value("Chen"), Value(0)})}));
-  glgui_list_reset(gui::users, user_list, build_user_list());
+  glgui_list_reset(client_state().screen.users, client_state().widget.user_list, build_user_list());
   nav(0);
   tap_compose();
-  gui::messaging_detail_shown = gui::messaging_quicktext;
+  client_state().ui.messaging_detail_shown = client_state().screen.messaging_quicktext;
   const Rgb dim = channels(DimGray);
-  selected_alert_number = Value(false);
+  client_state().ui.selected_alert_number = Value(false);
   redraw();
   EXPECT_FALSE(near_rgb(pixel(300, 410), dim)) << "no alert opened yet: no row is highlighted";
-  selected_alert_number = Value(1);
+  client_state().ui.selected_alert_number = Value(1);
   redraw();
   EXPECT_FALSE(near_rgb(pixel(300, 410), dim));
   EXPECT_TRUE(near_rgb(pixel(300, 370), dim)) << "row 1 is the selection";
-  gui::messaging_detail_shown = Value(false);
+  client_state().ui.messaging_detail_shown = Value(false);
   redraw();
   EXPECT_FALSE(near_rgb(pixel(300, 370), dim)) << "no panel open: no highlight";
 }
 
 TEST_F(ScreensTest, APartnerRowWithAnEmptyTextShowsNoText) {
   store_set(Value("main"), Value("ChatMessages"), list({list({Value(T0), Value("Berg"), Value(""), Value(0)})}));
-  glgui_list_reset(gui::messaging, chat_user_list, build_chat_user_list());
+  glgui_list_reset(client_state().screen.messaging, client_state().widget.chat_user_list, build_chat_user_list());
   nav(0);
   redraw();
   int ink = 0;

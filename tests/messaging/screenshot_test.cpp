@@ -40,9 +40,9 @@ class Screens : public Messaging {
     store_set(
         Value("main"), Value("Users"),
         list({list({Value("Amsel"), Value(1)}), list({Value("Berg"), Value(1)}), list({Value("Chen"), Value(0)})}));
-    glgui_list_reset(gui::messaging, alert_list, build_alert_list());
-    glgui_list_reset(gui::messaging, chat_user_list, build_chat_user_list());
-    glgui_list_reset(gui::users, user_list, build_user_list());
+    glgui_list_reset(client_state().screen.messaging, client_state().widget.alert_list, build_alert_list());
+    glgui_list_reset(client_state().screen.messaging, client_state().widget.chat_user_list, build_chat_user_list());
+    glgui_list_reset(client_state().screen.users, client_state().widget.user_list, build_user_list());
   }
 
   void TearDown() override {
@@ -68,14 +68,14 @@ TEST_F(Screens, MessagingScreen) {
 TEST_F(Screens, AlertScreen) {
   nav(0);
   tap_alert_row(0);
-  ASSERT_EQ(mode, MODE_ALERT);
+  ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
   expect_screen("alert");
 }
 
 TEST_F(Screens, UsersScreen) {
   nav(0);
   tap_compose();
-  ASSERT_EQ(mode, MODE_USERS);
+  ASSERT_EQ(client_state().ui.mode, MODE_USERS);
   expect_screen("users");
 }
 
@@ -83,14 +83,14 @@ TEST_F(Screens, ChatScreenWithTheQuickTexts) {
   nav(0);
   tap_compose();
   tap_user_row(1);
-  ASSERT_EQ(mode, MODE_CHAT);
+  ASSERT_EQ(client_state().ui.mode, MODE_CHAT);
   expect_screen("chat");
 }
 
 TEST_F(Screens, ChatScreenWithTheKeyboard) {
   nav(0);
   tap_partner_row(0);
-  ASSERT_EQ(mode, MODE_CHAT);
+  ASSERT_EQ(client_state().ui.mode, MODE_CHAT);
   tap_input_button();
   tap_input_button();
   type("See you");

@@ -23,10 +23,10 @@ class RemindersDue : public Reminders {
     static const std::string dir = std::filesystem::current_path().string();
     static const int sounds[2] = {constant_sound(dir, "marker", 100), constant_sound(dir, "alert", 2000)};
     marker = sounds[0];
-    audio::alert = sounds[1];
+    client_state().sounds.alert = sounds[1];
   }
   void TearDown() override {
-    audio::alert = 0;
+    client_state().sounds.alert = 0;
     Reminders::TearDown();
   }
   // Starts the marker sound, so that a sound played afterwards replaces it.

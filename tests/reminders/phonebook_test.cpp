@@ -12,15 +12,19 @@ class PhonebookScreens : public Reminders {
   void SetUp() override {
     Reminders::SetUp();
     nav(1);
-    ASSERT_EQ(mode, MODE_PHONEBOOK);
+    ASSERT_EQ(client_state().ui.mode, MODE_PHONEBOOK);
   }
   static void tap_row(int i, int x) { tap(x, 409 - 30 * i); }
   static void modify() { tap(160, 89); }
   static void add_entry() { tap(80, 89); }
   static void save_update() { tap(240, 89); }
   static void editor_save() { tap(240, 18); }
-  static void type(const Value& field, const char* text) { wset(gui::phonebook_editor, field, "label", Value(text)); }
-  static bool edit_mode() { return wget(gui::phonebook, phonebook_edit_button, "hidden").truthy(); }
+  static void type(const Value& field, const char* text) {
+    wset(client_state().screen.phonebook_editor, field, "label", Value(text));
+  }
+  static bool edit_mode() {
+    return wget(client_state().screen.phonebook, client_state().phonebook.phonebook_edit_button, "hidden").truthy();
+  }
   static Value entry(const char* name, const char* number) { return list({Value(name), Value(number)}); }
   static std::string names() {
     std::string out;
@@ -34,23 +38,25 @@ TEST_F(PhonebookScreens, AnEditedPhonebookIsSentWholeAndSorted) {
   modify();
   EXPECT_EQ(requests(from), (std::vector<std::string>{R"(("GETPHONEBOOK" "4711"))"}));
   ASSERT_TRUE(edit_mode());
-  EXPECT_TRUE(wget(gui::phonebook, phonebook_edit_button, "hidden").truthy());
-  EXPECT_FALSE(wget(gui::phonebook, phonebook_save_button, "hidden").truthy());
+  EXPECT_TRUE(wget(client_state().screen.phonebook, client_state().phonebook.phonebook_edit_button, "hidden").truthy());
+  EXPECT_FALSE(
+      wget(client_state().screen.phonebook, client_state().phonebook.phonebook_save_button, "hidden").truthy());
 
   tap_row(1, 297);  // delete "Blood bank"
   tap_row(2, 267);  // edit "Pharmacy" (row 2 after the delete)
-  ASSERT_TRUE(gui::phonebook_editor_shown.truthy());
-  EXPECT_TRUE(menu_get(navigation_bar, "hidden").truthy());
-  EXPECT_EQ(display(wget(gui::phonebook_editor, phonebook_name, "label")), "Pharmacy");
-  type(phonebook_name, "Apotheke");
+  ASSERT_TRUE(client_state().ui.phonebook_editor_shown.truthy());
+  EXPECT_TRUE(menu_get(client_state().shell.navigation_bar, "hidden").truthy());
+  EXPECT_EQ(display(wget(client_state().screen.phonebook_editor, client_state().phonebook.phonebook_name, "label")),
+            "Pharmacy");
+  type(client_state().phonebook.phonebook_name, "Apotheke");
   editor_save();
-  EXPECT_FALSE(gui::phonebook_editor_shown.truthy());
-  EXPECT_FALSE(menu_get(navigation_bar, "hidden").truthy());
+  EXPECT_FALSE(client_state().ui.phonebook_editor_shown.truthy());
+  EXPECT_FALSE(menu_get(client_state().shell.navigation_bar, "hidden").truthy());
 
   add_entry();
-  ASSERT_TRUE(gui::phonebook_editor_shown.truthy());
-  type(phonebook_name, "Cardiology");
-  type(phonebook_number, "5120");
+  ASSERT_TRUE(client_state().ui.phonebook_editor_shown.truthy());
+  type(client_state().phonebook.phonebook_name, "Cardiology");
+  type(client_state().phonebook.phonebook_number, "5120");
   editor_save();
   EXPECT_EQ(names(), "Anaesthesia desk|Apotheke|Cardiology|ICU|Radiology|Recovery|Sterile supply|Technician|");
 
@@ -65,7 +71,7 @@ TEST_F(PhonebookScreens, AnEditedPhonebookIsSentWholeAndSorted) {
 
   // The next login fetches the changed phonebook.
   for (int i = 0; i < 4; ++i) nav(2);  // to the overview, then three taps on it log out
-  ASSERT_EQ(mode, MODE_LOGIN);
+  ASSERT_EQ(client_state().ui.mode, MODE_LOGIN);
   set_main("Phonebook", Value(false));
   login(pin);
   stop_thread();
@@ -79,7 +85,7 @@ TEST_F(PhonebookScreens, AFailedFetchNeverLeadsToAListBeingSent) {
   modify();
   EXPECT_EQ(commands(from), (std::vector<std::string>{"GETPHONEBOOK"}));
   EXPECT_FALSE(edit_mode());
-  EXPECT_TRUE(wget(gui::phonebook, phonebook_save_button, "hidden").truthy());
+  EXPECT_TRUE(wget(client_state().screen.phonebook, client_state().phonebook.phonebook_save_button, "hidden").truthy());
   EXPECT_EQ(main_written("popup-text"), R"(("Phonebook" "The phonebook could not be loaded. Please try again."))");
   // Taps on the icon zones do nothing in view mode.
   tap_row(0, 297);
@@ -104,9 +110,9 @@ TEST_F(PhonebookScreens, AListTheServerDidNotTakeKeepsTheScreenInEditMode) {
 TEST_F(PhonebookScreens, AnEntryWhosePlaceLeftAShrunkenListIsAppended) {
   modify();
   tap_row(7, 267);  // edit "Technician", the eighth entry
-  ASSERT_TRUE(gui::phonebook_editor_shown.truthy());
+  ASSERT_TRUE(client_state().ui.phonebook_editor_shown.truthy());
   set_main("Phonebook", list({entry("ICU", "4520"), entry("Zentrale", "0")}));
-  type(phonebook_number, "pager 813");
+  type(client_state().phonebook.phonebook_number, "pager 813");
   editor_save();
   EXPECT_EQ(main_written("Phonebook"), R"((("ICU" "4520") ("Technician" "pager 813") ("Zentrale" "0")))");
 }
@@ -114,14 +120,19 @@ TEST_F(PhonebookScreens, AnEntryWhosePlaceLeftAShrunkenListIsAppended) {
 TEST_F(PhonebookScreens, EnterInTheFieldsMovesOnAndSaves) {
   modify();
   add_entry();
-  type(phonebook_name, "");
-  phonebook_editor_name_callback(gui::phonebook_editor, phonebook_name, 0, Value(0), Value(0));
-  EXPECT_TRUE(wget(gui::phonebook_editor, phonebook_number, "focus").truthy());
-  EXPECT_FALSE(wget(gui::phonebook_editor, phonebook_name, "focus").truthy());
-  EXPECT_TRUE(wget(gui::phonebook_editor, phonebook_keyboard, "toggle").truthy());
-  phonebook_editor_number_callback(gui::phonebook_editor, phonebook_number, 0, Value(0), Value(0));
-  EXPECT_FALSE(wget(gui::phonebook_editor, phonebook_keyboard, "toggle").truthy());
-  EXPECT_FALSE(gui::phonebook_editor_shown.truthy());
+  type(client_state().phonebook.phonebook_name, "");
+  phonebook_editor_name_callback(client_state().screen.phonebook_editor, client_state().phonebook.phonebook_name, 0,
+                                 Value(0), Value(0));
+  EXPECT_TRUE(
+      wget(client_state().screen.phonebook_editor, client_state().phonebook.phonebook_number, "focus").truthy());
+  EXPECT_FALSE(wget(client_state().screen.phonebook_editor, client_state().phonebook.phonebook_name, "focus").truthy());
+  EXPECT_TRUE(
+      wget(client_state().screen.phonebook_editor, client_state().phonebook.phonebook_keyboard, "toggle").truthy());
+  phonebook_editor_number_callback(client_state().screen.phonebook_editor, client_state().phonebook.phonebook_number, 0,
+                                   Value(0), Value(0));
+  EXPECT_FALSE(
+      wget(client_state().screen.phonebook_editor, client_state().phonebook.phonebook_keyboard, "toggle").truthy());
+  EXPECT_FALSE(client_state().ui.phonebook_editor_shown.truthy());
   // Two empty texts sort before every name.
   EXPECT_EQ(write(list_ref(main_ref("Phonebook"), 0)), R"(("" ""))");
 }

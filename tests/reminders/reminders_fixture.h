@@ -46,8 +46,8 @@ class Reminders : public Session {
   static bool white(const Value& c) { return c.is_real() && num_eq(c, White); }
   static int lit_phase() {
     int lit = -1, i = 0;
-    for (Value p = phase_selector; p.is_pair(); p = p.cdr(), ++i)
-      if (white(wget(gui::reminder_setup, p.car(), "color"))) lit = lit < 0 ? i : 99;
+    for (Value p = client_state().reminders.phase_selector; p.is_pair(); p = p.cdr(), ++i)
+      if (white(wget(client_state().screen.reminder_setup, p.car(), "color"))) lit = lit < 0 ? i : 99;
     return lit;
   }
 

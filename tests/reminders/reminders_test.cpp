@@ -13,7 +13,7 @@ class ReminderScreens : public Reminders {
   void SetUp() override {
     Reminders::SetUp();
     nav(4);
-    ASSERT_EQ(mode, MODE_REMINDER);
+    ASSERT_EQ(client_state().ui.mode, MODE_REMINDER);
   }
   // Amsel's reminders as the stand-in gives them at the login.
   static Value abg() { return rec("OR2", "Draw ABG", at_time(T0 + 2400.0, 0)); }
@@ -26,24 +26,24 @@ class ReminderScreens : public Reminders {
 TEST_F(ReminderScreens, ATimeReminderAddedGoesFirstAndTheWholeListIsSent) {
   ASSERT_EQ(main_written("Reminders"), write(list({abg(), phase3()})));
   add_reminder();
-  ASSERT_EQ(mode, MODE_REMINDER_SETUP);
+  ASSERT_EQ(client_state().ui.mode, MODE_REMINDER_SETUP);
   // 09:00:00 proposes 09:05 in time mode, without repeat.
-  EXPECT_EQ(wget(gui::reminder_setup, hour, "value").to_int(), 9);
-  EXPECT_EQ(wget(gui::reminder_setup, minute, "value").to_int(), 1);
-  EXPECT_TRUE(white(wget(gui::reminder_setup, hour, "colorvalue")));
-  EXPECT_FALSE(white(wget(gui::reminder_setup, repeat_line, "color")));
+  EXPECT_EQ(wget(client_state().screen.reminder_setup, client_state().reminders.hour, "value").to_int(), 9);
+  EXPECT_EQ(wget(client_state().screen.reminder_setup, client_state().reminders.minute, "value").to_int(), 1);
+  EXPECT_TRUE(white(wget(client_state().screen.reminder_setup, client_state().reminders.hour, "colorvalue")));
+  EXPECT_FALSE(white(wget(client_state().screen.reminder_setup, client_state().reminders.repeat_line, "color")));
   EXPECT_EQ(lit_phase(), -1);
 
-  tap_room(2);                                           // OR3
-  wset(gui::reminder_setup, repeat, "value", Value(6));  // "300"
+  tap_room(2);                                                                                     // OR3
+  wset(client_state().screen.reminder_setup, client_state().reminders.repeat, "value", Value(6));  // "300"
   at(10);
   size_t from = request_count();
   save_reminder();
   Value added = rec("OR3", "Check Room", at_time(T0 + 300.0, 300));
   EXPECT_EQ(requests(from), (std::vector<std::string>{sent(list({added, abg(), phase3()}))}));
   EXPECT_EQ(main_written("Reminders"), write(list({added, abg(), phase3()})));
-  EXPECT_EQ(mode, MODE_REMINDER);
-  EXPECT_EQ(list_length(wget(gui::reminder, reminder_list, "list")), 3);
+  EXPECT_EQ(client_state().ui.mode, MODE_REMINDER);
+  EXPECT_EQ(list_length(wget(client_state().screen.reminder, client_state().widget.reminder_list, "list")), 3);
   // The server keeps it.
   EXPECT_EQ(write(rupi_cmd(main_ref("RupiClient"), Value("GETREMINDERS"), Value("4711"))),
             write(list({added, abg(), phase3()})));
@@ -53,11 +53,11 @@ TEST_F(ReminderScreens, APhaseReminderSavesThePhaseLitAndTheFirstTask) {
   add_reminder();
   tap_room(1);
   tap(240, 369);  // "Draw ABG"
-  EXPECT_EQ(gui::reminder_task_list_pos, 1);
+  EXPECT_EQ(client_state().ui.reminder_task_list_pos, 1);
   tap_phase(2);
   EXPECT_EQ(lit_phase(), 2);
-  EXPECT_EQ(gui::reminder_task_list_pos, 0);
-  EXPECT_FALSE(white(wget(gui::reminder_setup, hour, "colorvalue")));
+  EXPECT_EQ(client_state().ui.reminder_task_list_pos, 0);
+  EXPECT_FALSE(white(wget(client_state().screen.reminder_setup, client_state().reminders.hour, "colorvalue")));
   tap_phase(2);  // the lit button changes nothing
   EXPECT_EQ(lit_phase(), 2);
   size_t from = request_count();
@@ -74,7 +74,7 @@ TEST_F(ReminderScreens, ADeleteRemovesTheRecordItsRowShowsAfterANewerListArrived
   delete_reminder(0);  // the row shows OR2 "Draw ABG"
   EXPECT_EQ(requests(from), (std::vector<std::string>{sent(list({phase3(), other}))}));
   EXPECT_EQ(main_written("Reminders"), write(list({phase3(), other})));
-  EXPECT_EQ(list_length(wget(gui::reminder, reminder_list, "list")), 2);
+  EXPECT_EQ(list_length(wget(client_state().screen.reminder, client_state().widget.reminder_list, "list")), 2);
 
   // A record that has left the list meanwhile is not deleted again, and nothing is sent.
   set_main("Reminders", list({other}));
@@ -82,14 +82,14 @@ TEST_F(ReminderScreens, ADeleteRemovesTheRecordItsRowShowsAfterANewerListArrived
   delete_reminder(0);
   EXPECT_TRUE(commands(from).empty());
   EXPECT_EQ(main_written("Reminders"), write(list({other})));
-  EXPECT_EQ(list_length(wget(gui::reminder, reminder_list, "list")), 1);
+  EXPECT_EQ(list_length(wget(client_state().screen.reminder, client_state().widget.reminder_list, "list")), 1);
 }
 
 TEST_F(ReminderScreens, AnEditReplacesTheRecordOpenedWhereverItIsNow) {
   edit_reminder(1);  // OR1, phase 3
-  ASSERT_EQ(mode, MODE_REMINDER_SETUP);
+  ASSERT_EQ(client_state().ui.mode, MODE_REMINDER_SETUP);
   EXPECT_EQ(lit_phase(), 3);
-  EXPECT_EQ(gui::reminder_room_list_pos, 0);
+  EXPECT_EQ(client_state().ui.reminder_room_list_pos, 0);
   Value other = rec("OR3", "Meeting", Value(1));
   set_main("Reminders", list({other, abg(), phase3()}));
   tap_phase(1);
@@ -97,17 +97,17 @@ TEST_F(ReminderScreens, AnEditReplacesTheRecordOpenedWhereverItIsNow) {
   save_reminder();
   Value edited = rec("OR1", "Check Room", Value(1));
   EXPECT_EQ(requests(from), (std::vector<std::string>{sent(list({other, abg(), edited}))}));
-  EXPECT_EQ(mode, MODE_REMINDER);
+  EXPECT_EQ(client_state().ui.mode, MODE_REMINDER);
 }
 
 TEST_F(ReminderScreens, EditingATimeReminderSetsTheWheelsFromItsLocalTime) {
   edit_reminder(0);  // OR2 at 09:40 local, no repeat
-  ASSERT_EQ(mode, MODE_REMINDER_SETUP);
-  EXPECT_EQ(wget(gui::reminder_setup, hour, "value").to_int(), 9);
-  EXPECT_EQ(wget(gui::reminder_setup, minute, "value").to_int(), 8);
-  EXPECT_EQ(wget(gui::reminder_setup, repeat, "value").to_int(), 0);
-  EXPECT_EQ(gui::reminder_room_list_pos, 1);
-  EXPECT_EQ(gui::reminder_task_list_pos, 1);
+  ASSERT_EQ(client_state().ui.mode, MODE_REMINDER_SETUP);
+  EXPECT_EQ(wget(client_state().screen.reminder_setup, client_state().reminders.hour, "value").to_int(), 9);
+  EXPECT_EQ(wget(client_state().screen.reminder_setup, client_state().reminders.minute, "value").to_int(), 8);
+  EXPECT_EQ(wget(client_state().screen.reminder_setup, client_state().reminders.repeat, "value").to_int(), 0);
+  EXPECT_EQ(client_state().ui.reminder_room_list_pos, 1);
+  EXPECT_EQ(client_state().ui.reminder_task_list_pos, 1);
   EXPECT_EQ(lit_phase(), -1);
   // Unchanged and saved at 09:50 it is 09:40 tomorrow, in the same row.
   at(3000);
@@ -134,10 +134,10 @@ TEST_F(ReminderScreens, AReminderTheSetUpCannotShowIsNotOpened) {
   for (const Unfit& c : cases) {
     SCOPED_TRACE(c.name);
     set_main("Reminders", list({c.record}));
-    glgui_list_reset(gui::reminder, reminder_list, build_reminder_list());
+    glgui_list_reset(client_state().screen.reminder, client_state().widget.reminder_list, build_reminder_list());
     size_t from = request_count();
     edit_reminder(0);
-    EXPECT_EQ(mode, MODE_REMINDER);
+    EXPECT_EQ(client_state().ui.mode, MODE_REMINDER);
     EXPECT_EQ(main_written("popup-text"),
               write(list({Value("Reminder"), Value(std::string("This reminder cannot be edited: ") + c.message)})));
     EXPECT_TRUE(commands(from).empty());
@@ -152,7 +152,7 @@ TEST_F(ReminderScreens, ASaveWithARoomNoLongerMineIsRefused) {
   size_t from = request_count();
   save_reminder();
   EXPECT_TRUE(commands(from).empty());
-  EXPECT_EQ(mode, MODE_REMINDER_SETUP);
+  EXPECT_EQ(client_state().ui.mode, MODE_REMINDER_SETUP);
   EXPECT_EQ(main_written("popup-text"), R"(("Reminder" "Please choose one of your rooms."))");
   EXPECT_EQ(main_written("Reminders"), write(list({abg(), phase3()})));
 }
@@ -160,7 +160,8 @@ TEST_F(ReminderScreens, ASaveWithARoomNoLongerMineIsRefused) {
 TEST_F(ReminderScreens, TheRoomRowsShowTheRoomsASaveTakes) {
   set_main("myRooms", list({Value("OR3"), Value("OR4")}));  // the user's rooms changed since the login
   add_reminder();
-  ASSERT_EQ(list_length(wget(gui::reminder_setup, reminder_room_list, "list")), 2);
+  ASSERT_EQ(
+      list_length(wget(client_state().screen.reminder_setup, client_state().reminders.reminder_room_list, "list")), 2);
   tap_room(1);
   size_t from = request_count();
   save_reminder();
@@ -176,7 +177,7 @@ TEST_F(ReminderScreens, NoListIsSentBeforeOneWasLoaded) {
   EXPECT_TRUE(commands(from).empty());
   EXPECT_FALSE(main_ref("Reminders").truthy());
   EXPECT_EQ(main_written("popup-text"), R"(("Reminder" "Your reminders are not loaded yet. Please try again."))");
-  EXPECT_EQ(mode, MODE_REMINDER_SETUP);
+  EXPECT_EQ(client_state().ui.mode, MODE_REMINDER_SETUP);
 }
 
 TEST_F(ReminderScreens, AddProposesTheNextFiveMinuteStep) {
@@ -195,10 +196,10 @@ TEST_F(ReminderScreens, AddProposesTheNextFiveMinuteStep) {
     SCOPED_TRACE(c.name);
     at(c.local_offset);
     add_reminder();
-    EXPECT_EQ(wget(gui::reminder_setup, hour, "value").to_int(), c.hour);
-    EXPECT_EQ(wget(gui::reminder_setup, minute, "value").to_int(), c.minute);
+    EXPECT_EQ(wget(client_state().screen.reminder_setup, client_state().reminders.hour, "value").to_int(), c.hour);
+    EXPECT_EQ(wget(client_state().screen.reminder_setup, client_state().reminders.minute, "value").to_int(), c.minute);
     tap(80, 89);  // Cancel
-    EXPECT_EQ(mode, MODE_REMINDER);
+    EXPECT_EQ(client_state().ui.mode, MODE_REMINDER);
   }
   // Saved at 23:57, 0:00 is midnight of the next day.
   at(14 * 3600 + 57 * 60);

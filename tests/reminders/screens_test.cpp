@@ -30,7 +30,7 @@ TEST_F(Screens, ReminderList) {
   store_set(Value("main"), Value("Reminders"),
             Value::cons(rec("OR3", "Meeting", at_time(T0 + 1500.0, 60)), main_ref("Reminders")));
   nav(4);
-  glgui_list_reset(gui::reminder, reminder_list, build_reminder_list());
+  glgui_list_reset(client_state().screen.reminder, client_state().widget.reminder_list, build_reminder_list());
   event();
   matches_reference("reminders");
 }
@@ -38,7 +38,7 @@ TEST_F(Screens, ReminderList) {
 TEST_F(Screens, ReminderSetUpInPhaseMode) {
   nav(4);
   tap(247, 334);  // edit the phase reminder of OR1
-  ASSERT_EQ(mode, MODE_REMINDER_SETUP);
+  ASSERT_EQ(client_state().ui.mode, MODE_REMINDER_SETUP);
   event();
   matches_reference("reminder-setup");
 }
@@ -54,7 +54,7 @@ TEST_F(Screens, PhonebookEditor) {
   nav(1);
   tap(160, 89);
   tap(267, 349);  // the edit icon of "ICU"
-  ASSERT_TRUE(gui::phonebook_editor_shown.truthy());
+  ASSERT_TRUE(client_state().ui.phonebook_editor_shown.truthy());
   event();
   matches_reference("phonebook-editor");
 }

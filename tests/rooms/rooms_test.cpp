@@ -14,7 +14,7 @@ class RoomScreen : public Rooms {
     Rooms::SetUp();
     login_quiet();
     nav(3);
-    ASSERT_EQ(mode, MODE_ROOMS);
+    ASSERT_EQ(client_state().ui.mode, MODE_ROOMS);
   }
   // A tap on row i of the room list (rows of 40 pixels from the top at y 427).
   static void tap_row(int i) { tap(100, 407 - 40 * i); }
@@ -46,9 +46,9 @@ TEST_F(RoomScreen, ATapFollowsOrLeavesTheRoomAndSendsTheWholeList) {
   tap_row(1);  // OR2
   EXPECT_EQ(requests(from)[0], R"(("SETMYROOMS" "4711" ("OR1" "OR3" "OR4")))");
   EXPECT_EQ(main_written("myRooms"), R"(("OR1" "OR3" "OR4"))");
-  EXPECT_EQ(wget(gui::rooms, room_list, "current").to_int(), -1);
+  EXPECT_EQ(wget(client_state().screen.rooms, client_state().widget.room_list, "current").to_int(), -1);
   // The overview lists the rooms followed now.
-  EXPECT_EQ(list_length(wget(gui::overview, numeric_list, "list")), 3);
+  EXPECT_EQ(list_length(wget(client_state().screen.overview, client_state().overview.numeric_list, "list")), 3);
 }
 
 TEST_F(RoomScreen, NothingIsSentWhileTheUsersRoomsWereNeverLoaded) {
@@ -66,7 +66,7 @@ TEST_F(RoomScreen, ARefusedChangeIsReportedAndTakenBack) {
   store_set(Value("main"), Value("myRooms"), list({Value("OR2")}));
   store_set(Value("main"), Value("Rooms"),
             list({list({Value("OR10"), Value::null()}), list({Value("OR2"), Value::null()})}));
-  glgui_list_reset(gui::rooms, room_list, build_room_list());
+  glgui_list_reset(client_state().screen.rooms, client_state().widget.room_list, build_room_list());
   size_t from = request_count();
   tap_row(0);
   EXPECT_EQ(requests(from)[0], R"(("SETMYROOMS" "4711" ("OR10" "OR2")))");
@@ -106,7 +106,7 @@ TEST_F(RoomScreen, AFifthSubscriberIsCountedNotNamed) {
   };
   store_set(Value("main"), Value("Rooms"),
             list({list({Value("OR4"), names(4)}), list({Value("OR5"), names(5)}), list({Value("OR6"), names(7)})}));
-  glgui_list_reset(gui::rooms, room_list, build_room_list());
+  glgui_list_reset(client_state().screen.rooms, client_state().widget.room_list, build_room_list());
   redraw();
   // The count's place: x 235 to 305 on the lower line of each row (rows from y 387 down by 40).
   auto lit = [](int x, int y, int w, int h) {
@@ -124,12 +124,13 @@ TEST_F(RoomScreen, AFifthSubscriberIsCountedNotNamed) {
 
 TEST_F(RoomScreen, ThePanelHalvesTheListAndOffersTheRoomsToTheColleagueOnTheTappedRow) {
   store_set(Value("main"), Value("Users"), users({{"Berg", 1}, {"Chen", 0}}));
-  transfer_button_callback(gui::rooms, transfer_button, EVENT_BUTTON1UP, Value(0), Value(0));
-  EXPECT_EQ(wget(gui::rooms, room_list, "h").to_int(), 160);
-  EXPECT_EQ(wget(gui::rooms, room_list, "y").to_int(), 267);
-  EXPECT_TRUE(equal(wget(gui::rooms, transfer_button, "color"), Blue));
-  EXPECT_FALSE(wget(gui::rooms, transfer_user_list, "hidden").truthy());
-  EXPECT_FALSE(wget(gui::rooms, transfer_user_label, "hidden").truthy());
+  transfer_button_callback(client_state().screen.rooms, client_state().widget.transfer_button, EVENT_BUTTON1UP,
+                           Value(0), Value(0));
+  EXPECT_EQ(wget(client_state().screen.rooms, client_state().widget.room_list, "h").to_int(), 160);
+  EXPECT_EQ(wget(client_state().screen.rooms, client_state().widget.room_list, "y").to_int(), 267);
+  EXPECT_TRUE(equal(wget(client_state().screen.rooms, client_state().widget.transfer_button, "color"), Blue));
+  EXPECT_FALSE(wget(client_state().screen.rooms, client_state().rooms.transfer_user_list, "hidden").truthy());
+  EXPECT_FALSE(wget(client_state().screen.rooms, client_state().rooms.transfer_user_label, "hidden").truthy());
 
   // The users' order changes while the panel is open; the pick still names the row's colleague.
   store_set(Value("main"), Value("Users"), users({{"Chen", 1}, {"Berg", 1}}));
@@ -138,11 +139,11 @@ TEST_F(RoomScreen, ThePanelHalvesTheListAndOffersTheRoomsToTheColleagueOnTheTapp
   EXPECT_EQ(requests(from), std::vector<std::string>{R"(("OFFERROOMS" "4711" "Berg"))"});
   EXPECT_EQ(main_written("popup-text"), R"(("Room Transfer" "Rooms offered to Berg"))");
   EXPECT_TRUE(main_ref("RoomSendTime").is_real());
-  EXPECT_TRUE(wget(gui::rooms, transfer_button, "hidden").truthy());
-  EXPECT_EQ(wget(gui::rooms, room_list, "h").to_int(), 320);
-  EXPECT_EQ(wget(gui::rooms, room_list, "y").to_int(), 107);
-  EXPECT_TRUE(wget(gui::rooms, transfer_user_list, "hidden").truthy());
-  EXPECT_TRUE(equal(wget(gui::rooms, transfer_button, "color"), White));
+  EXPECT_TRUE(wget(client_state().screen.rooms, client_state().widget.transfer_button, "hidden").truthy());
+  EXPECT_EQ(wget(client_state().screen.rooms, client_state().widget.room_list, "h").to_int(), 320);
+  EXPECT_EQ(wget(client_state().screen.rooms, client_state().widget.room_list, "y").to_int(), 107);
+  EXPECT_TRUE(wget(client_state().screen.rooms, client_state().rooms.transfer_user_list, "hidden").truthy());
+  EXPECT_TRUE(equal(wget(client_state().screen.rooms, client_state().widget.transfer_button, "color"), White));
 
   // The colleague's session receives the offer.
   Value reply = velquor_handle(standin->sim(), list({Value("GETMESSAGES"), Value("5282"), Value(0.0)}));
@@ -151,38 +152,43 @@ TEST_F(RoomScreen, ThePanelHalvesTheListAndOffersTheRoomsToTheColleagueOnTheTapp
   // Sixty seconds later, with no answer, the button is back.
   at(61.5);
   event();
-  EXPECT_FALSE(wget(gui::rooms, transfer_button, "hidden").truthy());
+  EXPECT_FALSE(wget(client_state().screen.rooms, client_state().widget.transfer_button, "hidden").truthy());
   EXPECT_FALSE(main_ref("RoomSendTime").truthy());
 }
 
 TEST_F(RoomScreen, AnAcceptedOfferRefreshesTheRoomListsAndBringsTheButtonBack) {
   store_set(Value("main"), Value("Users"), users({{"Berg", 1}}));
-  transfer_button_callback(gui::rooms, transfer_button, EVENT_BUTTON1UP, Value(0), Value(0));
+  transfer_button_callback(client_state().screen.rooms, client_state().widget.transfer_button, EVENT_BUTTON1UP,
+                           Value(0), Value(0));
   tap_panel_row(0);
-  ASSERT_TRUE(wget(gui::rooms, transfer_button, "hidden").truthy());
-  glgui_widget_set(gui::rooms, room_list, sym("current"), Value(2));
+  ASSERT_TRUE(wget(client_state().screen.rooms, client_state().widget.transfer_button, "hidden").truthy());
+  glgui_widget_set(client_state().screen.rooms, client_state().widget.room_list, sym("current"), Value(2));
   size_t from = request_count();
   parse_message(list({Value(T0 + 5), Value("Berg:Transfer accepted"), Value(1)}));
   EXPECT_EQ(requests(from), (std::vector<std::string>{R"(("GETMYROOMS" "4711"))", R"(("GETROOMS" "4711"))"}));
-  EXPECT_EQ(wget(gui::rooms, room_list, "current").to_int(), -1) << "the rooms screen's rows are new";
-  EXPECT_FALSE(wget(gui::rooms, transfer_button, "hidden").truthy());
+  EXPECT_EQ(wget(client_state().screen.rooms, client_state().widget.room_list, "current").to_int(), -1)
+      << "the rooms screen's rows are new";
+  EXPECT_FALSE(wget(client_state().screen.rooms, client_state().widget.transfer_button, "hidden").truthy());
   EXPECT_FALSE(main_ref("RoomSendTime").truthy());
 }
 
 TEST_F(RoomScreen, AFailedOfferIsReportedAndNotShownAsSent) {
   store_set(Value("main"), Value("Users"), users({{"Berg", 1}}));
-  transfer_button_callback(gui::rooms, transfer_button, EVENT_BUTTON1UP, Value(0), Value(0));
+  transfer_button_callback(client_state().screen.rooms, client_state().widget.transfer_button, EVENT_BUTTON1UP,
+                           Value(0), Value(0));
   standin->drop_next(1);
   tap_panel_row(0);
   EXPECT_EQ(main_written("popup-text"), R"(("Room Transfer" "Rooms could not be offered to Berg"))");
   EXPECT_FALSE(main_ref("RoomSendTime").truthy());
-  EXPECT_FALSE(wget(gui::rooms, transfer_button, "hidden").truthy());
-  EXPECT_TRUE(wget(gui::rooms, transfer_user_list, "hidden").truthy()) << "the panel is closed";
+  EXPECT_FALSE(wget(client_state().screen.rooms, client_state().widget.transfer_button, "hidden").truthy());
+  EXPECT_TRUE(wget(client_state().screen.rooms, client_state().rooms.transfer_user_list, "hidden").truthy())
+      << "the panel is closed";
 }
 
 TEST_F(RoomScreen, APickBelowThePanelsRowsOffersNothing) {
   store_set(Value("main"), Value("Users"), users({{"Berg", 1}}));
-  transfer_button_callback(gui::rooms, transfer_button, EVENT_BUTTON1UP, Value(0), Value(0));
+  transfer_button_callback(client_state().screen.rooms, client_state().widget.transfer_button, EVENT_BUTTON1UP,
+                           Value(0), Value(0));
   size_t from = request_count();
   tap_panel_row(2);  // an empty row
   EXPECT_TRUE(commands(from).empty());
@@ -191,23 +197,26 @@ TEST_F(RoomScreen, APickBelowThePanelsRowsOffersNothing) {
 
 TEST_F(RoomScreen, WithoutFollowedRoomsThePanelDoesNotOpen) {
   store_set(Value("main"), Value("myRooms"), Value::null());
-  transfer_button_callback(gui::rooms, transfer_button, EVENT_BUTTON1UP, Value(0), Value(0));
-  EXPECT_EQ(wget(gui::rooms, room_list, "h").to_int(), 320);
-  EXPECT_TRUE(equal(wget(gui::rooms, transfer_button, "color"), White));
-  EXPECT_TRUE(wget(gui::rooms, transfer_user_list, "hidden").truthy());
+  transfer_button_callback(client_state().screen.rooms, client_state().widget.transfer_button, EVENT_BUTTON1UP,
+                           Value(0), Value(0));
+  EXPECT_EQ(wget(client_state().screen.rooms, client_state().widget.room_list, "h").to_int(), 320);
+  EXPECT_TRUE(equal(wget(client_state().screen.rooms, client_state().widget.transfer_button, "color"), White));
+  EXPECT_TRUE(wget(client_state().screen.rooms, client_state().rooms.transfer_user_list, "hidden").truthy());
 }
 
 TEST_F(RoomScreen, ShowPacuShowsTheRecoveryRoomsAndScrollsToTheTop) {
-  glgui_widget_set(gui::rooms, room_list, sym("offset"), Value(2));
+  glgui_widget_set(client_state().screen.rooms, client_state().widget.room_list, sym("offset"), Value(2));
   size_t from = request_count();
-  pacu_button_callback(gui::rooms, pacu_button, EVENT_BUTTON1UP, Value(0), Value(0));
+  pacu_button_callback(client_state().screen.rooms, client_state().widget.pacu_button, EVENT_BUTTON1UP, Value(0),
+                       Value(0));
   EXPECT_EQ(requests(from), std::vector<std::string>{R"(("GETROOMS" "4711"))"});
-  EXPECT_TRUE(equal(wget(gui::rooms, pacu_button, "color"), Blue));
+  EXPECT_TRUE(equal(wget(client_state().screen.rooms, client_state().widget.pacu_button, "color"), Blue));
   EXPECT_EQ(room_names_shown(), "OR1 OR2 OR3 OR4 OR5 OR6 OR7 OR8 P1 P2 P3 P4 ");
-  EXPECT_EQ(wget(gui::rooms, room_list, "offset").to_int(), 0);
-  pacu_button_callback(gui::rooms, pacu_button, EVENT_BUTTON1UP, Value(0), Value(0));
+  EXPECT_EQ(wget(client_state().screen.rooms, client_state().widget.room_list, "offset").to_int(), 0);
+  pacu_button_callback(client_state().screen.rooms, client_state().widget.pacu_button, EVENT_BUTTON1UP, Value(0),
+                       Value(0));
   EXPECT_EQ(room_names_shown(), "OR1 OR2 OR3 OR4 OR5 OR6 OR7 OR8 ");
-  EXPECT_EQ(list_length(wget(gui::rooms, room_list, "list")), 8);
+  EXPECT_EQ(list_length(wget(client_state().screen.rooms, client_state().widget.room_list, "list")), 8);
 }
 
 }  // namespace

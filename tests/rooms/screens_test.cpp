@@ -37,7 +37,7 @@ class Screens : public Rooms {
     const int row = occupied_row();
     ASSERT_GE(row, 0);
     tap(100, 406 - 40 * row);
-    ASSERT_EQ(mode, MODE_WAVES);
+    ASSERT_EQ(client_state().ui.mode, MODE_WAVES);
     for (double t = 0.3; t < 3.3; t += 0.04) {
       at(t);
       event();
@@ -52,7 +52,7 @@ TEST_F(Screens, Waveforms) {
 
 TEST_F(Screens, Trends) {
   run_waves();
-  goto_trends_button_callback(gui::waves, Value(false), EVENT_BUTTON1UP, Value(0), Value(0));
+  goto_trends_button_callback(client_state().screen.waves, Value(false), EVENT_BUTTON1UP, Value(0), Value(0));
   at(4.0);
   event();
   matches_reference("trends");
@@ -68,7 +68,8 @@ TEST_F(Screens, RoomTransferPanel) {
   nav(3);
   store_set(Value("main"), Value("Users"),
             list({list({Value("Berg"), Value(1)}), list({Value("Chen"), Value(0)}), list({Value("Dahl"), Value(1)})}));
-  transfer_button_callback(gui::rooms, transfer_button, EVENT_BUTTON1UP, Value(0), Value(0));
+  transfer_button_callback(client_state().screen.rooms, client_state().widget.transfer_button, EVENT_BUTTON1UP,
+                           Value(0), Value(0));
   event();
   matches_reference("transfer");
 }

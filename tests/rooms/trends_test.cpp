@@ -22,9 +22,9 @@ class Trends : public Rooms {
     Rooms::SetUp();
     login_quiet();
   }
-  static Value label(int i) { return list_ref(trend_labels, i); }
-  static bool hidden(int i) { return wget(gui::trends, label(i), "hidden").truthy(); }
-  static int64_t label_y(int i) { return wget(gui::trends, label(i), "y").to_int(); }
+  static Value label(int i) { return list_ref(client_state().rooms.trend_labels, i); }
+  static bool hidden(int i) { return wget(client_state().screen.trends, label(i), "hidden").truthy(); }
+  static int64_t label_y(int i) { return wget(client_state().screen.trends, label(i), "y").to_int(); }
   // Loads with a client that reaches no server, so only the stored vectors are drawn.
   static void redraw_from_store(const char* room) {
     Value client = main_ref("RupiClient");
@@ -44,7 +44,7 @@ TEST_F(Trends, LoadsTheNineteenTrendsOfTheRoomFromTheStandIn) {
     EXPECT_EQ(v.hlength(), 180u) << source;
   }
   // The trace of a trend holds its 180 samples.
-  EXPECT_EQ(table_ref(list_ref(trend_traces, 0), sym("x")).to_int(), 179);
+  EXPECT_EQ(table_ref(list_ref(client_state().ui.trend_traces, 0), sym("x")).to_int(), 179);
 }
 
 struct LastValue {
@@ -68,8 +68,8 @@ TEST_P(TrendLabel, SitsAtTheNewestValueOrHides) {
   if (!c.shown) return;
   EXPECT_EQ(label_y(0), b + c.rise);
   EXPECT_EQ(label_y(13), b - 110 + std::min(c.rise, 100));
-  EXPECT_EQ(wget(gui::trends, label(0), "x").to_int(), 275);
-  EXPECT_EQ(wget(gui::trends, label(1), "x").to_int(), 300);
+  EXPECT_EQ(wget(client_state().screen.trends, label(0), "x").to_int(), 275);
+  EXPECT_EQ(wget(client_state().screen.trends, label(1), "x").to_int(), 300);
 }
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -109,7 +109,7 @@ TEST_F(Trends, AFailedLoadRedrawsThePreviousVectors) {
   size_t from = request_count();
   load_trends(Value("OR1"));
   EXPECT_EQ(commands(from), std::vector<std::string>{"GETTRENDS"});
-  EXPECT_EQ(table_ref(list_ref(trend_traces, 0), sym("x")).to_int(), 179);
+  EXPECT_EQ(table_ref(list_ref(client_state().ui.trend_traces, 0), sym("x")).to_int(), 179);
 }
 
 TEST_F(Trends, TheTimeLabelsShowTheLastUpdateAndHalfAnHourBefore) {
@@ -123,19 +123,19 @@ TEST_F(Trends, TheTimeLabelsShowTheLastUpdateAndHalfAnHourBefore) {
   tm.tm_isdst = -1;
   store_set(Value("main"), Value("LastUpdateTime"), Value(static_cast<double>(std::mktime(&tm))));
   redraw_from_store("OR1");
-  EXPECT_EQ(label_of(gui::trends, time00), "14:07");
-  EXPECT_EQ(label_of(gui::trends, time30), "13:37");
+  EXPECT_EQ(label_of(client_state().screen.trends, client_state().rooms.time00), "14:07");
+  EXPECT_EQ(label_of(client_state().screen.trends, client_state().rooms.time30), "13:37");
   // A time that is not a number leaves the texts as they are.
   store_set(Value("main"), Value("LastUpdateTime"), Value("soon"));
   redraw_from_store("OR1");
-  EXPECT_EQ(label_of(gui::trends, time00), "14:07");
+  EXPECT_EQ(label_of(client_state().screen.trends, client_state().rooms.time00), "14:07");
 }
 
 TEST_F(Trends, TheScreenLoadsOnEntryAndThenEveryTenSeconds) {
   tap(100, 406);  // the overview's first row: the waveform screen
-  ASSERT_EQ(mode, MODE_WAVES);
-  goto_trends_button_callback(gui::waves, Value(false), EVENT_BUTTON1UP, Value(0), Value(0));
-  ASSERT_EQ(mode, MODE_TRENDS);
+  ASSERT_EQ(client_state().ui.mode, MODE_WAVES);
+  goto_trends_button_callback(client_state().screen.waves, Value(false), EVENT_BUTTON1UP, Value(0), Value(0));
+  ASSERT_EQ(client_state().ui.mode, MODE_TRENDS);
   at(20.0);
   int before = count("GETTRENDS");
   event();
@@ -146,8 +146,8 @@ TEST_F(Trends, TheScreenLoadsOnEntryAndThenEveryTenSeconds) {
   at(31.0);
   event();
   EXPECT_EQ(count("GETTRENDS"), before + 2);
-  goto_waveforms_button_callback(gui::trends, Value(false), EVENT_BUTTON1UP, Value(0), Value(0));
-  EXPECT_EQ(mode, MODE_WAVES);
+  goto_waveforms_button_callback(client_state().screen.trends, Value(false), EVENT_BUTTON1UP, Value(0), Value(0));
+  EXPECT_EQ(client_state().ui.mode, MODE_WAVES);
 }
 
 }  // namespace

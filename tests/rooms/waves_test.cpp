@@ -20,7 +20,7 @@ class Waves : public Rooms {
   // A tap on the overview's row i (OR1, OR2, OR3 for this user).
   void open_room(int i) {
     tap(100, 406 - 40 * i);
-    ASSERT_EQ(mode, MODE_WAVES);
+    ASSERT_EQ(client_state().ui.mode, MODE_WAVES);
   }
   void open_first_room() { open_room(0); }
   static Value samples(int n, double v = 1.0) {
@@ -43,17 +43,17 @@ TEST_F(Waves, AChunkPlaysATenthPerStepAndTheRestAtTheNextFetch) {
   } cases[] = {{250, 25}, {9, 0}, {300, 30}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
-    gltrace::clear(ecg_trace);
+    gltrace::clear(client_state().widget.ecg_trace);
     store_set(room, Value("ECG1"), samples(c.length));
     set_waveform_length(room, Value("ECG1"));
     EXPECT_EQ(room_written("OR1", "ECG1-len"), std::to_string(c.length));
     for (int step = 1; step <= 9; ++step) {
-      waveform_add(room, Value("ECG1"), ecg_trace, 1.0, 0.1);
-      ASSERT_EQ(trace_x(ecg_trace), c.per_step * step);
+      waveform_add(room, Value("ECG1"), client_state().widget.ecg_trace, 1.0, 0.1);
+      ASSERT_EQ(trace_x(client_state().widget.ecg_trace), c.per_step * step);
     }
     EXPECT_EQ(list_length(store_ref(room, Value("ECG1"))), c.length - 9 * c.per_step);
-    waveform_add_rest(room, Value("ECG1"), ecg_trace);
-    EXPECT_EQ(trace_x(ecg_trace), c.length);
+    waveform_add_rest(room, Value("ECG1"), client_state().widget.ecg_trace);
+    EXPECT_EQ(trace_x(client_state().widget.ecg_trace), c.length);
   }
 }
 
@@ -119,7 +119,7 @@ TEST_F(Waves, ARoomNamedMainDoesNotReachStoreMain) {
   // Shown on the screen, such a room is neither fetched nor written.
   store_set(Value("main"), Value("myRooms"), list({Value("main")}));
   store_set(Value("main"), Value("waveform-room-idx"), Value(0));
-  mode = MODE_WAVES;
+  client_state().ui.mode = MODE_WAVES;
   size_t from = request_count();
   at(5.0);
   event();
@@ -141,7 +141,7 @@ TEST_F(Waves, AFetchCycleAsksForTheWavesAndSixValuesOncePerSecond) {
   for (const char* name : {"temp1", "aa_et", "aa_name", "p1_mean", "p1_dia", "p1_sys"})
     want.push_back("(\"GETVALUE\" \"4711\" " + r + " \"" + name + "\")");
   EXPECT_EQ(requests(from), want);
-  EXPECT_EQ(label_of(gui::menu, title), "OR" + std::to_string(row + 1));
+  EXPECT_EQ(label_of(client_state().screen.menu, client_state().shell.title), "OR" + std::to_string(row + 1));
   // Within the second nothing more is asked; playback goes on.
   from = request_count();
   for (double t = 0.55; t <= 1.5; t += 0.05) {
@@ -149,7 +149,7 @@ TEST_F(Waves, AFetchCycleAsksForTheWavesAndSixValuesOncePerSecond) {
     event();
   }
   EXPECT_TRUE(commands(from).empty());
-  EXPECT_GT(trace_x(ecg_trace), 0);
+  EXPECT_GT(trace_x(client_state().widget.ecg_trace), 0);
   at(1.55);
   event();
   EXPECT_EQ(count("GETWAVES"), 2);
@@ -160,7 +160,7 @@ TEST_F(Waves, ATransportFailureEndsTheCycleAndTheScreenSaysItIsNotLive) {
   at(0.5);
   event();
   ASSERT_TRUE(waves_live());
-  ASSERT_TRUE(wget(gui::waves, waves_not_live, "hidden").truthy());
+  ASSERT_TRUE(wget(client_state().screen.waves, client_state().rooms.waves_not_live, "hidden").truthy());
 
   standin->drop_next(1);
   size_t from = request_count();
@@ -168,15 +168,15 @@ TEST_F(Waves, ATransportFailureEndsTheCycleAndTheScreenSaysItIsNotLive) {
   event();
   EXPECT_EQ(commands(from), std::vector<std::string>{"GETWAVES"}) << "no GETVALUE after the failure";
   EXPECT_FALSE(waves_live());
-  EXPECT_FALSE(wget(gui::waves, waves_not_live, "hidden").truthy());
-  EXPECT_EQ(label_of(gui::waves, waves_not_live), "NO LIVE DATA");
+  EXPECT_FALSE(wget(client_state().screen.waves, client_state().rooms.waves_not_live, "hidden").truthy());
+  EXPECT_EQ(label_of(client_state().screen.waves, client_state().rooms.waves_not_live), "NO LIVE DATA");
 
   from = request_count();
   at(2.7);
   event();
   EXPECT_EQ(commands(from).size(), 7u);
   EXPECT_TRUE(waves_live());
-  EXPECT_TRUE(wget(gui::waves, waves_not_live, "hidden").truthy());
+  EXPECT_TRUE(wget(client_state().screen.waves, client_state().rooms.waves_not_live, "hidden").truthy());
 }
 
 struct BoxCase {
@@ -200,12 +200,13 @@ TEST_P(ValueBoxes, ShowTheStoredValues) {
     store_clear(room, Value(k));
   for (const auto& [k, v] : c.values) store_set(room, Value(k), v);
   waves_values_update(room);
-  EXPECT_EQ(label_of(gui::waves, hr_value), c.hr);
-  EXPECT_EQ(label_of(gui::waves, etco2_value), c.etco2);
-  EXPECT_EQ(label_of(gui::waves, art_value), c.art);
-  EXPECT_EQ(label_of(gui::waves, nibp_value), c.nibp);
-  EXPECT_TRUE(equal(wget(gui::waves, nibp_value, "image"), app_resource(c.nibp_image)));
-  EXPECT_EQ(label_of(gui::waves, temp_value), c.temp);
+  EXPECT_EQ(label_of(client_state().screen.waves, client_state().rooms.hr_value), c.hr);
+  EXPECT_EQ(label_of(client_state().screen.waves, client_state().rooms.etco2_value), c.etco2);
+  EXPECT_EQ(label_of(client_state().screen.waves, client_state().rooms.art_value), c.art);
+  EXPECT_EQ(label_of(client_state().screen.waves, client_state().rooms.nibp_value), c.nibp);
+  EXPECT_TRUE(
+      equal(wget(client_state().screen.waves, client_state().rooms.nibp_value, "image"), app_resource(c.nibp_image)));
+  EXPECT_EQ(label_of(client_state().screen.waves, client_state().rooms.temp_value), c.temp);
 }
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -274,18 +275,19 @@ TEST_F(Waves, TheAgentAndTheHeartRateSourceColourTheirBoxes) {
   store_set(room, Value("aa_name"), Value("NONE"));
   store_set(room, Value("aa_et"), Value(0.0));
   waves_values_update(room);
-  EXPECT_TRUE(equal(wget(gui::waves, hr_value, "color"), White));
-  EXPECT_TRUE(equal(wget(gui::waves, agent_name, "color"), Black));
-  EXPECT_TRUE(equal(wget(gui::waves, agent_value, "color"), DarkGray));
-  EXPECT_EQ(label_of(gui::waves, agent_name), "NONE");
+  EXPECT_TRUE(equal(wget(client_state().screen.waves, client_state().rooms.hr_value, "color"), White));
+  EXPECT_TRUE(equal(wget(client_state().screen.waves, client_state().rooms.agent_name, "color"), Black));
+  EXPECT_TRUE(equal(wget(client_state().screen.waves, client_state().rooms.agent_value, "color"), DarkGray));
+  EXPECT_EQ(label_of(client_state().screen.waves, client_state().rooms.agent_name), "NONE");
   store_set(room, Value("aa_name"), Value("SEV"));
   store_clear(room, Value("hr_source"));
   waves_values_update(room);
-  EXPECT_TRUE(equal(wget(gui::waves, agent_name, "color"), Yellow));
-  EXPECT_TRUE(equal(wget(gui::waves, hr_value, "color"), White)) << "an absent source keeps the colour";
+  EXPECT_TRUE(equal(wget(client_state().screen.waves, client_state().rooms.agent_name, "color"), Yellow));
+  EXPECT_TRUE(equal(wget(client_state().screen.waves, client_state().rooms.hr_value, "color"), White))
+      << "an absent source keeps the colour";
   store_clear(room, Value("aa_name"));
   waves_values_update(room);
-  EXPECT_EQ(label_of(gui::waves, agent_name), "");
+  EXPECT_EQ(label_of(client_state().screen.waves, client_state().rooms.agent_name), "");
 }
 
 TEST_F(Waves, ASwipeOfMoreThan20PixelsStepsThroughTheRoomsAndWrapsAround) {
@@ -295,19 +297,20 @@ TEST_F(Waves, ASwipeOfMoreThan20PixelsStepsThroughTheRoomsAndWrapsAround) {
   } cases[] = {{20, 0}, {-20, 0}, {21, 2}, {21, 1}, {-21, 2}, {-21, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset);
-    gltrace_add(ecg_trace, Value(1.0));
+    gltrace_add(client_state().widget.ecg_trace, Value(1.0));
     store_set(Value("OR1"), Value("ECG1"), list({Value(1.0)}));
     store_set(Value("OR2"), Value("ECG1"), list({Value(1.0)}));
     store_set(Value("OR3"), Value("ECG1"), list({Value(1.0)}));
-    rupi::last_wave_request = rupi::last_wave_update = 7.0;
-    glgui_widget_set(gui::waves, wave_canvas, sym("offsetx"), Value(c.offset));
-    wave_canvas_callback(gui::waves, wave_canvas, EVENT_BUTTON1UP, Value(0), Value(0));
+    client_state().timing.last_wave_request = client_state().timing.last_wave_update = 7.0;
+    glgui_widget_set(client_state().screen.waves, client_state().rooms.wave_canvas, sym("offsetx"), Value(c.offset));
+    wave_canvas_callback(client_state().screen.waves, client_state().rooms.wave_canvas, EVENT_BUTTON1UP, Value(0),
+                         Value(0));
     EXPECT_EQ(main_written("waveform-room-idx"), std::to_string(c.index_after));
     const bool moved = std::abs(c.offset) > 20;
-    EXPECT_EQ(wget(gui::waves, wave_canvas, "offsetx").is_false(), moved);
+    EXPECT_EQ(wget(client_state().screen.waves, client_state().rooms.wave_canvas, "offsetx").is_false(), moved);
     if (!moved) continue;
-    EXPECT_EQ(trace_x(ecg_trace), 0);
-    EXPECT_EQ(rupi::last_wave_request, 0.0);
+    EXPECT_EQ(trace_x(client_state().widget.ecg_trace), 0);
+    EXPECT_EQ(client_state().timing.last_wave_request, 0.0);
     const std::string shown = "OR" + std::to_string(c.index_after + 1);
     EXPECT_FALSE(store_ref(Value(shown), Value("ECG1")).truthy()) << "the buffers of the room now shown";
   }
@@ -323,14 +326,14 @@ TEST_F(Waves, TheTracesScrollWithTheStandInsSamples) {
   for (int i = 0; i < 120; ++i, t += 0.04) {
     at(t);
     event();
-    int64_t x = trace_x(pleth_trace);
+    int64_t x = trace_x(client_state().widget.pleth_trace);
     if (x != last_x) ++moves;
     last_x = x;
   }
   EXPECT_GT(moves, 30) << "the trace moves at every playback step";
   EXPECT_GE(count("GETWAVES"), 4);
   EXPECT_LE(count("GETWAVES"), 5);
-  EXPECT_NE(label_of(gui::waves, hr_value), "");
+  EXPECT_NE(label_of(client_state().screen.waves, client_state().rooms.hr_value), "");
 }
 
 }  // namespace

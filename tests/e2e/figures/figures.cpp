@@ -86,7 +86,7 @@ void cpu_per_frame(const std::string& pin, double* process_ms, double* window_ms
   for (int i = 0; i < 5; ++i) host_turn();
   for (char c : pin) tap(key_centre(c).first, key_centre(c).second);
   for (int i = 0; i < 60; ++i) host_turn();  // a few turns of the communication thread
-  if (mode != MODE_OVERVIEW) {
+  if (client_state().ui.mode != MODE_OVERVIEW) {
     fail("the in-process client did not log in");
     return;
   }
