@@ -1,6 +1,7 @@
 #include "platform/host.h"
 
 #include <GL/gl.h>
+#include <malloc.h>
 
 #include <csignal>
 #include <cstdio>
@@ -145,6 +146,14 @@ struct Busy {
 
 }  // namespace
 
+// Mesa allocates and frees several hundred KiB of buffers inside every draw call. With glibc's
+// adaptive defaults the freed top of the heap goes back to the system after each frame and the
+// next frame faults it in again, page by page. Fixed thresholds keep that memory in the process.
+void host_keep_frame_memory() {
+  mallopt(M_MMAP_THRESHOLD, HOST_MMAP_THRESHOLD);
+  mallopt(M_TRIM_THRESHOLD, HOST_TRIM_THRESHOLD);
+}
+
 int host_keymap(const WsMessage& m, int kind) {
   uint64_t id = key_id(m);
   if (kind == EVENT_KEYRELEASE) {
@@ -212,6 +221,7 @@ void host_window_proc(const WsMessage& m) {
 }
 
 void host_start(WsFace face) {
+  host_keep_frame_memory();
   if (!ws_open(face) || !ws_register_class("DizozurClass", host_window_proc)) {
     fail("cannot open the window system", ws_last_error());
   }

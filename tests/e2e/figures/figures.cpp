@@ -52,6 +52,11 @@ double process_cpu() {
   getrusage(RUSAGE_SELF, &u);
   return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
 }
+long page_faults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
 double thread_cpu() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -68,7 +73,8 @@ void type_pin(ClientWindow& screen, const std::string& pin) {
 }
 
 // In this process: the client's frame loop on the display, logged in as Demo, on the overview.
-void cpu_per_frame(const std::string& pin, double* process_ms, double* window_ms, double* period_ms, int frames) {
+void cpu_per_frame(const std::string& pin, double* process_ms, double* window_ms, double* period_ms, double* faults,
+                   int frames) {
   rt::Lock runtime;
   register_modules();
   host_start(WsFace::X11);
@@ -91,8 +97,10 @@ void cpu_per_frame(const std::string& pin, double* process_ms, double* window_ms
     return;
   }
   double p0 = process_cpu(), t0 = thread_cpu();
+  long f0 = page_faults();
   auto w0 = Clock::now();
   for (int i = 0; i < frames; ++i) host_turn();
+  *faults = static_cast<double>(page_faults() - f0) / frames;
   *period_ms = seconds_since(w0) * 1000 / frames;
   *process_ms = (process_cpu() - p0) * 1000 / frames;
   *window_ms = (thread_cpu() - t0) * 1000 / frames;
@@ -148,9 +156,9 @@ int main() {
   }
   client.stop();
 
-  double process_ms = 0, window_ms = 0, period_ms = 0;
+  double process_ms = 0, window_ms = 0, period_ms = 0, faults = 0;
   const int frames = 200;
-  cpu_per_frame(pin, &process_ms, &window_ms, &period_ms, frames);
+  cpu_per_frame(pin, &process_ms, &window_ms, &period_ms, &faults, frames);
 
   Spread s = spread(startup), d = spread(delivery);
   std::printf("client figures (Xvfb %s, Mesa software GL, stand-in server on 127.0.0.1)\n", xvfb.name().c_str());
@@ -159,8 +167,8 @@ int main() {
   std::printf("  resident memory after login, 8 rooms: %.1f MiB (peak %.1f MiB)\n", rss / 1024, hwm / 1024);
   std::printf(
       "  CPU time per frame on the overview:   %.2f ms for the process, %.2f ms on the window thread;\n"
-      "                                        one frame every %.1f ms (%d frames)\n",
-      process_ms, window_ms, period_ms, frames);
+      "                                        one frame every %.1f ms (%d frames), %.1f page faults each\n",
+      process_ms, window_ms, period_ms, frames, faults);
   std::printf("  alert delivery, injection to pop-up:  median %.3f s (min %.3f, max %.3f; %zu alerts)\n", d.median,
               d.min, d.max, delivery.size());
   std::fflush(stdout);
