@@ -82,30 +82,42 @@ void recompute_clip() {
   }
 }
 
-}  // namespace
-
-void glCoreTextureDraw(const Value& x, const Value& y, const Value& w, const Value& h, const Value& t, const Value& u1,
-                       const Value& v1, const Value& u2, const Value& v2, const Value& angle, const Value& colours) {
+void draw(double x, double y, double w, double h, const Value& t, double u1, double v1, double u2, double v2,
+          double angle, const Corners* colours) {
   glCore::Texture* e = glCore::texture(t);
   if (!e) {
     log_error("glCoreTextureDraw: unbound index ", t);
     return;
   }
-  double fw = w.to_double(), fh = h.to_double();
-  if (std::trunc(fw) == 0) fw = e->width.to_double();
-  if (std::trunc(fh) == 0) fh = e->height.to_double();
+  if (std::trunc(w) == 0) w = e->width.to_double();
+  if (std::trunc(h) == 0) h = e->height.to_double();
+  if (glcore::cliplist.empty())
+    draw_unclipped(x, y, w, h, *e, u1, v1, u2, v2, angle, colours);
+  else
+    draw_clipped(x, y, w, h, *e, u1, v1, u2, v2, angle, colours);
+}
+
+}  // namespace
+
+void glCore::texture_draw(double x, double y, double w, double h, const Value& t, double u1, double v1, double u2,
+                          double v2, double angle) {
+  draw(x, y, w, h, t, u1, v1, u2, v2, angle, nullptr);
+}
+
+void glCoreTextureDraw(const Value& x, const Value& y, const Value& w, const Value& h, const Value& t, const Value& u1,
+                       const Value& v1, const Value& u2, const Value& v2, const Value& angle, const Value& colours) {
+  if (!glCore::texture(t)) {
+    log_error("glCoreTextureDraw: unbound index ", t);
+    return;
+  }
   Corners k;
   const Corners* c = nullptr;
   if (!colours.is_absent()) {
     k = corners_of(colours);
     c = &k;
   }
-  if (glcore::cliplist.empty())
-    draw_unclipped(x.to_double(), y.to_double(), fw, fh, *e, u1.to_double(), v1.to_double(), u2.to_double(),
-                   v2.to_double(), angle.to_double(), c);
-  else
-    draw_clipped(x.to_double(), y.to_double(), fw, fh, *e, u1.to_double(), v1.to_double(), u2.to_double(),
-                 v2.to_double(), angle.to_double(), c);
+  draw(x.to_double(), y.to_double(), w.to_double(), h.to_double(), t, u1.to_double(), v1.to_double(), u2.to_double(),
+       v2.to_double(), angle.to_double(), c);
 }
 
 void glCoreTextureGradientDraw(const Value& x, const Value& y, const Value& w, const Value& h, const Value& t,
