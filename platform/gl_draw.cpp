@@ -34,24 +34,32 @@ Corners corners_of(const Value& list) {
 void draw_unclipped(double x, double y, double w, double h, glCore::Texture& t, double u1, double v1, double u2,
                     double v2, double angle, const Corners* colours) {
   const float hw = static_cast<float>(0.5 * w), hh = static_cast<float>(0.5 * h);
-  ::glPushMatrix();
-  ::glTranslatef(static_cast<float>(x + hw), static_cast<float>(y + hh), 0.0f);
-  ::glRotatef(static_cast<float>(angle), 0.0f, 0.0f, 1.0f);
+  // An unturned quad needs no matrix of its own: its corners are placed directly.
+  const bool turned = angle != 0.0;
+  float cx = 0.0f, cy = 0.0f;
+  if (turned) {
+    ::glPushMatrix();
+    ::glTranslatef(static_cast<float>(x + hw), static_cast<float>(y + hh), 0.0f);
+    ::glRotatef(static_cast<float>(angle), 0.0f, 0.0f, 1.0f);
+  } else {
+    cx = static_cast<float>(x + hw);
+    cy = static_cast<float>(y + hh);
+  }
   if (glCore::bind(t)) {
     const float fu1 = static_cast<float>(u1), fv1 = static_cast<float>(v1);
     const float fu2 = static_cast<float>(u2), fv2 = static_cast<float>(v2);
     glCoreBegin(GL_TRIANGLE_STRIP);
     if (colours) glCoreColor(*colours->c[0]);
-    glCore::vertex(-hw, hh, fu1, fv2);
+    glCore::vertex(cx - hw, cy + hh, fu1, fv2);
     if (colours) glCoreColor(*colours->c[1]);
-    glCore::vertex(hw, hh, fu2, fv2);
+    glCore::vertex(cx + hw, cy + hh, fu2, fv2);
     if (colours) glCoreColor(*colours->c[2]);
-    glCore::vertex(-hw, -hh, fu1, fv1);
+    glCore::vertex(cx - hw, cy - hh, fu1, fv1);
     if (colours) glCoreColor(*colours->c[3]);
-    glCore::vertex(hw, -hh, fu2, fv1);
+    glCore::vertex(cx + hw, cy - hh, fu2, fv1);
     glCoreEnd();
   }
-  ::glPopMatrix();
+  if (turned) ::glPopMatrix();
 }
 
 void draw_clipped(double x, double y, double w, double h, glCore::Texture& t, double u1, double v1, double u2,

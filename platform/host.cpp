@@ -75,6 +75,7 @@ void win_event(int type, int x, int y) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glClear(GL_COLOR_BUFFER_BIT);
+    glCore::cleared = true;
     host_event(EVENT_REDRAW, 0, 0);
     ws_swap_buffers();
   } else {
