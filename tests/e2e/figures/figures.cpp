@@ -63,6 +63,50 @@ double thread_cpu() {
   return t.tv_sec + t.tv_nsec / 1e9;
 }
 
+// The programs started here that still run. Every way out stops them: a return from main through
+// their destructors, std::exit (the end of the window host, a fatal X error) through atexit, and
+// SIGTERM, SIGINT and SIGHUP through their handler. The newest stops first.
+struct Stop {
+  void (*fn)(void*) = nullptr;
+  void* what = nullptr;
+};
+Stop stops[8];
+
+void stop_started() {
+  for (int i = 7; i >= 0; --i) {
+    Stop s = stops[i];
+    stops[i] = Stop{};
+    if (s.fn) s.fn(s.what);
+  }
+}
+
+extern "C" void stop_and_exit(int signal) {
+  stop_started();
+  _exit(128 + signal);
+}
+
+// Keeps a started program among those stopped on the way out while it is in scope.
+template <class Program>
+class Stopping {
+ public:
+  explicit Stopping(Program& p) {
+    for (Stop& s : stops)
+      if (!s.fn) {
+        s = Stop{[](void* what) { static_cast<Program*>(what)->stop(); }, &p};
+        slot_ = &s;
+        break;
+      }
+  }
+  ~Stopping() {
+    if (slot_) *slot_ = Stop{};
+  }
+  Stopping(const Stopping&) = delete;
+  Stopping& operator=(const Stopping&) = delete;
+
+ private:
+  Stop* slot_ = nullptr;
+};
+
 bool fail(const std::string& why) {
   std::fprintf(stderr, "client_figures: %s\n", why.c_str());
   return false;
@@ -109,11 +153,18 @@ void cpu_per_frame(const std::string& pin, double* process_ms, double* window_ms
 }  // namespace
 
 int main() {
+  std::atexit(stop_started);
+  struct sigaction sa {};
+  sa.sa_handler = stop_and_exit;
+  sigemptyset(&sa.sa_mask);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, nullptr);
   VirtualDisplay xvfb;
+  Stopping<VirtualDisplay> stopping_xvfb(xvfb);
   if (!xvfb.start()) return fail("Xvfb does not start") ? 0 : 1;
   setenv("DISPLAY", xvfb.name().c_str(), 1);
   if (listening(8031) || listening(8032)) return fail("the ports 8031 and 8032 are in use") ? 0 : 1;
   Process server;
+  Stopping<Process> stopping_server(server);
   server.start({kBin + "/tools/velquor-standin"});
   if (!wait_for([] { return listening(8031) && listening(8032); }, 10.0)) return fail("no stand-in server") ? 0 : 1;
   const std::string pin = "0042";  // Demo, all eight rooms
@@ -123,6 +174,7 @@ int main() {
   for (int run = 0; run < 5; ++run) {
     ClientWindow screen(xvfb.name());
     Process client;
+    Stopping<Process> stopping_client(client);
     auto t0 = Clock::now();
     client.start({kBin + "/app/tavimo"});
     if (!wait_for([&] { return screen.find_window(0.0) && login_screen(screen.frame()); }, 20.0, 0.002))
@@ -134,6 +186,7 @@ int main() {
   // Resident memory after login, then alerts.
   ClientWindow screen(xvfb.name());
   Process client;
+  Stopping<Process> stopping_client(client);
   client.start({kBin + "/app/tavimo"});
   if (!screen.find_window() || !wait_for([&] { return login_screen(screen.frame()); }, 10.0))
     return fail("the client shows no login screen") ? 0 : 1;
