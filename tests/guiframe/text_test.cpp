@@ -52,9 +52,8 @@ TEST(Font, WidthRoundsUpOnceAndSkipsMissing) {
 // Each code's first glyph counts, also beyond the first 256 codes and for codes that the font
 // lists twice; a glyph whose measures are not numbers fails only the texts that use it.
 TEST(Font, GlyphsByCode) {
-  Value font = list({list({Value('a'), img(5, 10)}), list({Value('a'), img(9, 10)}),
-                     list({Value(0x20AC), img(7, 10)}), list({Value(0x1F600), img(11, 10)}),
-                     list({Value('z'), list({Value("wide"), Value(10)})})});
+  Value font = list({list({Value('a'), img(5, 10)}), list({Value('a'), img(9, 10)}), list({Value(0x20AC), img(7, 10)}),
+                     list({Value(0x1F600), img(11, 10)}), list({Value('z'), list({Value("wide"), Value(10)})})});
   struct {
     const char* name;
     std::u32string text;
