@@ -16,7 +16,6 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/pixmap.h"
 #include "platform/gl_trace.h"
-#include "store/runtime.h"
 #include "store/store.h"
 
 namespace tavimo {
@@ -65,14 +64,6 @@ struct PageSummary {
   std::vector<RoomPages> rooms;
 };
 
-Value alert_entry() {
-  static const Value key("AlertMessages");
-  Value data = store_datatable(MAIN());
-  if (data.is_false()) return data;
-  store::Lock lock;
-  return table_ref(data, key, Value(false));
-}
-
 PageSummary summarise(const Value& entry) {
   PageSummary s;
   s.entry = entry;
@@ -94,7 +85,8 @@ std::pair<int64_t, Value> room_pages(const Value& room) {
   static std::mutex m;
   static PageSummary summary;
   std::lock_guard<std::mutex> g(m);
-  Value entry = alert_entry();
+  static const Value key("AlertMessages");
+  Value entry = store_entry(MAIN(), key);
   if (!entry.identical(summary.entry)) summary = summarise(entry);
   if (!summary.any) return {0, Value(0)};
   for (const auto& r : summary.rooms)
