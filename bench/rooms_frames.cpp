@@ -121,7 +121,8 @@ long page_faults() {
 }
 
 // The overview with state.range(0) alert records in store "main", spread over the eight rooms,
-// each room's newest one unanswered; the frame's cost should not grow with their number.
+// each room's newest one unanswered; the frame's cost should not grow with their number. From 8
+// records on, every row draws its bubble and the menu its badge; with none, neither is drawn.
 void BM_OverviewFrame(benchmark::State& state) {
   rt::Lock runtime;
   mode = MODE_OVERVIEW;
@@ -155,7 +156,7 @@ void BM_WaveformFrame(benchmark::State& state) {
   state.counters["requests"] = static_cast<double>(standin->sim().requests().size());
 }
 
-BENCHMARK(BM_OverviewFrame)->Arg(0)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverviewFrame)->Arg(0)->Arg(8)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WaveformFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
