@@ -10,6 +10,7 @@ namespace tavimo {
 namespace glCore {
 bool needsinit = true;
 bool cleared = false;
+uint64_t draws = 0;
 std::function<std::pair<double, double>()> drawing_size;
 int type = -1;
 float varray[2 * MAX];
@@ -114,6 +115,7 @@ void glCoreEnd() {
   ::glTexCoordPointer(2, GL_FLOAT, 0, glCore::tarray);
   ::glDrawArrays(static_cast<GLenum>(glCore::type), 0, glCore::vindex / 2);
   glCore::cleared = false;
+  ++glCore::draws;
 }
 
 }  // namespace tavimo

@@ -59,6 +59,9 @@ extern bool needsinit;
 // that the frame is not cleared twice; glCoreInit and every drawing through glCoreEnd reset it.
 extern bool cleared;
 
+// The number of primitives that glCoreEnd has drawn since the start.
+extern uint64_t draws;
+
 // Where glCoreInit learns the drawing size (app:width x app:height) that its projection spans;
 // the event bridge installs it. Without one, the projection spans the current GL viewport.
 extern std::function<std::pair<double, double>()> drawing_size;

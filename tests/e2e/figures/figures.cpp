@@ -21,6 +21,7 @@
 #include "app/shell/settings.h"
 #include "core/thread.h"
 #include "harness.h"
+#include "platform/gl_core.h"
 #include "platform/host.h"
 #include "platform/ws.h"
 
@@ -118,7 +119,7 @@ void type_pin(ClientWindow& screen, const std::string& pin) {
 
 // In this process: the client's frame loop on the display, logged in as Demo, on the overview.
 void cpu_per_frame(const std::string& pin, double* process_ms, double* window_ms, double* period_ms, double* faults,
-                   int frames) {
+                   double* quads, int frames) {
   rt::Lock runtime;
   register_modules();
   host_start(WsFace::X11);
@@ -142,8 +143,10 @@ void cpu_per_frame(const std::string& pin, double* process_ms, double* window_ms
   }
   double p0 = process_cpu(), t0 = thread_cpu();
   long f0 = page_faults();
+  uint64_t d0 = glCore::draws;
   auto w0 = Clock::now();
   for (int i = 0; i < frames; ++i) host_turn();
+  *quads = static_cast<double>(glCore::draws - d0) / frames;
   *faults = static_cast<double>(page_faults() - f0) / frames;
   *period_ms = seconds_since(w0) * 1000 / frames;
   *process_ms = (process_cpu() - p0) * 1000 / frames;
@@ -209,9 +212,29 @@ int main() {
   }
   client.stop();
 
-  double process_ms = 0, window_ms = 0, period_ms = 0, faults = 0;
+  double process_ms = 0, window_ms = 0, period_ms = 0, faults = 0, quads = 0;
   const int frames = 200;
-  cpu_per_frame(pin, &process_ms, &window_ms, &period_ms, &faults, frames);
+  cpu_per_frame(pin, &process_ms, &window_ms, &period_ms, &faults, &quads, frames);
+
+  // The reference: a bare GL program drawing as many quads at the same frame period.
+  double ref_window_ms = 0, ref_process_ms = 0;
+  {
+    const std::string out = "/tmp/client_figures_minimal_gl." + std::to_string(getpid());
+    Process reference;
+    Stopping<Process> stopping_reference(reference);
+    char period_text[32];
+    std::snprintf(period_text, sizeof period_text, "%.3f", period_ms);
+    reference.start({kBin + "/tests/e2e/figures_minimal_gl", std::to_string(static_cast<int>(quads + 0.5)), period_text,
+                     std::to_string(frames)},
+                    {}, out);
+    // The figures come as one line once it has drawn its frames.
+    wait_for([&] { return file_text(out).find('\n') != std::string::npos; }, 60.0, 0.05);
+    std::string text = file_text(out);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    std::stringstream(text.substr(text.rfind('\n') + 1)) >> ref_window_ms >> ref_process_ms;
+    reference.stop();
+    std::remove(out.c_str());
+  }
 
   Spread s = spread(startup), d = spread(delivery);
   std::printf("client figures (Xvfb %s, Mesa software GL, stand-in server on 127.0.0.1)\n", xvfb.name().c_str());
@@ -222,6 +245,13 @@ int main() {
       "  CPU time per frame on the overview:   %.2f ms for the process, %.2f ms on the window thread;\n"
       "                                        one frame every %.1f ms (%d frames), %.1f page faults each\n",
       process_ms, window_ms, period_ms, frames, faults);
+  if (ref_window_ms > 0 && ref_process_ms > 0)
+    std::printf(
+        "  a bare GL program, %.0f quads a frame: %.2f ms for the process, %.2f ms on the window thread;\n"
+        "                                        the client takes %.2fx on the window thread, %.2fx for the process\n",
+        quads, ref_process_ms, ref_window_ms, window_ms / ref_window_ms, process_ms / ref_process_ms);
+  else
+    std::printf("  a bare GL program:                    no figures (figures_minimal_gl failed)\n");
   std::printf("  alert delivery, injection to pop-up:  median %.3f s (min %.3f, max %.3f; %zu alerts)\n", d.median,
               d.min, d.max, delivery.size());
   std::fflush(stdout);
