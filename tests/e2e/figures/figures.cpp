@@ -3,7 +3,9 @@
 //   - start-up to the first frame: from starting the program to its login screen on the display;
 //   - resident memory after logging in with eight rooms (the user Demo);
 //   - CPU time per frame on the overview, the whole process (window thread, communication
-//     thread, GL rasteriser threads) and the window thread alone, with the frame period;
+//     thread, GL rasteriser threads) and the window thread alone, with the frame period and the
+//     page faults per frame; beside it the same for a bare GL program (figures_minimal_gl) that
+//     draws as many quads at the same period, and the client's ratios against it;
 //   - alert delivery: from the server's injection of an alert to the pop-up on the display,
 //     injected at random points of the client's polling period.
 // The first, second and fourth figure measure the program `tavimo`; the third runs the client's
