@@ -5,6 +5,7 @@
 // every 26th a fetch cycle (seven requests). Each frame ends with glFinish; the rasteriser runs on
 // the calling thread.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "platform/events.h"
 #include "platform/gl_core.h"
 #include "platform/hooks.h"
+#include "platform/host.h"
 #include "platform/ws.h"
 #include "store/store.h"
 #include "tools/velquor-standin/standin.h"
@@ -48,6 +50,7 @@ void at(double t) {
 }
 
 bool setup() {
+  host_keep_frame_memory();  // as the client's start-up does
   colour_init();
   glgui_load();
   if (!ws_open(WsFace::Offscreen) || !ws_register_class("DizozurClass", [](const WsMessage&) {}) ||
@@ -111,10 +114,31 @@ void frame() {
   glFinish();
 }
 
+long page_faults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
+
+// The overview with state.range(0) alert records in store "main", spread over the eight rooms,
+// each room's newest one unanswered; the frame's cost should not grow with their number. From 8
+// records on, every row draws its bubble and the menu its badge; with none, neither is drawn.
 void BM_OverviewFrame(benchmark::State& state) {
   rt::Lock runtime;
   client_state().ui.mode = MODE_OVERVIEW;
+  const Value main("main"), key("AlertMessages");
+  Value before = store_ref(main, key);
+  ListBuilder records;
+  for (int64_t i = 0; i < state.range(0); ++i)
+    records.push(list({Value(T0 - static_cast<double>(i)), Value("OR" + std::to_string(i % 8 + 1)), Value("page"),
+                       Value(i < 8 ? 3 - i % 3 : -8), Value(i < 8 ? Value(false) : Value("OK"))}));
+  store_set(main, key, records.finish());
+  for (int i = 0; i < 10; ++i) frame();
+  long faults = page_faults();
   for (auto _ : state) frame();
+  state.counters["faults"] =
+      benchmark::Counter(static_cast<double>(page_faults() - faults), benchmark::Counter::kAvgIterations);
+  store_set(main, key, before);
 }
 
 void BM_WaveformFrame(benchmark::State& state) {
@@ -132,7 +156,7 @@ void BM_WaveformFrame(benchmark::State& state) {
   state.counters["requests"] = static_cast<double>(standin->sim().requests().size());
 }
 
-BENCHMARK(BM_OverviewFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverviewFrame)->Arg(0)->Arg(8)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WaveformFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -9,6 +9,8 @@ namespace tavimo {
 
 namespace glCore {
 bool needsinit = true;
+bool cleared = false;
+uint64_t draws = 0;
 std::function<std::pair<double, double>()> drawing_size;
 int type = -1;
 float varray[2 * MAX];
@@ -82,7 +84,8 @@ void glCoreInit() {
     ::glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glCore::needsinit = false;
   }
-  ::glClear(GL_COLOR_BUFFER_BIT);
+  if (!glCore::cleared) ::glClear(GL_COLOR_BUFFER_BIT);
+  glCore::cleared = false;
   glCore::curtexture = -1;
 }
 
@@ -111,6 +114,8 @@ void glCoreEnd() {
   ::glColorPointer(4, GL_UNSIGNED_BYTE, 0, glCore::carray);
   ::glTexCoordPointer(2, GL_FLOAT, 0, glCore::tarray);
   ::glDrawArrays(static_cast<GLenum>(glCore::type), 0, glCore::vindex / 2);
+  glCore::cleared = false;
+  ++glCore::draws;
 }
 
 }  // namespace tavimo

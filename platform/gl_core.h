@@ -27,7 +27,8 @@ void glRotatef(const Value& angle, const Value& x, const Value& y, const Value& 
 
 // Start of a GUI frame: when glCore::needsinit is set, rebuilds the GL state (projection over the
 // drawing size, texturing, client arrays, blending) and drops every texture's GL object; then
-// clears the colour buffer and forgets the texture bound last.
+// clears the colour buffer (unless glCore::cleared says that it holds nothing else) and forgets
+// the texture bound last.
 void glCoreInit();
 
 // The current colour: the four 8-bit channels of a colour value. It stays until the next call.
@@ -53,6 +54,13 @@ inline constexpr int MAX = 200;
 
 // Set to true when the GL context may have been lost (on resume): the next glCoreInit rebuilds.
 extern bool needsinit;
+
+// Set by whoever has just cleared the colour buffer to the clear colour that glCoreInit uses, so
+// that the frame is not cleared twice; glCoreInit and every drawing through glCoreEnd reset it.
+extern bool cleared;
+
+// The number of primitives that glCoreEnd has drawn since the start.
+extern uint64_t draws;
 
 // Where glCoreInit learns the drawing size (app:width x app:height) that its projection spans;
 // the event bridge installs it. Without one, the projection spans the current GL viewport.

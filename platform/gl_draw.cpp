@@ -34,24 +34,32 @@ Corners corners_of(const Value& list) {
 void draw_unclipped(double x, double y, double w, double h, glCore::Texture& t, double u1, double v1, double u2,
                     double v2, double angle, const Corners* colours) {
   const float hw = static_cast<float>(0.5 * w), hh = static_cast<float>(0.5 * h);
-  ::glPushMatrix();
-  ::glTranslatef(static_cast<float>(x + hw), static_cast<float>(y + hh), 0.0f);
-  ::glRotatef(static_cast<float>(angle), 0.0f, 0.0f, 1.0f);
+  // An unturned quad needs no matrix of its own: its corners are placed directly.
+  const bool turned = angle != 0.0;
+  float cx = 0.0f, cy = 0.0f;
+  if (turned) {
+    ::glPushMatrix();
+    ::glTranslatef(static_cast<float>(x + hw), static_cast<float>(y + hh), 0.0f);
+    ::glRotatef(static_cast<float>(angle), 0.0f, 0.0f, 1.0f);
+  } else {
+    cx = static_cast<float>(x + hw);
+    cy = static_cast<float>(y + hh);
+  }
   if (glCore::bind(t)) {
     const float fu1 = static_cast<float>(u1), fv1 = static_cast<float>(v1);
     const float fu2 = static_cast<float>(u2), fv2 = static_cast<float>(v2);
     glCoreBegin(GL_TRIANGLE_STRIP);
     if (colours) glCoreColor(*colours->c[0]);
-    glCore::vertex(-hw, hh, fu1, fv2);
+    glCore::vertex(cx - hw, cy + hh, fu1, fv2);
     if (colours) glCoreColor(*colours->c[1]);
-    glCore::vertex(hw, hh, fu2, fv2);
+    glCore::vertex(cx + hw, cy + hh, fu2, fv2);
     if (colours) glCoreColor(*colours->c[2]);
-    glCore::vertex(-hw, -hh, fu1, fv1);
+    glCore::vertex(cx - hw, cy - hh, fu1, fv1);
     if (colours) glCoreColor(*colours->c[3]);
-    glCore::vertex(hw, -hh, fu2, fv1);
+    glCore::vertex(cx + hw, cy - hh, fu2, fv1);
     glCoreEnd();
   }
-  ::glPopMatrix();
+  if (turned) ::glPopMatrix();
 }
 
 void draw_clipped(double x, double y, double w, double h, glCore::Texture& t, double u1, double v1, double u2,
@@ -82,30 +90,42 @@ void recompute_clip() {
   }
 }
 
-}  // namespace
-
-void glCoreTextureDraw(const Value& x, const Value& y, const Value& w, const Value& h, const Value& t, const Value& u1,
-                       const Value& v1, const Value& u2, const Value& v2, const Value& angle, const Value& colours) {
+void draw(double x, double y, double w, double h, const Value& t, double u1, double v1, double u2, double v2,
+          double angle, const Corners* colours) {
   glCore::Texture* e = glCore::texture(t);
   if (!e) {
     log_error("glCoreTextureDraw: unbound index ", t);
     return;
   }
-  double fw = w.to_double(), fh = h.to_double();
-  if (std::trunc(fw) == 0) fw = e->width.to_double();
-  if (std::trunc(fh) == 0) fh = e->height.to_double();
+  if (std::trunc(w) == 0) w = e->width.to_double();
+  if (std::trunc(h) == 0) h = e->height.to_double();
+  if (glcore::cliplist.empty())
+    draw_unclipped(x, y, w, h, *e, u1, v1, u2, v2, angle, colours);
+  else
+    draw_clipped(x, y, w, h, *e, u1, v1, u2, v2, angle, colours);
+}
+
+}  // namespace
+
+void glCore::texture_draw(double x, double y, double w, double h, const Value& t, double u1, double v1, double u2,
+                          double v2, double angle) {
+  draw(x, y, w, h, t, u1, v1, u2, v2, angle, nullptr);
+}
+
+void glCoreTextureDraw(const Value& x, const Value& y, const Value& w, const Value& h, const Value& t, const Value& u1,
+                       const Value& v1, const Value& u2, const Value& v2, const Value& angle, const Value& colours) {
+  if (!glCore::texture(t)) {
+    log_error("glCoreTextureDraw: unbound index ", t);
+    return;
+  }
   Corners k;
   const Corners* c = nullptr;
   if (!colours.is_absent()) {
     k = corners_of(colours);
     c = &k;
   }
-  if (glcore::cliplist.empty())
-    draw_unclipped(x.to_double(), y.to_double(), fw, fh, *e, u1.to_double(), v1.to_double(), u2.to_double(),
-                   v2.to_double(), angle.to_double(), c);
-  else
-    draw_clipped(x.to_double(), y.to_double(), fw, fh, *e, u1.to_double(), v1.to_double(), u2.to_double(),
-                 v2.to_double(), angle.to_double(), c);
+  draw(x.to_double(), y.to_double(), w.to_double(), h.to_double(), t, u1.to_double(), v1.to_double(), u2.to_double(),
+       v2.to_double(), angle.to_double(), c);
 }
 
 void glCoreTextureGradientDraw(const Value& x, const Value& y, const Value& w, const Value& h, const Value& t,

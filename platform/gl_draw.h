@@ -21,6 +21,12 @@ namespace tavimo {
 void glCoreTextureDraw(const Value& x, const Value& y, const Value& w, const Value& h, const Value& t, const Value& u1,
                        const Value& v1, const Value& u2, const Value& v2, const Value& angle,
                        const Value& colours = Value::absent());
+namespace glCore {
+// glCoreTextureDraw of numbers already converted, without corner colours.
+void texture_draw(double x, double y, double w, double h, const Value& t, double u1, double v1, double u2, double v2,
+                  double angle);
+}  // namespace glCore
+
 // The same operation under the name callers use when they pass corner colours.
 void glCoreTextureGradientDraw(const Value& x, const Value& y, const Value& w, const Value& h, const Value& t,
                                const Value& u1, const Value& v1, const Value& u2, const Value& v2, const Value& angle,

@@ -1,6 +1,7 @@
 #include "platform/host.h"
 
 #include <GL/gl.h>
+#include <malloc.h>
 
 #include <csignal>
 #include <cstdio>
@@ -74,6 +75,7 @@ void win_event(int type, int x, int y) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glClear(GL_COLOR_BUFFER_BIT);
+    glCore::cleared = true;
     host_event(EVENT_REDRAW, 0, 0);
     ws_swap_buffers();
   } else {
@@ -145,6 +147,14 @@ struct Busy {
 
 }  // namespace
 
+// Mesa allocates and frees several hundred KiB of buffers inside every draw call. With glibc's
+// adaptive defaults the freed top of the heap goes back to the system after each frame and the
+// next frame faults it in again, page by page. Fixed thresholds keep that memory in the process.
+void host_keep_frame_memory() {
+  mallopt(M_MMAP_THRESHOLD, HOST_MMAP_THRESHOLD);
+  mallopt(M_TRIM_THRESHOLD, HOST_TRIM_THRESHOLD);
+}
+
 int host_keymap(const WsMessage& m, int kind) {
   uint64_t id = key_id(m);
   if (kind == EVENT_KEYRELEASE) {
@@ -212,6 +222,7 @@ void host_window_proc(const WsMessage& m) {
 }
 
 void host_start(WsFace face) {
+  host_keep_frame_memory();
   if (!ws_open(face) || !ws_register_class("DizozurClass", host_window_proc)) {
     fail("cannot open the window system", ws_last_error());
   }

@@ -21,8 +21,16 @@ namespace tavimo {
 
 // The pieces of host_main, for tests and for programs that choose the face themselves.
 
-// Opens the face, registers the window class, delivers EVENT_INIT with the screen size and opens
-// the window: full screen when the drawing size equals the screen size, else windowed.
+// The allocator's thresholds for the whole process, which host_start sets: blocks of at least
+// HOST_MMAP_THRESHOLD bytes are mapped on their own, and free memory at the top of the heap goes
+// back to the system only beyond HOST_TRIM_THRESHOLD bytes, so the buffers that the GL driver
+// allocates and frees in every frame stay in the process.
+inline constexpr int HOST_MMAP_THRESHOLD = 4 * 1024 * 1024;
+inline constexpr int HOST_TRIM_THRESHOLD = 8 * 1024 * 1024;
+void host_keep_frame_memory();
+
+// Sets the allocator's thresholds, opens the face, registers the window class, delivers EVENT_INIT with the screen size
+// and opens the window: full screen when the drawing size equals the screen size, else windowed.
 void host_start(WsFace face);
 // Makes SIGTERM and SIGINT end the program as closing the window does: the next turn of the frame
 // loop delivers EVENT_CLOSE and ends the loop, so the terminate hook runs. host_main does this.

@@ -146,6 +146,13 @@ Value store_ref(const Value& store, const Value& key, const Value& dflt) {
   return e.is_false() ? dflt : e.car();
 }
 
+Value store_entry(const Value& store, const Value& key) {
+  Value data = store::table(store, store::DATA);
+  if (data.is_false()) return data;
+  store::Lock lock;
+  return entry_of(data, key);
+}
+
 Value store_timedrefsec(const Value& store, const Value& key, const Value& seconds, const Value& dflt) {
   Value data = store::table(store, store::DATA);
   if (data.is_false()) return Value(false);

@@ -77,6 +77,11 @@ Value store_update(const Value& store, const Value& key, const std::function<Val
 // The key's value; dflt when the key has no entry; false for an unknown store, whatever dflt.
 Value store_ref(const Value& store, const Value& key, const Value& dflt = Value(false));
 
+// The key's entry, the pair (value . time); false when the key has none or the store is unknown.
+// Every write makes a new pair, so a reader that keeps the pair can tell by its identity whether
+// the key has been written since.
+Value store_entry(const Value& store, const Value& key);
+
 // The key's value when its entry is at most seconds old (by the current time), else dflt; false
 // for an unknown store. seconds is any real number.
 Value store_timedrefsec(const Value& store, const Value& key, const Value& seconds, const Value& dflt = Value(false));

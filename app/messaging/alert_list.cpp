@@ -1,5 +1,6 @@
 #include "app/messaging/alert_list.h"
 
+#include <mutex>
 #include <set>
 
 #include "app/messaging/common.h"
@@ -9,6 +10,7 @@
 #include "core/numtext.h"
 #include "gui/frame/draw.h"
 #include "gui/frame/text.h"
+#include "store/store.h"
 
 namespace tavimo {
 
@@ -57,9 +59,24 @@ Value build_alert_list() {
   return rows.finish();
 }
 
-int unanswered_message_number_get() {
-  int n = 0;
-  Value chats = main_ref("ChatMessages");
+namespace {
+
+// The menu's badge figures, counted once per write of either message list: the menu shows them at
+// every frame. Each write stores a fresh entry, so the entries' identity tells whether the counts
+// still hold.
+struct Unanswered {
+  Value chats_entry = Value(false), alerts_entry = Value(false);
+  bool made = false;
+  int number = 0, highest = 1;
+};
+
+Value records_of(const Value& entry) { return entry.is_pair() ? entry.car() : Value(false); }
+
+Unanswered count_unanswered(const Value& chats_entry, const Value& alerts_entry) {
+  Unanswered u;
+  u.chats_entry = chats_entry;
+  u.alerts_entry = alerts_entry;
+  Value chats = records_of(chats_entry);
   if (is_list(chats)) {
     std::set<std::u32string> seen;
     for (Value r = chats; r.is_pair(); r = r.cdr()) {
@@ -67,28 +84,39 @@ int unanswered_message_number_get() {
       if (!chat_record_p(rec)) continue;
       if (seen.insert(list_ref(rec, 1).str()).second) {
         const Value& flag = list_ref(rec, 3);
-        if (flag.is_real() && num_eq(flag, Value(0))) ++n;
+        if (flag.is_real() && num_eq(flag, Value(0))) ++u.number;
       }
     }
   }
-  Value alerts = main_ref("AlertMessages");
-  if (is_list(alerts))
-    for (Value r = alerts; r.is_pair(); r = r.cdr())
-      if (alert_record_p(r.car()) && num_gt(list_ref(r.car(), 3), Value(0))) ++n;
-  return n;
-}
-
-int unanswered_message_highest_priority_value_get() {
-  Value alerts = main_ref("AlertMessages");
+  Value alerts = records_of(alerts_entry);
   Value best(-1);
   if (is_list(alerts))
     for (Value r = alerts; r.is_pair(); r = r.cdr()) {
       if (!alert_record_p(r.car())) continue;
       const Value& p = list_ref(r.car(), 3);
+      if (num_gt(p, Value(0))) ++u.number;
       if (num_le(p, Value(9)) && num_gt(p, best)) best = p;
     }
-  if (num_eq(best, Value(-1))) return 1;
-  return static_cast<int>(fix(best).to_int());
+  u.highest = num_eq(best, Value(-1)) ? 1 : static_cast<int>(fix(best).to_int());
+  u.made = true;
+  return u;
 }
+
+Unanswered unanswered() {
+  static const Value main("main"), chats_key("ChatMessages"), alerts_key("AlertMessages");
+  static std::mutex m;
+  static Unanswered counted;
+  std::lock_guard<std::mutex> g(m);
+  Value chats = store_entry(main, chats_key), alerts = store_entry(main, alerts_key);
+  if (!counted.made || !chats.identical(counted.chats_entry) || !alerts.identical(counted.alerts_entry))
+    counted = count_unanswered(chats, alerts);
+  return counted;
+}
+
+}  // namespace
+
+int unanswered_message_number_get() { return unanswered().number; }
+
+int unanswered_message_highest_priority_value_get() { return unanswered().highest; }
 
 }  // namespace tavimo

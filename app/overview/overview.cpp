@@ -1,5 +1,6 @@
 #include "app/overview/overview.h"
 
+#include <mutex>
 #include <vector>
 
 #include "app/overview/rows.h"
@@ -33,9 +34,8 @@ struct Page {
   Value sender, priority;
 };
 
-std::vector<Page> pages(bool* any = nullptr) {
+std::vector<Page> pages(const Value& records, bool* any = nullptr) {
   std::vector<Page> out;
-  Value records = store_ref(MAIN(), Value("AlertMessages"));
   if (any) *any = records.is_pair();
   int64_t i = 0;
   for (Value r = records; r.is_pair(); r = r.cdr(), ++i) {
@@ -46,6 +46,51 @@ std::vector<Page> pages(bool* any = nullptr) {
 }
 
 bool higher(const Value& p, const Value& best) { return p.is_real() && num_gt(p, best); }
+
+// Every row reads its room's pages at every frame. They are summed up for all rooms once per
+// write of "AlertMessages": each write stores a fresh (value . time) entry, so the identity of
+// the entry tells whether the summary still holds.
+struct RoomPages {
+  Value sender;
+  int64_t count = 0;
+  Value best = Value(-10);
+};
+
+struct PageSummary {
+  Value entry = Value(false);  // the store entry the summary was made from
+  bool any = false;
+  std::vector<RoomPages> rooms;
+};
+
+PageSummary summarise(const Value& entry) {
+  PageSummary s;
+  s.entry = entry;
+  std::vector<Page> all = pages(entry.is_pair() ? entry.car() : Value(false), &s.any);
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    RoomPages* r = nullptr;
+    for (auto& known : s.rooms)
+      if (equal(known.sender, it->sender)) r = &known;
+    if (!r) r = &s.rooms.emplace_back(RoomPages{it->sender});
+    ++r->count;
+    if (higher(it->priority, r->best)) r->best = it->priority;
+  }
+  return s;
+}
+
+// The count and the highest priority of the room's pages: (0, 0) without any alert record,
+// (0, -10) when the records hold pages of other rooms only.
+std::pair<int64_t, Value> room_pages(const Value& room) {
+  static std::mutex m;
+  static PageSummary summary;
+  std::lock_guard<std::mutex> g(m);
+  static const Value key("AlertMessages");
+  Value entry = store_entry(MAIN(), key);
+  if (!entry.identical(summary.entry)) summary = summarise(entry);
+  if (!summary.any) return {0, Value(0)};
+  for (const auto& r : summary.rooms)
+    if (equal(r.sender, room)) return {r.count, r.best};
+  return {0, Value(-10)};
+}
 
 void open_waveforms(int64_t index) {
   store_set(MAIN(), Value("waveform-room-idx"), Value(index));
@@ -79,25 +124,12 @@ void open_most_urgent_page(const Value& room, int type, const Value& x, const Va
 
 }  // namespace
 
-int64_t page_number_get(const Value& room) {
-  int64_t n = 0;
-  for (const Page& p : pages())
-    if (equal(p.sender, room)) ++n;
-  return n;
-}
+int64_t page_number_get(const Value& room) { return room_pages(room).first; }
 
-Value highest_priority_value_of_pages_get(const Value& room) {
-  bool any = false;
-  std::vector<Page> all = pages(&any);
-  if (!any) return Value(0);
-  Value best(-10);
-  for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if (equal(it->sender, room) && higher(it->priority, best)) best = it->priority;
-  return best;
-}
+Value highest_priority_value_of_pages_get(const Value& room) { return room_pages(room).second; }
 
 int64_t highest_priority_message_row_get(const Value& room) {
-  std::vector<Page> all = pages();
+  std::vector<Page> all = pages(store_ref(MAIN(), Value("AlertMessages")));
   Value best(-10);
   int64_t row = 0;
   for (auto it = all.rbegin(); it != all.rend(); ++it)

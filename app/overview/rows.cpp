@@ -56,9 +56,13 @@ std::set<std::string>& reported() {
 // not-available mark, logged once.
 Value vital_text(const Value& room, const VitalRange& range, const Value& stored, const Value& shown,
                  const Value& font) {
-  std::string id = (room.is_string() ? room.utf8() : std::string()) + " " + range.key;
+  // The key of the log mark, made only when there are marks to forget or one to set.
+  auto mark_of = [&] { return (room.is_string() ? room.utf8() : std::string()) + " " + range.key; };
+  auto forget = [&] {
+    if (!reported().empty()) reported().erase(mark_of());
+  };
   if (stored.is_false()) {
-    reported().erase(id);
+    forget();
     return stored;
   }
   if (shown.is_real()) {
@@ -66,12 +70,12 @@ Value vital_text(const Value& room, const VitalRange& range, const Value& stored
     if (std::isfinite(d) && d >= range.lo && d <= range.hi) {
       Value text(number_to_string(fix(shown)));
       if (num_le(glgui::stringwidth(text, font), Value(VITAL_WIDTH))) {
-        reported().erase(id);
+        forget();
         return text;
       }
     }
   }
-  if (reported().insert(id).second)
+  if (std::string id = mark_of(); reported().insert(id).second)
     log_warning(id + " " + door::excerpt(stored, 40) + " is not shown: not a number from " + std::to_string(range.lo) +
                 " to " + std::to_string(range.hi));
   return Value(NOT_AVAILABLE);
@@ -99,6 +103,7 @@ void draw_row(const Value& room, const Value& x, const Value& y, const Value& w,
   static const Value ascii24 = app_resource("ascii24.fnt"), num24 = app_resource("num24.fnt"),
                      num18 = app_resource("num18.fnt"), bubble = app_resource("popup.img"),
                      phases = app_resource("phase-labels");
+  static const Value PHASE("phase"), HR("hr"), HR_SOURCE("hr_source"), SPO2("spo2"), CO2_ET("co2_et");
   Value y1 = num_add(y, num_div(num_sub(h, Value(24)), Value(2)));
   int64_t count = page_number_get(room);
   Value top = highest_priority_value_of_pages_get(room);
@@ -107,18 +112,19 @@ void draw_row(const Value& room, const Value& x, const Value& y, const Value& w,
   Value name_colour = count == 0 || !num_ge(top, Value(0)) ? White : page_colour;
   draw_text_left(num_add(x, Value(3)), y1, Value(82), Value(24), room, ascii24, name_colour);
 
-  Value phase = store_ref(room, Value("phase"));
+  Value phase = store_ref(room, PHASE);
   if (phase.is_fixnum() && phase.as_fixnum() >= 0 && phase.as_fixnum() <= 3)
     draw_pixmap_left(num_add(x, Value(85)), y1, Value(30), Value(24), list_ref(phases, phase.as_fixnum()),
                      phase.as_fixnum() == 0 ? DarkGray : White);
 
-  Value hr = vital_text(room, HR_RANGE, store_ref(room, Value("hr")), store_ref(room, Value("hr")), num24);
-  draw_vital(num_add(x, Value(143)), y1, hr, num24, ascii24, hr_colour(store_ref(room, Value("hr_source"))));
+  Value hr_v = store_ref(room, HR);
+  Value hr = vital_text(room, HR_RANGE, hr_v, hr_v, num24);
+  draw_vital(num_add(x, Value(143)), y1, hr, num24, ascii24, hr_colour(store_ref(room, HR_SOURCE)));
 
-  Value spo2_v = store_ref(room, Value("spo2"));
+  Value spo2_v = store_ref(room, SPO2);
   draw_vital(num_add(x, Value(188)), y1, vital_text(room, SPO2_RANGE, spo2_v, spo2_v, num24), num24, ascii24, White);
 
-  Value co2 = store_ref(room, Value("co2_et"));
+  Value co2 = store_ref(room, CO2_ET);
   Value co2_mmhg = co2.is_real() && std::isfinite(co2.to_double()) ? num_mul(co2, Value(7.5)) : co2;
   draw_vital(num_add(x, Value(233)), y1, vital_text(room, CO2_RANGE, co2, co2_mmhg, num24), num24, ascii24, Orange);
 

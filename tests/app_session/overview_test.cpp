@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "app/messaging/reply.h"
 #include "app/overview/rows.h"
 #include "app/resources/app_resources.h"
 #include "app/shell/room_replies.h"
@@ -369,6 +370,36 @@ TEST_F(OverviewTest, PagesOfARoom) {
     EXPECT_EQ(page_number_get(Value("OR1")), c.count);
     EXPECT_EQ(write(highest_priority_value_of_pages_get(Value("OR1"))), c.top);
     EXPECT_EQ(highest_priority_message_row_get(Value("OR1")), c.row);
+  }
+}
+
+// The rows read the pages of every room at every frame; what they read follows every write of the
+// list, also one that answers a page in place and stores the same list again.
+TEST_F(OverviewTest, PagesFollowEveryWriteOfTheList) {
+  const Value main("main"), key("AlertMessages");
+  Value answered = alert("OR1", Value(3));
+  store_set(main, key, list({answered, alert("OR2", Value(2))}));
+  struct Step {
+    const char* name;
+    std::function<void()> write;
+    int64_t count;
+    std::string top;
+  } steps[] = {
+      {"stored", [] {}, 1, "3"},
+      {"answered in place", [&] { EXPECT_TRUE(alert_markseen(answered, Value("OK"))); }, 1, "-7"},
+      {"a page put in front",
+       [&] {
+         store_update(main, key, [](const Value& records) { return Value::cons(alert("OR1", Value(2)), records); });
+       },
+       2, "2"},
+      {"other rooms only", [&] { store_set(main, key, list({alert("OR2", Value(1))})); }, 0, "-10"},
+      {"cleared", [&] { store_clear(main, key); }, 0, "0"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.write();
+    EXPECT_EQ(page_number_get(Value("OR1")), step.count);
+    EXPECT_EQ(write(highest_priority_value_of_pages_get(Value("OR1"))), step.top);
   }
 }
 

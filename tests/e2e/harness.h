@@ -146,10 +146,12 @@ class VirtualDisplay {
     name_ = ":" + number;
     return true;
   }
-  ~VirtualDisplay() {
+  ~VirtualDisplay() { stop(); }
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
+      pid_ = 0;
     }
   }
   const std::string& name() const { return name_; }

@@ -139,6 +139,34 @@ TEST_F(ImmediateDrawing, FrameStartRebuildsOnlyWhenAskedAndAlwaysClears) {
   glCore::needsinit = true;
 }
 
+// The window host clears every frame before the GUI starts drawing it: the frame start then clears
+// only when something has been drawn through glCoreEnd since. The white frame below stands for a
+// cleared one, so a second clear shows.
+TEST_F(ImmediateDrawing, FrameStartClearsOnceAfterTheHostsClear) {
+  auto whiten = [] {
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+  };
+  whiten();
+  glCore::cleared = true;
+  glCoreInit();
+  EXPECT_TRUE(near_rgb(rgb(3, 3), {255, 255, 255}, 0)) << "cleared twice";
+  EXPECT_FALSE(glCore::cleared);
+  glCoreInit();
+  EXPECT_TRUE(near_rgb(rgb(3, 3), {0, 0, 0}, 0)) << "a second frame start clears";
+
+  whiten();
+  glCore::cleared = true;
+  glCoreBegin(GL_LINES);
+  glCoreVertex2f(Value(50), Value(50));
+  glCoreVertex2f(Value(60), Value(50));
+  glCoreEnd();
+  EXPECT_FALSE(glCore::cleared);
+  glCoreInit();
+  EXPECT_TRUE(near_rgb(rgb(3, 3), {0, 0, 0}, 0)) << "drawn on, yet not cleared";
+}
+
 TEST_F(ImmediateDrawing, MatrixCallsTakeExactNumbers) {
   auto modelview = [] {
     std::array<float, 16> m{};

@@ -44,7 +44,7 @@ TEST_F(TexturedDrawing, GradientCornersGoTopLeftTopRightBottomLeftBottomRight) {
   glCoreTextureGradientDraw(0, 0, 64, 64, white_, 0.25, 0.25, 0.75, 0.75, 0.0, list({red, green, blue, yellow}));
   EXPECT_THAT(std::vector<int>(glCore::carray, glCore::carray + 16),
               ElementsAre(255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255));
-  EXPECT_THAT(std::vector<float>(glCore::varray, glCore::varray + 8), ElementsAre(-32, 32, 32, 32, -32, -32, 32, -32));
+  EXPECT_THAT(std::vector<float>(glCore::varray, glCore::varray + 8), ElementsAre(0, 64, 64, 64, 0, 0, 64, 0));
   EXPECT_TRUE(near_rgb(rgb(0, 63), {255, 0, 0}, 12));
   EXPECT_TRUE(near_rgb(rgb(63, 63), {0, 255, 0}, 12));
   EXPECT_TRUE(near_rgb(rgb(0, 0), {0, 0, 255}, 12));
@@ -86,7 +86,7 @@ TEST_F(TexturedDrawing, ClippedQuadIsCutWithItsTextureCoordinates) {
   glCoreClipPush(0, 0, 100, 100);
   Value t = row_texture({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}});
   glCoreTextureDraw(-50, 10, 100, 10, t, 0, 0, 1, 1, 0);
-  EXPECT_THAT(std::vector<float>(glCore::varray, glCore::varray + 8), ElementsAre(-25, 5, 25, 5, -25, -5, 25, -5));
+  EXPECT_THAT(std::vector<float>(glCore::varray, glCore::varray + 8), ElementsAre(0, 20, 50, 20, 0, 10, 50, 10));
   EXPECT_THAT(std::vector<float>(glCore::tarray, glCore::tarray + 8), ElementsAre(0.5, 1, 1, 1, 0.5, 0, 1, 0));
   EXPECT_TRUE(near_rgb(rgb(0, 12), {0, 0, 255}, 0));  // u 0.5..0.75: the third texel
   EXPECT_TRUE(near_rgb(rgb(24, 12), {0, 0, 255}, 0));
@@ -98,7 +98,7 @@ TEST_F(TexturedDrawing, ClippedQuadIsCutWithItsTextureCoordinates) {
   glCoreTextureDraw(100, 10, 10, 10, t, 0, 0, 1, 1, 0);  // only touches the edge: no draw at all
   EXPECT_EQ(glCore::vindex, 0);
   glCoreTextureDraw(60, 60, 20, 10, t, 0, 0, 1, 1, 0);  // wholly inside: unchanged
-  EXPECT_THAT(std::vector<float>(glCore::varray, glCore::varray + 8), ElementsAre(-10, 5, 10, 5, -10, -5, 10, -5));
+  EXPECT_THAT(std::vector<float>(glCore::varray, glCore::varray + 8), ElementsAre(60, 70, 80, 70, 60, 60, 80, 60));
   EXPECT_THAT(std::vector<float>(glCore::tarray, glCore::tarray + 8), ElementsAre(0, 1, 1, 1, 0, 0, 1, 0));
 }
 

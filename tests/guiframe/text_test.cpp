@@ -49,6 +49,27 @@ TEST(Font, WidthRoundsUpOnceAndSkipsMissing) {
   EXPECT_EQ(write(stringheight(Value(""), font)), "(0.0 0.0)");
 }
 
+// Each code's first glyph counts, also beyond the first 256 codes and for codes that the font
+// lists twice; a glyph whose measures are not numbers fails only the texts that use it.
+TEST(Font, GlyphsByCode) {
+  Value font = list({list({Value('a'), img(5, 10)}), list({Value('a'), img(9, 10)}), list({Value(0x20AC), img(7, 10)}),
+                     list({Value(0x1F600), img(11, 10)}), list({Value('z'), list({Value("wide"), Value(10)})})});
+  struct {
+    const char* name;
+    std::u32string text;
+    const char* width;
+  } cases[] = {
+      {"first of two", U"a", "5"},
+      {"euro sign", U"\u20AC", "7"},
+      {"beyond the first plane", U"\U0001F600", "11"},
+      {"all three", U"a\u20AC\U0001F600", "23"},
+      {"missing codes", U"bq\u20AD", "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(write(stringwidth(Value::string(c.text), font)), c.width) << c.name;
+  EXPECT_THROW(stringwidth(Value("az"), font), Error);
+  EXPECT_EQ(write(stringwidth(Value("a"), font)), "5") << "the font still works";
+}
+
 TEST(Font, HeightFromGlyphZeroOrFirst) {
   EXPECT_EQ(write(fontheight(simple_font())), "10.0");
   Value with0 = list({list({Value('a'), img(5, 10)}), list({Value(0), img(1, 24)})});

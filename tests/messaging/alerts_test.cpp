@@ -301,6 +301,37 @@ TEST_F(AlertsTest, BadgeCountsAndColoursByPriority) {
   }
 }
 
+// The badge's figures follow every write of either list, also an answer made in place.
+TEST_F(AlertsTest, BadgeFollowsEveryWriteOfTheLists) {
+  const Value main("main");
+  Value page = list({Value(T0), Value("OR1"), Value("x"), Value(3), Value(false)});
+  store_set(main, Value("AlertMessages"),
+            list({page, list({Value(T0), Value("OR2"), Value("y"), Value(2), Value(false)})}));
+  store_set(main, Value("ChatMessages"), Value::null());
+  struct Step {
+    const char* name;
+    std::function<void()> write;
+    int count, highest;
+  } steps[] = {
+      {"stored", [] {}, 2, 3},
+      {"answered in place", [&] { EXPECT_TRUE(alert_markseen(page, Value("OK"))); }, 1, 2},
+      {"a chat put in front",
+       [&] {
+         store_update(main, Value("ChatMessages"), [](const Value& chats) {
+           return Value::cons(list({Value(T0), Value("A"), Value("hi"), Value(0)}), chats);
+         });
+       },
+       2, 2},
+      {"alerts cleared", [&] { store_clear(main, Value("AlertMessages")); }, 1, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.write();
+    EXPECT_EQ(unanswered_message_number_get(), step.count);
+    EXPECT_EQ(unanswered_message_highest_priority_value_get(), step.highest);
+  }
+}
+
 TEST_F(AlertsTest, AgesAsShownBesideARecord) {
   const std::pair<double, const char*> cases[] = {{30, ""},         {-5, ""},         {31, "31sec"}, {59.9, "59sec"},
                                                   {60, "1min"},     {3599, "59min"},  {3600, "1hr"}, {86399, "23hr"},

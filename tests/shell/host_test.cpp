@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -90,6 +92,29 @@ TEST_F(Host, WindowOpensAtTheChosenSizeOnlyAfterTheInitHook) {
   EXPECT_FALSE(window_during_init);
   EXPECT_EQ(ws_window_width(), 320);
   EXPECT_EQ(ws_window_height(), 480);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAVIMO_OWN_ALLOCATOR 1
+#endif
+
+// The buffers that a frame allocates and frees stay in the process: a block of a few MiB comes
+// from the heap, not from a mapping of its own, and freeing it does not shrink the heap.
+TEST_F(Host, FreedFrameMemoryStaysInTheProcess) {
+#ifdef TAVIMO_OWN_ALLOCATOR
+  GTEST_SKIP() << "the sanitizer's allocator ignores glibc's thresholds";
+#else
+  host_start(WsFace::Offscreen);
+  const size_t block = HOST_MMAP_THRESHOLD / 2;
+  size_t mapped = mallinfo2().hblks;
+  void* p = malloc(block);
+  ASSERT_NE(p, nullptr);
+  static_cast<volatile char*>(p)[block - 1] = 1;
+  EXPECT_EQ(mallinfo2().hblks, mapped) << "the block was mapped on its own";
+  void* top = sbrk(0);
+  free(p);
+  EXPECT_EQ(sbrk(0), top) << "freeing the block gave the heap's top back";
+#endif
 }
 
 TEST_F(Host, ApplicationWithoutADrawingSizeGetsTheScreenSize) {

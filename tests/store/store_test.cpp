@@ -75,6 +75,25 @@ TEST_F(StoreCore, SetWritesValueAndTimeAndReplacesWholeEntry) {
   EXPECT_EQ(w(store_ref(s, 1.0)), "\"one point zero\"");
 }
 
+// Every write makes a new entry, even of the same value at the same time; reading keeps it.
+TEST_F(StoreCore, EntryIsNewAfterEveryWrite) {
+  Value list_value = list({Value(1), Value(2)});
+  store_set(s, "l", list_value);
+  Value first = store_entry(s, "l");
+  EXPECT_EQ(w(first), "((1 2) . 1000.0)");
+  store_ref(s, "l");
+  EXPECT_TRUE(store_entry(s, "l").identical(first));
+  store_set(s, "l", list_value);
+  Value second = store_entry(s, "l");
+  EXPECT_FALSE(second.identical(first));
+  store_update(s, "l", [](const Value& v) { return v; });
+  EXPECT_FALSE(store_entry(s, "l").identical(second));
+  EXPECT_TRUE(store_entry(s, "l").car().identical(list_value));
+  store_clear(s, "l");
+  EXPECT_FALSE(store_entry(s, "l").truthy());
+  EXPECT_FALSE(store_entry(Value("no such store"), "l").truthy());
+}
+
 TEST_F(StoreCore, SettingFalseRemovesTheKeyFromDataAndCategories) {
   store_set(s, "k", 1, "c");
   Value r = store_set(s, "k", false);
