@@ -480,7 +480,10 @@ class Reader {
     e.size = size;
     e.open = false;
   }
-  Value done(Value v) { return transform_ ? (*transform_)(v) : v; }
+  Value done(Value v) {
+    if (transform_) return (*transform_)(v);
+    return v;  // moved, where a conditional expression would copy
+  }
   // Indexes a finished object and hands it on.
   Value indexed(Value v) {
     index(v);
@@ -581,15 +584,22 @@ Value Reader::pair(int depth) {
   const Value* last = nullptr;  // where the chain's last pair is held
   for (;;) {
     count(1);
-    Value cell = Value::cons(false, false);
-    size_t at = index(cell, 1, true);
-    Value first = value(depth + 1);
-    links.push_back({at, last_size_});
     if (transform_) {
+      Value cell = Value::cons(false, false);
+      size_t at = index(cell, 1, true);
+      Value first = value(depth + 1);
+      links.push_back({at, last_size_});
       chain.emplace_back(std::move(cell), std::move(first));
     } else {
-      cell.set_car(std::move(first));
-      settle(cell.car());
+      // The pair takes its index before its first component is read, but nothing can refer to it
+      // until the chain is closed: it is made once that component is there.
+      auto& entries = scratch_->entries;
+      entries.push_back({Value(), nullptr, 1, true, true});
+      size_t at = entries.size() - 1;
+      Value first = value(depth + 1);
+      links.push_back({at, last_size_});
+      Value cell = Value::cons(std::move(first), Value());
+      if (pending_ != NONE) settle(cell.car());
       if (!last) {
         head = std::move(cell);
         last = &head;
@@ -615,8 +625,10 @@ Value Reader::pair(int depth) {
   links.resize(base);
   last_size_ = size;
   if (!transform_) {
-    last->set_cdr(std::move(rest));
-    settle(last->cdr());
+    if (!rest.is_null()) {  // a new pair's rest is already the empty list
+      last->set_cdr(std::move(rest));
+      if (pending_ != NONE) settle(last->cdr());
+    }
     return finished(std::move(head), head_at);
   }
   for (size_t i = chain.size(); i-- > 0;) {
