@@ -499,15 +499,18 @@ class Reader {
     if (len == 0x0f) len = varint();
     need(len);
     spend(uint64_t{len} * sizeof(char32_t));
+    // The usual text: every code one byte, taken in one widening copy.
+    const uint8_t* b = p_ + pos_;
+    size_t ascii = 0;
+    while (ascii < len && b[ascii] < 0x80) ascii++;
+    if (ascii == len) {
+      pos_ += len;
+      return std::u32string(b, b + len);
+    }
     std::u32string s(len, U'\0');
     for (size_t i = 0; i < len; i++) {
-      uint32_t c;
-      if (pos_ < n_ && p_[pos_] < 0x80) {  // one-byte codes, the usual case
-        c = p_[pos_++];
-      } else {
-        c = varint();
-        if (c > CHAR_MAX_CODE) malformed();
-      }
+      uint32_t c = varint();
+      if (c > CHAR_MAX_CODE) malformed();
       s[i] = c;
     }
     return s;

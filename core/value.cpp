@@ -90,14 +90,12 @@ T* obj_of(const Value& v, Kind k, const char* what) {
 }
 
 // Objects whose count reached zero are dropped here, one at a time, so that long chains of
-// pairs are freed without recursion.
+// pairs are freed without recursion: inside a drop, an object's contents join the one queue.
 thread_local std::vector<Value>* drop_queue = nullptr;
 
 void destroy(Obj* o) {
   if (drop_queue) {
-    std::vector<Value> tmp;
-    o->drain(tmp);
-    for (auto& v : tmp) drop_queue->push_back(std::move(v));
+    o->drain(*drop_queue);  // draining only moves and copies: nothing is dropped meanwhile
     delete o;
     return;
   }
