@@ -240,11 +240,13 @@ inline void rounds(const Context& c, uint8_t* data) {
 }  // namespace
 
 void encipher_blocks(const Context& c, uint8_t* data, size_t blocks) {
+  for (; blocks >= 8; blocks -= 8, data += 64) rounds<8, true>(c, data);
   for (; blocks >= 4; blocks -= 4, data += 32) rounds<4, true>(c, data);
   for (; blocks > 0; blocks--, data += 8) rounds<1, true>(c, data);
 }
 
 void decipher_blocks(const Context& c, uint8_t* data, size_t blocks) {
+  for (; blocks >= 8; blocks -= 8, data += 64) rounds<8, false>(c, data);
   for (; blocks >= 4; blocks -= 4, data += 32) rounds<4, false>(c, data);
   for (; blocks > 0; blocks--, data += 8) rounds<1, false>(c, data);
 }

@@ -159,7 +159,7 @@ TEST(Blowfish, AgreesWithOpenSSL) {
   }
 }
 
-// Runs of blocks go through several blocks side by side: each block must come out as the
+// Runs of blocks go through eight or four blocks side by side: each block must come out as the
 // one-block cipher gives it, whatever the run's length and wherever a block stands in it.
 TEST(Blowfish, BlockRunsMatchTheOneBlockCipher) {
   std::mt19937 rng(11);
