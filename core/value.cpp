@@ -33,9 +33,11 @@ struct SymbolObj : Obj {
 };
 struct PairObj : Obj {
   Value car, cdr;
+  // The rest goes in first, so that the queue, taken from its end, drops each element before
+  // moving along the list and stays short for a list of lists.
   void drain(std::vector<Value>& out) override {
-    out.push_back(std::move(car));
     out.push_back(std::move(cdr));
+    out.push_back(std::move(car));
   }
 };
 struct VectorObj : Obj {
