@@ -93,7 +93,7 @@ class IndexTable {
     uint32_t index;
     uint32_t generation;  // the call that filled the slot
   };
-  // Slots kept between calls: room for 32768 shared objects, a 512 KiB table.
+  // Slots kept between calls: room for 16384 shared objects, a 512 KiB table.
   static constexpr size_t KEEP_SLOTS = size_t{1} << 15;
 
   size_t hash(uint64_t k) const { return static_cast<size_t>((k * 0x9e3779b97f4a7c15ull) >> shift_); }
