@@ -1,6 +1,7 @@
 #include "comms/selftest.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -27,9 +28,19 @@ std::mt19937_64& rng() {
 // A number from 0 to bound - 1.
 int below(int bound) { return static_cast<int>(rng()() % static_cast<uint64_t>(bound)); }
 
+// Eight bytes from each draw of the generator.
 Value random_bytes(size_t n) {
   std::vector<uint8_t> v(n);
-  for (auto& b : v) b = static_cast<uint8_t>(rng()());
+  auto& r = rng();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x = r();
+    std::memcpy(v.data() + i, &x, 8);
+  }
+  if (i < n) {
+    uint64_t x = r();
+    std::memcpy(v.data() + i, &x, n - i);
+  }
   return Value::u8vector(std::move(v));
 }
 

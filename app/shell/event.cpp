@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/shell/hooks.h"
 #include "app/shell/menu.h"
 #include "app/shell/popup.h"
 #include "app/shell/priority.h"
@@ -206,6 +207,7 @@ Value app_containers() {
 }
 
 void app_event(int type, int x, int y) {
+  server_lookup_check(false);
   if (type == EVENT_KEYRELEASE && x == EVENT_KEYESCAPE) terminate();
   if (type == EVENT_KEYRELEASE) chat_typing(x, y);
   if (type == EVENT_BATTERY) {

@@ -1,4 +1,5 @@
-// The event hook: called with every event after EVENT_INIT. It does the shell's timed work by
+// The event hook: called with every event after EVENT_INIT. It first looks whether the look-up of
+// the server names has ended (server_lookup_check), then does the shell's timed work by
 // comparing the current time (sys::now) with stored times - chat typing, the battery level, the
 // waveform and trend refresh, the menu badges, the pop-up, the battery log, the connection
 // watchdog, the expiry of a room offer and the menu title - then hands the event to the

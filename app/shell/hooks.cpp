@@ -42,7 +42,21 @@ void no_connection_screen() {
   show_popup();
 }
 
+// Whether the init hook showed the login screen while the look-up of the server names was still
+// running.
+bool lookup_awaited = false;
+
 }  // namespace
+
+bool server_lookup_check(bool wait) {
+  if (shell::no_connection) return false;
+  if (!lookup_awaited) return true;
+  if (!server_lookup_settle(wait)) return false;
+  lookup_awaited = false;
+  if (rupi::zelh_addr.truthy()) return true;
+  no_connection_screen();
+  return false;
+}
 
 void app_init(int, int) {
   if (desktop_platform_p(system_platform().utf8())) make_window(Value(320), Value(480));
@@ -50,7 +64,10 @@ void app_init(int, int) {
   make_store(Value("main"));
   init_gui_menu();
   init_gui_popup();
-  if (rupi::addr.truthy()) {
+  // A look-up still running shows the login screen; the event hook turns it into the
+  // no-connection screen should the production server's name not resolve.
+  lookup_awaited = !server_lookup_settle(false);
+  if (lookup_awaited || rupi::addr.truthy()) {
     init_gui_login();
     audiofile_init();
     struct {
@@ -85,6 +102,7 @@ void app_suspend() {
 void app_resume() { glgui_resume(); }
 
 void app_hooks_register() {
+  lookup_awaited = false;
   auto int_of = [](const Value& v) { return static_cast<int>(v.to_int()); };
   tavimo::main(Value::procedure("app-init", 2, 2,
                                 [int_of](std::span<const Value> a) {

@@ -6,6 +6,7 @@
 
 #include "app/shell/comm.h"
 #include "app/shell/door.h"
+#include "app/shell/hooks.h"
 #include "app/shell/login_screen.h"
 #include "app/shell/menu.h"
 #include "app/shell/messages.h"
@@ -91,6 +92,8 @@ bool login_accept(const Value& reply) {
 }
 
 void login_attempt() {
+  // The server addresses are needed now: a look-up still running is waited for.
+  if (!server_lookup_check(true)) return;
   Value key = store_ref(MAIN(), Value("Key"), Value(""));
   std::string pin = key.is_string() ? key.utf8() : std::string();
   std::string threshold = rupi::demo_threshold.is_string() ? rupi::demo_threshold.utf8() : std::string();

@@ -16,7 +16,9 @@ namespace tavimo {
 
 // The attempt of the fourth digit: chooses the server, sends "LOGIN" with "Key" of store "main"
 // and accepts or refuses the reply. Blocks the GUI thread until the reply or the transport's
-// time-out.
+// time-out, and first until the look-up of the server names has ended when it is still running;
+// when that look-up did not find the production server, the no-connection screen takes over and
+// nothing is sent.
 void login_attempt();
 
 // Stores what a "LOGIN" reply holds, through the door: "UserName", "LastUpdateTime",

@@ -6,13 +6,13 @@
 #include <sys/socket.h>
 #include <sysexits.h>
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <tuple>
 
 #include "app/resources/app_resources.h"
 #include "app/shell/hooks.h"
@@ -77,8 +77,8 @@ std::function<std::string(const std::string&)> host_resolver = resolve;
 
 namespace {
 
-// One look-up on a thread of its own, so that a name server that never answers costs the caller
-// no more than its wait. A look-up that outlives the wait finishes unobserved.
+// One name's look-up, on a thread of its own, so that a name server that never answers costs the
+// caller no more than its wait. A look-up that outlives the wait finishes unobserved.
 struct Lookup {
   std::mutex m;
   std::condition_variable done_cv;
@@ -88,11 +88,17 @@ struct Lookup {
 
 }  // namespace
 
-std::vector<Value> host_addresses(const std::vector<Value>& names, double seconds) {
+struct HostLookup::Names {
   std::vector<std::shared_ptr<Lookup>> lookups;
+  std::chrono::steady_clock::time_point deadline;
+};
+
+HostLookup::HostLookup(const std::vector<Value>& names, double seconds) : names_(std::make_unique<Names>()) {
+  names_->deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(seconds));
   for (const Value& name : names) {
     auto l = std::make_shared<Lookup>();
-    lookups.push_back(l);
+    names_->lookups.push_back(l);
     if (!name.is_string()) {
       l->done = true;
       continue;
@@ -105,22 +111,74 @@ std::vector<Value> host_addresses(const std::vector<Value>& names, double second
       l->done_cv.notify_all();
     }).detach();
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  std::vector<Value> out;
+}
+
+HostLookup::~HostLookup() = default;
+
+bool HostLookup::ended() const {
+  if (std::chrono::steady_clock::now() >= names_->deadline) return true;
+  for (auto& l : names_->lookups) {
+    std::lock_guard<std::mutex> lock(l->m);
+    if (!l->done) return false;
+  }
+  return true;
+}
+
+void HostLookup::wait() const {
   blocking([&] {
-    for (auto& l : lookups) {
+    for (auto& l : names_->lookups) {
       std::unique_lock<std::mutex> lock(l->m);
-      l->done_cv.wait_until(lock, deadline, [&] { return l->done; });
+      l->done_cv.wait_until(lock, names_->deadline, [&] { return l->done; });
     }
   });
-  for (auto& l : lookups) {
+}
+
+std::vector<Value> HostLookup::addresses() const {
+  std::vector<Value> out;
+  for (auto& l : names_->lookups) {
     std::lock_guard<std::mutex> lock(l->m);
     out.push_back(l->done && !l->address.empty() ? Value(l->address) : Value(false));
   }
   return out;
 }
 
+std::vector<Value> host_addresses(const std::vector<Value>& names, double seconds) {
+  HostLookup lookup(names, seconds);
+  lookup.wait();
+  return lookup.addresses();
+}
+
 Value host_address(const Value& name) { return host_addresses({name}).front(); }
+
+namespace {
+
+// The look-up of the two server names that the start-up began, until it is settled.
+std::unique_ptr<HostLookup> server_lookup;
+// The two names as the environment gave them.
+std::array<std::string, 2> server_names;
+
+}  // namespace
+
+bool server_lookup_settle(bool wait) {
+  if (!server_lookup) return true;
+  if (wait)
+    server_lookup->wait();
+  else if (!server_lookup->ended())
+    return false;
+  std::vector<Value> found = server_lookup->addresses();
+  server_lookup.reset();
+  rupi::zelh_addr = found[0];
+  rupi::demo_addr = found[1];
+  rupi::addr = rupi::zelh_addr;
+  const char* what[] = {"TAVIMO_SERVER", "TAVIMO_DEMO_SERVER"};
+  for (size_t i = 0; i < 2; ++i) {
+    if (found[i].truthy()) continue;
+    std::string line = "the Velquor host " + server_names[i] + " (" + what[i] + ") does not resolve";
+    log_error(line);
+    fprintf(stderr, "tavimo: %s\n", line.c_str());
+  }
+  return true;
+}
 
 namespace {
 
@@ -155,18 +213,12 @@ void app_definitions() {
   rupi::demo_hostname = Value(site.demo_server);
   rupi::demo_threshold = Value(site.demo_below);
 
-  // Both names at once, each bounded by LOOKUP_SECONDS.
-  std::vector<Value> found = host_addresses({rupi::hostname, rupi::demo_hostname});
-  rupi::zelh_addr = found[0];
-  rupi::demo_addr = found[1];
+  // Both names at once, in the background: the window opens without waiting for them.
+  server_lookup = std::make_unique<HostLookup>(std::vector<Value>{rupi::hostname, rupi::demo_hostname});
+  server_names = {site.server, site.demo_server};
+  rupi::zelh_addr = Value(false);
+  rupi::demo_addr = Value(false);
   rupi::addr = rupi::zelh_addr;
-  for (const auto& [name, addr, what] : {std::tuple{site.server, found[0], "TAVIMO_SERVER"},
-                                         std::tuple{site.demo_server, found[1], "TAVIMO_DEMO_SERVER"}}) {
-    if (addr.truthy()) continue;
-    std::string line = std::string("the Velquor host ") + name + " (" + what + ") does not resolve";
-    log_error(line);
-    fprintf(stderr, "tavimo: %s\n", line.c_str());
-  }
 
   rupi::key = Value::u8vector(site.key.data(), site.key.size());
   rupi::last_wave_request = 0.0;

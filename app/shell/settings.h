@@ -3,13 +3,14 @@
 // screen containers (false until their screen is built).
 //
 // app_definitions() is the application module's start-up: it builds the images and fonts, sets
-// every value here (looking the two server names up on the way) and registers the five hooks.
-// A malformed TAVIMO_RPC_KEY ends the process here with status EX_CONFIG (78), the reason on
-// standard error and in the log; a server name that does not resolve is named in both.
+// every value here (starting the look-up of the two server names on the way) and registers the
+// five hooks. A malformed TAVIMO_RPC_KEY ends the process here with status EX_CONFIG (78), the
+// reason on standard error and in the log.
 // It runs once, while the first event is delivered and before the init hook.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,19 +104,46 @@ constexpr double wave_update_frequency = 0.1;
 
 }  // namespace rupi
 
-// The most seconds that the start-up waits for the look-up of the server names.
+// The most seconds that the look-up of the server names may take.
 constexpr double LOOKUP_SECONDS = 3.0;
 
-// The first IPv4 address of each host name as text ("127.0.0.1"), or false when the name does not
-// resolve, has no address, the look-up fails in any way or does not end within `seconds`. The
-// names are looked up at the same time, so the whole call waits at most `seconds`. Nothing is
-// logged.
-// The look-up that host_addresses runs for each name: the first IPv4 address of a host name as
-// text, or the empty string (getaddrinfo; tests put another in its place).
+// The look-up that each name gets: the first IPv4 address of a host name as text, or the empty
+// string (getaddrinfo; tests put another in its place).
 extern std::function<std::string(const std::string&)> host_resolver;
 
+// Host names looked up at the same time, each on a thread of its own; the constructor returns at
+// once. The look-up has ended when every name has answered or `seconds` have passed, whichever
+// comes first. A look-up that outlives its wait finishes unobserved. Nothing is logged.
+class HostLookup {
+ public:
+  HostLookup(const std::vector<Value>& names, double seconds = LOOKUP_SECONDS);
+  ~HostLookup();
+  HostLookup(const HostLookup&) = delete;
+  HostLookup& operator=(const HostLookup&) = delete;
+  // Whether the look-up has ended; never waits.
+  bool ended() const;
+  // Waits until it has ended, without holding the runtime lock meanwhile.
+  void wait() const;
+  // The first IPv4 address of each name as text ("127.0.0.1"), in the order given, or false for a
+  // name that is not a string, does not resolve, has no address, fails in any way or has not
+  // answered yet.
+  std::vector<Value> addresses() const;
+
+ private:
+  struct Names;
+  std::unique_ptr<Names> names_;
+};
+
+// The addresses of a HostLookup of `names` once it has ended.
 std::vector<Value> host_addresses(const std::vector<Value>& names, double seconds = LOOKUP_SECONDS);
 Value host_address(const Value& name);
+
+// The look-up of the two server names, which app_definitions starts without waiting for it.
+// Whether it is settled: true once the look-up has ended (waiting for that first when `wait`), and
+// when no look-up was started. The call that finds it ended sets rupi::zelh_addr, rupi::demo_addr
+// and rupi::addr (all false until then) and names each host that did not resolve on standard
+// error and in the log.
+bool server_lookup_settle(bool wait);
 
 // The application module's start-up (see above). Each run starts from scratch, apart from the
 // textures, which are registered once per process.

@@ -18,7 +18,7 @@ namespace keypad {
 Value default_, simplified, numeric, calculator;
 }
 namespace inputpane {
-Value focuscolor, offset, prevkey, prevvalue;
+Value focuscolor, prevkey, prevvalue;
 namespace keypad {
 Value integer, real, ascii;
 }
@@ -179,7 +179,6 @@ void glgui_load() {
   inputpane::keypad::integer = list({list({row("123"), row("456"), row("789"), row("0")})});
   inputpane::focuscolor = color_shade(Orange, Value(0.6));
   inputpane::keypad::real = list({list({row("123"), row("456"), row("789"), row(".0")})});
-  inputpane::offset = Value(0);
   inputpane::prevkey = Value(false);
   inputpane::prevvalue = Value(false);
   Value tsp = list({toggle, space});

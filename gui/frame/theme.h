@@ -34,7 +34,7 @@ namespace keypad {
 extern Value default_, simplified, numeric, calculator;
 }
 namespace inputpane {
-extern Value focuscolor, offset, prevkey, prevvalue;
+extern Value focuscolor, prevkey, prevvalue;
 namespace keypad {
 extern Value integer, real, ascii;
 }

@@ -10,10 +10,11 @@ namespace tavimo::glgui {
 
 WidgetKind::WidgetKind(std::string name, DrawFn draw, InputFn input, std::initializer_list<Prop> defaults)
     : name_(std::move(name)), defaults_(defaults) {
-  draw_handle_ = Value::procedure("glgui:" + name_ + "-draw", 2, 2, [draw](std::span<const Value> a) {
-    draw(a[0], a[1]);
-    return Value::void_();
-  });
+  if (draw)
+    draw_handle_ = Value::procedure("glgui:" + name_ + "-draw", 2, 2, [draw](std::span<const Value> a) {
+      draw(a[0], a[1]);
+      return Value::void_();
+    });
   if (input)
     input_handle_ = Value::procedure("glgui:" + name_ + "-input", 5, 5, [input](std::span<const Value> a) {
       return Value(input(a[0], a[1], static_cast<int>(a[2].to_int()), a[3], a[4]));
@@ -30,7 +31,7 @@ Value WidgetKind::add(const Value& g, std::initializer_list<Prop> props) const {
   std::vector<Value> all;
   for (auto& p : defaults_) all.insert(all.end(), {p.key, p.value});
   for (auto& p : props) all.insert(all.end(), {p.key, p.value});
-  all.insert(all.end(), {key::draw_handle, draw_handle_});
+  if (draw_handle_.is_procedure()) all.insert(all.end(), {key::draw_handle, draw_handle_});
   if (input_handle_.is_procedure()) all.insert(all.end(), {key::input_handle, input_handle_});
   return glgui_widget_add(g, std::span<const Value>(all));
 }

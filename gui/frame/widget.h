@@ -25,7 +25,8 @@ struct Prop {
 class WidgetKind {
  public:
   // The handles are named "glgui:<name>-draw" and
-  // "glgui:<name>-input". A kind without input passes nullptr and its widgets hold no input handle.
+  // "glgui:<name>-input". A kind without input passes nullptr and its widgets hold no input handle;
+  // a kind that draws nothing itself (a composite of other widgets) passes nullptr as draw.
   WidgetKind(std::string name, DrawFn draw, InputFn input, std::initializer_list<Prop> defaults);
   WidgetKind(std::string name, DrawFn draw, ValueInputFn input, std::initializer_list<Prop> defaults);
   WidgetKind(std::string name, DrawFn draw, std::nullptr_t, std::initializer_list<Prop> defaults)

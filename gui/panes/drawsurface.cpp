@@ -63,8 +63,10 @@ void glarea::addpixel(const Value& area, const Value& channel, const Value& x, c
   Value buffer = tref(area, Value(100 + channel.to_int()));
   if (!buffer.is_u8vector()) return;
   int64_t w0 = tref(area, key::w0).to_int(), h0 = tref(area, key::h0).to_int();
-  int64_t offset = w0 * y.to_int() + x.to_int();
-  if (offset < 0 || offset >= w0 * h0) return;
+  int64_t px = x.to_int(), py = y.to_int();
+  // Each coordinate on its own: a pixel just past the right edge is not the first of the next row.
+  if (px < 0 || px >= w0 || py < 0 || py >= h0) return;
+  int64_t offset = w0 * py + px;
   buffer.bytes()[static_cast<size_t>(offset)] = static_cast<uint8_t>(std::clamp<int64_t>(value.to_int(), 0, 255));
 }
 
@@ -80,37 +82,31 @@ void glarea::lineto(const Value& area, const Value& channel, const Value& x0v, c
   int64_t du = steep ? dy : dx, dw = steep ? dx : dy;
   if (du == 0) return;
   double m = static_cast<double>(dw) / static_cast<double>(du);
-  double f = m - std::floor(m);
-  int64_t a = static_cast<int64_t>(std::trunc(static_cast<double>(v) * (1.0 - f)));
-  int64_t b = static_cast<int64_t>(std::trunc(static_cast<double>(v) * f));
   if (u0 > u1) {
     std::swap(u0, u1);
     std::swap(w0, w1);
   }
-  auto at = [&](int64_t u, int64_t w, int64_t ink) {
-    if (steep)
-      put(w, u, ink);
-    else
-      put(u, w, ink);
-  };
-  at(u0, w0 + 1, b);
-  at(u0, w0, v);
-  at(u1, w1 + 1, b);
-  at(u1, w1, v);
-  // Every column (row) strictly between the end points, each on the line through them, so that
-  // successive segments of a stroke join up.
-  double w = static_cast<double>(w0) + m;
-  for (int64_t u = u0 + 1; u < u1; u++) {
-    auto iw = static_cast<int64_t>(std::trunc(w));
+  // At each step along the major axis the line stands at minor position p: the pixel at floor(p)
+  // takes v * (1 - frac(p)) and, when the line reaches into it, its neighbour towards larger
+  // positions v * frac(p). The end points lie on whole positions and take the full ink; every step
+  // strictly between them is drawn, so the segments of a stroke join up.
+  auto step = [&](int64_t u, double p) {
+    double fl = std::floor(p);
+    double f = p - fl;
+    auto iw = static_cast<int64_t>(fl);
+    int64_t near_ink = static_cast<int64_t>(std::trunc(static_cast<double>(v) * (1.0 - f)));
+    int64_t far_ink = static_cast<int64_t>(std::trunc(static_cast<double>(v) * f));
     if (steep) {
-      put(iw, u, b);
-      put(iw + 1, u, a);
+      put(iw, u, near_ink);
+      if (f > 0.0) put(iw + 1, u, far_ink);
     } else {
-      put(u, iw + 1, a);
-      put(u, iw, b);
+      put(u, iw, near_ink);
+      if (f > 0.0) put(u, iw + 1, far_ink);
     }
-    w += m;
-  }
+  };
+  step(u0, static_cast<double>(w0));
+  step(u1, static_cast<double>(w1));
+  for (int64_t u = u0 + 1; u < u1; u++) step(u, static_cast<double>(w0) + m * static_cast<double>(u - u0));
 }
 
 bool glgui_drawingarea_addchannel(const Value& g, const Value& id, const Value& name, const Value& colour) {

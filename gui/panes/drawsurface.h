@@ -22,13 +22,15 @@ namespace tavimo {
 Value make_glarea(const Value& w, const Value& h);
 
 namespace glarea {
-// Sets the byte at offset w0 * y + x of the channel's buffer to value (limited to 0 .. 255). An
-// offset outside the buffer, or a channel that does not exist, writes nothing.
+// Sets pixel (x, y), the byte at offset w0 * y + x of the channel's buffer, to value (limited to
+// 0 .. 255). A pixel outside 0 .. w0 - 1 by 0 .. h0 - 1, or a channel that does not exist, writes
+// nothing.
 void addpixel(const Value& area, const Value& channel, const Value& x, const Value& y, const Value& value);
-// Draws a two-pixel-wide line from (x0, y0) to (x1, y1) in ink v with the pixel rule of addpixel.
-// Both inks of the line follow from the fractional part f of its slope: the pixel at the
-// truncated position takes v * f and its neighbour above (right of it for a steep line) v * (1 - f);
-// the end points take v with v * f beside them. A line whose end points coincide draws nothing.
+// Draws an anti-aliased line from (x0, y0) to (x1, y1) in ink v with the pixel rule of addpixel,
+// one step per column (per row for a steep line). Where the line stands at a fractional height p,
+// the pixel at floor(p) takes v * (1 - frac(p)) and the one above it (right of it for a steep
+// line) v * frac(p); a line on a whole row inks that row alone. The end points take v. A line
+// whose end points coincide draws nothing.
 void lineto(const Value& area, const Value& channel, const Value& x0, const Value& y0, const Value& x1, const Value& y1,
             const Value& v);
 }  // namespace glarea

@@ -57,6 +57,11 @@ Value make_glgui_inputpane(const Value& x, const Value& y, const Value& w, const
   glgui_widget_set(g, inputw, key::focus, Value(true));
   glgui_widget_set(g, inputw, key::align, Value(GUI_ALIGNCENTER));
   glgui_widget_set(g, notew, key::focus, Value(true));
+  // A key that changes an editor's text marks the text as the user's entry (see OK).
+  glgui_widget_set(g, inputw, key::aftercharcb, glgui::inputpane::edited_handle());
+  glgui_widget_set(g, notew, key::aftercharcb, glgui::inputpane::edited_handle());
+  pane_set(g, "InputPaneOffset", Value(0));
+  pane_set(g, "InputPaneEdited", Value(false));
   inputpane::makelist(g);
   glgui::inputpane::hideinput(g);
   return g;
@@ -110,7 +115,7 @@ void glgui_inputpane_reset(const Value& g, const Value& entries) {
 
 void glgui_inputpane_to_top(const Value& g) {
   set(g, "InputPanelistw", key::offset, Value(0));
-  inputpane::offset = Value(0);
+  pane_set(g, "InputPaneOffset", Value(0));
 }
 
 void glgui_inputpane_expand(const Value& g) { glgui::inputpane::expandcollapse(g, Value(true)); }
@@ -140,7 +145,7 @@ void hideinput(const Value& g) {
     set(g, k, key::hidden, Value(true));
   set(g, "InputPanelistw", key::y, Value(0));
   set(g, "InputPanelistw", key::h, pane(g, "InputPaneFullHeight"));
-  set(g, "InputPanelistw", key::offset, tavimo::inputpane::offset);
+  set(g, "InputPanelistw", key::offset, pane(g, "InputPaneOffset"));
 }
 
 Value inputishidden(const Value& g) { return get(g, "InputPaneokw", key::hidden); }

@@ -4,8 +4,9 @@
 // shortens the list to the space above it. Editors: a one-line input label with a keypad
 // (integer, real, ascii), a wrapped note label with the text keypad (note), date and time pickers
 // (date, datetime, time), and a choice list (choice, multichoice), always with OK and cancel
-// buttons. OK stores the editor's text under the entry's id (an empty text removes the value) and
-// calls the entry's hook with (g store); cancel drops the text. Submenu rows fold and unfold the
+// buttons. OK stores the editor's text under the entry's id and calls the entry's hook with
+// (g store); an editor left untouched keeps the stored value, and a text that the user emptied
+// (typed, then deleted again) removes it. Cancel drops the text. Submenu rows fold and unfold the
 // entries whose cond is their id, action rows call their hook, display rows only close an editor.
 //
 // Values are stored as text: dates as "%d-%m-%Y", times as "%H:%M", both as "%d-%m-%Y %H:%M",
@@ -13,15 +14,16 @@
 //
 // The pane keeps its state in its container under string keys: "InputPaneFullHeight",
 // "InputPaneInput" (an editor is open), "InputPaneStore", "InputPaneSrc" (the entries),
-// "InputPaneInputID" (the id being edited) and the widget ids "InputPanelistw",
+// "InputPaneInputID" (the id being edited), "InputPaneOffset" (the list's scroll position saved
+// when an editor opens and restored when editors close), "InputPaneEdited" (the open editor's
+// text was changed by the user) and the widget ids "InputPanelistw",
 // "InputPaneinputw", "InputPanenotew", "InputPanechoicew", "InputPanekeypadw",
 // "InputPanedatew", "InputPanetimew", "InputPanecancelw", "InputPaneokw". The entry list also
 // holds `lut` (the entry shown on each row), `ranges` (each row's (first . last) rows of its
 // entry) and `fnt`.
 //
-// inputpane::offset (the list's scroll position saved when an editor opens and restored when
-// editors close), inputpane::prevkey and inputpane::prevvalue (the id and former value of the
-// last entry stored with OK) are shared by every input pane.
+// inputpane::prevkey and inputpane::prevvalue (the id and former value of the last entry stored
+// with OK) are shared by every input pane.
 //
 // The keypad's key events travel through the event queue, so the pane's container must be among
 // the containers that the caller hands its events to.
@@ -66,6 +68,9 @@ void hideinput(const Value& g);
 Value inputishidden(const Value& g);
 // Opens the editor for an entry of the given type (a kind symbol or a type list).
 void showinput(const Value& g, const Value& type);
+// The editor labels' after-character callback (g id type x y): marks the open editor's text as
+// changed by the user.
+const Value& edited_handle();
 // The editor widgets' callbacks, each taking (g wgt ...).
 void choicecallback(const Value& g, const Value& wgt);
 void datecallback(const Value& g, const Value& wgt);

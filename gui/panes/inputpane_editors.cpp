@@ -3,6 +3,7 @@
 #include <string>
 
 #include "colour/colour.h"
+#include "core/log.h"
 #include "core/number.h"
 #include "core/numtext.h"
 #include "core/timetext.h"
@@ -13,6 +14,7 @@
 #include "gui/panes/inputentry.h"
 #include "gui/panes/inputpane.h"
 #include "gui/panes/inputpane_state.h"
+#include "gui/wheels/calendar.h"
 #include "store/store.h"
 
 namespace tavimo {
@@ -95,7 +97,7 @@ void glgui::inputpane::showinput(const Value& g, const Value& type) {
   set(g, "InputPanechoicew", key::hidden, Value(true));
   set(g, "InputPanechoicew", key::current, Value(-1));
   set(g, "InputPanechoicew", key::offset, Value(0));
-  tavimo::inputpane::offset = get(g, "InputPanelistw", key::offset);
+  pane_set(g, "InputPaneOffset", get(g, "InputPanelistw", key::offset));
 
   if (any_kind(kind, {"integer", "real", "ascii", "date", "datetime", "time", "choice", "multichoice"})) {
     set(g, "InputPanelistw", key::y, Value(224));
@@ -149,8 +151,14 @@ void glgui::inputpane::showinput(const Value& g, const Value& type) {
       Value secs = is_kind(kind, "datetime") ? string_to_seconds(text, "%d-%m-%Y %H:%M")
                    : is_kind(kind, "date")   ? string_to_seconds(text, "%d-%m-%Y")
                                              : string_to_seconds("01-01-1970 " + text, "%d-%m-%Y %H:%M");
-      if (isdate) set(g, "InputPanedatew", key::value, secs);
-      if (istime) set(g, "InputPanetimew", key::value, secs);
+      // A text that does not read as a date or time gives the failure result, an instant in 2106:
+      // the pickers keep what they show rather than jump there.
+      if (secs.is_fixnum() && secs.as_fixnum() != glgui::calendar::kFailure) {
+        if (isdate) set(g, "InputPanedatew", key::value, secs);
+        if (istime) set(g, "InputPanetimew", key::value, secs);
+      } else {
+        log_warning("inputpane: stored value of ", editing, " does not read as ", kind, ": ", value);
+      }
     }
   }
   if (any_kind(kind, {"choice", "multichoice"})) {
@@ -166,6 +174,7 @@ void glgui::inputpane::showinput(const Value& g, const Value& type) {
     set(g, "InputPanechoicew", key::list, rows.finish());
   }
   set(g, "InputPaneinputw", key::label, Value(""));
+  pane_set(g, "InputPaneEdited", Value(false));
 }
 
 void glui::inputpane::okcb(const Value& g, const Value&) {
@@ -179,7 +188,10 @@ void glui::inputpane::okcb(const Value& g, const Value&) {
   Value text = get(g, is_kind(kind, "note") ? "InputPanenotew" : "InputPaneinputw", key::label);
   tavimo::inputpane::prevkey = id;
   tavimo::inputpane::prevvalue = store_ref(store, id, Value(false));
-  store_set(store, id, text.is_string() && !text.str().empty() ? text : Value(false));
+  // An editor that nobody typed in, turned or tapped keeps the entry's value; an entry emptied by
+  // the user (typed text deleted again) removes it.
+  if (pane(g, "InputPaneEdited").truthy())
+    store_set(store, id, text.is_string() && !text.str().empty() ? text : Value(false));
   if (hook.truthy()) hook(g, store);
   set(g, "InputPaneinputw", key::label, Value(""));
   set(g, "InputPanelistw", key::current, Value(-1));
@@ -202,6 +214,7 @@ void glgui::inputpane::choicecallback(const Value& g, const Value& wgt) {
   std::u32string label = option.str();
   if (is_kind(type.car(), "multichoice")) label = old + (old.empty() ? U"" : U",") + option.str();
   set(g, "InputPaneinputw", key::label, Value::string(label));
+  pane_set(g, "InputPaneEdited", Value(true));
 }
 
 void glgui::inputpane::datecallback(const Value& g, const Value&) {
@@ -209,6 +222,7 @@ void glgui::inputpane::datecallback(const Value& g, const Value&) {
   if (!get(g, "InputPanetimew", key::hidden).truthy())
     date += " " + seconds_to_string(get(g, "InputPanetimew", key::value), "%H:%M");
   set(g, "InputPaneinputw", key::label, Value(date));
+  pane_set(g, "InputPaneEdited", Value(true));
 }
 
 void glgui::inputpane::timecallback(const Value& g, const Value&) {
@@ -216,6 +230,15 @@ void glgui::inputpane::timecallback(const Value& g, const Value&) {
   if (!get(g, "InputPanedatew", key::hidden).truthy())
     time = seconds_to_string(get(g, "InputPanedatew", key::value), "%d-%m-%Y") + " " + time;
   set(g, "InputPaneinputw", key::label, Value(time));
+  pane_set(g, "InputPaneEdited", Value(true));
+}
+
+const Value& glgui::inputpane::edited_handle() {
+  static const Value p = Value::procedure("glgui:inputpane:edited", 5, 5, [](std::span<const Value> a) {
+    pane_set(a[0], "InputPaneEdited", Value(true));
+    return Value::void_();
+  });
+  return p;
 }
 
 const Value& inputpane::callback_handle() {

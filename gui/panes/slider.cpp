@@ -1,6 +1,7 @@
 #include "gui/panes/slider.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/number.h"
 #include "core/numtext.h"
@@ -20,10 +21,24 @@ namespace {
 void set(const Value& g, const Value& id, const Value& key, const Value& v) { glgui_widget_set(g, id, key, v); }
 void set(const Value& g, const Value& id, const char* name, const Value& v) = delete;  // keys are key:: symbols
 
-// A number nearest to v that is a whole multiple of unit, halves to the even multiple.
-Value snap(const Value& v, const Value& unit) { return flo(num_round(v / unit) * unit * 1.0); }
+bool finite(const Value& v) { return v.is_real() && std::isfinite(v.to_double()); }
+
+// A number nearest to v that is a whole multiple of unit, halves to the even multiple. A unit of
+// zero (exact or not), or one so small that the multiple overflows, has no steps to snap to: v
+// comes back as it is, as a floating-point number.
+Value snap(const Value& v, const Value& unit) {
+  if (!finite(unit) || num_is_zero(unit)) return flo(v);
+  Value q = v / unit;
+  if (!finite(q)) return flo(v);
+  Value r = flo(num_round(q) * unit * 1.0);
+  return finite(r) ? r : flo(v);
+}
 
 Value clamp(const Value& v, const Value& lo, const Value& hi) { return num_min(hi, num_max(lo, v)); }
+
+// The fewest pixels of bar per tick label: a unit that is small against the range would otherwise
+// ask for more labels than the bar has pixels, each formatted and drawn on every frame.
+constexpr int kLabelSpacing = 4;
 
 // Draws an image record at its own size with its bottom-left corner at (x, y), tinted.
 void draw_icon(const Value& x, const Value& y, const Value& img, const Value& tint) {
@@ -31,8 +46,6 @@ void draw_icon(const Value& x, const Value& y, const Value& img, const Value& ti
   glCoreTextureDraw(x, y, list_ref(img, 0), list_ref(img, 1), list_ref(img, 2), list_ref(img, 3), list_ref(img, 4),
                     list_ref(img, 5), list_ref(img, 6), Value(0.0));
 }
-
-bool finite(const Value& v) { return v.is_real() && std::isfinite(v.to_double()); }
 
 }  // namespace
 
@@ -85,8 +98,74 @@ Value glgui_slider(const Value& g, const Value& x, const Value& y, const Value& 
 
 namespace glgui {
 
-void slider_draw(const Value& g, const Value& id) {
+SliderLayout slider_layout(const Value& g, const Value& id) {
+  SliderLayout l;
   Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
+  l.x = x;
+  l.y = y;
+  l.w = w;
+  l.h = h;
+  Value barh = wget(g, id, key::barh);
+  Value handlew = wget(g, id, key::handlew), handleh = wget(g, id, key::handleh);
+  Value showvalue = wget(g, id, key::showvalue), showlabels = wget(g, id, key::showlabels);
+  Value sprite = wget(g, id, key::sprite), sprite2 = wget(g, id, key::sprite2);
+  Value valmin = flo(wget(g, id, key::valmin)), valmax = flo(wget(g, id, key::valmax));
+  Value value = flo(wget(g, id, key::value));
+  Value unit = wget(g, id, key::unit);
+  Value hw = handlew / 2;
+
+  // The value as shown: snapped to the unit, not limited to the bounds.
+  l.shown = snap(value, unit);
+
+  // From the right: the value text, the right icon; then from the left: the handle's half width
+  // and the left icon. What is left is the bar.
+  if (showvalue.truthy()) {
+    l.valuex = x + (w - 54);
+    w = w - 56;
+  }
+  if (sprite2.truthy()) {
+    Value iw = list_ref(sprite2, 0), ih = list_ref(sprite2, 1);
+    l.icon2x = x + w - 5 - iw;
+    l.icon2y = y + (h - ih) / 2;
+    w = w - iw - 12;
+  }
+  x = x + (3 + hw);
+  w = w - (3 + hw);
+  if (sprite.truthy()) {
+    Value iw = list_ref(sprite, 0), ih = list_ref(sprite, 1);
+    l.iconx = x;
+    l.icony = y + (h - ih) / 2;
+    x = x + iw + 7;
+    w = w - iw - 12;
+  }
+  l.xmin = x;
+  l.xrange = w - 3 - hw;
+  // A bar of no length maps no pixels to values.
+  Value quotient = (valmax - valmin) / flo(l.xrange);
+  l.scale = finite(quotient) ? inexact_to_exact(quotient) : Value(0);
+
+  // An empty range has no position for the value: the handle stands at the left end.
+  Value frac = (l.shown - valmin) / (valmax - valmin);
+  if (!finite(frac)) frac = Value(0.0);
+  l.lw = l.xrange * frac;
+  l.handlex = l.xmin + l.lw - hw;
+
+  // Upwards: the label row, a 7-pixel gap and the handle, centred together in the height.
+  if (showlabels.truthy()) {
+    Value ext = stringheight(Value("1"), wget(g, id, key::labelfnt));
+    l.labelh = list_ref(ext, 0) + list_ref(ext, 1);
+    Value off = (h - (handleh + 7 + l.labelh)) / 2;
+    l.labely = y + off;
+    l.handley = y + off + l.labelh + 7;
+  } else {
+    l.handley = y + (h - handleh) / 2;
+  }
+  l.bary = l.handley + (handleh - barh) / 2;
+  return l;
+}
+
+void slider_draw(const Value& g, const Value& id) {
+  SliderLayout l = slider_layout(g, id);
   Value barh = wget(g, id, key::barh), barrounded = wget(g, id, key::barrounded);
   Value handlew = wget(g, id, key::handlew), handleh = wget(g, id, key::handleh);
   Value colorvalue = wget(g, id, key::colorvalue);
@@ -97,85 +176,30 @@ void slider_draw(const Value& g, const Value& id) {
   Value coloricon = wget(g, id, key::coloricon), coloricon2 = wget(g, id, key::coloricon2);
   Value sprite = wget(g, id, key::sprite), sprite2 = wget(g, id, key::sprite2);
   Value valmin = flo(wget(g, id, key::valmin)), valmax = flo(wget(g, id, key::valmax));
-  (void)wget(g, id, key::down);
-  Value value = flo(wget(g, id, key::value));
   Value unit = wget(g, id, key::unit);
-  Value hw = handlew / 2;
+  const Value &xmin = l.xmin, &xrange = l.xrange, &lw = l.lw, &bary = l.bary;
+  const Value &handlex = l.handlex, &handley = l.handley;
 
-  // The value as shown: snapped to the unit, not limited to the bounds.
-  Value v = num_round(value / unit) * unit;
-  Value text(float_to_autostring(v, Value(1)));
-
-  if (bgcolor.truthy()) draw_box(x, y, w, h, bgcolor);
-
-  if (showvalue.truthy()) {
-    Value valfnt = wget(g, id, key::valfnt);
-    draw_text_center(x + (w - 54), y, Value(54), h, text, valfnt, colorvalue);
-    w = w - 56;
-  }
-  if (sprite2.truthy()) {
-    Value iw = list_ref(sprite2, 0), ih = list_ref(sprite2, 1);
-    draw_icon(x + w - 5 - iw, y + (h - ih) / 2, sprite2, coloricon2);
-    w = w - iw - 12;
-  }
-  x = x + (3 + hw);
-  w = w - (3 + hw);
-  if (sprite.truthy()) {
-    Value iw = list_ref(sprite, 0), ih = list_ref(sprite, 1);
-    draw_icon(x, y + (h - ih) / 2, sprite, coloricon);
-    x = x + iw + 7;
-    w = w - iw - 12;
-  }
-  Value xmin = x;
-  Value xrange = w - 3 - hw;
-  // A bar of no length maps no pixels to values.
-  Value quotient = (valmax - valmin) / flo(xrange);
-  Value scale = finite(quotient) ? inexact_to_exact(quotient) : Value(0);
+  if (bgcolor.truthy()) draw_box(l.x, l.y, l.w, l.h, bgcolor);
+  if (showvalue.truthy())
+    draw_text_center(l.valuex, l.y, Value(54), l.h, Value(float_to_autostring(l.shown, Value(1))),
+                     wget(g, id, key::valfnt), colorvalue);
+  if (sprite2.truthy()) draw_icon(l.icon2x, l.icon2y, sprite2, coloricon2);
+  if (sprite.truthy()) draw_icon(l.iconx, l.icony, sprite, coloricon);
   set(g, id, key::xmin, xmin);
   set(g, id, key::xrange, xrange);
-  set(g, id, key::scale, scale);
-
-  // An empty range has no position for the value: the handle stands at the left end.
-  Value frac = (v - valmin) / (valmax - valmin);
-  if (!finite(frac)) frac = Value(0.0);
-  Value lw = xrange * frac;
-  Value handlex = xmin + lw - hw;
-
-  Value labelfnt = wget(g, id, key::labelfnt);
-  Value handley, yl, H;
-  if (showlabels.truthy()) {
-    Value ext = stringheight(Value("1"), labelfnt);
-    H = list_ref(ext, 0) + list_ref(ext, 1);
-    Value off = (h - (handleh + 7 + H)) / 2;
-    yl = y + off;
-    handley = y + off + H + 7;
-  } else {
-    handley = y + (h - handleh) / 2;
-  }
-  Value bary = handley + (handleh - barh) / 2;
+  set(g, id, key::scale, l.scale);
   set(g, id, key::barx, xmin);
   set(g, id, key::bary, bary);
   set(g, id, key::barw, xrange);
 
   if (showlabels.truthy()) {
+    Value labelfnt = wget(g, id, key::labelfnt);
     Value showticks = wget(g, id, key::showticks);
-    // Labels need a positive count of whole units and a positive spacing; anything else (a range
-    // below one unit, a reversed range, no bar) draws none rather than dividing by zero or
-    // stepping backwards for ever.
-    double q = (valmax - valmin).to_double() / flo(unit).to_double();
-    Value n = std::isfinite(q) ? fix(Value(q)) : Value(0);
-    if (n > 0) {
-      Value dx = xrange / n;
-      Value end = xmin + xrange;
-      if (dx > 0) {
-        Value t = xmin, lv = valmin;
-        while (t <= end) {
-          draw_text_center(t - dx / 2, yl, dx, H, Value(float_to_autostring(lv, Value(1))), labelfnt, colorvalue);
-          if (showticks.truthy()) draw_box(t, bary, Value(2), handley - bary, colorvalue);
-          t = t + dx;
-          lv = lv + unit;
-        }
-      }
+    for (const SliderTick& tick : slider_ticks(xmin, xrange, valmin, valmax, unit)) {
+      draw_text_center(tick.t - tick.dx / 2, l.labely, tick.dx, l.labelh,
+                       Value(float_to_autostring(tick.value, Value(1))), labelfnt, colorvalue);
+      if (showticks.truthy()) draw_box(tick.t, bary, Value(2), handley - bary, colorvalue);
     }
   }
 
@@ -198,14 +222,46 @@ void slider_draw(const Value& g, const Value& id) {
   set(g, id, key::handley, handley);
 }
 
+std::vector<SliderTick> slider_ticks(const Value& xmin, const Value& xrange, const Value& valmin, const Value& valmax,
+                                     const Value& unit) {
+  std::vector<SliderTick> ticks;
+  // Labels need a positive count of whole units and a positive spacing; anything else (a range
+  // below one unit, a reversed range, no bar, a zero unit) draws none rather than dividing by zero
+  // or stepping backwards for ever.
+  if (!finite(unit)) return ticks;
+  double q = (valmax - valmin).to_double() / flo(unit).to_double();
+  Value n = std::isfinite(q) ? fix(Value(q)) : Value(0);
+  if (!(n > 0)) return ticks;
+  Value dx = xrange / n;
+  if (!(dx > 0)) return ticks;
+  Value step = unit;
+  Value most = fix(xrange / kLabelSpacing);
+  if (!(most > 0)) most = Value(1);
+  if (n > most) {
+    // Every k-th label only, k the smallest whole number that keeps them kLabelSpacing apart.
+    Value k = num_ceiling(n / most);
+    dx = dx * k;
+    step = unit * k;
+  }
+  Value end = xmin + xrange;
+  Value t = xmin, lv = valmin;
+  while (t <= end) {
+    ticks.push_back({t, dx, lv});
+    t = t + dx;
+    lv = lv + step;
+  }
+  return ticks;
+}
+
 bool slider_input(const Value& g, const Value& id, int type, const Value& ex0, const Value& ey) {
   Value x = fix(wdyn(g, id, key::x)), y = fix(wdyn(g, id, key::y)), w = fix(wdyn(g, id, key::w)),
         h = fix(wdyn(g, id, key::h));
-  Value handlex = fix(wget(g, id, key::handlex)), barx = fix(wget(g, id, key::barx)),
-        barw = fix(wget(g, id, key::barw));
+  // The layout the widget has now, the same that its next frame shows.
+  SliderLayout l = slider_layout(g, id);
+  Value handlex = fix(l.handlex), barx = fix(l.xmin), barw = fix(l.xrange);
   Value handlew = wget(g, id, key::handlew), callback = wget(g, id, key::callback);
   Value value = wget(g, id, key::value), valmin = wget(g, id, key::valmin), valmax = wget(g, id, key::valmax);
-  Value scale = wget(g, id, key::scale), unit = wget(g, id, key::unit);
+  Value scale = l.scale, unit = wget(g, id, key::unit);
   Value downx = wget(g, id, key::downx), downval = wget(g, id, key::downval);
   Value ex = ex0;
   Value fx = fix(ex), fy = fix(ey);

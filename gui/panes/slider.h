@@ -6,9 +6,9 @@
 // drag motion ends a drag silently. Every value set by input is clamped to the bounds and then
 // snapped to a multiple of `unit` (halves to the even multiple), as a floating-point number.
 //
-// The drawing lays the widget out afresh on every frame and stores the layout (`xmin` `xrange`
-// `scale` `barx` `bary` `barw` `handlex` `handley`); the input handler turns pointer positions into
-// values with the layout of the latest frame.
+// The layout is a function of the widget's properties (slider_layout), shared by the drawing and
+// the input handler; each frame also stores it (`xmin` `xrange` `scale` `barx` `bary` `barw`
+// `handlex` `handley`) for the application to read.
 //
 // Properties the application may change: `x` `y` `w` `h` (read dynamically), `callback`,
 // `hidden`, `value`, `valmin`, `valmax`, `sprite` `sprite2` (icons at the two ends, false for
@@ -17,6 +17,8 @@
 // `showvalue`, `showlabels`, `showticks`, `bgcolor`, `valfnt`, `labelfnt`, `unit` (positive),
 // `barh`, `barrounded`, `handlew`, `handleh`.
 #pragma once
+
+#include <vector>
 
 #include "core/value.h"
 
@@ -32,6 +34,29 @@ Value glgui_slider(const Value& g, const Value& x, const Value& y, const Value& 
 namespace glgui {
 // Draws the slider and stores its layout.
 void slider_draw(const Value& g, const Value& id);
+// Where everything of a slider stands, from its properties as they are: the bar from xmin, xrange
+// long, with `scale` value units per pixel; the handle box at (handlex, handley); the bar's bottom
+// edge bary and the length lw of its part left of the value; the label row at labely, labelh
+// high; the value text's box from valuex and the icons' corners; shown, the value as drawn.
+// Drawing and input both use it, so a press maps to the value that the next frame shows there.
+struct SliderLayout {
+  Value x, y, w, h;
+  Value xmin, xrange, scale, lw, handlex, handley, bary, labely, labelh, shown;
+  Value valuex, iconx, icony, icon2x, icon2y;
+};
+SliderLayout slider_layout(const Value& g, const Value& id);
+// One tick of the label row: its position on the bar, the width of its label's box and the value
+// its label shows.
+struct SliderTick {
+  Value t, dx, value;
+};
+// The ticks of a bar from xmin, xrange pixels long, for the range valmin .. valmax: one per unit,
+// the labels stepping by unit and the positions by xrange / n (n the whole units in the range).
+// Where that would put labels closer than a few pixels, only every k-th one is kept, so a tiny
+// unit costs a bounded number of labels. None for a range below one unit, a reversed range, no
+// bar or a zero unit.
+std::vector<SliderTick> slider_ticks(const Value& xmin, const Value& xrange, const Value& valmin, const Value& valmax,
+                                     const Value& unit);
 // True when the point lies strictly inside the widget's box.
 bool slider_input(const Value& g, const Value& id, int type, const Value& x, const Value& y);
 // The procedures above as the widget table holds them.

@@ -8,6 +8,7 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "gui/wheels/calendar.h"
 #include "gui/wheels/vwheel.h"
 #include "platform/events.h"
@@ -54,27 +55,26 @@ Value datewheels_get_end_of_next_year(const Value& seconds) {
 
 void datewheel_update(const Value& g, const Value& id, const Value& key, const Value& value) {
   Value mw = wget(g, id, key::monthwheel), dw = wget(g, id, key::datewheel), yw = wget(g, id, key::yearwheel);
-  if (!key.is_symbol()) return;
-  const std::string& k = key.symbol_name();
-  if (k == "y" || k == "hidden" || k == "topdown" || k == "colorvalue" || k == "colorshade") {
+  auto is = [&key](const Value& k) { return key.identical(k); };
+  if (is(key::y) || is(key::hidden) || is(key::topdown) || is(key::colorvalue) || is(key::colorshade)) {
     for (const Value& w : {mw, dw, yw}) glgui_widget_set(g, w, key, value);
-  } else if (k == "value") {
+  } else if (is(key::value)) {
     set(g, mw, key::value, datewheels_get_month(value));
     set(g, dw, key::value, datewheels_get_day(value));
     set(g, yw, key::value, datewheels_get_year(value));
-  } else if (k == "x") {
+  } else if (is(key::x)) {
     set(g, mw, key::x, value);
     set(g, dw, key::x, value + 111);
     set(g, yw, key::x, value + 157);
-  } else if (k == "bignumfnt") {
+  } else if (is(key::bignumfnt)) {
     set(g, dw, key::bigfnt, value);
     set(g, yw, key::bigfnt, value);
-  } else if (k == "smlnumfnt") {
+  } else if (is(key::smlnumfnt)) {
     set(g, dw, key::smlfnt, value);
     set(g, yw, key::smlfnt, value);
-  } else if (k == "bigmonthfnt") {
+  } else if (is(key::bigmonthfnt)) {
     set(g, mw, key::bigfnt, value);
-  } else if (k == "smlmonthfnt") {
+  } else if (is(key::smlmonthfnt)) {
     set(g, mw, key::smlfnt, value);
   }
 }
@@ -165,28 +165,27 @@ Value glgui_datewheels(const Value& g, const Value& x, const Value& y, const Val
   Value dw = glgui_vwheel(g, x + 111, y, 45, 144, 1, 31, no, no, colorvalue, colorshade, bignumfnt, smlnumfnt, no, 1);
   Value yw = glgui_vwheel(g, x + 157, y, 60, 144, datewheels_get_year(dmin), datewheels_get_year(dmax), no, no,
                           colorvalue, colorshade, bignumfnt, smlnumfnt, no, 1);
-  // clang-format off
-  Value picker = glgui_widget_add(g, {key::x,             x,
-                                      key::y,             y,
-                                      key::w,             w,
-                                      key::h,             h,
-                                      key::callback,      no,
-                                      key::update_handle, datewheel_update_handle(),
-                                      key::hidden,        no,
-                                      key::datemin,       dmin,
-                                      key::value,         value,
-                                      key::datemax,       dmax,
-                                      key::colorvalue,    colorvalue,
-                                      key::colorshade,    colorshade,
-                                      key::bignumfnt,     bignumfnt,
-                                      key::smlnumfnt,     smlnumfnt,
-                                      key::bigmonthfnt,   bigmonthfnt,
-                                      key::smlmonthfnt,   smlmonthfnt,
-                                      key::topdown,       Value(true),
-                                      key::monthwheel,    mw,
-                                      key::datewheel,     dw,
-                                      key::yearwheel,     yw});
-  // clang-format on
+  static const WidgetKind kind("datewheels", nullptr, nullptr,
+                               {{key::callback, no},
+                                {key::update_handle, datewheel_update_handle()},
+                                {key::hidden, no},
+                                {key::topdown, Value(true)}});
+  Value picker = kind.add(g, {{key::x, x},
+                              {key::y, y},
+                              {key::w, w},
+                              {key::h, h},
+                              {key::datemin, dmin},
+                              {key::value, value},
+                              {key::datemax, dmax},
+                              {key::colorvalue, colorvalue},
+                              {key::colorshade, colorshade},
+                              {key::bignumfnt, bignumfnt},
+                              {key::smlnumfnt, smlnumfnt},
+                              {key::bigmonthfnt, bigmonthfnt},
+                              {key::smlmonthfnt, smlmonthfnt},
+                              {key::monthwheel, mw},
+                              {key::datewheel, dw},
+                              {key::yearwheel, yw}});
   datewheel_update(g, picker, key::topdown, Value(true));
   datewheel_update(g, picker, key::value, value);
   for (const Value& wheel : {mw, dw, yw}) set(g, wheel, key::callback, datewheels_callback(picker, mw, dw, yw));

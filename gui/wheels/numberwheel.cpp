@@ -7,6 +7,7 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "gui/wheels/wheelcommon.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
@@ -33,42 +34,47 @@ void image(const Value& x, const Value& y, const Value& img, const Value& angle)
 
 }  // namespace
 
+namespace {
+
+const WidgetKind& numberwheel_kind() {
+  const Value no(false);
+  static const WidgetKind kind("numberwheel", numberwheel_draw, numberwheel_input,
+                               {{key::callback, no},
+                                {key::armcb, no},
+                                {key::hidden, no},
+                                {key::down, no},
+                                {key::drag, no},
+                                {key::dragx, Value(0)},
+                                {key::dragv, Value(0)},
+                                {key::armcenter, no},
+                                {key::armleft, no},
+                                {key::armright, no}});
+  return kind;
+}
+
+}  // namespace
+
 Value numberwheel_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
                       const Value& valmin, const Value& valmax, const Value& sprite, const Value& coloricon,
                       const Value& colorvalue, const Value& colorshade, const Value& bigfnt, const Value& smlfnt,
                       const Value& sprite2, std::span<const Value> optional) {
   wheel::Setup s = wheel::setup(valmin, valmax, optional);
-  const Value no(false);
-  // clang-format off
-  return glgui_widget_add(g, {key::x,            x,
-                              key::y,            y,
-                              key::w,            w,
-                              key::h,            h,
-                              key::callback,     no,
-                              key::armcb,        no,
-                              key::draw_handle,  numberwheel_draw_handle(),
-                              key::input_handle, numberwheel_input_handle(),
-                              key::hidden,       no,
-                              key::value,        s.value,
-                              key::valmin,       s.valmin,
-                              key::valmax,       s.valmax,
-                              key::vallist,      s.vallist,
-                              key::down,         no,
-                              key::drag,         no,
-                              key::dragx,        Value(0),
-                              key::dragv,        Value(0),
-                              key::sprite,       sprite,
-                              key::sprite2,      sprite2,
-                              key::coloricon,    coloricon,
-                              key::colorvalue,   colorvalue,
-                              key::colorshade,   colorshade,
-                              key::bigfnt,       bigfnt,
-                              key::smlfnt,       smlfnt,
-                              key::unit,         s.unit,
-                              key::armcenter,    no,
-                              key::armleft,      no,
-                              key::armright,     no});
-  // clang-format on
+  return numberwheel_kind().add(g, {{key::x, x},
+                                    {key::y, y},
+                                    {key::w, w},
+                                    {key::h, h},
+                                    {key::value, s.value},
+                                    {key::valmin, s.valmin},
+                                    {key::valmax, s.valmax},
+                                    {key::vallist, s.vallist},
+                                    {key::sprite, sprite},
+                                    {key::sprite2, sprite2},
+                                    {key::coloricon, coloricon},
+                                    {key::colorvalue, colorvalue},
+                                    {key::colorshade, colorshade},
+                                    {key::bigfnt, bigfnt},
+                                    {key::smlfnt, smlfnt},
+                                    {key::unit, s.unit}});
 }
 
 void numberwheel_draw(const Value& g, const Value& id) {
@@ -196,19 +202,8 @@ Value numberwheel_input(const Value& g, const Value& id, const Value& type, cons
   return inside ? Value(true) : drag;
 }
 
-const Value& numberwheel_draw_handle() {
-  static const Value p = Value::procedure("glgui:numberwheel-draw", 2, 2, [](std::span<const Value> a) {
-    numberwheel_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& numberwheel_draw_handle() { return numberwheel_kind().draw_handle(); }
 
-const Value& numberwheel_input_handle() {
-  static const Value p = Value::procedure("glgui:numberwheel-input", 5, 5, [](std::span<const Value> a) {
-    return numberwheel_input(a[0], a[1], a[2], a[3], a[4]);
-  });
-  return p;
-}
+const Value& numberwheel_input_handle() { return numberwheel_kind().input_handle(); }
 
 }  // namespace tavimo::glgui

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "core/log.h"
 #include "core/number.h"
 #include "core/numtext.h"
 #include "core/timetext.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "gui/wheels/calendar.h"
 #include "gui/wheels/vwheel.h"
 #include "platform/events.h"
@@ -37,16 +39,15 @@ Value timewheels_get_minute(const Value& seconds) {
 
 void timewheel_update(const Value& g, const Value& id, const Value& key, const Value& value) {
   Value hw = wget(g, id, key::hourwheel), mw = wget(g, id, key::minutewheel);
-  if (!key.is_symbol()) return;
-  const std::string& k = key.symbol_name();
-  if (k == "y" || k == "hidden" || k == "topdown" || k == "colorvalue" || k == "colorshade" || k == "bigfnt" ||
-      k == "smlfnt") {
+  auto is = [&key](const Value& k) { return key.identical(k); };
+  if (is(key::y) || is(key::hidden) || is(key::topdown) || is(key::colorvalue) || is(key::colorshade) ||
+      is(key::bigfnt) || is(key::smlfnt)) {
     glgui_widget_set(g, hw, key, value);
     glgui_widget_set(g, mw, key, value);
-  } else if (k == "value") {
+  } else if (is(key::value)) {
     set(g, hw, key::value, timewheels_get_hour(value));
     set(g, mw, key::value, timewheels_get_minute(value));
-  } else if (k == "x") {
+  } else if (is(key::x)) {
     set(g, hw, key::x, value);
     set(g, mw, key::x, value + 46);
   }
@@ -83,23 +84,22 @@ Value glgui_timewheels(const Value& g, const Value& x, const Value& y, const Val
       glgui_vwheel(g, x, y, 45, 144, no, no, no, no, colorvalue, colorshade, bigfnt, smlfnt, no, timewheel_hours);
   Value mw = glgui_vwheel(g, x + 46, y, 45, 144, no, no, no, no, colorvalue, colorshade, bigfnt, smlfnt, no,
                           timewheel_minutes);
-  // clang-format off
-  Value picker = glgui_widget_add(g, {key::x,             x,
-                                      key::y,             y,
-                                      key::w,             w,
-                                      key::h,             h,
-                                      key::callback,      no,
-                                      key::update_handle, timewheel_update_handle(),
-                                      key::hidden,        no,
-                                      key::value,         now,
-                                      key::colorvalue,    colorvalue,
-                                      key::colorshade,    colorshade,
-                                      key::bigfnt,        bigfnt,
-                                      key::smlfnt,        smlfnt,
-                                      key::topdown,       Value(true),
-                                      key::hourwheel,     hw,
-                                      key::minutewheel,   mw});
-  // clang-format on
+  static const WidgetKind kind("timewheels", nullptr, nullptr,
+                               {{key::callback, no},
+                                {key::update_handle, timewheel_update_handle()},
+                                {key::hidden, no},
+                                {key::topdown, Value(true)}});
+  Value picker = kind.add(g, {{key::x, x},
+                              {key::y, y},
+                              {key::w, w},
+                              {key::h, h},
+                              {key::value, now},
+                              {key::colorvalue, colorvalue},
+                              {key::colorshade, colorshade},
+                              {key::bigfnt, bigfnt},
+                              {key::smlfnt, smlfnt},
+                              {key::hourwheel, hw},
+                              {key::minutewheel, mw}});
   set(g, hw, key::cycle, Value(true));
   set(g, mw, key::cycle, Value(true));
   set(g, hw, key::callback, timewheels_callback(picker, hw, mw));
@@ -118,6 +118,12 @@ bool glgui_timewheels_set_time(const Value& g, const Value& id, const Value& hou
     Value hn = string_to_number(text_of(hour)), mn = string_to_number(text_of(minute));
     if (hn.is_fixnum() && mn.is_fixnum())
       secs = glgui::calendar::mktime_local(1970, 1, 1, hn.as_fixnum(), mn.as_fixnum());
+  }
+  // A text that is no time of day leaves the failure result, an instant in 2106: the picker keeps
+  // the time it shows.
+  if (!secs.is_fixnum() || secs.as_fixnum() == glgui::calendar::kFailure) {
+    log_warning("glgui-timewheels-set-time: not a time of day: ", text_of(hour), ":", text_of(minute));
+    return false;
   }
   return glgui_widget_set(g, id, key::value, secs);
 }

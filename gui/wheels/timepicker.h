@@ -22,7 +22,8 @@ Value glgui_timewheels(const Value& g, const Value& x, const Value& y, const Val
 
 // Shows the time of the texts hour and minute ("07", "30"): the picker's `value` becomes the local
 // instant of that time on 1 January 1970 and the wheels move to it; the client's callback is not
-// called. False when the container has no such widget.
+// called. False when the container has no such widget, and false with a log line, the picker
+// unchanged, when the texts do not read as a time of day.
 bool glgui_timewheels_set_time(const Value& g, const Value& id, const Value& hour, const Value& minute);
 
 namespace glgui {

@@ -9,6 +9,7 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
+#include "gui/frame/widget.h"
 #include "gui/wheels/wheelcommon.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
@@ -41,44 +42,49 @@ void icon(const Value& x, const Value& y, const Value& image) {
 
 }  // namespace
 
+namespace {
+
+const WidgetKind& vwheel_kind() {
+  const Value no(false);
+  static const WidgetKind kind("vwheel", vwheel_draw, vwheel_input,
+                               {{key::callback, no},
+                                {key::armcb, no},
+                                {key::hidden, no},
+                                {key::down, no},
+                                {key::drag, no},
+                                {key::dragy, Value(0)},
+                                {key::dragv, Value(0)},
+                                {key::cycle, no},
+                                {key::armcenter, no},
+                                {key::armtop, no},
+                                {key::armbottom, no},
+                                {key::topdown, no}});
+  return kind;
+}
+
+}  // namespace
+
 Value vwheel_add(const Value& g, const Value& x, const Value& y, const Value& w, const Value& h, const Value& valmin,
                  const Value& valmax, const Value& sprite, const Value& coloricon, const Value& colorvalue,
                  const Value& colorshade, const Value& bigfnt, const Value& smlfnt, const Value& sprite2,
                  std::span<const Value> optional) {
   wheel::Setup s = wheel::setup(valmin, valmax, optional);
-  const Value no(false);
-  // clang-format off
-  return glgui_widget_add(g, {key::x,            x,
-                              key::y,            y,
-                              key::w,            w,
-                              key::h,            h,
-                              key::callback,     no,
-                              key::armcb,        no,
-                              key::draw_handle,  vwheel_draw_handle(),
-                              key::input_handle, vwheel_input_handle(),
-                              key::hidden,       no,
-                              key::value,        s.value,
-                              key::valmin,       s.valmin,
-                              key::valmax,       s.valmax,
-                              key::vallist,      s.vallist,
-                              key::down,         no,
-                              key::drag,         no,
-                              key::dragy,        Value(0),
-                              key::dragv,        Value(0),
-                              key::cycle,        no,
-                              key::sprite,       sprite,
-                              key::sprite2,      sprite2,
-                              key::coloricon,    coloricon,
-                              key::colorvalue,   colorvalue,
-                              key::colorshade,   colorshade,
-                              key::bigfnt,       bigfnt,
-                              key::smlfnt,       smlfnt,
-                              key::unit,         s.unit,
-                              key::armcenter,    no,
-                              key::armtop,       no,
-                              key::armbottom,    no,
-                              key::topdown,      no});
-  // clang-format on
+  return vwheel_kind().add(g, {{key::x, x},
+                               {key::y, y},
+                               {key::w, w},
+                               {key::h, h},
+                               {key::value, s.value},
+                               {key::valmin, s.valmin},
+                               {key::valmax, s.valmax},
+                               {key::vallist, s.vallist},
+                               {key::sprite, sprite},
+                               {key::sprite2, sprite2},
+                               {key::coloricon, coloricon},
+                               {key::colorvalue, colorvalue},
+                               {key::colorshade, colorshade},
+                               {key::bigfnt, bigfnt},
+                               {key::smlfnt, smlfnt},
+                               {key::unit, s.unit}});
 }
 
 Value vwheel_calc_texture_width(const Value& n) {
@@ -106,8 +112,11 @@ void vwheel_draw(const Value& g, const Value& id) {
   const Value dh = drum_height();
   const Value pitch = dh / 3;
   const Value U = topdown ? num_neg(unit) : unit;
-  const Value P = wheel::snap(value, U);
-  const Value F = num_is_zero(U) ? Value(0) : (P - value) / U;
+  const Value snapped = wheel::snap(value, U);
+  const Value F = num_is_zero(U) ? Value(0) : (snapped - value) / U;
+  // A drag can leave a wrapping wheel half a unit beyond an end, where the snap lands one step past
+  // it: the drum shows the other end there, turned by the same fraction.
+  const Value P = cycle.truthy() ? wheel::wrap_past_end(snapped, valmin, valmax, U) : snapped;
   const Value S = F * pitch;
   Value V1 = clamp(P - U, valmin, valmax);
   Value V2 = num_max(num_min(P + U, valmax), valmin);
@@ -177,7 +186,7 @@ void vwheel_draw(const Value& g, const Value& id) {
     if (n < valmin - m)
       n = valmax - (valmin - n) + unit;
     else if (valmax + m < n)
-      n = valmin + (n - valmax - 1) - unit;
+      n = valmin + (n - valmax) - unit;
     n = clamp(n, valmin - m, valmax + m);
   } else {
     n = clamp(n, valmin, valmax);
@@ -231,12 +240,7 @@ Value vwheel_input(const Value& g, const Value& id, const Value& type, const Val
     Value snapped = wheel::snap(value, unit);
     // A drag may leave a wrapping wheel half a unit beyond an end of its range, where the snap
     // would go one step past it: that step is the other end.
-    if (cycle.truthy() && snapped.is_real()) {
-      if (valmax < snapped)
-        snapped = valmin;
-      else if (snapped < valmin)
-        snapped = valmax;
-    }
+    if (cycle.truthy()) snapped = wheel::wrap_past_end(snapped, valmin, valmax, unit);
     set(g, id, key::value, snapped);
     bool tapped = same(down, value);
     Value s(false);
@@ -256,18 +260,8 @@ Value vwheel_input(const Value& g, const Value& id, const Value& type, const Val
   return inside ? Value(true) : drag;
 }
 
-const Value& vwheel_draw_handle() {
-  static const Value p = Value::procedure("glgui:vwheel-draw", 2, 2, [](std::span<const Value> a) {
-    vwheel_draw(a[0], a[1]);
-    return Value::void_();
-  });
-  return p;
-}
+const Value& vwheel_draw_handle() { return vwheel_kind().draw_handle(); }
 
-const Value& vwheel_input_handle() {
-  static const Value p = Value::procedure(
-      "glgui:vwheel-input", 5, 5, [](std::span<const Value> a) { return vwheel_input(a[0], a[1], a[2], a[3], a[4]); });
-  return p;
-}
+const Value& vwheel_input_handle() { return vwheel_kind().input_handle(); }
 
 }  // namespace tavimo::glgui

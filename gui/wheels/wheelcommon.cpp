@@ -42,6 +42,14 @@ Value snap(const Value& value, const Value& unit) {
   return num_round(value / unit) * unit;
 }
 
+Value wrap_past_end(const Value& snapped, const Value& valmin, const Value& valmax, const Value& unit) {
+  if (!snapped.is_real() || !valmin.is_real() || !valmax.is_real() || !unit.is_real()) return snapped;
+  Value half = num_abs(unit) / 2;
+  if (half < snapped - valmax) return valmin;
+  if (half < valmin - snapped) return valmax;
+  return snapped;
+}
+
 Value speed(const Value& travel, double now, const Value& then) {
   double dt = now - then.to_double();
   if (!(dt > 0.0)) return Value(false);

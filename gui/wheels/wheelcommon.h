@@ -21,6 +21,11 @@ Setup setup(const Value& valmin, const Value& valmax, std::span<const Value> opt
 // to snap to: the value comes back unchanged.
 Value snap(const Value& value, const Value& unit);
 
+// For a wrapping wheel: a snapped value one step beyond valmax is valmin, one step below valmin is
+// valmax; anything else comes back unchanged. "Beyond" means by more than half a unit, so a value
+// that lands a rounding error past an end (3 × 0.1 against 0.3) stays where it is.
+Value wrap_past_end(const Value& snapped, const Value& valmin, const Value& valmax, const Value& unit);
+
 // The pointer speed between two drag motions, in pixels per second: travel / (now - then). When no
 // time has passed (two motions with one time stamp, or a clock that went back) there is no speed
 // to measure and the result is false.

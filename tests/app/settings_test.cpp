@@ -1,18 +1,23 @@
 // The site settings from the environment, the start-up definitions, the host lookup, and the two
 // screens the init hook can show first.
 #include <gtest/gtest.h>
+#include <sysexits.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
+#include "app/shell/login.h"
 #include "app/shell/site.h"
 #include "colour/colour.h"
 #include "core/number.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/app/slow_resolver.h"
 #include "tools/velquor-standin/key.h"
 
 using namespace tavimo;
@@ -80,10 +85,11 @@ TEST(HostLookup, FirstAddressOrFalse) {
   EXPECT_FALSE(host_address(Value(false)).truthy());
 }
 
-// Runs the start-up definitions with the environment variables given, restoring them afterwards.
+// Runs the start-up definitions with the environment variables given, restoring them afterwards,
+// and unless told otherwise waits for their look-up of the server names, as a login would.
 class Definitions : public Shell {
  protected:
-  void define(const std::map<std::string, std::string>& env) {
+  void define(const std::map<std::string, std::string>& env, bool wait_for_lookup = true) {
     std::map<std::string, std::string> saved;
     std::map<std::string, bool> had;
     for (auto& [k, v] : env) {
@@ -106,6 +112,7 @@ class Definitions : public Shell {
       }
     } restore{env, saved, had};
     app_definitions();
+    if (wait_for_lookup) server_lookup_settle(true);
   }
 };
 
@@ -154,6 +161,38 @@ TEST_F(Definitions, UnresolvableServersGiveFalseAddressesAndAreNamed) {
   EXPECT_EQ(display(rupi::demo_addr), "127.0.0.1");
   EXPECT_EQ(logged,
             std::vector<std::string>{"ERROR the Velquor host " + kUnresolvable + " (TAVIMO_SERVER) does not resolve"});
+}
+
+// The definitions end while the server names are still being looked up; the addresses are false
+// until the look-up is settled, and a name that does not resolve is named only then.
+TEST_F(Definitions, TheStartDoesNotWaitForTheLookUp) {
+  SlowResolver slow("velquor.slow.test");
+  ::testing::internal::CaptureStderr();
+  define({{"TAVIMO_SERVER", "velquor.slow.test"}, {"TAVIMO_DEMO_SERVER", kUnresolvable}}, false);
+  std::string during = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(hook::init.is_procedure()) << "the definitions ran to their end";
+  EXPECT_FALSE(rupi::zelh_addr.truthy());
+  EXPECT_FALSE(rupi::demo_addr.truthy());
+  EXPECT_FALSE(rupi::addr.truthy());
+  EXPECT_FALSE(server_lookup_settle(false));
+  EXPECT_EQ(during, "");
+  EXPECT_TRUE(logged.empty());
+
+  slow.answer("127.0.0.1");
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(server_lookup_settle(true));
+  std::string after = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(display(rupi::zelh_addr), "127.0.0.1");
+  EXPECT_EQ(display(rupi::addr), "127.0.0.1");
+  EXPECT_FALSE(rupi::demo_addr.truthy());
+  std::string line = "the Velquor host " + kUnresolvable + " (TAVIMO_DEMO_SERVER) does not resolve";
+  EXPECT_EQ(after, "tavimo: " + line + "\n");
+  EXPECT_EQ(logged, std::vector<std::string>{"ERROR " + line});
+  // Settled once: a login that later chose the other server keeps its choice.
+  rupi::addr = Value(false);
+  EXPECT_TRUE(server_lookup_settle(false));
+  EXPECT_FALSE(rupi::addr.truthy());
+  EXPECT_EQ(logged.size(), 1u);
 }
 
 // A malformed key stops the start-up with the variable's name, never its value, and never falls
@@ -234,6 +273,88 @@ TEST_F(Shell, NoConnectionStartShowsTheRedScreenAndEndsAfterItsPopup) {
   }
   at(6.0625);
   EXPECT_THROW(event(), Exited);
+}
+
+// The init hook shows the login screen while the look-up still runs. Should the production
+// server's name then not resolve, the next event turns it into the no-connection screen, which
+// ends the program as at any start without that address.
+TEST_F(Definitions, LoginScreenWhileTheLookUpRunsThenNoConnection) {
+  SlowResolver slow("velquor.slow.test");
+  define({{"TAVIMO_SERVER", "velquor.slow.test"}}, false);
+  at(1.0);
+  app_init(1024, 768);
+  EXPECT_FALSE(shell::no_connection);
+  EXPECT_GT(list_length(glgui_get(gui::login, sym("widget-list"))), 10) << "the keypad";
+  logged.clear();  // the sounds' lines
+  for (double t : {1.5, 2.0}) {
+    at(t);
+    event();
+    EXPECT_FALSE(shell::no_connection) << t;
+  }
+
+  ::testing::internal::CaptureStderr();
+  slow.answer("");
+  // The look-up's thread ends in its own time; each event looks.
+  at(3.0);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!shell::no_connection && std::chrono::steady_clock::now() < until) {
+    event();
+    std::this_thread::yield();
+  }
+  std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(shell::no_connection);
+  std::string line = "the Velquor host velquor.slow.test (TAVIMO_SERVER) does not resolve";
+  EXPECT_EQ(err, "tavimo: " + line + "\n");
+  EXPECT_EQ(logged, std::vector<std::string>{"ERROR " + line});
+  ASSERT_TRUE(popup_shown());
+  EXPECT_EQ(popup_title(), "NO CONNECTION");
+  ASSERT_EQ(list_length(glgui_get(gui::login, sym("widget-list"))), 1) << "the red box alone";
+  at(7.0);
+  EXPECT_NO_THROW(event());
+  at(7.0625);
+  try {
+    event();
+    ADD_FAILURE() << "the program did not end";
+  } catch (const Exited& e) {
+    EXPECT_EQ(e.status, EX_UNAVAILABLE);
+  }
+}
+
+// A PIN completed while the look-up still runs waits for it: the login goes to the address it
+// finds, and when the production server's name does not resolve nothing is sent, not even to a
+// demo server that did resolve.
+TEST_F(Definitions, LoginWaitsForTheLookUp) {
+  struct Case {
+    const char* name;
+    std::string address;  // the production server's, "" for none
+    std::string pin;
+    bool sent;
+  } cases[] = {{"production server found", "127.0.0.1", "4711", true},
+               {"production server not found, demo PIN", "", "0042", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SlowResolver slow("velquor.slow.test");
+    define({{"TAVIMO_SERVER", "velquor.slow.test"}}, false);
+    at(1.0);
+    app_init(1024, 768);
+    Peer peer;
+    rupi::port = Value(peer.port);
+    store_set(Value("main"), Value("Key"), Value(c.pin));
+    slow.answer(c.address);
+    login_attempt();
+    EXPECT_EQ(shell::no_connection, !c.sent);
+    if (c.sent) {
+      ASSERT_EQ(peer.requests.size(), 1u);
+      EXPECT_EQ(peer.requests[0].rfind("(\"LOGIN\" \"4711\" ", 0), 0u) << peer.requests[0];
+      EXPECT_EQ(display(rupi::addr), "127.0.0.1");
+    } else {
+      EXPECT_TRUE(peer.requests.empty());
+      EXPECT_EQ(popup_title(), "NO CONNECTION");
+      at(5.5);
+      EXPECT_THROW(event(), Exited);
+      store_clear(Value("main"), Value("Key"));
+    }
+  }
 }
 
 TEST_F(Shell, NoConnectionTapOnThePopupEndsTheProgram) {

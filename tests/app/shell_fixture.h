@@ -80,6 +80,8 @@ class Shell : public ::testing::Test {
     glgui::propagate = Value(false);
     at(0.0);
     app_definitions();
+    // The addresses that the tests set are not to be replaced by the start-up's look-up later.
+    server_lookup_settle(true);
     make_store(Value("main"));
     for (const char* k : {"popup-text", "battery", "ConnChkTime", "LastUpdateTimeLocal", "RoomSendTime", "LogBuffer",
                           "Reminders", "myRooms", "waveform-room-idx", "LogoutCount", "Key", "Thread", "LastUpdateTime",

@@ -2,7 +2,7 @@
 // module start-up and frame loop, and as the program `tavimo` on a real X server (under Xvfb; that
 // part is skipped where Xvfb is missing). It shows the login screen, or with a production server that
 // does not resolve the red no-connection screen, which ends the program by itself after about 4 s
-// without sending anything.
+// without sending anything; a slow look-up of the server names does not hold the window back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -35,6 +35,7 @@
 #include "platform/hooks.h"
 #include "platform/host.h"
 #include "platform/ws.h"
+#include "tests/app/slow_resolver.h"
 
 // Xlib's macros (None, Bool, Status) come last: they clash with GoogleTest's own names.
 #include "tests/support/xvfb.h"
@@ -173,21 +174,91 @@ TEST_F(InProcess, NoConnectionScreenEndsByItselfAfterFourSeconds) {
   setenv("TAVIMO_SERVER", kUnresolvable.c_str(), 1);
   host_start(WsFace::Offscreen);
   EXPECT_FALSE(rupi::addr.truthy());
-  double ended_at = 0;
+  // The look-up ends in its own time: the no-connection screen comes with the first event that
+  // sees it ended, between the last frame without it and the first with it, and the four seconds
+  // count from there.
+  double before_red = start, first_red = 0, ended_at = 0;
   try {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 3000; ++i) {
       host_turn();
-      if (i == 10) expect_no_connection_screen(pixel);
+      if (first_red == 0) {
+        if (near(pixel(160, 120), {102, 0, 0})) {
+          first_red = clock;
+          expect_no_connection_screen(pixel);
+        } else {
+          before_red = clock;
+        }
+      }
       clock += 0.1;
     }
     FAIL() << "the program did not end";
   } catch (const Exited& e) {
     EXPECT_EQ(e.status, EX_UNAVAILABLE) << "a client that cannot reach its server has failed";
-    ended_at = clock - start;
+    ended_at = clock;
   }
-  EXPECT_GT(ended_at, 4.0);
-  EXPECT_LT(ended_at, 4.5);
+  ASSERT_GT(first_red, 0) << "no no-connection screen";
+  EXPECT_GT(ended_at - before_red, 4.0);
+  EXPECT_LT(ended_at - first_red, 4.5);
 }
+
+// Neither the window nor its first frames wait for the look-up of the server names. Should the
+// production server's name then turn out not to resolve - no address, or no answer within the
+// look-up's bound - the login screen gives way to the no-connection screen, the host is named on
+// standard error and in the log, and the program ends with EX_UNAVAILABLE.
+class SlowLookUp : public InProcess, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SlowLookUp, LoginScreenFirstThenNoConnection) {
+  const bool answers = GetParam();
+  double clock = 1.7e9;
+  sys::set_clock([&] { return clock; });
+  std::vector<std::string> logged;
+  log_set_sink([&](const std::string& type, const std::string& msg) { logged.push_back(type + " " + msg); });
+  struct Restore {
+    ~Restore() {
+      sys::set_clock(nullptr);
+      log_set_sink(nullptr);
+    }
+  } restore;
+  apptest::SlowResolver slow("velquor.slow.test");
+  setenv("TAVIMO_SERVER", "velquor.slow.test", 1);
+
+  ::testing::internal::CaptureStderr();
+  host_start(WsFace::Offscreen);
+  for (int i = 0; i < 3; ++i) {
+    host_turn();
+    clock += 0.1;
+  }
+  // Unless the look-up is answered, it is still held: this is the first frame.
+  if (answers) expect_login_screen(pixel);
+
+  if (answers) slow.answer("");
+  int status = -1;
+  bool red = false;
+  try {
+    // The look-up's bound is real time: turns until it shows, and as many again for the pop-up.
+    for (int i = 0; i < 6000; ++i) {
+      host_turn();
+      if (!red && near(pixel(160, 120), {102, 0, 0})) {
+        red = true;
+        expect_no_connection_screen(pixel);
+      }
+      clock += 0.1;
+    }
+  } catch (const Exited& e) {
+    status = e.status;
+  }
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(red) << "no no-connection screen";
+  EXPECT_EQ(status, EX_UNAVAILABLE);
+  const std::string line = "the Velquor host velquor.slow.test (TAVIMO_SERVER) does not resolve";
+  EXPECT_EQ(err, "tavimo: " + line + "\n");
+  EXPECT_NE(std::find(logged.begin(), logged.end(), "ERROR " + line), logged.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SlowLookUp, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("NoAddressLater") : std::string("NeverAnswers");
+                         });
 
 // Logging is decided once per start: the first start creates the missing log folder and logs
 // nothing, the next one logs.
@@ -362,6 +433,7 @@ TEST_F(Program, ShowsTheLoginScreenAndEndsWithoutSending) {
 }
 
 TEST_F(Program, NoConnectionScreenEndsByItself) {
+  stderr_path = dir + "/stderr.txt";
   spawn({"TAVIMO_SERVER=" + kUnresolvable});
   Window w = window();
   ASSERT_NE(w, 0u) << "no window";
@@ -371,6 +443,9 @@ TEST_F(Program, NoConnectionScreenEndsByItself) {
   // The in-process test above counts the four seconds on a clock of its own; here the program
   // only has to end by itself, however slow the machine.
   EXPECT_EQ(wait_exit(60.0), EX_UNAVAILABLE);
+  std::ifstream err(stderr_path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()),
+            "tavimo: the Velquor host " + kUnresolvable + " (TAVIMO_SERVER) does not resolve\n");
 }
 
 // Started in an empty folder of its own on a machine without an output device, the client finds

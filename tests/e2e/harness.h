@@ -11,16 +11,20 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -60,9 +64,10 @@ class Process {
   ~Process() { stop(); }
 
   // Starts argv[0] (searched on PATH) with the environment plus `extra` (NAME=value, replacing
-  // NAME), its standard output and error into out_path (or /dev/null).
+  // NAME), its standard output and error into out_path (or /dev/null), in the working folder
+  // `folder` (or this one).
   bool start(const std::vector<std::string>& argv, const std::vector<std::string>& extra = {},
-             const std::string& out_path = "/dev/null") {
+             const std::string& out_path = "/dev/null", const std::string& folder = "") {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       std::string s = *e;
@@ -81,6 +86,7 @@ class Process {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     int rc = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) pid_ = 0;
@@ -343,11 +349,37 @@ class ClientWindow {
     pause_for(0.12);
   }
 
-  // Types text (lower-case letters, digits and spaces) as XTEST key presses and releases; the
-  // window under the pointer receives them.
+  // A drag from (x0, y0) to (x1, y1) of the window, y from the bottom: the left button goes down,
+  // the pointer moves there in `steps` even steps, one every `step` seconds, and the button comes
+  // up at the end.
+  void drag(int x0, int y0, int x1, int y1, int steps = 10, double step = 0.04) {
+    auto move = [&](int x, int y) {
+      int rx = 0, ry = 0;
+      Window child;
+      XTranslateCoordinates(d_, win_, DefaultRootWindow(d_), x, 479 - y, &rx, &ry, &child);
+      XTestFakeMotionEvent(d_, DefaultScreen(d_), rx, ry, CurrentTime);
+      XFlush(d_);
+    };
+    move(x0, y0);
+    pause_for(0.06);
+    XTestFakeButtonEvent(d_, 1, True, CurrentTime);
+    XFlush(d_);
+    for (int i = 1; i <= steps; ++i) {
+      pause_for(step);
+      move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    }
+    pause_for(step);
+    XTestFakeButtonEvent(d_, 1, False, CurrentTime);
+    XFlush(d_);
+    pause_for(0.12);
+  }
+
+  // Types text (lower-case letters, digits, spaces, and '\n' for the Return key) as XTEST key
+  // presses and releases; the window under the pointer receives them.
   void type(const std::string& text) {
     for (char c : text) {
-      KeyCode code = XKeysymToKeycode(d_, static_cast<KeySym>(static_cast<unsigned char>(c)));
+      KeySym sym = c == '\n' ? XK_Return : static_cast<KeySym>(static_cast<unsigned char>(c));
+      KeyCode code = XKeysymToKeycode(d_, sym);
       XTestFakeKeyEvent(d_, code, True, CurrentTime);
       XFlush(d_);
       pause_for(0.04);
@@ -387,6 +419,111 @@ class ClientWindow {
 
   Display* d_;
   Window win_ = 0;
+};
+
+// What a client plays, as the ALSA file device of tests/shell/alsa-null.conf writes it into a named
+// pipe: a thread reads the 16-bit samples at twice the real-time rate and keeps the runs of equal
+// non-zero samples. Sounds of one constant sample each (see tests/support/test_sounds.h) then show
+// as runs of their value and length. Start it before the client, which opens the pipe at its
+// start, and stop the client first: a client whose pipe is no longer read blocks in its output.
+class SoundCapture {
+ public:
+  struct Run {
+    int16_t value;
+    uint64_t start;  // the sample's position in the stream
+    uint64_t count;
+    bool operator==(const Run&) const = default;
+  };
+
+  ~SoundCapture() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (fd_ >= 0) close(fd_);
+    if (keep_open_ >= 0) close(keep_open_);
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+
+  // Makes the pipe at path and starts reading it.
+  bool start(const std::string& path) {
+    if (mkfifo(path.c_str(), 0600) != 0) return false;
+    path_ = path;
+    fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    // A writer of the test's own keeps the pipe from reading as ended between the client's opens.
+    keep_open_ = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd_ < 0 || keep_open_ < 0) return false;
+    reader_ = std::thread([this] { read_loop(); });
+    return true;
+  }
+
+  // The environment of a client whose sound output goes into the pipe.
+  std::vector<std::string> environment(const std::string& source_dir) const {
+    return {"ALSA_CONFIG_PATH=" + source_dir + "/tests/shell/alsa-null.conf", "TAVIMO_SOUND_CAPTURE=" + path_,
+            "JACK_NO_START_SERVER=1"};
+  }
+
+  // The samples read so far.
+  uint64_t position() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return position_;
+  }
+  // The runs that begin at position `from` or later.
+  std::vector<Run> runs_from(uint64_t from) {
+    std::lock_guard<std::mutex> lock(mu_);
+    std::vector<Run> out;
+    for (const Run& r : runs_)
+      if (r.start >= from) out.push_back(r);
+    return out;
+  }
+  // The runs from `from` on that have ended (a sample of another value came after them).
+  std::vector<Run> ended_runs_from(uint64_t from) {
+    std::lock_guard<std::mutex> lock(mu_);
+    std::vector<Run> out;
+    for (const Run& r : runs_)
+      if (r.start >= from && r.start + r.count < position_) out.push_back(r);
+    return out;
+  }
+
+ private:
+  void read_loop() {
+    constexpr double kRate = 2 * 44100.0;  // samples a second, twice the stream's rate
+    const Clock::time_point begin = Clock::now();
+    uint8_t buf[4096];
+    size_t held = 0;  // a byte of a sample whose second byte has not come yet
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      ssize_t n = ::read(fd_, buf + held, sizeof buf - held);
+      if (n <= 0) continue;
+      size_t bytes = held + static_cast<size_t>(n);
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        for (size_t i = 0; i + 1 < bytes; i += 2) {
+          int16_t s = static_cast<int16_t>(buf[i] | (buf[i + 1] << 8));
+          if (s != 0) {
+            if (!runs_.empty() && runs_.back().value == s && runs_.back().start + runs_.back().count == position_)
+              ++runs_.back().count;
+            else
+              runs_.push_back({s, position_, 1});
+          }
+          ++position_;
+        }
+      }
+      held = bytes % 2;
+      if (held) buf[0] = buf[bytes - 1];
+      // The stream runs as fast as it is read: reading at a steady rate keeps the client's output
+      // thread from spinning.
+      const double ahead = static_cast<double>(position()) / kRate - seconds_since(begin);
+      if (ahead > 0) pause_for(ahead);
+    }
+  }
+
+  std::string path_;
+  int fd_ = -1, keep_open_ = -1;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mu_;
+  uint64_t position_ = 0;
+  std::vector<Run> runs_;
 };
 
 // The keys of the login keypad: the centre of each digit's key, y from the bottom.

@@ -307,6 +307,17 @@ TEST_F(Chat, TimeRowNeedsRoomBelowTheTopEdge) {
   EXPECT_EQ(write(get(id, "valmax")), "0");
 }
 
+TEST_F(Chat, ATimeRowWithoutRoomStillTakesItsPlace) {
+  // The newest record needs a time row (400 s before the next) that does not fit below the top edge
+  // at 72. Its place is taken all the same, so the next record, one without lines, starts at the
+  // top edge and is not drawn: one record of three on screen, a bar a third of the height.
+  Value id = chat(list({rec(kNow, "hi", 0), rec(kNow - 400, "", 0), rec(kNow - 410, "yo", 0)}), 0, 40, 320, 32);
+  redraw(g);
+  EXPECT_TRUE(near_rgb(rgb(200, 45), channels(get(id, "bgcol2")), 1));
+  EXPECT_TRUE(ink_rows(100, 56, 120, 16, 0).empty());
+  EXPECT_EQ(rows_of(316, DimGray), (std::vector<int>{40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50}));
+}
+
 TEST_F(Chat, OffsetOutsideTheListStaysWithinIt) {
   Value id = chat(list({rec(kNow, "a", 0), rec(kNow - 10, "b", 1), rec(kNow - 20, "c", 0)}));
   redraw(g);
@@ -441,7 +452,9 @@ TEST_F(ChatInput, TapPicksARowOfTheGrid) {
     double y;
     const char* current;  // afterwards
     bool called;
-  } cases[] = {{430, "1.0", true}, {450, "1.0", false}, {438, "0.0", true}, {413, "2.0", true}, {397, "2.0", false}};
+  } cases[] = {{430, "1.0", true},  {450, "1.0", false}, {438, "0.0", true}, {413, "2.0", true},
+               {397, "2.0", false}, {431, "0.0", true},  {415, "2.0", true}};
+  // 431 and 415 lie exactly on row boundaries (index 0.5 and 1.5): each goes to the even row.
   for (auto& c : cases) {
     size_t n = cb.size();
     EXPECT_TRUE(send(EVENT_BUTTON1DOWN, 100, c.y)) << c.y;
@@ -449,7 +462,7 @@ TEST_F(ChatInput, TapPicksARowOfTheGrid) {
     EXPECT_EQ(write(get(id, "current")), c.current) << c.y;
     EXPECT_EQ(cb.size(), n + (c.called ? 1 : 0)) << c.y;
   }
-  ASSERT_EQ(cb.size(), 3u);
+  ASSERT_EQ(cb.size(), 5u);
   EXPECT_TRUE(cb.args[0][0].identical(g));
   EXPECT_EQ(write(list({cb.args[0][1], cb.args[0][2], cb.args[0][3], cb.args[0][4]})),
             write(list({id, Value(EVENT_BUTTON1UP), Value(100.0), Value(430.0)})));

@@ -158,6 +158,17 @@ TEST_F(TraceSlider, LabelShowsTheSampleUnderTheCursor) {
   EXPECT_EQ(frame(g), expected(60, 200, 100, 40, 99, "300", 30));
 }
 
+TEST_F(TraceSlider, TurnedTraceKeepsTheCursorLineAndLabelUpright) {
+  Value t = trace_of(200, 0, 400);
+  for (int i = 0; i < 200; i++) sample(t, i, i);
+  Value id = glgui_trace_slider(g, 60, 200, 100, 40, t, White, font16());
+  set(id, "sx", Value(50));
+  for (double angle : {90.0, 45.0, 180.0}) {
+    set(id, "angle", Value(angle));
+    EXPECT_EQ(frame(g), expected(60, 200, 100, 40, 50, "100", 10)) << angle;
+  }
+}
+
 TEST_F(TraceSlider, LabelTexts) {
   struct Case {
     double v;

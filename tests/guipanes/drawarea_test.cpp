@@ -50,7 +50,10 @@ TEST_F(DrawArea, PressMoveAndReleaseDrawAStroke) {
   EXPECT_EQ(stroke(), "10 20");
   motion(g, 80, 120);
   EXPECT_EQ(stroke(), "30 20");
-  for (int x = 11; x < 30; x++) EXPECT_EQ(pixel(x, 21), 255) << x;
+  for (int x = 11; x < 30; x++) {  // on the stroke's own row
+    EXPECT_EQ(pixel(x, 20), 255) << x;
+    EXPECT_EQ(pixel(x, 21), 0) << x;
+  }
   EXPECT_EQ(pixel(30, 20), 255);
   release(g, 80, 125);
   EXPECT_EQ(pixel(30, 25), 255);
@@ -58,7 +61,8 @@ TEST_F(DrawArea, PressMoveAndReleaseDrawAStroke) {
   EXPECT_EQ(under.size(), 1u);  // only the release, which every widget receives
   redraw(g);
   EXPECT_TRUE(near_rgb(rgb(60, 120), channels(Red)));
-  EXPECT_TRUE(near_rgb(rgb(70, 121), channels(Red)));
+  EXPECT_TRUE(near_rgb(rgb(70, 120), channels(Red)));
+  EXPECT_TRUE(near_rgb(rgb(70, 121), {0, 0, 0}));
   EXPECT_TRUE(near_rgb(rgb(70, 125), {0, 0, 0}));
 }
 
@@ -91,7 +95,7 @@ TEST_F(DrawArea, EdgesAreOutside) {
 TEST_F(DrawArea, SecondPressContinuesTheStroke) {
   press(g, 60, 120);
   press(g, 60, 140);
-  for (int y = 21; y < 40; y++) EXPECT_EQ(pixel(11, y), 255) << y;
+  for (int y = 21; y < 40; y++) EXPECT_EQ(pixel(10, y), 255) << y;
   EXPECT_EQ(stroke(), "10 40");
 }
 

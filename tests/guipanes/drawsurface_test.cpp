@@ -2,7 +2,9 @@
 // the RGB export.
 #include "gui/panes/drawsurface.h"
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "gui/panes/drawarea.h"
 #include "panes_fixture.h"
@@ -62,13 +64,13 @@ TEST_F(Surface, ChannelZeroIsTheTexturesOwnBuffer) {
   EXPECT_EQ(write(glCoreTextureWidth(t)) + " " + write(glCoreTextureHeight(t)), "512 256");
 }
 
-TEST_F(Surface, PixelOffsetsWrapAndStayInTheBuffer) {
+TEST_F(Surface, PixelsOutsideTheBufferAreSkipped) {
   area = make_glarea(Value(100), Value(50));  // 128 x 64
   struct Case {
     int x, y, value;
     int wx, wy;  // the pixel written, wx < 0 for none
-  } cases[] = {{128, 0, 10, 0, 1}, {-1, 1, 20, 127, 0}, {0, 64, 30, -1, 0},
-               {-1, 0, 40, -1, 0}, {5, 6, 300, 5, 6},   {7, 8, -5, 7, 8}};
+  } cases[] = {{128, 0, 10, -1, 0}, {-1, 1, 20, -1, 0},     {0, 64, 30, -1, 0}, {-1, 0, 40, -1, 0},
+               {0, -1, 45, -1, 0},  {127, 63, 50, 127, 63}, {5, 6, 300, 5, 6},  {7, 8, -5, 7, 8}};
   for (auto& c : cases) {
     area = make_glarea(Value(100), Value(50));
     glarea::addpixel(area, Value(0), Value(c.x), Value(c.y), Value(c.value));
@@ -84,37 +86,88 @@ TEST_F(Surface, PixelOffsetsWrapAndStayInTheBuffer) {
   EXPECT_EQ(inked(), 0);
 }
 
+TEST_F(Surface, StrokesAtAnEdgeNeverInkTheOppositeEdge) {
+  // Lines leaning out over the right edge (x 63 -> 64) and the left edge (x 0 -> -1) of a 64-pixel
+  // surface: what lies beyond is dropped, not carried to the other side of the next row.
+  struct Case {
+    const char* name;
+    int x0, x1;
+    int own, far;  // the edge column that is inked, the opposite one that must stay empty
+  } cases[] = {{"right", 63, 64, 63, 0}, {"left", 0, -1, 0, 63}};
+  for (auto& c : cases) {
+    area = make_glarea(Value(64), Value(64));
+    line(c.x0, 10, c.x1, 20);
+    int own = 0, far = 0;
+    for (int y = 0; y < 64; y++) {
+      own += pixel(c.own, y);
+      far += pixel(c.far, y);
+    }
+    EXPECT_GT(own, 0) << c.name;
+    EXPECT_EQ(far, 0) << c.name;
+  }
+  // A flat line along the top row drops its upper neighbours.
+  area = make_glarea(Value(64), Value(64));
+  line(0, 63, 40, 63);
+  EXPECT_EQ(inked(), 41);
+}
+
 TEST_F(Surface, HorizontalLineDrawnLeftToRight) {
   area = make_glarea(Value(64), Value(64));
   line(10, 20, 0, 20);
-  EXPECT_EQ(pixel(0, 20), 255);
-  EXPECT_EQ(pixel(10, 20), 255);
-  EXPECT_EQ(pixel(0, 21), 0);
-  EXPECT_EQ(pixel(10, 21), 0);
-  for (int x = 1; x <= 9; x++) {  // every column between the end points
-    EXPECT_EQ(pixel(x, 21), 255) << x;
-    EXPECT_EQ(pixel(x, 20), 0) << x;
+  for (int x = 0; x <= 10; x++) {  // the end points and every column between them, on row 20 alone
+    EXPECT_EQ(pixel(x, 20), 255) << x;
+    EXPECT_EQ(pixel(x, 21), 0) << x;
+    EXPECT_EQ(pixel(x, 19), 0) << x;
   }
   EXPECT_EQ(inked(), 11);
 }
 
-TEST_F(Surface, SlopeSetsBothInksOfTheLine) {
+TEST_F(Surface, InkFollowsWhereTheLineCrossesEachColumn) {
+  // (0, 0) -> (8, 2): a quarter row per column. Column 1 stands at 0.25: 191 on row 0, 63 on row
+  // 1; column 2 at 0.5: 127 and 127; column 3 at 0.75: 63 and 191; column 4 on row 1 alone.
   struct Case {
+    const char* name;
     int x0, y0, x1, y1;
-    int low, high;  // ink at the truncated position and one row above it
-  } cases[] = {{0, 0, 8, 2, 63, 191}, {0, 2, 8, 0, 191, 63}, {0, 0, 8, 4, 127, 127}, {0, 0, 8, 8, 0, 255}};
+    std::vector<std::array<int, 3>> pixels;  // x, y, ink
+  } cases[] = {
+      {"rising a quarter",
+       0,
+       0,
+       8,
+       2,
+       {{0, 0, 255},
+        {0, 1, 0},
+        {1, 0, 191},
+        {1, 1, 63},
+        {2, 0, 127},
+        {2, 1, 127},
+        {3, 0, 63},
+        {3, 1, 191},
+        {4, 1, 255},
+        {4, 2, 0},
+        {4, 0, 0},
+        {7, 1, 63},
+        {7, 2, 191},
+        {8, 2, 255},
+        {8, 3, 0}}},
+      {"falling a quarter",
+       0,
+       2,
+       8,
+       0,
+       {{0, 2, 255}, {1, 1, 63}, {1, 2, 191}, {2, 1, 127}, {2, 2, 127}, {4, 1, 255}, {4, 2, 0}, {8, 0, 255}}},
+      {"diagonal", 0, 0, 8, 8, {{3, 3, 255}, {3, 4, 0}, {4, 3, 0}, {8, 8, 255}}},
+      {"steep, a quarter column per row",
+       0,
+       0,
+       2,
+       8,
+       {{0, 1, 191}, {1, 1, 63}, {0, 2, 127}, {1, 2, 127}, {1, 4, 255}, {2, 4, 0}, {2, 8, 255}}},
+  };
   for (auto& c : cases) {
     area = make_glarea(Value(64), Value(64));
     line(c.x0, c.y0, c.x1, c.y1);
-    double m = static_cast<double>(c.y1 - c.y0) / (c.x1 - c.x0);
-    for (int x = 1; x < 8; x++) {
-      int iy = static_cast<int>(std::trunc(c.y0 + m * x));
-      EXPECT_EQ(pixel(x, iy), c.low) << "slope " << m << " column " << x;
-      EXPECT_EQ(pixel(x, iy + 1), c.high) << "slope " << m << " column " << x;
-    }
-    EXPECT_EQ(pixel(c.x0, c.y0), 255);
-    EXPECT_EQ(pixel(c.x1, c.y1), 255);
-    EXPECT_EQ(pixel(c.x0, c.y0 + 1), c.low);
+    for (auto& p : c.pixels) EXPECT_EQ(pixel(p[0], p[1]), p[2]) << c.name << " at " << p[0] << "," << p[1];
   }
 }
 
@@ -123,17 +176,15 @@ TEST_F(Surface, SteepLineAndCoincidentEnds) {
   line(5, 5, 5, 5);
   EXPECT_EQ(inked(), 0);
   line(3, 10, 3, 0);
-  EXPECT_EQ(pixel(3, 0), 255);
-  EXPECT_EQ(pixel(3, 10), 255);
-  EXPECT_EQ(pixel(4, 0), 0);
-  EXPECT_EQ(pixel(4, 10), 0);
-  for (int y = 1; y <= 9; y++) {
-    EXPECT_EQ(pixel(3, y), 0) << y;
-    EXPECT_EQ(pixel(4, y), 255) << y;
+  for (int y = 0; y <= 10; y++) {
+    EXPECT_EQ(pixel(3, y), 255) << y;
+    EXPECT_EQ(pixel(4, y), 0) << y;
+    EXPECT_EQ(pixel(2, y), 0) << y;
   }
+  EXPECT_EQ(inked(), 11);
   // a weaker line lowers the ink where it writes
   line(3, 0, 3, 10, 100);
-  EXPECT_EQ(pixel(4, 5), 100);
+  EXPECT_EQ(pixel(3, 5), 100);
   EXPECT_EQ(pixel(3, 0), 100);
 }
 

@@ -24,7 +24,6 @@ class InputPane : public Panes {
     static int serial = 0;
     store = Value("inputpane-test-" + std::to_string(++serial));
     make_store(store);
-    inputpane::offset = Value(0);
     inputpane::prevkey = Value(false);
     inputpane::prevvalue = Value(false);
   }

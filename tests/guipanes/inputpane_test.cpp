@@ -1,5 +1,6 @@
 // The input pane's constructor, its operations on a whole pane, and its editors driven by taps
 // on rows, keys and buttons through glgui_event.
+#include "core/log.h"
 #include "core/timetext.h"
 #include "gui/buttons/keypad.h"
 #include "inputpane_fixture.h"
@@ -78,6 +79,16 @@ TEST_F(InputPane, SearchUnfoldsAndScrollsTheMatchToTheTop) {
   EXPECT_FALSE(glgui_inputpane_search(g, Value("a")));
 }
 
+TEST_F(InputPane, SearchPassesOverImageLabels) {
+  Value image = list({Value(16), Value(16), glgui_builtin("glgui:box"), 0.1, 0.1, 0.9, 0.9});
+  put("k", Value("v"));
+  build(list({list({image, "i", sym("ascii")}), entry("Kiwi", "k", sym("ascii"))}));
+  EXPECT_EQ(rows(), 2);
+  EXPECT_TRUE(glgui_inputpane_search(g, Value("kiw")));
+  EXPECT_EQ(wprop("InputPanelistw", "offset"), "1");
+  EXPECT_FALSE(glgui_inputpane_search(g, Value("16")));
+}
+
 TEST_F(InputPane, ExpandAndCollapseReachBareSubmenusOnly) {
   build(list({entry("S1", "s1", sym("submenu")), entry("S2", "s2", sym("submenu")),
               entry("L", "l", list({sym("submenu")})), entry("X", "x", sym("ascii"))}));
@@ -120,12 +131,42 @@ TEST_F(InputPane, IntegerEditorStoresTheTypedText) {
   EXPECT_EQ(wprop("InputPanelistw", "current"), "-1");
   for (const char* k : kEditors) EXPECT_EQ(wprop(k, "hidden"), "#t") << k;
   EXPECT_EQ(wprop("InputPanelistw", "y") + " " + wprop("InputPanelistw", "h"), "0 480");
-  // OK with nothing typed removes the value
+  // OK with nothing typed keeps the value, and still reports the entry
   tap_row(1);
   ok();
-  EXPECT_EQ(write(stored("n")), "#f");
-  EXPECT_EQ(write(inputpane::prevvalue), "\"42\"");
+  EXPECT_EQ(write(stored("n")), "\"42\"");
+  EXPECT_EQ(write(inputpane::prevkey) + " " + write(inputpane::prevvalue), "\"n\" \"42\"");
   EXPECT_EQ(hook.size(), 2u);
+  // a key that leaves the text as it was (delete on an empty text) is no entry either
+  tap_row(1);
+  key(g, EVENT_KEYBACKSPACE);
+  ok();
+  EXPECT_EQ(write(stored("n")), "\"42\"");
+}
+
+TEST_F(InputPane, AnEmptiedTextRemovesTheValue) {
+  put("a", Value("keep"));
+  put("t", Value("note"));
+  build(list({entry("A", "a", sym("ascii")), entry("T", "t", sym("note"))}));
+  tap_row(0);
+  key(g, 'x');
+  key(g, EVENT_KEYBACKSPACE);
+  EXPECT_EQ(wprop("InputPaneinputw", "label"), "\"\"");
+  ok();
+  EXPECT_EQ(write(stored("a")), "#f");
+  // the note editor opens with the stored text: deleting all of it empties the entry
+  tap_row(1);
+  for (int i = 0; i < 4; i++) key(g, EVENT_KEYBACKSPACE);
+  ok();
+  EXPECT_EQ(write(stored("t")), "#f");
+  // an untouched editor after a cancelled edit: the mark of the cancelled typing is gone
+  put("a", Value("again"));
+  tap_row(0);
+  key(g, 'y');
+  cancel();
+  tap_row(0);
+  ok();
+  EXPECT_EQ(write(stored("a")), "\"again\"");
 }
 
 TEST_F(InputPane, RealAndNoteEditors) {
@@ -217,7 +258,34 @@ TEST_F(InputPane, PickerEditorWithoutValueAndWithForeignValues) {
   tap_row(1);
   EXPECT_TRUE(equal(wget(g, datew, "value"), before));
   ok();
-  EXPECT_EQ(write(stored("n")), "#f");  // nothing picked: OK stores false
+  EXPECT_EQ(write(stored("n")), "12");  // nothing picked: OK keeps the value
+}
+
+TEST_F(InputPane, UnreadableDateOrTimeTextsLeaveThePickersAlone) {
+  std::vector<std::string> logged;
+  log_set_sink([&](const std::string& type, const std::string& msg) { logged.push_back(type + " " + msg); });
+  put("d", Value("31-31-2024"));
+  put("t", Value("soon"));
+  put("dt", Value("24-12-2023"));  // a date without its time
+  build(list({entry("D", "d", sym("date")), entry("T", "t", sym("time")), entry("DT", "dt", sym("datetime"))}));
+  Value datew = widget("InputPanedatew"), timew = widget("InputPanetimew");
+  glgui_widget_set(g, datew, sym("value"), string_to_seconds("10-10-2020", "%d-%m-%Y"));
+  glgui_widget_set(g, timew, sym("value"), Value(3600));
+  Value date_before = wget(g, datew, "value");
+  for (int row = 0; row < 3; row++) {
+    tap_row(row);
+    EXPECT_TRUE(equal(wget(g, datew, "value"), date_before)) << row;
+    EXPECT_EQ(write(wget(g, timew, "value")), "3600") << row;
+    cancel();
+  }
+  log_set_sink(nullptr);
+  EXPECT_EQ(logged, (std::vector<std::string>{
+                        "WARNING inputpane: stored value of d does not read as date: 31-31-2024",
+                        "WARNING inputpane: stored value of t does not read as time: soon",
+                        "WARNING inputpane: stored value of dt does not read as datetime: 24-12-2023",
+                    }));
+  // the wheels still show the date they had, not one in 2106
+  EXPECT_EQ(write(wget(g, wget(g, datew, "yearwheel"), "value")), "2020");
 }
 
 TEST_F(InputPane, ChoiceEditors) {
@@ -248,6 +316,12 @@ TEST_F(InputPane, ChoiceEditors) {
   EXPECT_EQ(wprop("InputPaneinputw", "label"), "\"b,a,b\"");
   ok();
   EXPECT_EQ(write(stored("m")), "\"b,a,b\"");
+  // no option tapped: both kinds keep their value
+  tap_row(0);
+  ok();
+  tap_row(1);
+  ok();
+  EXPECT_EQ(write(stored("c")) + " " + write(stored("m")), "\"a\" \"b,a,b\"");
 }
 
 TEST_F(InputPane, OpeningScrollsTheEntryIntoViewAndClosingRestores) {
@@ -261,7 +335,7 @@ TEST_F(InputPane, OpeningScrollsTheEntryIntoViewAndClosingRestores) {
   glgui_widget_set(g, widget("InputPanelistw"), sym("offset"), Value(3));
   tap_row(12);  // entry 15: below the 8 rows of the shortened list
   EXPECT_EQ(wprop("InputPanelistw", "current"), "15");
-  EXPECT_EQ(write(inputpane::offset), "3");
+  EXPECT_EQ(write(pane("InputPaneOffset")), "3");
   EXPECT_EQ(wprop("InputPanelistw", "offset"), "8");  // 15 - (256 / 32 - 1)
   cancel();
   EXPECT_EQ(wprop("InputPanelistw", "offset"), "3");
@@ -272,22 +346,33 @@ TEST_F(InputPane, OpeningScrollsTheEntryIntoViewAndClosingRestores) {
   EXPECT_EQ(wprop("InputPanelistw", "offset"), "0");
 }
 
-TEST_F(InputPane, SavedOffsetIsSharedByPanes) {
+TEST_F(InputPane, EachPaneKeepsItsOwnSavedOffset) {
   ListBuilder lb;
   for (int i = 0; i < 20; i++) lb.push(entry("E", ("e" + std::to_string(i)).c_str(), sym("ascii")));
   Value entries = lb.finish();
   build(entries);
+  Value first = g;
   glgui_widget_set(g, widget("InputPanelistw"), sym("offset"), Value(5));
   tap_row(0);
   glgui_inputpane_reset(g, entries);
   EXPECT_EQ(wprop("InputPanelistw", "offset"), "5");
   EXPECT_EQ(write(glgui::inputpane::inputishidden(g)), "#t");
-  Value first = g;
+  // a second pane starts at the top, and its own editor and scrolling leave the first alone
   build(entries);
+  Value second = g;
+  EXPECT_EQ(wprop("InputPanelistw", "offset"), "0");
+  glgui_widget_set(g, widget("InputPanelistw"), sym("offset"), Value(2));
+  tap_row(0);
+  cancel();
+  EXPECT_EQ(wprop("InputPanelistw", "offset"), "2");
+  glgui_inputpane_to_top(g);
+  g = first;
+  glgui_inputpane_reset(g, entries);
   EXPECT_EQ(wprop("InputPanelistw", "offset"), "5");
   glgui_inputpane_to_top(g);
+  glgui_inputpane_reset(g, entries);
   EXPECT_EQ(wprop("InputPanelistw", "offset"), "0");
-  g = first;
+  g = second;
   glgui_inputpane_reset(g, entries);
   EXPECT_EQ(wprop("InputPanelistw", "offset"), "0");
 }

@@ -177,6 +177,49 @@ TEST_F(Slider, DegenerateRangesDrawWithoutFailing) {
   }
 }
 
+TEST_F(Slider, ZeroAndTinyUnitsDrawBoundedFramesAndTakePresses) {
+  // Each frame draws at most one label per 4 pixels of the 186-pixel bar: every 2174th of the
+  // 100000 units of 1e-4, 46 labels; without a unit, none. A press in the middle of the bar gives 5
+  // snapped to the unit, or 5 itself without a unit; a drag follows the pointer the same way.
+  struct Case {
+    const char* name;
+    Value unit;
+    size_t labels;
+  } cases[] = {
+      {"exact 0", Value(0), 0}, {"0.0", Value(0.0), 0}, {"1e-4", Value(1e-4), 46}, {"1e-20", Value(1e-20), 46}};
+  for (auto& c : cases) {
+    g = make_glgui();
+    Value id = standard();
+    glgui_widget_set(g, id, sym("unit"), c.unit);
+    glgui_widget_set(g, id, sym("value"), Value(15));  // the handle beyond the bar's end, off the ticks
+    ASSERT_NO_THROW(redraw(g)) << c.name;
+    auto ticks = glgui::slider_ticks(wget(g, id, "xmin"), wget(g, id, "xrange"), Value(0.0), Value(10.0), c.unit);
+    EXPECT_EQ(ticks.size(), c.labels) << c.name;
+    // The marks drawn in the frame: one run of tick-coloured pixels each, in the row below the bar.
+    int runs = 0;
+    bool in_run = false;
+    for (int x = 0; x < 215; x++) {
+      bool lit = near_rgb(rgb(x, 45), channels(Yellow));
+      runs += lit && !in_run;
+      in_run = lit;
+    }
+    EXPECT_EQ(runs, static_cast<int>(c.labels)) << c.name;
+    if (c.labels > 0) {
+      EXPECT_EQ(write(ticks.front().value), "0.0") << c.name;
+      EXPECT_LE(ticks.back().t.to_double(), 203.0) << c.name;
+      EXPECT_GE(ticks[1].dx.to_double(), 4.0) << c.name;
+    }
+    ASSERT_NO_THROW(press(g, 110, 30)) << c.name;  // 93 of 186 pixels: 5
+    Value v = wget(g, id, "value");
+    EXPECT_TRUE(v.is_flonum()) << c.name;
+    EXPECT_NEAR(v.to_double(), 5.0, 1e-9) << c.name;
+    ASSERT_NO_THROW(motion(g, 129, 30)) << c.name;  // 19 pixels more
+    EXPECT_NEAR(num(id, "value"), 5.0 + 19 * 10.0 / 186, 1e-4) << c.name;
+    ASSERT_NO_THROW(release(g, 129, 30)) << c.name;
+    ASSERT_NO_THROW(redraw(g)) << c.name;
+  }
+}
+
 // ---- drawing: pixels ----
 
 TEST_F(Slider, FrameShowsBarHandleTicksAndLabels) {
@@ -324,22 +367,23 @@ TEST_F(Slider, PressOnTheBarSetsTheValueShownThere) {
 }
 
 TEST_F(Slider, ValuesSnapToTheUnitWithHalvesToEven) {
-  // barx 0 and scale 1/4 by hand: a press at x gives x / 4 before snapping.
+  // Box from x -7, 54 wide: the bar starts at 0 and is 40 long, a quarter unit per pixel, so a
+  // press at x gives x / 4 before snapping. The handle stands far left, at the value -20.
   struct Case {
     double x, unit, want;
-  } cases[] = {{9, 0.5, 2.0},  {11, 0.5, 3.0},  {13, 0.5, 3.0},  {10, 1.0, 2.0},
-               {14, 1.0, 4.0}, {1.2, 0.1, 0.3}, {399, 1.0, 10.0} /* clamped to valmax */};
+  } cases[] = {{9, 0.5, 2.0},  {11, 0.5, 3.0},  {13, 0.5, 3.0}, {10, 1.0, 2.0},
+               {14, 1.0, 4.0}, {1.2, 0.1, 0.3}, {45, 1.0, 10.0} /* clamped to the bar's end */};
   for (auto& c : cases) {
     g = make_glgui();
     Value id = standard();
-    for (auto [k, v] : {std::pair<const char*, Value>{"x", Value(-10)},
-                        {"w", Value(420)},
-                        {"barx", Value(0)},
-                        {"barw", Value(400)},
-                        {"scale", exact_ratio(mpq_class(1, 4))},
-                        {"handlex", Value(500)},
+    for (auto [k, v] : {std::pair<const char*, Value>{"x", Value(-7)},
+                        {"w", Value(54)},
+                        {"value", Value(-20)},
                         {"unit", Value(c.unit)}})
       glgui_widget_set(g, id, sym(k), v);
+    glgui::SliderLayout l = glgui::slider_layout(g, id);
+    ASSERT_EQ(write(l.xmin) + " " + write(l.xrange) + " " + write(l.scale), "0 40 1/4");
+    ASSERT_LT(l.handlex.to_double(), -50);
     press(g, c.x, 30);
     EXPECT_DOUBLE_EQ(num(id, "value"), c.want) << c.x << " by " << c.unit;
   }
@@ -433,11 +477,17 @@ TEST_F(Slider, EventsThatEndADragSilently) {
   }
 }
 
-TEST_F(Slider, BeforeTheFirstFramePressesGiveTheLowerBound) {
-  Value id = standard(Value(2), Value(7));
-  glgui_widget_set(g, id, sym("unit"), Value(0.5));
-  press(g, 150, 30);  // barx 0, barw 0, scale 1.0: x clamps to 0
-  EXPECT_EQ(prop(g, id, "value"), "2.0");
+TEST_F(Slider, BeforeTheFirstFramePressesUseTheLayoutItWillShow) {
+  // Range 2..7 on the bar from 17, 186 long: x 150 is 2 + 133 × 5 / 186 = 5.575, snapped to 5.5,
+  // the same with or without a frame drawn first.
+  for (bool drawn : {false, true}) {
+    g = make_glgui();
+    Value id = standard(Value(2), Value(7));
+    glgui_widget_set(g, id, sym("unit"), Value(0.5));
+    if (drawn) redraw(g);
+    press(g, 150, 30);
+    EXPECT_EQ(prop(g, id, "value"), "5.5") << drawn;
+  }
   EXPECT_EQ(catcher.size(), 0u);
 }
 

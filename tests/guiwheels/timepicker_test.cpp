@@ -2,6 +2,9 @@
 // the wheels, and time zones on either side of UTC.
 #include "gui/wheels/timepicker.h"
 
+#include <algorithm>
+
+#include "core/log.h"
 #include "gui/wheels/vwheel.h"
 #include "wheels_fixture.h"
 
@@ -96,6 +99,36 @@ TEST_F(TimePicker, ChoiceIsTheInstantOnTheFirstOfJanuary1970) {
 TEST_F(TimePicker, SetTimeOnAnUnknownWidget) {
   make();
   EXPECT_FALSE(glgui_timewheels_set_time(g, Value(99), Value("07"), Value("30")));
+}
+
+TEST_F(TimePicker, SetTimeWithTextsThatAreNoTimeKeepsThePicker) {
+  make();
+  ASSERT_TRUE(glgui_timewheels_set_time(g, picker, Value("07"), Value("30")));
+  std::vector<std::string> logged;
+  log_set_sink([&](const std::string& type, const std::string& msg) { logged.push_back(type + " " + msg); });
+  struct Case {
+    const char* hour;
+    const char* minute;
+  } cases[] = {{"ab", "30"}, {"07", ""}, {"", ""}};
+  for (auto& c : cases) {
+    EXPECT_FALSE(glgui_timewheels_set_time(g, picker, Value(c.hour), Value(c.minute))) << c.hour << ":" << c.minute;
+    EXPECT_TRUE(equal(get(g, picker, "value"), Value(27000))) << c.hour << ":" << c.minute;
+    EXPECT_EQ(shown(), (Clock{7, 30})) << c.hour << ":" << c.minute;
+  }
+  log_set_sink(nullptr);
+  EXPECT_EQ(logged, (std::vector<std::string>{"WARNING glgui-timewheels-set-time: not a time of day: ab:30",
+                                              "WARNING glgui-timewheels-set-time: not a time of day: 07:",
+                                              "WARNING glgui-timewheels-set-time: not a time of day: :"}));
+}
+
+TEST_F(TimePicker, PickerTableHoldsTheFifteenKeysOfItsTable) {
+  make();
+  std::vector<std::string> keys;
+  table_for_each(table_ref(g, picker), [&](const Value& k, const Value&) { keys.push_back(k.symbol_name()); });
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"bigfnt", "callback", "colorshade", "colorvalue", "h", "hidden", "hourwheel",
+                                      "minutewheel", "smlfnt", "topdown", "update-handle", "value", "w", "x", "y"}));
 }
 
 TEST_F(TimePicker, HourWheelWrapsPast23) {

@@ -185,6 +185,17 @@ TEST_F(VWheelRender, RowsShowTheValueAndItsNeighbours) {
         {false, -14, false, "7"},
         {false, -14 + p2, false, "9"},
         {false, -14 + 140, false, "0"}}},
+      {"wrapping, half a unit past valmax shows valmin turned towards it",
+       0,
+       9,
+       Value(1),
+       true,
+       false,
+       9.5,
+       {{true, p / 2, true, "0"},
+        {false, p / 2, false, "9"},
+        {false, p / 2 - p, false, "8"},
+        {false, p / 2 + p2, false, "1"}}},
       {"topdown",
        0,
        10,
@@ -234,6 +245,26 @@ TEST_F(VWheelRender, RowsShowTheValueAndItsNeighbours) {
     redraw(g);
     expect_rows(c.name, c.rows);
     glgui_widget_delete(g, w);
+  }
+}
+
+TEST_F(VWheelRender, WrappingListHalfAUnitPastItsEndShowsItsFirstEntry) {
+  // Ten entries: a drag can leave the value at 9.5, which snaps to 10, one past the last entry.
+  // The centre row shows entry 0 between the last entry below and entry 1 above, never a blank
+  // row between two copies of the last entry.
+  ListBuilder digits;
+  for (int i = 0; i < 10; i++) digits.push(Value(std::to_string(i)));
+  Value w = glgui_vwheel(g, kX, kY, kW, kH, 0, 0, false, Green, Red, Blue, font, font, false, digits.finish());
+  set(g, w, "cycle", Value(true));
+  const double p = kPitch;
+  // -0.5 is the same place on the ring, reached from the other end.
+  for (double v : {9.5, -0.5}) {
+    set(g, w, "value", Value(v));
+    redraw(g);
+    expect_rows("list at " + std::to_string(v), {{true, p / 2, true, "0"},
+                                                 {false, p / 2, false, "9"},
+                                                 {false, p / 2 - p, false, "8"},
+                                                 {false, p / 2 + 2 * p, false, "1"}});
   }
 }
 

@@ -202,7 +202,9 @@ TEST_F(VWheel, FrameMovement) {
       {"clamped low", 0, 11, Value(1), false, false, Value(1.0), Value(80), 0.2, 0.0, true},
       {"clamped high", 0, 11, Value(1), false, false, Value(1.0), Value(-80), 10.9, 11.0, true},
       {"wraps low", 0, 11, Value(1), true, false, Value(1.0), Value(80), 0.2, 11.4, true},
-      {"wraps high", 0, 11, Value(1), true, false, Value(1.0), Value(-30), 11.4, -0.5, true},
+      {"wraps high", 0, 11, Value(1), true, false, Value(1.0), Value(-30), 11.4, -0.3, true},
+      {"fast over the top", 0, 11, Value(1), true, false, Value(1.0), Value(-200), 11.0, 1.0, true},
+      {"fast under the bottom", 0, 11, Value(1), true, false, Value(1.0), Value(200), 0.0, 10.0, true},
       {"margin kept", 0, 11, Value(1), true, false, Value(1.0), Value(-10), 11.4, 11.5, true},
       {"inside margin", 0, 11, Value(1), true, false, Value(1.0), Value(60), 0.2, -0.4, true},
   };
@@ -439,6 +441,16 @@ TEST_F(VWheel, WrappingWheelSnapsBackIntoItsRange) {
     EXPECT_TRUE(num_is(get(g, w, "value"), c.want)) << c.valmin << ".." << c.valmax << " from " << c.start;
     glgui_widget_delete(g, w);
   }
+}
+
+TEST_F(VWheel, WrappingWheelKeepsAnEndThatSnapsARoundingErrorPastIt) {
+  // 0.3 / 0.1 rounds to 3 and 3 × 0.1 is 0.30000000000000004: a tap there stays on the top end.
+  Value w = glgui_vwheel(g, 100, 142, 60, 135, 0, 0.3, false, White, Red, false, font12(), font12(), false, Value(0.1));
+  id = w;
+  set(g, w, "cycle", Value(true));
+  set(g, w, "value", Value(0.3));
+  tap(g, 130, 209);
+  EXPECT_NEAR(get(g, w, "value").to_double(), 0.3, 1e-12);
 }
 
 TEST_F(VWheel, ZeroUnitLeavesTheValueAlone) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -133,6 +134,46 @@ TEST(StandinProcessTest, RefusesAKeyThatIsNotSixteenHexDigits) {
   EXPECT_NE(p.err().find("TAVIMO_RPC_KEY must be 16 hexadecimal digits"), std::string::npos);
   EXPECT_EQ(p.err().find(bad), std::string::npos);
   EXPECT_EQ(p.out().find(bad), std::string::npos);
+}
+
+// Two hours of the server's time for Demo, who follows all eight operating rooms and has no
+// reminders left: the schedule's alerts, emergencies and chats, or nothing with --no-events.
+TEST(StandinProcessTest, NoEventsLeavesOnlyWhatTheControlChannelAsksFor) {
+  rt::Lock runtime;
+  for (bool events : {true, false}) {
+    SCOPED_TRACE(events ? "scheduled events" : "--no-events");
+    const int port = free_port(), control_port = free_port();
+    std::vector<std::string> args = {"--port", std::to_string(port), "--control-port", std::to_string(control_port)};
+    if (!events) args.push_back("--no-events");
+    StandinProcess p(args, "");
+    ASSERT_TRUE(eventually(
+        [&] { return !p.running() || p.out().find("log in with one of these PINs") != std::string::npos; }, 60));
+    ASSERT_TRUE(p.running()) << p.out() << p.err();
+
+    Value c = rupi_client(Value(0), key_value(kDevelopmentKey), Value(LOOPBACK), Value(port));
+    Value login = rupi_cmd(c, Value("LOGIN"), "0042", "0", "h");
+    ASSERT_TRUE(is_list(login));
+    ASSERT_TRUE(rupi_cmd(c, Value("UPDATEREMINDERS"), "0042", Value()).truthy());
+    Value control = tcp::connect(Value(LOOPBACK), Value(control_port), 2.0);
+    // Two skips of an hour each: every second of them is simulated.
+    const std::string skip = "clock +3600\nclock +3600\nquit\n";
+    tcp::write(control, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(skip.data()), skip.size()));
+    tcp::flush(control);
+    tcp::set_input_deadline(control, 30.0);
+    std::string answer;
+    for (uint8_t ch = 0; tcp::read(control, std::span<uint8_t>(&ch, 1)) == 1;) answer.push_back(static_cast<char>(ch));
+    tcp::close(control);
+    ASSERT_EQ(std::count(answer.begin(), answer.end(), '\n'), 3) << answer;
+    EXPECT_EQ(answer.rfind("ok ", 0), 0u) << answer;
+
+    Value messages = rupi_cmd(c, Value("GETMESSAGES"), "0042", list_ref(login, 1));
+    ASSERT_TRUE(messages.is_pair()) << write(messages);
+    if (events)
+      EXPECT_GT(list_length(messages.cdr()), 5) << write(messages);
+    else
+      EXPECT_EQ(write(messages.cdr()), "()");
+    tcp::close(table_ref(c, "CmdPort"));
+  }
 }
 
 TEST(StandinProcessTest, RejectsUnknownArguments) {

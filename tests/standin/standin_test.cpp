@@ -201,6 +201,67 @@ TEST_F(StandinTest, TheControlChannelInjectsSetsFaultsAndListsTheRecord) {
   EXPECT_THROW(tcp::connect(Value(LOOPBACK), Value(port), 0.5), Error);
 }
 
+TEST_F(StandinTest, TheControlChannelMovesTheClockAndPutsARoomIntoAPhase) {
+  const int port = free_port();
+  Value control_thread = start_control(standin, LOOPBACK, port);
+  ASSERT_TRUE(control_thread.truthy());
+  Value conn = tcp::connect(Value(LOOPBACK), Value(port), 2.0);
+  Value c = client();
+  double since = list_ref(cmd(c, "LOGIN", "6393", "0", "h"), 1).to_double();
+  // Chen follows OR6, OR7 and P2: a time reminder ten minutes on, a phase reminder for OR7.
+  const int other_phase = (standin.sim().readings("OR7")->phase + 2) % 4;
+  Value reminders = list({list({Value("OR6"), Value("Draw ABG"), list({Value(kT0 + 600.0), Value(0)})}),
+                          list({Value("OR7"), Value("Meeting"), Value(other_phase)})});
+  ASSERT_TRUE(cmd(c, "UPDATEREMINDERS", "6393", reminders).truthy());
+  auto texts = [&] {
+    std::vector<std::string> out;
+    Value reply = cmd(c, "GETMESSAGES", "6393", since);
+    for (Value m = reply.is_pair() ? reply.cdr() : Value(); m.is_pair(); m = m.cdr())
+      out.push_back(list_ref(m.car(), 1).utf8() + " " + write(list_ref(m.car(), 2)));
+    return out;
+  };
+
+  EXPECT_EQ(control(conn, "phase OR7 " + std::to_string(other_phase)), (std::vector<std::string>{"ok"}));
+  EXPECT_EQ(standin.sim().readings("OR7")->phase, other_phase);
+  EXPECT_EQ(standin.sim().readings("OR7")->occupied, other_phase != 0);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"OR7:Meeting 2"}));
+
+  EXPECT_EQ(control(conn, "clock"), (std::vector<std::string>{"ok 1765699200.000"}));
+  EXPECT_EQ(control(conn, "clock +599.5"), (std::vector<std::string>{"ok 1765699799.500"}));
+  EXPECT_EQ(texts(), (std::vector<std::string>{"OR7:Meeting 2"}));
+  EXPECT_EQ(control(conn, "clock +0.5"), (std::vector<std::string>{"ok 1765699800.000"}));
+  EXPECT_EQ(texts(), (std::vector<std::string>{"OR6:Draw ABG 2", "OR7:Meeting 2"})) << "newest first";
+  EXPECT_TRUE(cmd(c, "GETREMINDERS", "6393").is_null()) << "both reminders were raised once";
+
+  for (const char* bad : {"clock 600", "clock +", "clock -5", "clock +1e9", "clock +nan", "clock +5 +5", "phase OR7",
+                          "phase OR7 4", "phase OR7 -1", "phase OR7 two"}) {
+    auto reply = control(conn, bad);
+    ASSERT_EQ(reply.size(), 1u) << bad;
+    EXPECT_EQ(reply[0].rfind("error: ", 0), 0u) << bad << ": " << reply[0];
+  }
+  EXPECT_EQ(control(conn, "phase P2 1"), (std::vector<std::string>{"error: no operating room P2"}));
+  EXPECT_EQ(control(conn, "phase OR99 1"), (std::vector<std::string>{"error: no operating room OR99"}));
+  EXPECT_EQ(control(conn, "clock"), (std::vector<std::string>{"ok 1765699800.000"}));
+
+  end_thread(control_thread, 5.0);
+}
+
+// A clock that follows the system clock keeps running after a skip, ahead of the system clock.
+TEST(StandinClock, ASkippedRunningClockRunsOn) {
+  SimConfig cfg;
+  cfg.alert_every = cfg.emergency_every = cfg.chat_every = cfg.offer_every = 0;
+  Sim sim(cfg);
+  const double before = sim.now();
+  const double skipped = sim.skip_clock(3600);
+  EXPECT_GE(skipped, before + 3600);
+  EXPECT_LT(skipped, sim.now() + 1e-3);
+  EXPECT_TRUE(eventually([&] { return sim.now() > skipped; }));
+  auto system = [] {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  };
+  EXPECT_GE(sim.now(), system() + 3599);
+}
+
 TEST(StandinKey, SixteenHexDigitsOrNothing) {
   EXPECT_EQ(parse_rpc_key("0123456789abcDEF"), (RpcKey{0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef}));
   for (const char* bad : {"", "0123456789abcde", "0123456789abcdef0", "0123456789abcdeg", " 123456789abcdef"})

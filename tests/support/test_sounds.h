@@ -11,8 +11,8 @@
 
 namespace tavimo::testing {
 
-// A second of one constant sample value, as a 16-bit mono WAV file at 44100 Hz; its handle.
-inline int constant_sound(const std::string& dir, const char* name, int16_t value) {
+// A second of one constant sample value, as a 16-bit mono WAV file at 44100 Hz, written at path.
+inline void write_constant_sound(const std::string& path, int16_t value) {
   std::vector<uint8_t> b;
   auto put = [&b](uint32_t v, int n) {
     for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -31,8 +31,13 @@ inline int constant_sound(const std::string& dir, const char* name, int16_t valu
   b.insert(b.end(), {'d', 'a', 't', 'a'});
   put(2 * n, 4);
   for (uint32_t i = 0; i < n; ++i) put(static_cast<uint16_t>(value), 2);
-  std::string path = dir + "/" + name + ".wav";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+// That sound as dir/name.wav, loaded; its handle.
+inline int constant_sound(const std::string& dir, const char* name, int16_t value) {
+  std::string path = dir + "/" + name + ".wav";
+  write_constant_sound(path, value);
   return wav_load(path);
 }
 

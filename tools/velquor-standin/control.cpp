@@ -27,14 +27,16 @@ bool parse_int(const std::string& s, int* out) {
   return true;
 }
 
-bool parse_seconds(const std::string& s, double* out) {
+bool parse_number(const std::string& s, double max, double* out) {
   if (s.empty()) return false;
   char* end = nullptr;
   double v = std::strtod(s.c_str(), &end);
-  if (*end != '\0' || !(v >= 0) || v > 3600) return false;
+  if (*end != '\0' || !(v >= 0) || v > max) return false;
   *out = v;
   return true;
 }
+
+bool parse_seconds(const std::string& s, double* out) { return parse_number(s, 3600, out); }
 
 // The rest of the line after the first n words.
 std::string rest_after(const std::string& line, int n) {
@@ -47,9 +49,21 @@ std::string rest_after(const std::string& line, int n) {
   return line.substr(std::min(i, line.size()));
 }
 
+// "+SECONDS": a skip of the clock of up to a week.
+bool parse_skip(const std::string& s, double* out) {
+  if (s.size() < 2 || s[0] != '+') return false;
+  return parse_number(s.substr(1), 7 * 86400.0, out);
+}
+
 std::string ok(long n) { return "ok " + std::to_string(n) + "\n"; }
+std::string ok_time(double t) {
+  char text[48];
+  std::snprintf(text, sizeof text, "ok %.3f\n", t);
+  return text;
+}
 const char* kUsage =
-    "error: unknown command (inject, page, drop, delay, malformed, refuse, requests, users, offer, received, quit)\n";
+    "error: unknown command (inject, page, drop, delay, malformed, refuse, requests, users, offer, received, clock, "
+    "phase, quit)\n";
 
 // The alert answers and chat messages the server received, in order of arrival.
 std::vector<std::string> received_lines(const Sim& sim) {
@@ -142,6 +156,16 @@ std::string control_command(Standin& standin, const std::string& raw, bool* quit
     for (size_t i = static_cast<size_t>(from); i < lines.size(); ++i, ++count)
       out += std::to_string(i) + " " + lines[i] + "\n";
     return out + ok(count);
+  }
+  if (cmd == "clock") {
+    double skip = 0;
+    if (w.size() > 2 || (w.size() == 2 && !parse_skip(w[1], &skip))) return "error: clock [+SECONDS]\n";
+    return ok_time(w.size() == 2 ? standin.sim().skip_clock(skip) : standin.sim().now());
+  }
+  if (cmd == "phase") {
+    int phase = 0;
+    if (w.size() != 3 || !parse_int(w[2], &phase) || phase > 3) return "error: phase ROOM 0..3\n";
+    return standin.sim().enter_phase(w[1], phase) ? "ok\n" : "error: no operating room " + w[1] + "\n";
   }
   if (cmd == "quit") {
     if (quit) *quit = true;

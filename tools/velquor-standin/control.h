@@ -20,6 +20,11 @@
 //                               arrival, from index FROM (0) on, one a line:
 //                               INDEX answer USER TO ALERT-TIME ANSWER, or
 //                               INDEX chat USER TO TEXT                    -> ok COUNT
+//   clock [+SECONDS]            the server's clock, after moving it on by SECONDS (up to a week)
+//                               when given; the time skipped is simulated, so reminders and
+//                               other events of that time fall due     -> ok SECONDS-SINCE-EPOCH
+//   phase ROOM PHASE            the operating room ROOM enters PHASE (0 empty, 1 induction,
+//                               2 maintenance, 3 emergence) now, raising its phase reminders -> ok
 //   quit                        closes the control connection
 #pragma once
 

@@ -1,9 +1,11 @@
 // velquor-standin: the stand-in Velquor server for development and tests. Serves the client's
 // protocol on 127.0.0.1 port 8031 with the RPC key of TAVIMO_RPC_KEY (or the development key),
 // and the control channel (tools/velquor-standin/control.h) on 127.0.0.1 port 8032. Prints the
-// users and their PINs at start; runs until it is interrupted or terminated.
+// users and their PINs at start; runs until it is interrupted or terminated. With --no-events
+// it raises no alerts, emergencies, chat messages or room offers of its own: only those that the
+// control channel asks for, and the reminders.
 //
-//   velquor-standin [--port N] [--control-port N] [--seed N]
+//   velquor-standin [--port N] [--control-port N] [--seed N] [--no-events]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +26,7 @@ volatile std::sig_atomic_t stop_requested = 0;
 void on_signal(int) { stop_requested = 1; }
 
 int usage() {
-  std::fprintf(stderr, "usage: velquor-standin [--port N] [--control-port N] [--seed N]\n");
+  std::fprintf(stderr, "usage: velquor-standin [--port N] [--control-port N] [--seed N] [--no-events]\n");
   return 2;
 }
 
@@ -40,8 +42,13 @@ bool number_arg(const char* s, long max, long* out) {
 
 int main(int argc, char** argv) {
   long port = 8031, control_port = 8032, seed = 1;
+  bool events = true;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--no-events") {
+      events = false;
+      continue;
+    }
     if (i + 1 >= argc) return usage();
     long* target = a == "--port" ? &port : a == "--control-port" ? &control_port : a == "--seed" ? &seed : nullptr;
     if (!target || !number_arg(argv[++i], a == "--seed" ? 0x7fffffffL : 65535L, target)) return usage();
@@ -61,6 +68,8 @@ int main(int argc, char** argv) {
   options.port = static_cast<int>(port);
   options.key = *key;
   options.sim.seed = static_cast<uint64_t>(seed);
+  if (!events)
+    options.sim.alert_every = options.sim.emergency_every = options.sim.chat_every = options.sim.offer_every = 0;
   Standin standin(options);
   if (!standin.start()) {
     std::fprintf(stderr, "velquor-standin: cannot listen on %s port %ld\n", options.address.c_str(), port);

@@ -118,6 +118,11 @@ void Room::enter_phase(int phase, double t) {
   phase_end_ = t + phase_duration(phase);
 }
 
+void Room::set_phase(int phase, double t) {
+  if (phase > 0 && !r_.occupied) admit(t);
+  enter_phase(phase, t);
+}
+
 void Room::init(double t) {
   bool occupied = rng_.chance(recovery_ ? 0.5 : 0.8);
   int phase = 0;

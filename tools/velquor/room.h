@@ -81,6 +81,10 @@ class Room {
 
   const Readings& readings() const { return r_; }
 
+  // Enters `phase` at time t out of turn, admitting a patient into an empty room for phases 1..3
+  // and discharging the patient for phase 0; the phase then lasts its usual while.
+  void set_phase(int phase, double t);
+
   // Starts an episode of the given kind lasting `duration` seconds; false (and nothing changes)
   // when the room is empty, already in an episode, or cannot have this kind (a recovery place is
   // not ventilated, so it has no high etCO2).

@@ -249,7 +249,7 @@ Sim::Sim(SimConfig cfg)
 
 // ---- clock ----
 
-double Sim::clock() const { return manual_clock_ ? manual_now_ : system_seconds(); }
+double Sim::clock() const { return manual_clock_ ? manual_now_ : system_seconds() + skipped_; }
 
 double Sim::now() const {
   std::lock_guard<std::mutex> lock(mu_);
@@ -264,9 +264,19 @@ void Sim::set_clock(double t) {
 
 void Sim::advance_clock(double seconds) {
   std::lock_guard<std::mutex> lock(mu_);
-  if (!manual_clock_) manual_now_ = system_seconds();
+  if (!manual_clock_) manual_now_ = system_seconds() + skipped_;
   manual_clock_ = true;
   manual_now_ += seconds;
+}
+
+double Sim::skip_clock(double seconds) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (manual_clock_)
+    manual_now_ += seconds;
+  else
+    skipped_ += seconds;
+  advance();
+  return clock();
 }
 
 // ---- simulation ----
@@ -607,6 +617,16 @@ bool Sim::start_episode(const std::string& room, EpisodeKind kind, double durati
   RoomSlot* slot = room_by_name(room);
   if (!slot || !slot->room.start_episode(kind, sim_t_, duration)) return false;
   pending_pages_.push_back({sim_t_ + kPageDelay, room, kind});
+  return true;
+}
+
+bool Sim::enter_phase(const std::string& room, int phase) {
+  std::lock_guard<std::mutex> lock(mu_);
+  advance();
+  RoomSlot* slot = room_by_name(room);
+  if (!slot || slot->room.recovery() || phase < 0 || phase > 3) return false;
+  slot->room.set_phase(phase, sim_t_);
+  fire_reminders(sim_t_, room, phase);
   return true;
 }
 

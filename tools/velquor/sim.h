@@ -96,6 +96,9 @@ class Sim {
   void set_clock(double t);
   // Moves the manual clock on (switching to a manual clock at the current time if needed).
   void advance_clock(double seconds);
+  // Moves the clock on by `seconds` (>= 0) and simulates the time skipped: a clock that follows the
+  // system clock runs on from there, a manual one stays standing. Answers the clock's new time.
+  double skip_clock(double seconds);
 
   // ---- control, for tests and the control channel ----
   // Puts a server message into mailboxes: `to` is a user name, a room name (the room's
@@ -109,6 +112,10 @@ class Sim {
   bool offer(const std::string& from, const std::string& to);
   // Starts an episode in a room now and pages its subscribers 20 s later, as the schedule does.
   bool start_episode(const std::string& room, EpisodeKind kind, double duration);
+  // Makes an operating room enter `phase` (0 empty .. 3 emergence) now, as its cycle does, and
+  // raises the phase reminders of that room and phase. False (and nothing changes) for an unknown
+  // room, a recovery place or a phase outside 0..3.
+  bool enter_phase(const std::string& room, int phase);
 
   // Records a request that carries the PIN of a user, as its request_summary (velquor_handle does
   // it for the requests it answers). Anything else leaves no record.
@@ -205,6 +212,7 @@ class Sim {
   SimConfig cfg_;
   bool manual_clock_;
   double manual_now_ = 0;
+  double skipped_ = 0;  // seconds the clock that follows the system clock runs ahead of it
   Rng events_;
   double sim_t_ = 0;   // the last whole second simulated
   double issued_ = 0;  // the latest time handed out in a message or update time
