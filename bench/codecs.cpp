@@ -1,6 +1,9 @@
 // The wire codecs beside their reference libraries, in one run: FastLZ against LZ4, Blowfish
 // against OpenSSL, Rabbit against Crypto++, the CRC against zlib, and the time to serialise and
-// read back a realistic overview reply. Prints the speed ratios at the end.
+// read back an overview reply and message replies of 100 and 1000 rows. Prints the speed ratios
+// and their goals at the end, from CPU time, so that time spent waiting for a shared core does
+// not count; with --benchmark_repetitions the ratios use the medians. On a busy machine:
+//   taskset -c 3 bench_codecs --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #define OPENSSL_SUPPRESS_DEPRECATED
@@ -9,6 +12,7 @@
 #include <openssl/blowfish.h>
 #include <zlib.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -178,6 +182,58 @@ void deserialize_overview_bench(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(u8vector_to_object(bytes));
 }
 
+// A message reply as the server sends it: the update time, then one row per message (time, text,
+// priority), the texts repeating as alarms do.
+Value message_reply(int rows) {
+  static const char* texts[] = {"OR 3:SpO2 low 85",     "OR 1:HR high 142", "Amsel:Can you take OR 2?",
+                                "OR 5:NIBP sys low 72", "OR 7:Apnoea",      "Demo:Transfer accepted"};
+  ListBuilder out;
+  for (int r = 0; r < rows; r++)
+    out.push(list({Value(1765700000.25 + r * 1.5), Value(std::string(texts[r % 6]) + " #" + std::to_string(r % 50)),
+                   Value(r % 4)}));
+  return Value::cons(Value(1765700000.25 + rows * 1.5), out.finish());
+}
+
+void serialize_rows_bench(benchmark::State& st) {
+  Value reply = message_reply(static_cast<int>(st.range(0)));
+  size_t n = 0;
+  for (auto _ : st) benchmark::DoNotOptimize(n = object_to_u8vector(reply).bytes().size());
+  st.counters["bytes"] = static_cast<double>(n);
+}
+
+// Reading, as writing, is timed without building or dropping the value handled: the values read
+// are dropped outside the timed part, eight at a time, so that stopping the clock costs little.
+// drop_rows_bench times the dropping alone.
+void deserialize_rows_bench(benchmark::State& st) {
+  Value bytes = object_to_u8vector(message_reply(static_cast<int>(st.range(0))));
+  std::array<Value, 8> batch;
+  size_t k = 0;
+  for (auto _ : st) {
+    batch[k++] = u8vector_to_object(bytes);
+    if (k == batch.size()) {
+      st.PauseTiming();
+      batch.fill(Value());
+      k = 0;
+      st.ResumeTiming();
+    }
+  }
+}
+
+void drop_rows_bench(benchmark::State& st) {
+  Value bytes = object_to_u8vector(message_reply(static_cast<int>(st.range(0))));
+  std::array<Value, 8> batch;
+  size_t k = 0;
+  for (auto _ : st) {
+    if (k == 0) {
+      st.PauseTiming();
+      for (auto& v : batch) v = u8vector_to_object(bytes);
+      st.ResumeTiming();
+    }
+    batch[k++] = Value();
+    if (k == batch.size()) k = 0;
+  }
+}
+
 }  // namespace
 
 BENCHMARK(fastlz_compress_bench)->Arg(16384)->Arg(65536);
@@ -192,14 +248,25 @@ BENCHMARK(crc_bench)->Arg(16384)->Arg(65536);
 BENCHMARK(zlib_crc_bench)->Arg(16384)->Arg(65536);
 BENCHMARK(serialize_overview_bench)->Unit(benchmark::kMicrosecond);
 BENCHMARK(deserialize_overview_bench)->Unit(benchmark::kMicrosecond);
+BENCHMARK(serialize_rows_bench)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(deserialize_rows_bench)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(drop_rows_bench)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
-// Keeps every run's time per iteration, to print ratios after the table.
+// Keeps every benchmark's CPU time per iteration, to print ratios after the table: the median
+// when runs are repeated, else the single run's.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const auto& r : runs) {
+      std::string name = r.run_name.str();
+      if (r.run_type == Run::RT_Aggregate) {
+        if (r.aggregate_name == "median") times[name] = r.GetAdjustedCPUTime();
+      } else if (r.repetitions <= 1) {
+        times[name] = r.GetAdjustedCPUTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
@@ -215,24 +282,33 @@ int main(int argc, char** argv) {
   auto ratio = [&](const char* what, const std::string& ours, const std::string& ref, double goal) {
     if (!t.count(ours) || !t.count(ref)) return;
     double r = t[ref] / t[ours];
-    std::printf("%-40s %5.2fx the reference (goal at least %.2fx)%s\n", what, r, goal, r >= goal ? "" : "  BELOW GOAL");
+    std::printf("%-40s %5.2fx the reference (goal at least %.2fx)%s\n", what, r, goal, r >= goal ? "" : "  below goal");
   };
   std::printf("\nSpeed against the reference libraries:\n");
   for (const char* n : {"16384", "65536"}) {
     std::string s(n);
-    ratio(("FastLZ compress " + s + " vs LZ4").c_str(), "fastlz_compress_bench/" + s, "lz4_compress_bench/" + s, 0.55);
+    ratio(("FastLZ compress " + s + " vs LZ4").c_str(), "fastlz_compress_bench/" + s, "lz4_compress_bench/" + s, 0.7);
     ratio(("FastLZ decompress " + s + " vs LZ4").c_str(), "fastlz_decompress_bench/" + s, "lz4_decompress_bench/" + s,
-          0.25);
+          0.35);
   }
-  ratio("Blowfish per block vs OpenSSL", "blowfish_bench", "openssl_blowfish_bench", 1.0);
+  ratio("Blowfish per block vs OpenSSL", "blowfish_bench", "openssl_blowfish_bench", 1.2);
   for (const char* n : {"16384", "65536"}) {
     std::string s(n);
     ratio(("Rabbit " + s + " vs Crypto++").c_str(), "rabbit_bench/" + s, "cryptopp_rabbit_bench/" + s, 0.8);
-    ratio(("CRC " + s + " vs zlib crc32").c_str(), "crc_bench/" + s, "zlib_crc_bench/" + s, 0.35);
+    ratio(("CRC " + s + " vs zlib crc32").c_str(), "crc_bench/" + s, "zlib_crc_bench/" + s, 0.5);
   }
   if (t.count("serialize_overview_bench") && t.count("deserialize_overview_bench"))
     std::printf("Overview reply (12 rooms x 10 values): serialise %.1f us, deserialise %.1f us\n",
                 t["serialize_overview_bench"], t["deserialize_overview_bench"]);
+  for (const char* n : {"100", "1000"}) {
+    std::string w = std::string("serialize_rows_bench/") + n, r = std::string("deserialize_rows_bench/") + n,
+                d = std::string("drop_rows_bench/") + n;
+    if (!t.count(w) || !t.count(r)) continue;
+    double q = t[r] / t[w];
+    std::printf("Message reply of %s rows: write %.1f us, read %.1f us, read/write %.2fx (goal at most 2.00x)%s\n", n,
+                t[w], t[r], q, q <= 2.0 ? "" : "  below goal");
+    if (t.count(d)) std::printf("  dropping the value read: %.1f us more\n", t[d]);
+  }
   benchmark::Shutdown();
   return 0;
 }

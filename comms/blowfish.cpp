@@ -208,22 +208,47 @@ void setkey(Context& c, std::span<const uint8_t> key) {
   }
 }
 
-void encipher_blocks(const Context& c, uint8_t* data, size_t blocks) {
-  for (size_t b = 0; b < blocks; b++, data += 8) {
-    uint32_t l = load_le(data), r = load_le(data + 4);
-    encipher(c, l, r);
-    store_le(data, l);
-    store_le(data + 4, r);
+namespace {
+
+// N independent blocks through the sixteen rounds side by side: one block's rounds form a chain
+// of dependent table loads, and interleaving several chains keeps the processor's load units
+// busy. Forward runs the P-array upwards (enciphering), else downwards.
+template <int N, bool FORWARD>
+inline void rounds(const Context& c, uint8_t* data) {
+  uint32_t l[N], r[N];
+  for (int j = 0; j < N; j++) {
+    l[j] = load_le(data + 8 * j);
+    r[j] = load_le(data + 8 * j + 4);
+  }
+  auto key = [&](int i) { return FORWARD ? c.p[i] : c.p[17 - i]; };
+#pragma GCC unroll 8
+  for (int i = 0; i < 16; i += 2) {
+    const uint32_t k0 = key(i), k1 = key(i + 1);
+    for (int j = 0; j < N; j++) {
+      l[j] ^= k0;
+      r[j] ^= f(c, l[j]) ^ k1;
+    }
+    for (int j = 0; j < N; j++) l[j] ^= f(c, r[j]);
+  }
+  const uint32_t k16 = key(16), k17 = key(17);
+  for (int j = 0; j < N; j++) {
+    store_le(data + 8 * j, r[j] ^ k17);
+    store_le(data + 8 * j + 4, l[j] ^ k16);
   }
 }
 
+}  // namespace
+
+void encipher_blocks(const Context& c, uint8_t* data, size_t blocks) {
+  for (; blocks >= 8; blocks -= 8, data += 64) rounds<8, true>(c, data);
+  for (; blocks >= 4; blocks -= 4, data += 32) rounds<4, true>(c, data);
+  for (; blocks > 0; blocks--, data += 8) rounds<1, true>(c, data);
+}
+
 void decipher_blocks(const Context& c, uint8_t* data, size_t blocks) {
-  for (size_t b = 0; b < blocks; b++, data += 8) {
-    uint32_t l = load_le(data), r = load_le(data + 4);
-    decipher(c, l, r);
-    store_le(data, l);
-    store_le(data + 4, r);
-  }
+  for (; blocks >= 8; blocks -= 8, data += 64) rounds<8, false>(c, data);
+  for (; blocks >= 4; blocks -= 4, data += 32) rounds<4, false>(c, data);
+  for (; blocks > 0; blocks--, data += 8) rounds<1, false>(c, data);
 }
 
 namespace {

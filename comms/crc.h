@@ -17,4 +17,16 @@ namespace tavimo {
 Value crc32(const Value& v);
 uint32_t crc32(std::span<const uint8_t> bytes);
 
+namespace crc {
+
+// The two ways the checksum is computed, both giving crc32's result: tables, eight bytes per
+// step, on any machine; and, where the processor has carry-less multiplication (accelerated_p),
+// 64 bytes per step with it. crc32 takes the faster one; crc32_accelerated must only be called
+// where accelerated_p holds.
+uint32_t crc32_portable(std::span<const uint8_t> bytes);
+bool accelerated_p();
+uint32_t crc32_accelerated(std::span<const uint8_t> bytes);
+
+}  // namespace crc
+
 }  // namespace tavimo

@@ -27,7 +27,7 @@ constexpr size_t L1_MAX_MATCH = 264;
 constexpr size_t L1_MAX_DISTANCE = 8192;
 constexpr size_t L2_NEAR_DISTANCE = 8191;  // nearest distance that needs the far form
 constexpr size_t L2_MAX_DISTANCE = 65535 + 8192;
-constexpr int MAX_HASH_LOG = 14;
+constexpr int MAX_HASH_LOG = 13;
 
 inline uint32_t load32(const uint8_t* p) {
   uint32_t x;
@@ -39,7 +39,7 @@ inline uint64_t load64(const uint8_t* p) {
   std::memcpy(&x, p, 8);
   return x;
 }
-inline uint32_t hash3(uint32_t seq, int shift) { return ((seq & 0xffffff) * 2654435761u) >> shift; }
+inline uint32_t hash4(uint32_t seq, int shift) { return (seq * 2654435761u) >> shift; }
 
 // Number of equal bytes at a and b, comparing no further than b_end.
 inline size_t match_length(const uint8_t* a, const uint8_t* b, const uint8_t* b_end) {
@@ -112,7 +112,7 @@ size_t compress_level(const uint8_t* in, size_t n, uint8_t* out) {
   const uint8_t* anchor = in;
   if (n >= 16) {
     constexpr size_t max_distance = LEVEL == 1 ? L1_MAX_DISTANCE : L2_MAX_DISTANCE;
-    // The hash table grows with the input up to 16384 entries, so that small inputs (the usual
+    // The hash table grows with the input up to 8192 entries, so that small inputs (the usual
     // RPC frame) do not pay for clearing a large one.
     int hash_log = 8;
     while (hash_log < MAX_HASH_LOG && (size_t{1} << hash_log) < n) hash_log++;
@@ -122,22 +122,26 @@ size_t compress_level(const uint8_t* in, size_t n, uint8_t* out) {
     // The last bytes always go out as literals; this keeps every 4-byte load inside the input.
     const uint8_t* ip_limit = end - 4;
     const uint8_t* ip = in + 1;
-    table[hash3(load32(in), shift)] = 0;
+    table[hash4(load32(in), shift)] = 0;
+    // Matches are searched by their first four bytes. Where none turn up, the search steps further
+    // each 32 positions, as incompressible data gains nothing from a close look.
+    uint32_t misses = 0;
     while (ip < ip_limit) {
-      uint32_t seq = load32(ip) & 0xffffff;
-      uint32_t h = hash3(seq, shift);
+      uint32_t seq = load32(ip);
+      uint32_t h = hash4(seq, shift);
       const uint8_t* ref = in + table[h];
       table[h] = static_cast<uint32_t>(ip - in);
       size_t distance = static_cast<size_t>(ip - ref);
-      if (distance == 0 || distance > max_distance || (load32(ref) & 0xffffff) != seq) {
-        ip++;
+      if (distance == 0 || distance > max_distance || load32(ref) != seq) {
+        ip += 1 + (misses++ >> 5);
         continue;
       }
-      size_t len = 3 + match_length(ref + 3, ip + 3, end);
+      size_t len = 4 + match_length(ref + 4, ip + 4, end);
       if (LEVEL == 2 && distance > L2_NEAR_DISTANCE && len < 5) {
         ip++;
         continue;  // a far match costs four bytes: shorter ones do not pay
       }
+      misses = 0;
       op = literals(anchor, static_cast<size_t>(ip - anchor), op);
       if (LEVEL == 1) {
         size_t left = len;
@@ -154,8 +158,8 @@ size_t compress_level(const uint8_t* in, size_t n, uint8_t* out) {
       anchor = ip;
       // Index the positions just before the next search point, where the next match often starts.
       if (ip < ip_limit) {
-        table[hash3(load32(ip - 2), shift)] = static_cast<uint32_t>(ip - 2 - in);
-        table[hash3(load32(ip - 1), shift)] = static_cast<uint32_t>(ip - 1 - in);
+        table[hash4(load32(ip - 2), shift)] = static_cast<uint32_t>(ip - 2 - in);
+        table[hash4(load32(ip - 1), shift)] = static_cast<uint32_t>(ip - 1 - in);
       }
     }
   }

@@ -1,8 +1,11 @@
 #include "comms/serialize.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <optional>
 
 #include "core/exact.h"
 #include "core/number.h"
@@ -45,23 +48,42 @@ constexpr char32_t CHAR_MAX_CODE = 0x10ffff;
 // ---------------------------------------------------------------------------------------------
 // Writer
 
-// Open-addressing table from a key (an object's address or an integer's value) to its sharing
-// index; no allocation per entry.
+// Open-addressing table from a key (an object's address or a tagged integer value) to its sharing
+// index. One table per thread serves every call: a call starts a new generation instead of
+// clearing or allocating, and slots of older generations count as empty. The table grows only
+// when a call needs more room than any before it, and a table grown past KEEP_SLOTS is given back
+// at the end of the call that grew it.
 class IndexTable {
  public:
   static constexpr uint32_t NONE = UINT32_MAX;
+
+  // Starts the table for one call.
+  void begin() {
+    count_ = 0;
+    if (++generation_ == 0) {  // after 2^32 calls: no stale slot may look current
+      for (auto& sl : slots_) sl.generation = 0;
+      generation_ = 1;
+    }
+  }
+  // Ends a call: a table larger than wanted between calls is released.
+  void end() {
+    if (slots_.size() > KEEP_SLOTS) {
+      slots_ = std::vector<Slot>();
+      shift_ = 64;
+    }
+  }
   uint32_t find(uint64_t key) const {
     if (slots_.empty()) return NONE;
-    for (size_t i = hash(key) & mask_;; i = (i + 1) & mask_) {
-      if (slots_[i].index == NONE) return NONE;
-      if (slots_[i].key == key) return slots_[i].index;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash(key);; i = (i + 1) & mask) {
+      const Slot& sl = slots_[i];
+      if (sl.generation != generation_) return NONE;
+      if (sl.key == key) return sl.index;
     }
   }
   void insert(uint64_t key, uint32_t index) {
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    size_t i = hash(key) & mask_;
-    while (slots_[i].index != NONE) i = (i + 1) & mask_;
-    slots_[i] = {key, index};
+    place(key, index);
     count_++;
   }
 
@@ -69,19 +91,64 @@ class IndexTable {
   struct Slot {
     uint64_t key;
     uint32_t index;
+    uint32_t generation;  // the call that filled the slot
   };
-  static size_t hash(uint64_t k) { return static_cast<size_t>((k ^ (k >> 29)) * 0x9e3779b97f4a7c15ull >> 20); }
+  // Slots kept between calls: room for 16384 shared objects, a 512 KiB table.
+  static constexpr size_t KEEP_SLOTS = size_t{1} << 15;
+
+  size_t hash(uint64_t k) const { return static_cast<size_t>((k * 0x9e3779b97f4a7c15ull) >> shift_); }
+  void place(uint64_t key, uint32_t index) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash(key);
+    while (slots_[i].generation == generation_) i = (i + 1) & mask;
+    slots_[i] = {key, index, generation_};
+  }
   void grow() {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{0, NONE});
-    mask_ = slots_.size() - 1;
-    count_ = 0;
+    size_t size = old.empty() ? 1024 : old.size() * 2;
+    slots_.assign(size, Slot{0, 0, 0});
+    shift_ = 64 - std::countr_zero(size);
     for (auto& sl : old)
-      if (sl.index != NONE) insert(sl.key, sl.index);
+      if (sl.generation == generation_) place(sl.key, sl.index);
   }
+
   std::vector<Slot> slots_;
-  size_t mask_ = 0;
+  int shift_ = 64;
   size_t count_ = 0;
+  uint32_t generation_ = 0;
+};
+
+// A per-thread T for the length of one call; a nested call on the same thread (a transform that
+// serialises or reads) gets a T of its own. T offers begin() and end(), run around each call.
+template <class T>
+class Lease {
+ public:
+  Lease() {
+    thread_local T kept;
+    thread_local bool busy = false;
+    if (busy) {
+      own_ = std::make_unique<T>();
+      t_ = own_.get();
+    } else {
+      busy = true;
+      busy_ = &busy;
+      t_ = &kept;
+    }
+    t_->begin();
+  }
+  ~Lease() {
+    t_->end();
+    if (busy_) *busy_ = false;
+  }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+  T& operator*() const { return *t_; }
+  T* operator->() const { return t_; }
+
+ private:
+  T* t_;
+  bool* busy_ = nullptr;
+  std::unique_ptr<T> own_;
 };
 
 class Writer {
@@ -105,12 +172,17 @@ class Writer {
     varint(i >> 7);
   }
   uint32_t next_index() { return count_++; }
-  void share(const Value& v) { objs_.insert(reinterpret_cast<uintptr_t>(v.obj()), next_index()); }
+  // Keys of the sharing table: an object's address, or a wire fixnum's value tagged by bit 62,
+  // which no user-space address has.
+  static uint64_t object_key(const Value& v) { return reinterpret_cast<uintptr_t>(v.obj()); }
+  static uint64_t fixnum_key(int64_t i) { return static_cast<uint64_t>(i - WIRE_FIXNUM_MIN) | uint64_t{1} << 62; }
+  void share(const Value& v) { table_->insert(object_key(v), next_index()); }
   // Values made during the call (fraction parts, transform results) stay alive until its end:
   // a freed address that is reused would look like a shared object.
   const Value& keep(Value v) {
-    keep_.push_back(std::move(v));
-    return keep_.back();
+    if (!keep_) keep_.emplace();
+    keep_->push_back(std::move(v));
+    return keep_->back();
   }
   void chars(const std::u32string& s) {
     for (char32_t c : s) varint(c);
@@ -137,9 +209,8 @@ class Writer {
   const Value* transform_;
   std::vector<uint8_t> out_;
   uint32_t count_ = 0;
-  IndexTable objs_;
-  IndexTable fixnums_;
-  std::deque<Value> keep_;
+  Lease<IndexTable> table_;
+  std::optional<std::deque<Value>> keep_;
 };
 
 // An exact integer outside -128..127 that fits in 64 bits: the fewest two's complement bytes
@@ -205,12 +276,12 @@ void Writer::value(const Value& v0, int depth) {
           byte(TAG_INT1);
           byte(static_cast<uint8_t>(i));
         } else if (i >= WIRE_FIXNUM_MIN && i <= WIRE_FIXNUM_MAX) {
-          uint32_t at = fixnums_.find(static_cast<uint64_t>(i));
+          uint32_t at = table_->find(fixnum_key(i));
           if (at != IndexTable::NONE) {
             backref(at);
           } else {
             fixnum(i);
-            fixnums_.insert(static_cast<uint64_t>(i), next_index());
+            table_->insert(fixnum_key(i), next_index());
           }
         } else {
           fixnum(i);
@@ -231,7 +302,7 @@ void Writer::value(const Value& v0, int depth) {
         break;
     }
 
-    uint32_t at = objs_.find(reinterpret_cast<uintptr_t>(v.obj()));
+    uint32_t at = table_->find(object_key(v));
     if (at != IndexTable::NONE) {
       backref(at);
       return;
@@ -298,14 +369,50 @@ void Writer::value(const Value& v0, int depth) {
 
 [[noreturn]] void malformed() { raise("deserialization error"); }
 
+// What the reader knows of each indexed object: where the object is, the number of values it
+// stands for as a tree, and whether it is a list or vector still being read (a reference to it
+// would close a cycle).
+//
+// Without a transform, a list, vector, string or symbol is found through the one place in the
+// result that holds it (a pair's component, a vector's element), which stays put while the result
+// is built; the entry then takes no reference. Such an entry is settled when the object is stored
+// there; until then a reference to it is malformed (only a fraction's or complex number's part
+// can be left unstored, and such a part is malformed anyway). Every other entry holds the value.
+struct Entry {
+  Value held;
+  const Value* slot;
+  uint64_t size;
+  bool open;
+  bool placed;  // found through slot, once settled
+};
+
+// A pair of a chain being read: its index and the tree size of its first component.
+struct Link {
+  size_t at;
+  uint64_t first_size;
+};
+
+// The reader's working storage, one per thread and kept between calls, so that reading a reply
+// allocates nothing but the value itself. Storage grown past KEEP_ENTRIES is given back at the end
+// of the call.
+struct ReaderScratch {
+  static constexpr size_t KEEP_ENTRIES = size_t{1} << 15;
+  std::vector<Entry> entries;
+  std::vector<Link> links;  // the open chains' pairs, innermost last
+
+  void begin() {}
+  void end() {
+    entries.clear();
+    links.clear();
+    if (entries.capacity() > KEEP_ENTRIES) entries = std::vector<Entry>();
+    if (links.capacity() > KEEP_ENTRIES) links = std::vector<Link>();
+  }
+};
+
 class Reader {
  public:
   Reader(const std::vector<uint8_t>& in, const Value* transform, const DecodeBudget& budget)
-      : p_(in.data()), n_(in.size()), transform_(transform), budget_(budget) {
-    size_t hint = std::min<size_t>(n_, 4096);  // at most one index per input byte
-    objs_.reserve(hint);
-    marks_.reserve(hint);
-  }
+      : p_(in.data()), n_(in.size()), transform_(transform), budget_(budget) {}
 
   Value whole() {
     try {
@@ -319,13 +426,6 @@ class Reader {
   }
 
  private:
-  // What the reader knows of each indexed object: the number of values it stands for as a tree,
-  // and whether it is a list or vector still being read (a reference to it would close a cycle).
-  struct Mark {
-    uint64_t size;
-    bool open;
-  };
-
   uint8_t byte() {
     if (pos_ >= n_) malformed();
     return p_[pos_++];
@@ -355,18 +455,58 @@ class Reader {
       if (limit == 0) malformed();
     }
   }
-  size_t index(Value v, uint64_t size = 1, bool open = false) {
-    objs_.push_back(std::move(v));
-    marks_.push_back({size, open});
-    return objs_.size() - 1;
+  static constexpr size_t NONE = SIZE_MAX;
+  // Indexes an object; for a placed one, pending_ names its entry until it is settled.
+  size_t index(const Value& v, uint64_t size = 1, bool open = false) {
+    auto& e = scratch_->entries;
+    Kind k = v.kind();
+    if (!transform_ &&
+        (k == Kind::Pair || k == Kind::Vector || k == Kind::String || k == Kind::Symbol || k == Kind::HVector)) {
+      e.push_back({Value(), nullptr, size, open, true});
+      pending_ = e.size() - 1;
+    } else {
+      e.push_back({v, nullptr, size, open, false});
+      pending_ = NONE;
+    }
+    return e.size() - 1;
   }
-  void close(size_t i, uint64_t size) { marks_[i] = {size, false}; }
-  Value done(Value v) { return transform_ ? (*transform_)(v) : v; }
+  // The value just read is now held at slot: settles its entry.
+  void settle(const Value& slot) {
+    if (pending_ != NONE) scratch_->entries[pending_].slot = &slot;
+    pending_ = NONE;
+  }
+  void close(size_t i, uint64_t size) {
+    auto& e = scratch_->entries[i];
+    e.size = size;
+    e.open = false;
+  }
+  Value done(Value v) {
+    if (transform_) return (*transform_)(v);
+    return v;  // moved, where a conditional expression would copy
+  }
+  // Indexes a finished object and hands it on.
+  Value indexed(Value v) {
+    index(v);
+    return done(std::move(v));
+  }
+  // Hands on a container read whose entry is at: the caller settles it.
+  Value finished(Value v, size_t at) {
+    pending_ = scratch_->entries[at].placed ? at : NONE;
+    return done(std::move(v));
+  }
   std::u32string text(uint8_t tag) {
     size_t len = tag & 0x0f;
     if (len == 0x0f) len = varint();
     need(len);
     spend(uint64_t{len} * sizeof(char32_t));
+    // The usual text: every code one byte, taken in one widening copy.
+    const uint8_t* b = p_ + pos_;
+    size_t ascii = 0;
+    while (ascii < len && b[ascii] < 0x80) ascii++;
+    if (ascii == len) {
+      pos_ += len;
+      return std::u32string(b, b + len);
+    }
     std::u32string s(len, U'\0');
     for (size_t i = 0; i < len; i++) {
       uint32_t c = varint();
@@ -391,12 +531,17 @@ class Reader {
   uint64_t bytes_ = 0;
   // The tree size of the value that value() returned last.
   uint64_t last_size_ = 0;
-  std::vector<Value> objs_;
-  std::vector<Mark> marks_;
+  // The entry of the placed object that value() returned last, not yet settled; else NONE.
+  size_t pending_ = NONE;
+  Lease<ReaderScratch> scratch_;
 };
 
 void Reader::unlink() {
-  for (auto& v : objs_) {
+  // Only a transform can close a cycle; without one, placed entries may point into a result
+  // that is already gone.
+  if (!transform_) return;
+  for (auto& e : scratch_->entries) {
+    const Value& v = e.held;
     if (v.is_pair()) {
       v.set_car(Value());
       v.set_cdr(Value());
@@ -404,7 +549,7 @@ void Reader::unlink() {
       v.vec().clear();
     }
   }
-  objs_.clear();
+  scratch_->entries.clear();
 }
 
 // n bytes of two's complement, least significant first.
@@ -433,30 +578,39 @@ Value Reader::integer(size_t n) {
 // stays open until the chain's last rest has been read: until then a reference to any of them
 // would make the list contain itself.
 Value Reader::pair(int depth) {
-  struct Link {
-    size_t at;  // the pair's index
-    uint64_t first_size;
-  };
-  std::vector<Link> links;
+  auto& links = scratch_->links;
+  const size_t base = links.size();
   // With a transform every pair is completed, and handed to it, only after its rest: the pairs
   // are filled in from the end of the chain, so each keeps its transformed first component here.
   std::vector<std::pair<Value, Value>> chain;
-  Value head, cur;
+  Value head;
+  const Value* last = nullptr;  // where the chain's last pair is held
   for (;;) {
     count(1);
-    Value cell = Value::cons(false, false);
-    size_t at = index(cell, 1, true);
-    Value first = value(depth + 1);
-    links.push_back({at, last_size_});
     if (transform_) {
-      chain.emplace_back(cell, std::move(first));
+      Value cell = Value::cons(false, false);
+      size_t at = index(cell, 1, true);
+      Value first = value(depth + 1);
+      links.push_back({at, last_size_});
+      chain.emplace_back(std::move(cell), std::move(first));
     } else {
-      cell.set_car(std::move(first));
-      if (head.is_null())
-        head = cell;
-      else
-        cur.set_cdr(cell);
-      cur = std::move(cell);
+      // The pair takes its index before its first component is read, but nothing can refer to it
+      // until the chain is closed: it is made once that component is there.
+      auto& entries = scratch_->entries;
+      entries.push_back({Value(), nullptr, 1, true, true});
+      size_t at = entries.size() - 1;
+      Value first = value(depth + 1);
+      links.push_back({at, last_size_});
+      Value cell = Value::cons(std::move(first), Value());
+      if (pending_ != NONE) settle(cell.car());
+      if (!last) {
+        head = std::move(cell);
+        last = &head;
+      } else {
+        last->set_cdr(std::move(cell));
+        last = &last->cdr();
+        scratch_->entries[at].slot = last;
+      }
     }
     if (pos_ < n_ && p_[pos_] == TAG_PAIR) {
       pos_++;
@@ -466,14 +620,19 @@ Value Reader::pair(int depth) {
   }
   Value rest = value(depth);
   uint64_t size = last_size_;
-  for (size_t i = links.size(); i-- > 0;) {
+  for (size_t i = links.size(); i-- > base;) {
     size = std::min<uint64_t>(size + links[i].first_size + 1, UINT64_MAX / 2);
     close(links[i].at, size);
   }
+  size_t head_at = links[base].at;
+  links.resize(base);
   last_size_ = size;
   if (!transform_) {
-    cur.set_cdr(std::move(rest));
-    return head;
+    if (!rest.is_null()) {  // a new pair's rest is already the empty list
+      last->set_cdr(std::move(rest));
+      if (pending_ != NONE) settle(last->cdr());
+    }
+    return finished(std::move(head), head_at);
   }
   for (size_t i = chain.size(); i-- > 0;) {
     chain[i].first.set_car(std::move(chain[i].second));
@@ -486,29 +645,27 @@ Value Reader::pair(int depth) {
 Value Reader::value(int depth) {
   if (depth > SERIALIZE_MAX_DEPTH) malformed();
   last_size_ = 1;
+  pending_ = NONE;
   uint8_t t = byte();
   if (t >= 0x80) {
     uint32_t i = varint(t & 0x7f, 7, VARINT_MAX / 128);
-    if (i >= objs_.size() || marks_[i].open) malformed();
+    const auto& entries = scratch_->entries;
+    if (i >= entries.size()) malformed();
+    const Entry& e = entries[i];
+    if (e.open || (e.placed && !e.slot)) malformed();
     // A shared object counts as often as it is referred to, so that a small frame cannot stand
     // for an exponentially large tree.
-    count(marks_[i].size);
-    last_size_ = marks_[i].size;
-    return done(objs_[i]);
+    count(e.size);
+    last_size_ = e.size;
+    return done(e.placed ? *e.slot : e.held);
   }
   count(1);
   if (t <= 0x0f) {  // interned symbol
     std::u32string name = text(t);
     byte();  // the global flag: this system keeps no registry of globals
-    Value s = Value::symbol(utf8_encode(name));
-    index(s);
-    return done(s);
+    return indexed(Value::symbol(utf8_encode(name)));
   }
-  if (t <= 0x1f) {
-    Value s = Value::string(text(t));
-    index(s);
-    return done(s);
-  }
+  if (t <= 0x1f) return indexed(Value::string(text(t)));
   if (t <= 0x2f) {
     size_t n = t & 0x0f;
     if (n == 0x0f) n = varint();
@@ -517,31 +674,27 @@ Value Reader::value(int depth) {
     Value v = Value::vector(std::vector<Value>(n));
     size_t at = index(v, 1, true);
     uint64_t size = 1;
+    auto& elems = v.vec();
     for (size_t i = 0; i < n; i++) {
       Value x = value(depth + 1);
       size = std::min<uint64_t>(size + last_size_, UINT64_MAX / 2);
-      v.vec()[i] = std::move(x);
+      elems[i] = std::move(x);
+      settle(elems[i]);
     }
     close(at, size);
     last_size_ = size;
-    return done(v);
+    return finished(std::move(v), at);
   }
   if (t >= 0x50 && t <= 0x5a) return done(Value(t - 0x50));
   switch (t) {
     case TAG_INT4:
     case TAG_INT4 + 1:
-    case TAG_INT4 + 2: {
-      Value v = integer(15 - (t & 0x0f));
-      index(v);
-      return done(v);
-    }
+    case TAG_INT4 + 2:
+      return indexed(integer(15 - (t & 0x0f)));
     case TAG_INT1:
       return done(integer(1));
-    case TAG_INTN: {
-      Value v = integer(varint());
-      index(v);
-      return done(v);
-    }
+    case TAG_INTN:
+      return indexed(integer(varint()));
     case TAG_CHAR: {
       uint32_t c = varint();
       if (c > CHAR_MAX_CODE) malformed();
@@ -554,9 +707,7 @@ Value Reader::value(int depth) {
       pos_ += 8;
       double d;
       std::memcpy(&d, &bits, 8);
-      Value v(d);
-      index(v);
-      return done(v);
+      return indexed(Value(d));
     }
     case TAG_RATNUM: {
       Value num = value(depth + 1);
@@ -566,19 +717,15 @@ Value Reader::value(int depth) {
       if (d <= 1) malformed();
       mpz_gcd(g.get_mpz_t(), n.get_mpz_t(), d.get_mpz_t());
       if (g != 1) malformed();
-      Value v = exact_ratio(mpq_class(n, d));
-      index(v);
       last_size_ = 1;
-      return done(v);
+      return indexed(exact_ratio(mpq_class(n, d)));
     }
     case TAG_CPXNUM: {
       Value re = value(depth + 1);
       Value im = value(depth + 1);
       if (!re.is_real() || !im.is_real()) malformed();
-      Value v = Value::complex(re, im);
-      index(v);
       last_size_ = 1;
-      return done(v);
+      return indexed(Value::complex(re, im));
     }
     case TAG_PAIR:
       objects_--;  // each pair of the chain counts itself
@@ -594,8 +741,7 @@ Value Reader::value(int depth) {
       Value v = Value::hvector(k, len);
       if (size) std::memcpy(v.bytes().data(), p_ + pos_, size);  // wire and storage are little-endian
       pos_ += size;
-      index(v);
-      return done(v);
+      return indexed(std::move(v));
     }
     case TAG_FALSE:
       return done(Value(false));

@@ -33,9 +33,11 @@ struct SymbolObj : Obj {
 };
 struct PairObj : Obj {
   Value car, cdr;
+  // The rest goes in first, so that the queue, taken from its end, drops each element before
+  // moving along the list and stays short for a list of lists.
   void drain(std::vector<Value>& out) override {
-    out.push_back(std::move(car));
     out.push_back(std::move(cdr));
+    out.push_back(std::move(car));
   }
 };
 struct VectorObj : Obj {
@@ -90,14 +92,12 @@ T* obj_of(const Value& v, Kind k, const char* what) {
 }
 
 // Objects whose count reached zero are dropped here, one at a time, so that long chains of
-// pairs are freed without recursion.
+// pairs are freed without recursion: inside a drop, an object's contents join the one queue.
 thread_local std::vector<Value>* drop_queue = nullptr;
 
 void destroy(Obj* o) {
   if (drop_queue) {
-    std::vector<Value> tmp;
-    o->drain(tmp);
-    for (auto& v : tmp) drop_queue->push_back(std::move(v));
+    o->drain(*drop_queue);  // draining only moves and copies: nothing is dropped meanwhile
     delete o;
     return;
   }

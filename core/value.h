@@ -72,7 +72,10 @@ struct OpaqueObj;
 class Value {
  public:
   Value() : kind_(Kind::Null) { u_.i = 0; }
-  Value(const Value& o) : kind_(o.kind_), u_(o.u_) { retain(); }
+  // Immediate values carry no count: copying or dropping one calls nothing.
+  Value(const Value& o) : kind_(o.kind_), u_(o.u_) {
+    if (is_heap()) retain();
+  }
   Value(Value&& o) noexcept : kind_(o.kind_), u_(o.u_) {
     o.kind_ = Kind::Null;
     o.u_.i = 0;
@@ -91,7 +94,9 @@ class Value {
     }
     return *this;
   }
-  ~Value() { release(); }
+  ~Value() {
+    if (is_heap()) release();
+  }
   void swap(Value& o) noexcept {
     std::swap(kind_, o.kind_);
     std::swap(u_, o.u_);

@@ -159,6 +159,35 @@ TEST(Blowfish, AgreesWithOpenSSL) {
   }
 }
 
+// Runs of blocks go through eight or four blocks side by side: each block must come out as the
+// one-block cipher gives it, whatever the run's length and wherever a block stands in it.
+TEST(Blowfish, BlockRunsMatchTheOneBlockCipher) {
+  std::mt19937 rng(11);
+  auto ctx = context({0x6b, 0x65, 0x79, 0x20, 0x62, 0x79, 0x74, 0x65, 0x31});
+  for (size_t blocks = 0; blocks <= 13; blocks++) {
+    std::vector<uint8_t> data(8 * blocks + 3);  // bytes past the last block stay as they are
+    for (auto& b : data) b = static_cast<uint8_t>(rng());
+    std::vector<uint8_t> expected = data;
+    for (size_t at = 0; at < 8 * blocks; at += 8) {
+      uint32_t l = 0, r = 0;
+      for (int k = 3; k >= 0; k--) {
+        l = l << 8 | expected[at + static_cast<size_t>(k)];
+        r = r << 8 | expected[at + 4 + static_cast<size_t>(k)];
+      }
+      blowfish::encipher(ctx, l, r);
+      for (size_t k = 0; k < 4; k++) {
+        expected[at + k] = static_cast<uint8_t>(l >> (8 * k));
+        expected[at + 4 + k] = static_cast<uint8_t>(r >> (8 * k));
+      }
+    }
+    auto run = data;
+    blowfish::encipher_blocks(ctx, run.data(), blocks);
+    ASSERT_EQ(run, expected) << blocks << " blocks";
+    blowfish::decipher_blocks(ctx, run.data(), blocks);
+    ASSERT_EQ(run, data) << blocks << " blocks";
+  }
+}
+
 struct Layout {
   size_t n;         // data bytes
   size_t fill;      // m

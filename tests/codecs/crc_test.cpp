@@ -63,3 +63,35 @@ TEST(Crc, ValueIsANonNegativeInteger) {
   EXPECT_EQ(r.as_fixnum(), 0x80000000LL);
   EXPECT_THROW(crc32(Value("abcd")), Error);
 }
+
+// The folding path against the tables at every length up to past four folding steps, from every
+// alignment, and at a few block sizes the blob transport sends.
+TEST(Crc, CarryLessPathAgreesWithTheTables) {
+  if (!crc::accelerated_p()) GTEST_SKIP() << "no carry-less multiplication on this processor";
+  std::mt19937 rng(17);
+  std::vector<uint8_t> buf(70000 + 16);
+  for (auto& b : buf) b = static_cast<uint8_t>(rng());
+  for (size_t offset = 0; offset < 16; offset++) {
+    for (size_t n = 0; n < 700; n++) {
+      std::span<const uint8_t> s(buf.data() + offset, n);
+      ASSERT_EQ(crc::crc32_accelerated(s), crc::crc32_portable(s)) << "offset " << offset << ", length " << n;
+    }
+  }
+  for (size_t n : {4096u, 16384u, 16387u, 65536u, 70000u}) {
+    std::span<const uint8_t> s(buf.data() + 3, n);
+    ASSERT_EQ(crc::crc32_accelerated(s), crc::crc32_portable(s)) << n;
+    std::vector<uint8_t> v(s.begin(), s.end());
+    EXPECT_EQ(crc32(s), by_definition(v)) << n;
+  }
+}
+
+TEST(Crc, CarryLessPathKeepsWorkedValuesOfConstantBlocks) {
+  if (!crc::accelerated_p()) GTEST_SKIP() << "no carry-less multiplication on this processor";
+  // All-zero and all-ones blocks exercise the register's entry into the first block.
+  for (uint8_t fill : {0x00, 0xff, 0x5a}) {
+    for (size_t n : {68u, 83u, 132u, 1000u}) {
+      std::vector<uint8_t> v(n, fill);
+      EXPECT_EQ(crc::crc32_accelerated(v), by_definition(v)) << int{fill} << " x " << n;
+    }
+  }
+}

@@ -91,6 +91,26 @@ TEST(FastLZ, RoundTripsAtBothLevels) {
   EXPECT_LT(fastlz::compress(2, std::vector<uint8_t>(3 << 20, 'z'), stream.data()), 20000u);
 }
 
+// The search steps over incompressible stretches; it must look closely again once matches return.
+TEST(FastLZ, MatchesAfterIncompressibleStretchesAreFound) {
+  std::mt19937 rng(5);
+  for (int level : {1, 2}) {
+    for (size_t noise_len : {100u, 5000u, 40000u}) {
+      std::vector<uint8_t> in(noise_len);
+      for (auto& b : in) b = static_cast<uint8_t>(rng());
+      std::vector<uint8_t> phrase(600);
+      for (auto& b : phrase) b = static_cast<uint8_t>(rng());
+      for (int copies = 0; copies < 10; copies++) in.insert(in.end(), phrase.begin(), phrase.end());
+      ASSERT_EQ(roundtrip(level, in), in) << level << " " << noise_len;
+      std::vector<uint8_t> stream(fastlz::max_compressed_size(in.size()));
+      size_t k = fastlz::compress(level, in, stream.data());
+      // The noise costs its length and run marks, and so may the first two phrases while the search
+      // still steps; the other eight copies a few bytes each.
+      EXPECT_LT(k, fastlz::max_compressed_size(noise_len + 2 * 600) + 8 * 16) << level << " " << noise_len;
+    }
+  }
+}
+
 TEST(FastLZ, OutputStaysWithinTheContainersWorstCaseBound) {
   std::mt19937 rng(2);
   for (size_t n = 16; n < 5000; n += 1 + n / 8) {

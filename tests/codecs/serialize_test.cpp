@@ -792,3 +792,77 @@ TEST(SerializeProperty, RandomValuesRoundTripWithTheirSharing) {
   }
   EXPECT_GT(cyclic, 10);  // the knots do close cycles in some of the values
 }
+
+// The writer's sharing table outlives each call: a later call must not take an object for one met
+// by an earlier call, even where the new object sits at the address of one freed since.
+TEST(Serialize, EachCallStartsWithNoObjectsKnown) {
+  for (int i = 0; i < 300; i++) {
+    Value a = str("ab"), b = Value::cons(Value(1), Value());
+    EXPECT_EQ(wire(list({a, b, a})), "64 12 61 62 64 64 51 72 64 81 00 72") << i;
+  }
+  // One call sharing more objects than the table keeps between calls, then small ones again.
+  ListBuilder many;
+  std::vector<Value> strings;
+  for (int i = 0; i < 70000; i++) strings.push_back(Value(std::to_string(i)));
+  for (int round = 0; round < 2; round++)
+    for (auto& s : strings) many.push(s);
+  Value big_list = many.finish();
+  Value back = u8vector_to_object(object_to_u8vector(big_list));
+  EXPECT_TRUE(same_graph(back, big_list));
+  EXPECT_TRUE(list_ref(back, 0).identical(list_ref(back, 70000)));
+  EXPECT_EQ(wire(list({str("a"), str("a")})), "64 11 61 64 11 61 72");
+}
+
+// A transform may serialise or read from inside a call: the inner call has tables of its own.
+TEST(SerializeTransform, CallsFromInsideATransformKeepTheOuterCallsSharing) {
+  Value shared = str("x");
+  Value v = list({shared, list({Value(5), shared}), shared});
+  Value inner_bytes;
+  Value writing = Value::procedure("t", 1, 1, [&](std::span<const Value> a) {
+    if (a[0].is_pair() && a[0].car().is_fixnum()) inner_bytes = object_to_u8vector(list({str("y"), str("y")}));
+    return a[0];
+  });
+  EXPECT_EQ(hex(object_to_u8vector(v, writing).bytes()), wire(v));
+  EXPECT_EQ(hex(inner_bytes.bytes()), "64 11 79 64 11 79 72");
+
+  Value inner_read;
+  Value reading = Value::procedure("t", 1, 1, [&](std::span<const Value> a) {
+    if (a[0].is_fixnum()) inner_read = read_hex("64 11 7a 64 81 00 72");
+    return a[0];
+  });
+  Value back = u8vector_to_object(object_to_u8vector(v), reading);
+  EXPECT_TRUE(same_graph(back, v));
+  EXPECT_TRUE(inner_read.car().identical(inner_read.cdr().car()));
+}
+
+// Back-references reach every place that holds an object: a chain's first pair, a pair inside a
+// chain (a shared rest), a string as a first component or a vector's element, a vector as a
+// chain's rest.
+TEST(Deserialize, SharedObjectsAreFoundWhereverTheyAreHeld) {
+  Value tail = list({Value(2), Value(3)});
+  Value s = str("s");
+  Value vec = Value::vector({s, Value(7)});
+  Value inner = list({Value(1), Value(2)});
+  Value dotted = Value::cons(Value(9), vec);
+  Value v = list({Value::cons(Value(1), tail), tail, inner, inner, s, vec, dotted, Value::vector({s, inner})});
+  Value back = u8vector_to_object(object_to_u8vector(v));
+  EXPECT_TRUE(same_graph(back, v));
+  EXPECT_TRUE(list_ref(back, 0).cdr().identical(list_ref(back, 1)));
+  EXPECT_TRUE(list_ref(back, 2).identical(list_ref(back, 3)));
+  EXPECT_TRUE(list_ref(back, 4).identical(list_ref(back, 5).vec()[0]));
+  EXPECT_TRUE(list_ref(back, 6).cdr().identical(list_ref(back, 5)));
+  EXPECT_TRUE(list_ref(back, 7).vec()[1].identical(list_ref(back, 2)));
+}
+
+// A string or list read as a fraction's or complex number's part is never stored in the result;
+// referring to it is malformed, as the part itself is.
+TEST(Deserialize, ReferencesToPartsOfMalformedNumbersAreRefused) {
+  for (const char* bytes : {"62 11 61 80 00", "63 64 51 72 80 00", "64 62 11 61 80 00 72"}) {
+    try {
+      Value v = read_hex(bytes);
+      ADD_FAILURE() << bytes << " read as " << write(v);
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "deserialization error") << bytes;
+    }
+  }
+}
