@@ -91,7 +91,7 @@ Value c(char ch) { return Value::character(static_cast<unsigned char>(ch)); }
 Value numbered(int n) {
   ListBuilder lb;
   for (int i = 0; i < n; i++) {
-    char buf[8];
+    char buf[12];
     snprintf(buf, sizeof buf, "%02d", i);
     lb.push(Value(buf));
   }

@@ -35,7 +35,7 @@ class Startup : public ::testing::Test {
 TEST_F(Startup, PrunesTheFolderThenWritesTheThreeSystemLines) {
   std::filesystem::create_directory(dir / "log");
   for (int day = 1; day <= 12; ++day) {
-    char name[32];
+    char name[48];
     snprintf(name, sizeof name, "log_201401%02d_000000.txt", day);
     touch(dir / "log/" + name);
   }

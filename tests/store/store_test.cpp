@@ -26,7 +26,7 @@ struct LogCapture {
 // Runs f in another thread while this thread holds the store lock; answers whether f finished
 // before the lock was given back (it must not, when f takes the lock).
 template <class F>
-bool finishes_while_locked(F f) {
+bool finishes_while_locked(F f, double seconds = 0.05) {
   rt::Lock runtime;
   bool done = false;
   store::grab();
@@ -34,7 +34,9 @@ bool finishes_while_locked(F f) {
     f();
     done = true;
   }));
-  thread_sleep(0.05);  // lets the other thread run as far as it can
+  // Lets the other thread run as far as it can: a short while for a call that must wait, up to
+  // the whole time for one that must not.
+  for (double waited = 0; !done && waited < seconds; waited += 0.01) thread_sleep(0.01);
   bool early = done;
   store::release();
   thread_join(t);
@@ -269,7 +271,7 @@ TEST_F(StoreCore, EveryTableAccessWaitsForTheLock) {
   EXPECT_FALSE(finishes_while_locked([&] { store_clear(s, "k"); }));
   EXPECT_FALSE(finishes_while_locked([&] { store_timestamp(s, "k"); }));
   // Finding out that a store does not exist needs no lock.
-  EXPECT_TRUE(finishes_while_locked([&] { store_set(Value("never made"), "k", 1); }));
+  EXPECT_TRUE(finishes_while_locked([&] { store_set(Value("never made"), "k", 1); }, 30.0));
 }
 
 namespace tavimo::testing {
