@@ -58,23 +58,8 @@ Value numberwheel_add(const Value& g, const Value& x, const Value& y, const Valu
                       const Value& valmin, const Value& valmax, const Value& sprite, const Value& coloricon,
                       const Value& colorvalue, const Value& colorshade, const Value& bigfnt, const Value& smlfnt,
                       const Value& sprite2, std::span<const Value> optional) {
-  wheel::Setup s = wheel::setup(valmin, valmax, optional);
-  return numberwheel_kind().add(g, {{key::x, x},
-                                    {key::y, y},
-                                    {key::w, w},
-                                    {key::h, h},
-                                    {key::value, s.value},
-                                    {key::valmin, s.valmin},
-                                    {key::valmax, s.valmax},
-                                    {key::vallist, s.vallist},
-                                    {key::sprite, sprite},
-                                    {key::sprite2, sprite2},
-                                    {key::coloricon, coloricon},
-                                    {key::colorvalue, colorvalue},
-                                    {key::colorshade, colorshade},
-                                    {key::bigfnt, bigfnt},
-                                    {key::smlfnt, smlfnt},
-                                    {key::unit, s.unit}});
+  return wheel::add(numberwheel_kind(), g, x, y, w, h, valmin, valmax, sprite, coloricon, colorvalue, colorshade,
+                    bigfnt, smlfnt, sprite2, optional);
 }
 
 void numberwheel_draw(const Value& g, const Value& id) {

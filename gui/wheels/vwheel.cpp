@@ -68,23 +68,8 @@ Value vwheel_add(const Value& g, const Value& x, const Value& y, const Value& w,
                  const Value& valmax, const Value& sprite, const Value& coloricon, const Value& colorvalue,
                  const Value& colorshade, const Value& bigfnt, const Value& smlfnt, const Value& sprite2,
                  std::span<const Value> optional) {
-  wheel::Setup s = wheel::setup(valmin, valmax, optional);
-  return vwheel_kind().add(g, {{key::x, x},
-                               {key::y, y},
-                               {key::w, w},
-                               {key::h, h},
-                               {key::value, s.value},
-                               {key::valmin, s.valmin},
-                               {key::valmax, s.valmax},
-                               {key::vallist, s.vallist},
-                               {key::sprite, sprite},
-                               {key::sprite2, sprite2},
-                               {key::coloricon, coloricon},
-                               {key::colorvalue, colorvalue},
-                               {key::colorshade, colorshade},
-                               {key::bigfnt, bigfnt},
-                               {key::smlfnt, smlfnt},
-                               {key::unit, s.unit}});
+  return wheel::add(vwheel_kind(), g, x, y, w, h, valmin, valmax, sprite, coloricon, colorvalue, colorshade, bigfnt,
+                    smlfnt, sprite2, optional);
 }
 
 Value vwheel_calc_texture_width(const Value& n) {

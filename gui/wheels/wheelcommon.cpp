@@ -5,6 +5,7 @@
 #include "core/number.h"
 #include "core/numtext.h"
 #include "gui/frame/draw.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/text.h"
 
 namespace tavimo::glgui::wheel {
@@ -35,6 +36,29 @@ Setup setup(const Value& valmin, const Value& valmax, std::span<const Value> opt
     s.valmax = valmax;
   }
   return s;
+}
+
+Value add(const WidgetKind& kind, const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
+          const Value& valmin, const Value& valmax, const Value& sprite, const Value& coloricon,
+          const Value& colorvalue, const Value& colorshade, const Value& bigfnt, const Value& smlfnt,
+          const Value& sprite2, std::span<const Value> optional) {
+  Setup s = setup(valmin, valmax, optional);
+  return kind.add(g, {{key::x, x},
+                      {key::y, y},
+                      {key::w, w},
+                      {key::h, h},
+                      {key::value, s.value},
+                      {key::valmin, s.valmin},
+                      {key::valmax, s.valmax},
+                      {key::vallist, s.vallist},
+                      {key::sprite, sprite},
+                      {key::sprite2, sprite2},
+                      {key::coloricon, coloricon},
+                      {key::colorvalue, colorvalue},
+                      {key::colorshade, colorshade},
+                      {key::bigfnt, bigfnt},
+                      {key::smlfnt, smlfnt},
+                      {key::unit, s.unit}});
 }
 
 Value snap(const Value& value, const Value& unit) {

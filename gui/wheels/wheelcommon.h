@@ -6,6 +6,7 @@
 #include <span>
 
 #include "core/value.h"
+#include "gui/frame/widget.h"
 
 namespace tavimo::glgui::wheel {
 
@@ -16,6 +17,12 @@ struct Setup {
   Value value, valmin, valmax, vallist, unit;
 };
 Setup setup(const Value& valmin, const Value& valmax, std::span<const Value> optional);
+
+// Adds a wheel of the given kind to g: both wheel constructors take the same arguments.
+Value add(const WidgetKind& kind, const Value& g, const Value& x, const Value& y, const Value& w, const Value& h,
+          const Value& valmin, const Value& valmax, const Value& sprite, const Value& coloricon,
+          const Value& colorvalue, const Value& colorshade, const Value& bigfnt, const Value& smlfnt,
+          const Value& sprite2, std::span<const Value> optional);
 
 // unit × the integer nearest to value / unit, halves to the even integer. A zero unit has no steps
 // to snap to: the value comes back unchanged.
