@@ -39,15 +39,7 @@ int64_t store_raw_length(const Value& store, const Value& name) {
 
 void store_raw_clear(const Value& store, const Value& name) {
   Value t = rawtable(store, "store-raw-clear");
-  store::Lock lock;
-  if (name.is_false() || name.is_absent()) {
-    table_set(t, store::id_list(), Value::null());
-    return;
-  }
-  ListBuilder kept;
-  for (Value p = table_ref(t, store::id_list(), Value::null()); p.is_pair(); p = p.cdr())
-    if (!equal(p.car(), name)) kept.push(p.car());
-  table_set(t, store::id_list(), kept.finish());
+  store::forget_buffer(t, name);
 }
 
 void store_raw_dispatch(const Value& store, const Value& category) {

@@ -75,6 +75,18 @@ const Value& id_list() {
   return s;
 }
 
+void forget_buffer(const Value& t, const Value& name) {
+  Lock lock;
+  if (name.is_false() || name.is_absent()) {
+    table_set(t, id_list(), Value::null());
+    return;
+  }
+  ListBuilder kept;
+  for (Value p = table_ref(t, id_list(), Value::null()); p.is_pair(); p = p.cdr())
+    if (!equal(p.car(), name)) kept.push(p.car());
+  table_set(t, id_list(), kept.finish());
+}
+
 }  // namespace store
 
 Value make_store(const Value& name) {

@@ -49,6 +49,10 @@ bool listed_p(const Value& lst, const Value& key);
 // The key under which the waveform and raw-buffer tables keep the list of their buffers' names.
 const Value& id_list();
 
+// Takes name off the buffer-name list of table t; every name when name is false or absent.
+// Takes the store lock.
+void forget_buffer(const Value& t, const Value& name);
+
 }  // namespace store
 
 // Creates the store name once (with the key "StoreID" holding its name) and returns name; an

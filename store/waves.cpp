@@ -52,15 +52,7 @@ void store_waveform_scale(const Value& store, const Value& name, const Value& sc
 
 void store_waveform_clear(const Value& store, const Value& name) {
   Value t = wtable(store, store::WDATA, "store-waveform-clear");
-  store::Lock lock;
-  if (name.is_false() || name.is_absent()) {
-    table_set(t, store::id_list(), Value::null());
-    return;
-  }
-  ListBuilder kept;
-  for (Value p = table_ref(t, store::id_list(), Value::null()); p.is_pair(); p = p.cdr())
-    if (!equal(p.car(), name)) kept.push(p.car());
-  table_set(t, store::id_list(), kept.finish());
+  store::forget_buffer(t, name);
 }
 
 void store_waveform_dispatch(const Value& store, const Value& category) {
