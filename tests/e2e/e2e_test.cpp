@@ -28,25 +28,16 @@ Value overview(const std::string& pin) {
 
 TEST(EndToEnd, LoginOverviewEmergencyAndLogout) {
   VirtualDisplay xvfb;
-  std::string display;
-  if (xvfb.start())
-    display = xvfb.name();
-  else if (const char* d = std::getenv("DISPLAY"); d && *d)
-    display = d;
-  else
-    GTEST_SKIP() << "neither Xvfb nor a display";
+  const std::string display = client_display(xvfb);
+  if (display.empty()) GTEST_SKIP() << "neither Xvfb nor a display";
 
-  // The client always talks to port 8031. CTest runs no other program on these ports meanwhile;
-  // the server of an earlier test in this program may still be on its way out.
-  ASSERT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 10.0, 0.2))
-      << "ports 8031 and 8032 stay in use";
+  // The client always talks to port 8031.
+  ASSERT_TRUE(ports_free(10.0)) << "ports 8031 and 8032 stay in use";
 
   const std::string out = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/run-client.out";
   Process run;
-  ASSERT_TRUE(run.start({"bash", std::string(TAVIMO_SOURCE_DIR) + "/scripts/run-client"},
-                        {"DISPLAY=" + display, std::string("TAVIMO_BUILD_DIR=") + TAVIMO_BINARY_DIR}, out));
-  std::map<std::string, std::string> pins;
-  ASSERT_TRUE(wait_for([&] { return (pins = printed_pins(file_text(out))).size() >= 6; }, 15.0)) << file_text(out);
+  std::map<std::string, std::string> pins = start_run_client(run, display, out);
+  ASSERT_GE(pins.size(), 6u) << file_text(out);
   ASSERT_EQ(pins["Amsel"], "4711");
   const std::string pin = pins["Demo"];  // all eight rooms
   ASSERT_EQ(pin.size(), 4u);

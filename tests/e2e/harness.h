@@ -244,6 +244,31 @@ inline std::map<std::string, std::string> printed_pins(const std::string& output
   return pins;
 }
 
+// The display a test runs the client on: its own Xvfb, else the caller's display; empty when
+// there is neither.
+inline std::string client_display(VirtualDisplay& xvfb) {
+  if (xvfb.start()) return xvfb.name();
+  const char* d = std::getenv("DISPLAY");
+  return d && *d ? d : "";
+}
+
+// Whether ports 8031 and 8032 are free within seconds: CTest runs no other program on them
+// meanwhile, but the server of an earlier test may still be on its way out.
+inline bool ports_free(double seconds) {
+  return wait_for([] { return !listening(8031) && !listening(8032); }, seconds, 0.2);
+}
+
+// Starts scripts/run-client (the stand-in and the client of this build) on display, its output in
+// out, and answers the PINs the server printed within seconds (fewer than six when it did not).
+inline std::map<std::string, std::string> start_run_client(Process& run, const std::string& display,
+                                                           const std::string& out, double seconds = 15.0) {
+  std::map<std::string, std::string> pins;
+  if (run.start({"bash", std::string(TAVIMO_SOURCE_DIR) + "/scripts/run-client"},
+                {"DISPLAY=" + display, std::string("TAVIMO_BUILD_DIR=") + TAVIMO_BINARY_DIR}, out))
+    wait_for([&] { return (pins = printed_pins(file_text(out))).size() >= 6; }, seconds);
+  return pins;
+}
+
 // A frame of the client's window: 320 x 480 pixels, y from the bottom row as GL gives them.
 class Frame {
  public:
