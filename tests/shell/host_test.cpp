@@ -18,11 +18,10 @@
 
 using namespace tavimo;
 using tavimo::test::Call;
+using tavimo::test::events;
 using tavimo::test::Exited;
 
 namespace {
-
-std::vector<Call> events(std::initializer_list<Call> c) { return c; }
 
 WsMessage key(WsMsg type, uint32_t sym, uint32_t mods = 0) {
   WsMessage m;
