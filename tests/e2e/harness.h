@@ -343,8 +343,10 @@ class ClientWindow {
     return d_ && XTestQueryExtension(d_, &ev, &err, &major, &minor);
   }
 
-  // Waits for the window of its class; false when none appears in time.
+  // Waits for the window of its class; false when none appears in time, or when the display
+  // could not be opened.
   bool find_window(double seconds = 15.0) {
+    if (!d_) return false;
     return wait_for(
         [this] {
           win_ = find_class(DefaultRootWindow(d_));

@@ -21,6 +21,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <random>
 
@@ -88,8 +89,9 @@ double thread_cpu() {
 }
 
 // The programs started here that still run. Every way out stops them: a return from main through
-// their destructors, std::exit (the end of the window host, a fatal X error) through atexit, and
-// SIGTERM, SIGINT and SIGHUP through their handler. The newest stops first.
+// their destructors, std::exit (the end of the window host, a fatal X error) through atexit,
+// SIGTERM, SIGINT and SIGHUP through their handler, and a crash through another. The newest stops
+// first.
 struct Stop {
   void (*fn)(void*) = nullptr;
   void* what = nullptr;
@@ -107,6 +109,13 @@ void stop_started() {
 extern "C" void stop_and_exit(int signal) {
   stop_started();
   _exit(128 + signal);
+}
+
+// A crash stops the started programs too, then ends as the signal would.
+extern "C" void stop_and_crash(int number) {
+  stop_started();
+  std::signal(number, SIG_DFL);
+  std::raise(number);
 }
 
 // Keeps a started program among those stopped on the way out while it is in scope.
@@ -228,6 +237,9 @@ int main() {
   sa.sa_handler = stop_and_exit;
   sigemptyset(&sa.sa_mask);
   for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, nullptr);
+  sa.sa_handler = stop_and_crash;
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(s, &sa, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);  // a closed control connection is an error to read, not the end
   VirtualDisplay xvfb;
   Stopping<VirtualDisplay> stopping_xvfb(xvfb);
   if (!xvfb.start()) return fail("Xvfb does not start") ? 0 : 1;
