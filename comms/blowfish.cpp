@@ -307,14 +307,14 @@ void seed_fill(uint64_t seed) {
 namespace {
 
 // The slot store: all-zero schedules at start.
-KeySlots<blowfish::Context> slots("blowfish");
+KeySlots<blowfish::Context> blowfish_slots("blowfish");
 
 }  // namespace
 
 Value blowfish_setkey(const Value& slot, const Value& key) {
   if (!key.is_u8vector() || key.bytes().empty())
     raise("bad argument type passed to procedure blowfish-setkey: argument 2: " + write(key));
-  auto& s = slots[slot];
+  auto& s = blowfish_slots[slot];
   std::lock_guard<std::mutex> g(s.m);
   blowfish::setkey(s.state, key.bytes());
   return Value::void_();
@@ -328,7 +328,7 @@ Value blowfish_encode(const Value& slot, const Value& data) {
   msg[0] = static_cast<uint8_t>(m);
   if (n) std::memcpy(msg.data() + 1, in.data(), n);
   blowfish::fill_source().fill(msg.data() + 1 + n, m);
-  auto& s = slots[slot];
+  auto& s = blowfish_slots[slot];
   std::lock_guard<std::mutex> g(s.m);
   blowfish::encipher_blocks(s.state, msg.data(), (total / 8) % 65536);
   return Value::u8vector(std::move(msg));
@@ -339,7 +339,7 @@ Value blowfish_decode(const Value& slot, const Value& message) {
   std::vector<uint8_t> msg = message.bytes();
   size_t total = msg.size();
   {
-    auto& s = slots[slot];
+    auto& s = blowfish_slots[slot];
     std::lock_guard<std::mutex> g(s.m);
     blowfish::decipher_blocks(s.state, msg.data(), (total / 8) % 65536);
   }

@@ -129,13 +129,13 @@ std::array<uint8_t, 8> derived_iv(size_t length) {
 namespace {
 
 // The slot store: all-zero master states at start.
-KeySlots<rabbit::State> slots("rabbit");
+KeySlots<rabbit::State> rabbit_slots("rabbit");
 
 }  // namespace
 
 Value rabbit_setkey(const Value& slot, const Value& key) {
   if (!key.is_u8vector()) raise("bad argument type passed to procedure rabbit-setkey: argument 2: " + write(key));
-  auto& s = slots[slot];
+  auto& s = rabbit_slots[slot];
   if (key.bytes().size() < 16) return false;
   rabbit::State master = rabbit::key_setup(std::span<const uint8_t, 16>(key.bytes().data(), 16));
   std::lock_guard<std::mutex> g(s.m);
@@ -145,7 +145,7 @@ Value rabbit_setkey(const Value& slot, const Value& key) {
 
 Value rabbit_encode(const Value& slot, const Value& data) {
   if (!data.is_u8vector()) return false;
-  auto& s = slots[slot];
+  auto& s = rabbit_slots[slot];
   auto& bytes = data.bytes();
   auto iv = rabbit::derived_iv(bytes.size());
   rabbit::State work;

@@ -18,13 +18,13 @@ namespace {
 
 // A handle's read cache entry: what starts and ends a message, and the message gathered so far
 // (false while waiting for a start byte).
-struct Entry {
+struct CacheEntry {
   Value start;
   Value end;
   Value buffer;
 };
 
-std::unordered_map<int32_t, Entry> cache;
+std::unordered_map<int32_t, CacheEntry> cache;
 
 bool matches_start(const Value& start, int byte) {
   if (start.is_procedure()) return start(byte).truthy();
@@ -84,7 +84,7 @@ Value rs232_autodetect(const Value& device, const Value& probe) {
 void rs232_cache_setup(int32_t handle, const Value& start, const Value& end) {
   if (!is_byte_or_procedure(start) || !is_byte_or_procedure(end))
     raise("rs232-cache-setup: start and end must be byte values or procedures");
-  cache[handle] = Entry{start, end, Value(false)};
+  cache[handle] = CacheEntry{start, end, Value(false)};
 }
 
 void rs232_cache_clear(int32_t handle) {
@@ -123,7 +123,7 @@ Value rs232_cache_read(int32_t handle, const Value& observer) {
   for (;;) {
     int byte = rs232_readchar(handle);
     if (flags_set()) {
-      cache[handle] = Entry{start, end, Value::string(buffer)};
+      cache[handle] = CacheEntry{start, end, Value::string(buffer)};
       return Value(false);
     }
     if (observe) observer(byte);

@@ -22,9 +22,9 @@ int hex_digit(unsigned char c) {
   return -1;
 }
 
-class Reader {
+class TextReader {
  public:
-  explicit Reader(std::string_view text) : s_(text) {}
+  explicit TextReader(std::string_view text) : s_(text) {}
 
   Value read() {
     // Open lists, innermost last. A list being read keeps its items, and once a lone dot has
@@ -327,7 +327,7 @@ void write_value(std::string& out, const Value& v, int depth) {
 
 }  // namespace
 
-Value sexpr_read(std::string_view text) { return Reader(text).read(); }
+Value sexpr_read(std::string_view text) { return TextReader(text).read(); }
 
 std::string sexpr_write(const Value& v) {
   std::string out;

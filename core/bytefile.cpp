@@ -1,22 +1,16 @@
 #include "core/bytefile.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+
+#include "core/cfile.h"
 
 namespace tavimo {
 
 namespace {
 
-struct Closer {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, Closer>;
-
-[[noreturn]] void file_error(const char* proc, const char* what, const std::string& path) {
-  raise(std::string(proc) + ": " + what + " " + path + ": " + std::strerror(errno));
-}
+using cfile::File;
+using cfile::file_error;
 
 }  // namespace
 

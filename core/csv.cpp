@@ -1,10 +1,10 @@
 #include "core/csv.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
+
+#include "core/cfile.h"
 
 namespace tavimo {
 
@@ -88,14 +88,8 @@ class Reader {
 
 bool needs_quotes(const std::string& s) { return s.find_first_of(",\"\r\n") != std::string::npos; }
 
-struct Closer {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, Closer>;
-
-[[noreturn]] void file_error(const char* proc, const char* what, const std::string& path) {
-  raise(std::string(proc) + ": " + what + " " + path + ": " + std::strerror(errno));
-}
+using cfile::File;
+using cfile::file_error;
 
 }  // namespace
 

@@ -14,6 +14,8 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
     COMMENT "Build information"
     VERBATIM)
   target_sources(tavimo_platform PRIVATE ${_tavimo_buildinfo})
+  # Outside the unity batches: a new revision then recompiles this one small file alone.
+  set_source_files_properties(${_tavimo_buildinfo} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   add_dependencies(tavimo_platform tavimo_buildinfo)
   return()
 endif()

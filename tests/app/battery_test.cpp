@@ -62,7 +62,7 @@ class Battery : public tavimo::testing::OffscreenGui {
 };
 
 // Battery colours are compared a little more loosely than the toolkit's default.
-::testing::AssertionResult near(const Rgb& got, const Rgb& want, int tol = 3) {
+::testing::AssertionResult near_battery(const Rgb& got, const Rgb& want, int tol = 3) {
   return tavimo::testing::near_rgb(got, want, tol);
 }
 
@@ -97,8 +97,8 @@ TEST_F(Battery, BarLengthAndColourByLevel) {
     ASSERT_FALSE(cols.empty());
     EXPECT_EQ(cols.back(), 35);
     EXPECT_EQ(static_cast<int>(cols.size()), c.fill);
-    EXPECT_TRUE(near(rgb(X + 35, Y + 9), channels(c.colour)));
-    EXPECT_TRUE(near(hue(outline_colour()), hue(channels(c.outline)), 12));
+    EXPECT_TRUE(near_battery(rgb(X + 35, Y + 9), channels(c.colour)));
+    EXPECT_TRUE(near_battery(hue(outline_colour()), hue(channels(c.outline)), 12));
   }
 }
 
@@ -111,7 +111,7 @@ TEST_F(Battery, LowAndUnknownLevelsShowNoBar) {
     SCOPED_TRACE(c.level);
     draw(Value(c.level));
     EXPECT_TRUE(bar_columns().empty());
-    EXPECT_TRUE(near(hue(outline_colour()), hue(channels(c.outline)), 12));
+    EXPECT_TRUE(near_battery(hue(outline_colour()), hue(channels(c.outline)), 12));
   }
   draw(Value(-1));
   // Dark grey, not white: the outline itself is dimmer.
@@ -129,8 +129,8 @@ TEST_F(Battery, OutlineCentresVerticallyButTheBarStays) {
   for (size_t i = 0; i < rows18.size(); ++i) EXPECT_EQ(rows22[i], rows18[i] + 2);
   // The bar is drawn at Y + 3 whatever the height.
   EXPECT_EQ(bar_columns(), bar18);
-  EXPECT_TRUE(near(rgb(X + 30, Y + 3), channels(LightGray)));
-  EXPECT_TRUE(near(rgb(X + 30, Y + 14), channels(LightGray)));
+  EXPECT_TRUE(near_battery(rgb(X + 30, Y + 3), channels(LightGray)));
+  EXPECT_TRUE(near_battery(rgb(X + 30, Y + 14), channels(LightGray)));
 }
 
 TEST_F(Battery, FloatingLevelKeepsFloatingGeometry) {

@@ -25,10 +25,6 @@ using namespace tavimo::apptest;
 
 namespace {
 
-// A host name that no resolver can look up without sending anything: its first label is longer
-// than a DNS label may be, so the query is refused locally.
-const std::string kUnresolvable = std::string(64, 'x') + ".invalid";
-
 SiteSettings from(const std::map<std::string, std::string>& env) {
   return site_settings([&env](const char* name) -> const char* {
     auto it = env.find(name);

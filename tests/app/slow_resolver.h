@@ -13,6 +13,10 @@
 
 namespace tavimo::apptest {
 
+// A host name that no resolver can look up without sending anything: its first label is longer
+// than a DNS label may be, so the query is refused locally.
+inline const std::string kUnresolvable = std::string(64, 'x') + ".invalid";
+
 class SlowResolver {
  public:
   explicit SlowResolver(std::string host) : saved_(host_resolver) {

@@ -41,6 +41,7 @@
 #include "tests/support/xvfb.h"
 
 using namespace tavimo;
+using tavimo::apptest::kUnresolvable;
 
 namespace {
 
@@ -51,8 +52,6 @@ using Clock = std::chrono::steady_clock;
 struct Exited {
   int status;
 };
-
-const std::string kUnresolvable = std::string(64, 'x') + ".invalid";
 
 // A frame's pixels by position, y from the bottom row.
 using PixelAt = std::function<Rgb(int x, int y)>;

@@ -294,7 +294,7 @@ TEST_F(CommTest, ServerGoneAndBackLosesNoAlert) {
            {&client_state().modules.init_gui_waves, "waves"},
            {&client_state().modules.init_gui_rooms, "rooms"},
            {&client_state().modules.init_gui_trends, "trends"}})
-    *builder = [&built, name] { built.push_back(name); };
+    *builder = [&built, screen = name] { built.push_back(screen); };
   client_state().modules.init_gui_users = [&built] {
     built.push_back("users");
     client_state().screen.users = make_glgui();

@@ -17,7 +17,7 @@
 #include "gui/frame/text.h"
 #include "session_fixture.h"
 
-namespace tavimo::sessiontest {
+namespace tavimo::sessiontest::reply_fuzz_test {
 namespace {
 
 constexpr int CASES = 300;
@@ -289,4 +289,4 @@ TEST_F(ReplyFuzz, MutatedRealRepliesEndNothingAndMisleadNobody) {
 }
 
 }  // namespace
-}  // namespace tavimo::sessiontest
+}  // namespace tavimo::sessiontest::reply_fuzz_test

@@ -16,7 +16,7 @@
 #include "core/thread.h"
 #include "tests/support/loopback.h"
 
-namespace tavimo {
+namespace tavimo::blob_server_test {
 namespace {
 
 constexpr int SLOT = 11;
@@ -281,4 +281,4 @@ TEST_F(BlobServer, BusyAddressAndStoppedServer) {
 }
 
 }  // namespace
-}  // namespace tavimo
+}  // namespace tavimo::blob_server_test

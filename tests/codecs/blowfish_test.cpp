@@ -18,7 +18,7 @@ using codecs_test::unhex;
 namespace {
 
 // Slots used here: 1 keyed per test, 3 for the slot-number test, 13 never keyed.
-constexpr int SLOT = 1;
+constexpr int BLOWFISH_SLOT = 1;
 constexpr int NEVER_KEYED = 13;
 
 uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
@@ -104,10 +104,10 @@ TEST(Blowfish, PublishedVectorsWithLittleEndianHalves) {
 }
 
 TEST(Blowfish, SevenZeroBytesUnderTheZeroKeyGiveThePublishedBlock) {
-  blowfish_setkey(SLOT, Value::u8vector(std::vector<uint8_t>(8, 0)));
-  Value msg = blowfish_encode(SLOT, Value::u8vector(std::vector<uint8_t>(7, 0)));
+  blowfish_setkey(BLOWFISH_SLOT, Value::u8vector(std::vector<uint8_t>(8, 0)));
+  Value msg = blowfish_encode(BLOWFISH_SLOT, Value::u8vector(std::vector<uint8_t>(7, 0)));
   EXPECT_EQ(hex(msg.bytes()), "45 97 f9 4e 78 dd 98 61");
-  EXPECT_EQ(blowfish_decode(SLOT, msg).bytes(), std::vector<uint8_t>(7, 0));
+  EXPECT_EQ(blowfish_decode(BLOWFISH_SLOT, msg).bytes(), std::vector<uint8_t>(7, 0));
 }
 
 TEST(Blowfish, AgreesWithOpenSSL) {
@@ -131,11 +131,11 @@ TEST(Blowfish, AgreesWithOpenSSL) {
       ASSERT_EQ(r, block[1]);
     }
     // Whole messages: each enciphered block is OpenSSL's ECB block with the halves reversed.
-    blowfish_setkey(SLOT, Value::u8vector(key));
+    blowfish_setkey(BLOWFISH_SLOT, Value::u8vector(key));
     std::vector<uint8_t> data(rng() % 100);
     for (auto& b : data) b = static_cast<uint8_t>(rng());
-    Value msg = blowfish_encode(SLOT, Value::u8vector(data));
-    auto plain = blowfish_decode(SLOT, msg);
+    Value msg = blowfish_encode(BLOWFISH_SLOT, Value::u8vector(data));
+    auto plain = blowfish_decode(BLOWFISH_SLOT, msg);
     ASSERT_EQ(plain.bytes(), data);
     auto& m = msg.bytes();
     std::vector<uint8_t> clear(m.size());
@@ -197,12 +197,12 @@ struct Layout {
 
 TEST(Blowfish, MessageLayout) {
   const Layout layouts[] = {{0, 1, 2, 2}, {3, 4, 8, 0}, {7, 0, 8, 0}, {8, 1, 10, 2}, {10, 3, 14, 6}, {17, 2, 20, 4}};
-  blowfish_setkey(SLOT, u8("01 02 03 04 05 06 07 08"));
+  blowfish_setkey(BLOWFISH_SLOT, u8("01 02 03 04 05 06 07 08"));
   blowfish::Context ctx = context(unhex("01 02 03 04 05 06 07 08"));
   for (const auto& l : layouts) {
     std::vector<uint8_t> data(l.n);
     for (size_t i = 0; i < l.n; i++) data[i] = static_cast<uint8_t>(0xa0 + i);
-    auto msg = blowfish_encode(SLOT, Value::u8vector(data)).bytes();
+    auto msg = blowfish_encode(BLOWFISH_SLOT, Value::u8vector(data)).bytes();
     ASSERT_EQ(msg.size(), l.total) << l.n;
     // The tail after the whole blocks travels in clear: the end of the data, then the fill.
     size_t blocks = l.total / 8;
@@ -215,49 +215,49 @@ TEST(Blowfish, MessageLayout) {
     blowfish::decipher_blocks(ctx, clear.data(), blocks);
     EXPECT_EQ(clear[0], l.fill);
     EXPECT_TRUE(std::equal(data.begin(), data.end(), clear.begin() + 1)) << l.n;
-    EXPECT_EQ(blowfish_decode(SLOT, Value::u8vector(msg)).bytes(), data);
+    EXPECT_EQ(blowfish_decode(BLOWFISH_SLOT, Value::u8vector(msg)).bytes(), data);
   }
 }
 
 TEST(Blowfish, EveryLengthRoundTrips) {
-  blowfish_setkey(SLOT, u8("73 65 63 72 65 74"));
+  blowfish_setkey(BLOWFISH_SLOT, u8("73 65 63 72 65 74"));
   std::mt19937 rng(3);
   for (size_t n = 0; n < 300; n++) {
     std::vector<uint8_t> data(n);
     for (auto& b : data) b = static_cast<uint8_t>(rng());
     Value v = Value::u8vector(data);
-    Value msg = blowfish_encode(SLOT, v);
-    ASSERT_EQ(blowfish_decode(SLOT, msg).bytes(), data) << n;
+    Value msg = blowfish_encode(BLOWFISH_SLOT, v);
+    ASSERT_EQ(blowfish_decode(BLOWFISH_SLOT, msg).bytes(), data) << n;
     ASSERT_EQ(v.bytes(), data);  // the argument is left alone
   }
 }
 
 TEST(Blowfish, OnlyTheFirst65536BlocksAreEnciphered) {
-  blowfish_setkey(SLOT, u8("6b 65 79"));
+  blowfish_setkey(BLOWFISH_SLOT, u8("6b 65 79"));
   // 524295 data bytes: m = 0, T = 524296, 65537 blocks, of which 1 (65537 mod 65536) is enciphered.
   std::vector<uint8_t> data(524295);
   for (size_t i = 0; i < data.size(); i++) data[i] = static_cast<uint8_t>(i * 7);
-  auto msg = blowfish_encode(SLOT, Value::u8vector(data)).bytes();
+  auto msg = blowfish_encode(BLOWFISH_SLOT, Value::u8vector(data)).bytes();
   ASSERT_EQ(msg.size(), 524296u);
   EXPECT_TRUE(std::equal(data.begin() + 7, data.end(), msg.begin() + 8));
   EXPECT_FALSE(std::equal(data.begin(), data.begin() + 7, msg.begin() + 1));
-  EXPECT_EQ(blowfish_decode(SLOT, Value::u8vector(msg)).bytes(), data);
+  EXPECT_EQ(blowfish_decode(BLOWFISH_SLOT, Value::u8vector(msg)).bytes(), data);
 }
 
 TEST(Blowfish, DecodingRefusals) {
-  blowfish_setkey(SLOT, u8("6b 31"));
-  EXPECT_EQ(blowfish_decode(SLOT, u8("00")).bytes().size(), 0u);
-  EXPECT_TRUE(blowfish_decode(SLOT, u8("01")).is_false());
-  EXPECT_TRUE(blowfish_decode(SLOT, u8("")).is_false());
-  EXPECT_EQ(hex(blowfish_decode(SLOT, u8("02 aa bb")).bytes()), "");
-  EXPECT_TRUE(blowfish_decode(SLOT, u8("03 aa bb")).is_false());
+  blowfish_setkey(BLOWFISH_SLOT, u8("6b 31"));
+  EXPECT_EQ(blowfish_decode(BLOWFISH_SLOT, u8("00")).bytes().size(), 0u);
+  EXPECT_TRUE(blowfish_decode(BLOWFISH_SLOT, u8("01")).is_false());
+  EXPECT_TRUE(blowfish_decode(BLOWFISH_SLOT, u8("")).is_false());
+  EXPECT_EQ(hex(blowfish_decode(BLOWFISH_SLOT, u8("02 aa bb")).bytes()), "");
+  EXPECT_TRUE(blowfish_decode(BLOWFISH_SLOT, u8("03 aa bb")).is_false());
   // Not a u8vector: false whatever the slot, before the slot is looked at.
   EXPECT_TRUE(blowfish_encode(Value("x"), Value(5)).is_false());
   EXPECT_TRUE(blowfish_decode(Value("x"), Value("abc")).is_false());
-  EXPECT_TRUE(blowfish_encode(SLOT, Value::hvector(HKind::S8, 3)).is_false());
+  EXPECT_TRUE(blowfish_encode(BLOWFISH_SLOT, Value::hvector(HKind::S8, 3)).is_false());
   EXPECT_THROW(blowfish_encode(Value("x"), u8("00")), Error);
   EXPECT_THROW(blowfish_encode(Value(1LL << 31), u8("00")), Error);
-  EXPECT_THROW(blowfish_setkey(SLOT, u8("")), Error);
+  EXPECT_THROW(blowfish_setkey(BLOWFISH_SLOT, u8("")), Error);
 }
 
 TEST(Blowfish, WrongKeyIsRefusedOrGivesGarbage) {
@@ -266,10 +266,10 @@ TEST(Blowfish, WrongKeyIsRefusedOrGivesGarbage) {
   for (int i = 0; i < 200; i++) {
     std::vector<uint8_t> data(8 + rng() % 40);
     for (auto& b : data) b = static_cast<uint8_t>(rng());
-    blowfish_setkey(SLOT, u8("01 01 01 01"));
-    Value msg = blowfish_encode(SLOT, Value::u8vector(data));
-    blowfish_setkey(SLOT, u8("02 02 02 02"));
-    Value out = blowfish_decode(SLOT, msg);
+    blowfish_setkey(BLOWFISH_SLOT, u8("01 01 01 01"));
+    Value msg = blowfish_encode(BLOWFISH_SLOT, Value::u8vector(data));
+    blowfish_setkey(BLOWFISH_SLOT, u8("02 02 02 02"));
+    Value out = blowfish_decode(BLOWFISH_SLOT, msg);
     size_t t = msg.bytes().size();
     if (out.is_false()) {
       refused++;
@@ -282,10 +282,10 @@ TEST(Blowfish, WrongKeyIsRefusedOrGivesGarbage) {
   EXPECT_GT(refused, 0);
   EXPECT_GT(garbage, 0);
   // Without a whole block nothing is enciphered, so any key decodes it.
-  blowfish_setkey(SLOT, u8("01"));
-  Value msg = blowfish_encode(SLOT, u8("aa bb"));
-  blowfish_setkey(SLOT, u8("02"));
-  EXPECT_EQ(hex(blowfish_decode(SLOT, msg).bytes()), "aa bb");
+  blowfish_setkey(BLOWFISH_SLOT, u8("01"));
+  Value msg = blowfish_encode(BLOWFISH_SLOT, u8("aa bb"));
+  blowfish_setkey(BLOWFISH_SLOT, u8("02"));
+  EXPECT_EQ(hex(blowfish_decode(BLOWFISH_SLOT, msg).bytes()), "aa bb");
 }
 
 TEST(Blowfish, SlotNumbersAreTakenModulo16) {
@@ -302,12 +302,12 @@ TEST(Blowfish, UnkeyedSlotSwapsTheHalves) {
 }
 
 TEST(Blowfish, SeededFillIsReproducible) {
-  blowfish_setkey(SLOT, u8("01 02"));
+  blowfish_setkey(BLOWFISH_SLOT, u8("01 02"));
   blowfish::seed_fill(42);
-  Value a = blowfish_encode(SLOT, u8("aa"));
-  Value b = blowfish_encode(SLOT, u8("aa"));
+  Value a = blowfish_encode(BLOWFISH_SLOT, u8("aa"));
+  Value b = blowfish_encode(BLOWFISH_SLOT, u8("aa"));
   blowfish::seed_fill(42);
-  Value c = blowfish_encode(SLOT, u8("aa"));
+  Value c = blowfish_encode(BLOWFISH_SLOT, u8("aa"));
   EXPECT_EQ(a.bytes(), c.bytes());
   EXPECT_NE(a.bytes(), b.bytes());  // the fill moves on between messages
 }

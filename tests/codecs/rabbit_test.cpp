@@ -15,7 +15,7 @@ using codecs_test::unhex;
 
 namespace {
 
-constexpr int SLOT = 2;
+constexpr int RABBIT_SLOT = 2;
 
 // RFC 4503 prints keys, IVs and keystream blocks as numbers, most significant byte first; this
 // system's byte order is the reverse of each printed field.
@@ -88,14 +88,14 @@ TEST(Rabbit, SlotEncodingMeetsTheRfcWhereTheDerivedIvIsZero) {
   for (size_t n : {size_t{0}, size_t{1}, size_t{65536}, size_t{131073}})
     EXPECT_EQ(rabbit::derived_iv(n), (std::array<uint8_t, 8>{})) << n;
   EXPECT_EQ(rabbit::derived_iv(0x1ffe), (std::array<uint8_t, 8>{0xff, 0xff, 0xff, 0xff, 0xff, 0x7f, 0x3f, 0x1f}));
-  ASSERT_TRUE(rabbit_setkey(SLOT, Value::u8vector(std::vector<uint8_t>(16, 0))).truthy());
+  ASSERT_TRUE(rabbit_setkey(RABBIT_SLOT, Value::u8vector(std::vector<uint8_t>(16, 0))).truthy());
   Value data = Value::u8vector(std::vector<uint8_t>(65536, 0));
-  rabbit_encode(SLOT, data);
+  rabbit_encode(RABBIT_SLOT, data);
   std::vector<uint8_t> head(data.bytes().begin(), data.bytes().begin() + 48);
   EXPECT_EQ(hex(head), printed_blocks({"C6A7275EF85495D87CCD5D376705B7ED", "5F29A6AC04F5EFD47B8F293270DC4A8D",
                                        "2ADE822B29DE6C1EE52BDB8A47BF8F66"}));
   Value one = u8("00");
-  rabbit_encode(SLOT, one);
+  rabbit_encode(RABBIT_SLOT, one);
   EXPECT_EQ(hex(one.bytes()), "ed");
 }
 
@@ -111,34 +111,34 @@ TEST(Rabbit, AgreesWithCryptoPP) {
     CryptoPP::RabbitWithIV::Encryption ref;
     ref.SetKeyWithIV(key.data(), 16, iv.data(), 8);
     ref.ProcessData(expected.data(), data.data(), data.size());
-    ASSERT_TRUE(rabbit_setkey(SLOT, Value::u8vector(key)).truthy());
+    ASSERT_TRUE(rabbit_setkey(RABBIT_SLOT, Value::u8vector(key)).truthy());
     Value v = Value::u8vector(data);
-    rabbit_encode(SLOT, v);
+    rabbit_encode(RABBIT_SLOT, v);
     ASSERT_EQ(hex(v.bytes()), hex(expected)) << "round " << round;
   }
 }
 
 TEST(Rabbit, EncodingTwiceGivesTheDataBack) {
-  rabbit_setkey(SLOT, u8("00 11 22 33 44 55 66 77 88 99 aa bb cc dd ee ff"));
+  rabbit_setkey(RABBIT_SLOT, u8("00 11 22 33 44 55 66 77 88 99 aa bb cc dd ee ff"));
   for (size_t n = 0; n <= 33; n++) {
     std::vector<uint8_t> data(n);
     for (size_t i = 0; i < n; i++) data[i] = static_cast<uint8_t>(i * 31 + 1);
     Value v = Value::u8vector(data);
-    Value r = rabbit_encode(SLOT, v);
+    Value r = rabbit_encode(RABBIT_SLOT, v);
     EXPECT_TRUE(r.identical(v));  // enciphered in place
     if (n > 0) {
       EXPECT_NE(v.bytes(), data) << n;
     }
-    rabbit_decode(SLOT, v);
+    rabbit_decode(RABBIT_SLOT, v);
     EXPECT_EQ(v.bytes(), data) << n;
   }
 }
 
 TEST(Rabbit, KeystreamDependsOnlyOnTheLengthsBitsOneToFifteen) {
-  rabbit_setkey(SLOT, u8("0f 0e 0d 0c 0b 0a 09 08 07 06 05 04 03 02 01 00"));
+  rabbit_setkey(RABBIT_SLOT, u8("0f 0e 0d 0c 0b 0a 09 08 07 06 05 04 03 02 01 00"));
   auto stream = [](size_t n) {
     Value v = Value::u8vector(std::vector<uint8_t>(n, 0));
-    rabbit_encode(SLOT, v);
+    rabbit_encode(RABBIT_SLOT, v);
     return v.bytes();
   };
   auto prefix = [](std::vector<uint8_t> v, size_t n) {
@@ -149,8 +149,8 @@ TEST(Rabbit, KeystreamDependsOnlyOnTheLengthsBitsOneToFifteen) {
   EXPECT_NE(prefix(stream(4), 2), hex(stream(2)));
   // Equal lengths share the keystream: the XOR of two results is the XOR of the inputs.
   Value a = u8("01 02 03 04 05"), b = u8("f0 e0 d0 c0 b0");
-  rabbit_encode(SLOT, a);
-  rabbit_encode(SLOT, b);
+  rabbit_encode(RABBIT_SLOT, a);
+  rabbit_encode(RABBIT_SLOT, b);
   for (size_t i = 0; i < 5; i++) EXPECT_EQ(a.bytes()[i] ^ b.bytes()[i], (i + 1) ^ (0xf0 - 0x10 * i));
   // 20 bytes: one whole block and four bytes of the next.
   auto twenty = stream(20);
@@ -161,17 +161,17 @@ TEST(Rabbit, KeystreamDependsOnlyOnTheLengthsBitsOneToFifteen) {
 }
 
 TEST(Rabbit, ShortKeysAreRefusedAndLeaveTheSlotAlone) {
-  ASSERT_TRUE(rabbit_setkey(SLOT, u8("01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10")).truthy());
+  ASSERT_TRUE(rabbit_setkey(RABBIT_SLOT, u8("01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10")).truthy());
   Value before = u8("00 00 00 00 00 00");
-  rabbit_encode(SLOT, before);
-  EXPECT_TRUE(rabbit_setkey(SLOT, u8("ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff")).is_false());
+  rabbit_encode(RABBIT_SLOT, before);
+  EXPECT_TRUE(rabbit_setkey(RABBIT_SLOT, u8("ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff")).is_false());
   Value after = u8("00 00 00 00 00 00");
-  rabbit_encode(SLOT, after);
+  rabbit_encode(RABBIT_SLOT, after);
   EXPECT_EQ(hex(after.bytes()), hex(before.bytes()));
   // A 17th byte has no effect.
-  ASSERT_TRUE(rabbit_setkey(SLOT, u8("01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10 99")).truthy());
+  ASSERT_TRUE(rabbit_setkey(RABBIT_SLOT, u8("01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10 99")).truthy());
   Value longer = u8("00 00 00 00 00 00");
-  rabbit_encode(SLOT, longer);
+  rabbit_encode(RABBIT_SLOT, longer);
   EXPECT_EQ(hex(longer.bytes()), hex(before.bytes()));
 }
 
@@ -189,10 +189,10 @@ TEST(Rabbit, SlotsAndArguments) {
   Value r1 = u8("00 00 00 00");
   rabbit_encode(0, r1);
   EXPECT_EQ(r0.bytes(), r1.bytes());
-  EXPECT_TRUE(rabbit_encode(SLOT, Value("text")).is_false());
-  EXPECT_TRUE(rabbit_encode(SLOT, Value(12)).is_false());
+  EXPECT_TRUE(rabbit_encode(RABBIT_SLOT, Value("text")).is_false());
+  EXPECT_TRUE(rabbit_encode(RABBIT_SLOT, Value(12)).is_false());
   Value empty = u8("");
-  EXPECT_TRUE(rabbit_encode(SLOT, empty).identical(empty));
+  EXPECT_TRUE(rabbit_encode(RABBIT_SLOT, empty).identical(empty));
   EXPECT_THROW(rabbit_encode(Value(2.0), c), Error);
-  EXPECT_THROW(rabbit_setkey(SLOT, Value("0123456789abcdef")), Error);
+  EXPECT_THROW(rabbit_setkey(RABBIT_SLOT, Value("0123456789abcdef")), Error);
 }

@@ -8,9 +8,6 @@ using namespace colour_test;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
 struct RampRow {
   Value x;
   Rgba grey, thermal, rainbow, copper;

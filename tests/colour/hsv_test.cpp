@@ -75,7 +75,7 @@ TEST(Hsv, RoundTrips) {
   EXPECT_EQ(numbers(hsv_to_rgb(rgb_to_hsv(ints(10, 20, 30)))), "(10.000000000000002 20.35294117647059 30.0)");
 }
 
-struct MixCase {
+struct HsvMixCase {
   const char* what;
   Value c1, c2, w;
   Rgba want;
@@ -83,7 +83,7 @@ struct MixCase {
 
 TEST(Hsv, MixInterpolatesHueSaturationAndValue) {
   Value red = colour(255, 0, 0, 255), blue = colour(0, 0, 255, 255);
-  const MixCase cases[] = {
+  const HsvMixCase cases[] = {
       {"red-blue at half is green", red, blue, Value(0.5), {0, 255, 0, 255}},
       {"red-blue at quarter is yellow", red, blue, Value(0.25), {255, 255, 0, 255}},
       {"weight 0", red, blue, Value(0), {255, 0, 0, 255}},

@@ -7,9 +7,6 @@ using namespace colour_test;
 
 namespace {
 
-const double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 struct MixCase {
   const char* what;
   Value c1, c2, f;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -59,6 +60,9 @@ inline std::string numbers(const Value& lst) {
   }
   return out + ")";
 }
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Exact ratio n/d.
 inline Value ratio(long n, long d) { return tavimo::num_div(Value(n), Value(d)); }

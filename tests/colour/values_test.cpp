@@ -8,9 +8,6 @@ using namespace colour_test;
 
 namespace {
 
-const double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 TEST(ColourValues, RgbaPacksRedLowAndAlphaHigh) {
   Value c = color_rgba(Value(1), Value(2), Value(3), Value(4));
   EXPECT_TRUE(c.is_fixnum());

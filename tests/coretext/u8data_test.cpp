@@ -13,8 +13,8 @@ namespace tavimo {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
+using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStdout;
 
 Value win(long long s, long long e) { return Value::cons(Value(s), Value(e)); }
 

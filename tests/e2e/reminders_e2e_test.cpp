@@ -19,7 +19,7 @@
 #include "harness.h"
 #include "tests/support/test_sounds.h"
 
-namespace tavimo::e2e {
+namespace tavimo::e2e::reminders_e2e_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -348,4 +348,4 @@ TEST_F(RemindersEndToEnd, RemindersRaisedByTheServerAndAPhonebookEntryAcrossALog
 }
 
 }  // namespace
-}  // namespace tavimo::e2e
+}  // namespace tavimo::e2e::reminders_e2e_test

@@ -89,8 +89,6 @@ TEST(EndToEnd, WaveformsTrendsSubscriptionAndARoomOffer) {
       << "the black canvas of the waveform screen";
   pause_for(3.0);
   Frame a = screen.frame();
-  pause_for(0.5);
-  Frame b = screen.frame();
   a.save(dir + "rooms-waves.ppm");
   struct Band {
     const char* name;
@@ -100,13 +98,27 @@ TEST(EndToEnd, WaveformsTrendsSubscriptionAndARoomOffer) {
                {"pleth", 351, {255, 255, 255}},
                {"CO2", 306, {255, 165, 0}},
                {"arterial", 261, {255, 0, 0}}};
-  for (const Band& band : bands) {
-    SCOPED_TRACE(band.name);
-    EXPECT_GT(traced(a, 5, band.y, 200, 40, band.colour), 60) << "the trace is drawn";
+  auto changed_since_a = [&](const Frame& b, const Band& band) {
     int changed = 0;
     for (int y = band.y; y < band.y + 40; ++y)
       for (int x = 5; x < 205; ++x) changed += a.at(x, y) != b.at(x, y);
-    EXPECT_GT(changed, 20) << "the trace moves between frames";
+    return changed;
+  };
+  // A slow trace (the capnogram on its plateau) may change only a few pixels in half a second
+  // on a loaded machine: each trace is given a few seconds to move.
+  Frame b = a;
+  wait_for(
+      [&] {
+        b = screen.frame();
+        for (const Band& band : bands)
+          if (changed_since_a(b, band) <= 20) return false;
+        return true;
+      },
+      5.0);
+  for (const Band& band : bands) {
+    SCOPED_TRACE(band.name);
+    EXPECT_GT(traced(a, 5, band.y, 200, 40, band.colour), 60) << "the trace is drawn";
+    EXPECT_GT(changed_since_a(b, band), 20) << "the trace moves between frames";
   }
   // Every column of the pleth holds the curve, but for the column cleared ahead of the newest
   // sample (blurred into its neighbour by the scaling of 201 samples to 200 pixels).

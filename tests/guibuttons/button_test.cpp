@@ -5,7 +5,7 @@
 #include "buttons_fixture.h"
 #include "gui/frame/text.h"
 
-namespace tavimo::testing {
+namespace tavimo::testing::button_test {
 namespace {
 
 using ButtonTest = Buttons;
@@ -329,4 +329,4 @@ TEST_F(ButtonTest, IconButtonDrawsIconGapAndText) {
 }
 
 }  // namespace
-}  // namespace tavimo::testing
+}  // namespace tavimo::testing::button_test

@@ -5,7 +5,7 @@
 #include "buttons_fixture.h"
 #include "gui/frame/draw.h"
 
-namespace tavimo::testing {
+namespace tavimo::testing::list_test {
 namespace {
 
 using ListTest = Buttons;
@@ -384,4 +384,4 @@ TEST_F(ListTest, OneMergedMotion) {
 }
 
 }  // namespace
-}  // namespace tavimo::testing
+}  // namespace tavimo::testing::list_test

@@ -5,7 +5,7 @@
 #include "gui/frame/label.h"
 #include "platform/hooks.h"
 
-namespace tavimo::testing {
+namespace tavimo::testing::typing_test {
 namespace {
 
 // Key centres of the simplified layout on a keypad 320 x 160 at (0, 0).
@@ -135,4 +135,4 @@ TEST_F(Typing, UnfocusedFieldTakesNoKeys) {
 }
 
 }  // namespace
-}  // namespace tavimo::testing
+}  // namespace tavimo::testing::typing_test

@@ -4,7 +4,7 @@
 #include "gui/wheels/vwheel.h"
 #include "wheels_fixture.h"
 
-namespace tavimo::testing {
+namespace tavimo::testing::vwheel_render_test {
 namespace {
 
 // The wheel stands at x 100, y 100, 80 x 200: inner box X' = 102, W' = 76, drum Y' = 130 .. 270.
@@ -366,4 +366,4 @@ TEST_F(VWheelRender, HiddenWheelIsNotDrawn) {
 }
 
 }  // namespace
-}  // namespace tavimo::testing
+}  // namespace tavimo::testing::vwheel_render_test

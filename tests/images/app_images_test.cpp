@@ -13,13 +13,13 @@ using namespace images_test;
 
 namespace {
 
-struct Size {
+struct AppSize {
   const char* name;
   int tw, th, w, h;
 };
 
 // The client's 43 bitmaps in creation order: bitmap size and visible size.
-const Size kApp[] = {
+const AppSize kApp[] = {
     {"Tavimo-logo.raw", 256, 128, 248, 69},
     {"copyright.raw", 512, 32, 278, 26},
     {"induction.raw", 64, 32, 50, 21},
@@ -71,7 +71,7 @@ TEST(AppImages, FortyThreeBitmapsOfTheirSizesInCreationOrder) {
   ASSERT_EQ(std::size(kApp), 43u);
   long bytes = 0;
   for (size_t i = 0; i < all.size(); ++i) {
-    const Size& want = kApp[i];
+    const AppSize& want = kApp[i];
     const Bitmap& b = all[i];
     SCOPED_TRACE(want.name);
     EXPECT_STREQ(b.name, want.name);
@@ -204,18 +204,6 @@ TEST(AppImages, CaptionsShareOneBaseline) {
   // The subscripts reach below the baseline.
   EXPECT_GT(lowest_row_of_capitals(*app_bitmap("spo2.raw"), 33), base + 2);
   EXPECT_GT(lowest_row_of_capitals(*app_bitmap("etco2.raw"), 39), base + 1);
-}
-
-int row_ink(const Bitmap& b, int y) {
-  int n = 0;
-  for (int x = 0; x < b.w; ++x) n += pix(b, x, y);
-  return n;
-}
-
-int column_ink(const Bitmap& b, int x) {
-  int n = 0;
-  for (int y = 0; y < b.h; ++y) n += pix(b, x, y);
-  return n;
 }
 
 TEST(AppImages, PicturesAreTheRightWayUp) {

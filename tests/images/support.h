@@ -39,6 +39,19 @@ inline int ink_inside(const tavimo::Bitmap& b) {
   return n;
 }
 
+// The sum of a row's (a column's) texels, seen on screen with the picture's top row at the top.
+inline int row_ink(const tavimo::Bitmap& b, int y) {
+  int n = 0;
+  for (int x = 0; x < b.w; ++x) n += pix(b, x, y);
+  return n;
+}
+
+inline int column_ink(const tavimo::Bitmap& b, int x) {
+  int n = 0;
+  for (int y = 0; y < b.h; ++y) n += pix(b, x, y);
+  return n;
+}
+
 inline bool is_power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 }  // namespace images_test

@@ -13,14 +13,14 @@ using namespace images_test;
 
 namespace {
 
-struct Size {
+struct ToolkitSize {
   const char* name;
   int tw, th, w, h;
   bool last_rows;
 };
 
 // Texture sizes, picture sizes and placements of the toolkit's image table, in registration order.
-const Size kToolkit[] = {
+const ToolkitSize kToolkit[] = {
     {"glgui_rounded_corner.raw", 8, 8, 8, 8, false},
     {"glgui_rounded_box.raw", 32, 32, 32, 32, true},
     {"glgui_button.raw", 256, 64, 198, 40, true},
@@ -93,7 +93,7 @@ TEST(ToolkitImages, EveryTextureHasItsSizeAndPlaceInRegistrationOrder) {
   auto all = builtin_bitmaps();
   ASSERT_EQ(all.size(), std::size(kToolkit));
   for (size_t i = 0; i < all.size(); ++i) {
-    const Size& want = kToolkit[i];
+    const ToolkitSize& want = kToolkit[i];
     const Bitmap& b = all[i];
     SCOPED_TRACE(want.name);
     EXPECT_STREQ(b.name, want.name);
@@ -329,18 +329,6 @@ TEST(ToolkitImages, ScreenIndicatorDots) {
 }  // namespace
 
 namespace {
-
-int row_ink(const Bitmap& b, int y) {
-  int n = 0;
-  for (int x = 0; x < b.w; ++x) n += pix(b, x, y);
-  return n;
-}
-
-int column_ink(const Bitmap& b, int x) {
-  int n = 0;
-  for (int y = 0; y < b.h; ++y) n += pix(b, x, y);
-  return n;
-}
 
 TEST(ToolkitImages, ArrowsPointTheWayTheirNamesSay) {
   // Seen on screen, with the picture's top row at the top.

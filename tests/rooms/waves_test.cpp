@@ -8,7 +8,7 @@
 #include "core/number.h"
 #include "rooms_fixture.h"
 
-namespace tavimo::sessiontest {
+namespace tavimo::sessiontest::waves_test {
 namespace {
 
 class Waves : public Rooms {
@@ -337,4 +337,4 @@ TEST_F(Waves, TheTracesScrollWithTheStandInsSamples) {
 }
 
 }  // namespace
-}  // namespace tavimo::sessiontest
+}  // namespace tavimo::sessiontest::waves_test

@@ -17,6 +17,7 @@
 #include "comms/rpc_codec.h"
 #include "core/log.h"
 #include "rpc_fixture.h"
+#include "tests/support/sanitizer.h"
 
 using namespace tavimo;
 using namespace tavimo::testing;
@@ -206,7 +207,7 @@ TEST(RpcPeer, ServerThatNeverAnswersGivesFalseAfterTheDeadline) {
 // comes at once and must still be taken: the connect has its own time, and the read its full
 // second after it.
 TEST(RpcPeer, ASlowConnectLeavesTheReadItsWholeSecond) {
-#if defined(__SANITIZE_THREAD__)
+#if defined(TAVIMO_UNDER_TSAN)
   // The kernel retries the refused attempt after about a second, and the read then has its own
   // second: under the thread sanitizer's slowdown the peer cannot keep to that rhythm.
   GTEST_SKIP() << "needs real-time margins that the thread sanitizer does not leave";

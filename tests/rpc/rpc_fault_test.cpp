@@ -67,7 +67,9 @@ TEST(RpcFault, EveryClientRecoversAfterTheServerIsKilledAndRestarted) {
   for (int t = 0; t < CLIENTS; t++) {
     Value c = rupi_client(Value(0), key8(1), Value(LOOPBACK), Value(port));
     threads.push_back(thread_start(make_safe_thread([&, t, c] {
-      for (int i = 0; !stop; i++) {
+      // `stop` is set by the test's own thread, under the runtime lock that thread_sleep gives up.
+      for (int i = 0;; i++) {
+        if (stop) break;
         Phase at_start = phase;
         Value r = rupi_cmd(c, "ADD", t, i);
         bool right = r.is_fixnum() && r.as_fixnum() == t + i;

@@ -13,14 +13,11 @@
 #include "comms/blowfish.h"
 #include "comms/serialize.h"
 #include "rpc_fixture.h"
+#include "tests/support/sanitizer.h"
 
 // Under a sanitizer (address or thread) its own bookkeeping takes memory of its own.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(TAVIMO_UNDER_ASAN) || defined(TAVIMO_UNDER_TSAN)
 #define TAVIMO_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TAVIMO_SANITIZED 1
-#endif
 #endif
 
 namespace tavimo::testing {
@@ -299,7 +296,7 @@ const Probe probes[] = {
 class RpcHostile : public ServerTest {};
 
 TEST_F(RpcHostile, ValidClientsAreServedWhileHostilePeersProbe) {
-#if defined(__SANITIZE_THREAD__)
+#if defined(TAVIMO_UNDER_TSAN)
   // A flood at the thread sanitizer's pace measures the sanitizer, not the server: the valid
   // client's one-second exchanges cannot be promised there. The other builds run it.
   GTEST_SKIP() << "a load test, run by the normal and address-sanitizer builds";

@@ -9,13 +9,12 @@
 
 using namespace tavimo;
 using tavimo::test::Call;
+using tavimo::test::events;
 using tavimo::test::Exited;
 
 namespace {
 
 class Bridge : public tavimo::test::ShellTest {};
-
-std::vector<Call> events(std::initializer_list<Call> c) { return c; }
 
 TEST_F(Bridge, EventPushedDuringAnEventArrivesBeforeTheNextOne) {
   rec.register_all();

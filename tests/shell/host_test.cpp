@@ -14,14 +14,14 @@
 #include "platform/hooks.h"
 #include "platform/ws.h"
 #include "shell_test_util.h"
+#include "tests/support/sanitizer.h"
 
 using namespace tavimo;
 using tavimo::test::Call;
+using tavimo::test::events;
 using tavimo::test::Exited;
 
 namespace {
-
-std::vector<Call> events(std::initializer_list<Call> c) { return c; }
 
 WsMessage key(WsMsg type, uint32_t sym, uint32_t mods = 0) {
   WsMessage m;
@@ -94,7 +94,7 @@ TEST_F(Host, WindowOpensAtTheChosenSizeOnlyAfterTheInitHook) {
   EXPECT_EQ(ws_window_height(), 480);
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(TAVIMO_UNDER_ASAN) || defined(TAVIMO_UNDER_TSAN)
 #define TAVIMO_OWN_ALLOCATOR 1
 #endif
 

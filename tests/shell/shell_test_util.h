@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ struct Recorder {
   std::function<void(int, int)> on_init;
   std::function<void(int, int, int)> on_event;
 };
+
+// The calls a test expects, in order.
+inline std::vector<Call> events(std::initializer_list<Call> c) { return c; }
 
 // Starts every test from the bridge's start state with the end of the process made observable
 // and the log watched.

@@ -243,7 +243,7 @@ TEST(Physiology, TrendsAreTheRecordedHistoryAndMoveOnEveryTenSeconds) {
   auto [seed, room] = find_room([](const Readings& r, const std::string&) { return r.occupied && r.phase == 2; });
   ASSERT_FALSE(room.empty());
   Sim sim(quiet_config(seed));
-  auto trends = [&] {
+  auto trends = [&sim, room = room] {
     std::map<std::string, std::vector<float>> out;
     for (const Value& p : list_to_vector(velquor_handle(sim, list({Value("GETTRENDS"), Value("4711"), Value(room)}))))
       out[p.car().utf8()] = floats(p.cdr().car());
