@@ -16,6 +16,92 @@ void raise(const std::string& text) { throw Error(text); }
 // ---------------------------------------------------------------------------------------------
 // Heap object kinds
 
+namespace {
+
+// Pairs and strings are made and dropped by the thousand (a reply read, a list built while
+// drawing), more than the allocator's own per-thread cache holds. Each thread keeps up to
+// kCachedBlocks freed blocks of each of their sizes for its next objects. The sanitizer builds
+// allocate every object afresh, so that a use after the drop is still caught.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAVIMO_BLOCK_CACHE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TAVIMO_BLOCK_CACHE 0
+#endif
+#endif
+#ifndef TAVIMO_BLOCK_CACHE
+#define TAVIMO_BLOCK_CACHE 1
+#endif
+
+template <size_t Size>
+class BlockCache {
+ public:
+  static constexpr size_t kCachedBlocks = 4096;
+
+  static void* take() {
+#if TAVIMO_BLOCK_CACHE
+    if (Free* f = head) {
+      head = f->next;
+      --count;
+      return f;
+    }
+#endif
+    return ::operator new(Size);
+  }
+
+  static void give(void* p) {
+#if TAVIMO_BLOCK_CACHE
+    if (state == State::Unused) {
+      // Constructed on the thread's first give, so that its end returns the kept blocks.
+      static thread_local Ender ender;
+      (void)&ender;
+      state = State::Live;
+    }
+    if (state == State::Live && count < kCachedBlocks) {
+      auto* f = static_cast<Free*>(p);
+      f->next = head;
+      head = f;
+      ++count;
+      return;
+    }
+#endif
+    ::operator delete(p, Size);
+  }
+
+ private:
+  struct Free {
+    Free* next;
+  };
+  enum class State : uint8_t { Unused, Live, Ended };
+  struct Ender {
+    ~Ender() {
+      while (Free* f = head) {
+        head = f->next;
+        ::operator delete(f, Size);
+      }
+      count = 0;
+      state = State::Ended;  // objects dropped later on this thread go straight back
+    }
+  };
+  static inline thread_local Free* head = nullptr;
+  static inline thread_local size_t count = 0;
+  static inline thread_local State state = State::Unused;
+};
+
+// Gives a heap object kind its blocks from the cache of its size.
+template <class T>
+struct CachedBlocks {
+  static void* operator new(size_t n) { return n == sizeof(T) ? BlockCache<sizeof(T)>::take() : ::operator new(n); }
+  static void operator delete(void* p, size_t n) {
+    if (n == sizeof(T))
+      BlockCache<sizeof(T)>::give(p);
+    else
+      ::operator delete(p, n);
+  }
+};
+
+}  // namespace
+
 struct BignumObj : Obj {
   mpz_class z;
 };
@@ -25,13 +111,17 @@ struct RatnumObj : Obj {
 struct CpxnumObj : Obj {
   Value re, im;
 };
-struct StringObj : Obj {
+struct StringObj : Obj, CachedBlocks<StringObj> {
+  using CachedBlocks<StringObj>::operator new;
+  using CachedBlocks<StringObj>::operator delete;
   std::u32string s;
 };
 struct SymbolObj : Obj {
   std::string name;
 };
-struct PairObj : Obj {
+struct PairObj : Obj, CachedBlocks<PairObj> {
+  using CachedBlocks<PairObj>::operator new;
+  using CachedBlocks<PairObj>::operator delete;
   Value car, cdr;
   // The rest goes in first, so that the queue, taken from its end, drops each element before
   // moving along the list and stays short for a list of lists.

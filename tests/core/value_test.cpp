@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <thread>
 
 #include "core/number.h"
 
@@ -318,4 +320,38 @@ TEST(Value, AsDoubleIsTheNearestDouble) {
   EXPECT_EQ(as_double(Value(-0.0)), 0.0);
   EXPECT_TRUE(std::signbit(as_double(Value(-0.0))));
   EXPECT_THROW(as_double(Value("1")), Error);
+}
+
+// Pairs and strings reuse the blocks of dropped ones, kept by the thread that dropped them: values
+// made from those blocks hold only their own contents, also when the blocks come from another
+// thread's values, outnumber what a thread keeps, or are dropped on a thread that has ended.
+TEST(Value, DroppedBlocksServeNewValuesWhole) {
+  auto text = [](int round, int i) { return "round " + std::to_string(round) + " row " + std::to_string(i); };
+  auto make = [&](int round, int n) {
+    ListBuilder rows;
+    for (int i = 0; i < n; ++i) rows.push(list({Value(i), Value(text(round, i)), Value(round)}));
+    return rows.finish();
+  };
+  auto check = [&](const Value& rows, int round, int n) {
+    int i = 0;
+    for (Value r = rows; r.is_pair(); r = r.cdr(), ++i) {
+      ASSERT_EQ(write(r.car()), "(" + std::to_string(i) + " \"" + text(round, i) + "\" " + std::to_string(round) + ")");
+    }
+    EXPECT_EQ(i, n);
+  };
+  const int n = 10000;  // more blocks than one thread keeps
+  Value made_elsewhere;
+  std::thread([&] { made_elsewhere = make(1, n); }).join();  // made on a thread that has ended
+  made_elsewhere = Value();                                  // dropped here
+  Value a = make(2, n), b = make(3, 100);
+  check(a, 2, n);
+  check(b, 3, 100);
+  Value c;
+  std::thread([&] {
+    c = make(4, n);
+    a = Value();  // dropped on this thread, whose kept blocks it returns as it ends
+  }).join();
+  check(c, 4, n);
+  c = Value();
+  check(b, 3, 100);
 }

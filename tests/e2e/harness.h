@@ -106,7 +106,14 @@ class Process {
     waitpid(pid_, nullptr, 0);
     pid_ = 0;
   }
-  bool running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  // Whether it still runs; once it has ended it is reaped and forgotten, so that no later stop()
+  // signals another process that got its id.
+  bool running() {
+    if (pid_ <= 0) return false;
+    if (waitpid(pid_, nullptr, WNOHANG) == 0) return true;
+    pid_ = 0;
+    return false;
+  }
   pid_t pid() const { return pid_; }
 
  private:
@@ -322,7 +329,9 @@ class Frame {
 // The X display with the client's window on it.
 class ClientWindow {
  public:
-  explicit ClientWindow(const std::string& display) : d_(XOpenDisplay(display.c_str())) {}
+  // The window of the class window_class on display: the client's unless another is named.
+  explicit ClientWindow(const std::string& display, std::string window_class = "DizozurClass")
+      : d_(XOpenDisplay(display.c_str())), class_(std::move(window_class)) {}
   ~ClientWindow() {
     if (d_) XCloseDisplay(d_);
   }
@@ -334,8 +343,10 @@ class ClientWindow {
     return d_ && XTestQueryExtension(d_, &ev, &err, &major, &minor);
   }
 
-  // Waits for the window of the class "DizozurClass"; false when none appears in time.
+  // Waits for the window of its class; false when none appears in time, or when the display
+  // could not be opened.
   bool find_window(double seconds = 15.0) {
+    if (!d_) return false;
     return wait_for(
         [this] {
           win_ = find_class(DefaultRootWindow(d_));
@@ -420,7 +431,7 @@ class ClientWindow {
   Window find_class(Window w) {
     XClassHint hint{};
     if (XGetClassHint(d_, w, &hint)) {
-      bool match = hint.res_class && std::string(hint.res_class) == "DizozurClass";
+      bool match = hint.res_class && hint.res_class == class_;
       XFree(hint.res_name);
       XFree(hint.res_class);
       if (match) return w;
@@ -445,6 +456,7 @@ class ClientWindow {
   }
 
   Display* d_;
+  std::string class_;
   Window win_ = 0;
 };
 

@@ -1,20 +1,27 @@
 // client_figures: the client's figures on this machine, under Xvfb with Mesa's software GL, against
-// the stand-in server:
-//   - start-up to the first frame: from starting the program to its login screen on the display;
+// the stand-in server, each beside a bare GL reference measured in the same run:
+//   - start-up to the first frame: from starting the program to the first poll of its window
+//     (every 2 ms, through XGetImage) that shows the login screen; beside it the same for
+//     figures_minimal_gl, to the first poll that shows its quads;
 //   - resident memory after logging in with eight rooms (the user Demo);
+//   - idle CPU: the logged-in client left alone on the overview for 10 s, as a percentage of one
+//     core, against figures_minimal_gl drawing as many quads at the client's frame period;
 //   - CPU time per frame on the overview, the whole process (window thread, communication
 //     thread, GL rasteriser threads) and the window thread alone, with the frame period and the
-//     page faults per frame; beside it the same for a bare GL program (figures_minimal_gl) that
-//     draws as many quads at the same period, and the client's ratios against it;
+//     page faults per frame; beside it the same for figures_minimal_gl, and for figures_replay_gl
+//     making the GL calls recorded from the client's own overview frames (gl_record.h);
 //   - alert delivery: from the server's injection of an alert to the pop-up on the display,
 //     injected at random points of the client's polling period.
-// The first, second and fourth figure measure the program `tavimo`; the third runs the client's
-// frame loop in this process, where every frame can be counted. Needs Xvfb and the ports 8031
-// and 8032 of the loopback address.
+// Start-up, memory, idle CPU and alerts measure the program `tavimo`; the CPU time per frame runs
+// the client's frame loop in this process, where every frame can be counted and its GL calls
+// recorded. Needs Xvfb and the ports 8031 and 8032 of the loopback address. With
+// CLIENT_FIGURES_PICTURES set to a folder, the last recorded frame of the client and the last
+// frame of its replay are written there (client.ppm, replay.ppm) to be compared by eye.
 #include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <random>
 
@@ -22,6 +29,7 @@
 #include "app/shell/hooks.h"
 #include "app/shell/settings.h"
 #include "core/thread.h"
+#include "figures/gl_record.h"
 #include "harness.h"
 #include "platform/gl_core.h"
 #include "platform/host.h"
@@ -50,6 +58,20 @@ double kib_of(pid_t pid, const char* field) {
   return 0;
 }
 
+// The CPU time of another process so far, in seconds (in clock ticks of 10 ms).
+double cpu_of(pid_t pid) {
+  std::string text = file_text("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::stringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  // After the name: state is field 3; utime and stime are fields 14 and 15.
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i >= 14) ticks += std::atof(field.c_str());
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 double process_cpu() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -67,8 +89,9 @@ double thread_cpu() {
 }
 
 // The programs started here that still run. Every way out stops them: a return from main through
-// their destructors, std::exit (the end of the window host, a fatal X error) through atexit, and
-// SIGTERM, SIGINT and SIGHUP through their handler. The newest stops first.
+// their destructors, std::exit (the end of the window host, a fatal X error) through atexit,
+// SIGTERM, SIGINT and SIGHUP through their handler, and a crash through another. The newest stops
+// first.
 struct Stop {
   void (*fn)(void*) = nullptr;
   void* what = nullptr;
@@ -86,6 +109,13 @@ void stop_started() {
 extern "C" void stop_and_exit(int signal) {
   stop_started();
   _exit(128 + signal);
+}
+
+// A crash stops the started programs too, then ends as the signal would.
+extern "C" void stop_and_crash(int number) {
+  stop_started();
+  std::signal(number, SIG_DFL);
+  std::raise(number);
 }
 
 // Keeps a started program among those stopped on the way out while it is in scope.
@@ -119,11 +149,20 @@ void type_pin(ClientWindow& screen, const std::string& pin) {
   for (char c : pin) screen.tap(key_centre(c).first, key_centre(c).second);
 }
 
+struct FrameFigures {
+  double process_ms = 0, window_ms = 0, period_ms = 0, faults = 0, quads = 0;
+  double login_quads = 0;  // the quads of the first frame that draws any: the login screen
+  bool recorded = false;   // the recorded frames are in the stream file
+};
+
 // In this process: the client's frame loop on the display, logged in as Demo, on the overview.
-void cpu_per_frame(const std::string& pin, double* process_ms, double* window_ms, double* period_ms, double* faults,
-                   double* quads, int frames) {
+// Its GL calls are recorded from the window's creation through `frames` overview frames into
+// `stream`; the `frames` after those are measured, with the recording off.
+FrameFigures cpu_per_frame(const std::string& pin, int frames, const std::string& stream) {
+  FrameFigures f;
   rt::Lock runtime;
   register_modules();
+  figures::record_start();
   host_start(WsFace::X11);
   auto tap = [](int x, int y) {
     for (WsMsg type : {WsMsg::ButtonDown, WsMsg::ButtonUp}) {
@@ -136,23 +175,58 @@ void cpu_per_frame(const std::string& pin, double* process_ms, double* window_ms
       host_turn();
     }
   };
-  for (int i = 0; i < 5; ++i) host_turn();
+  for (int i = 0; i < 5; ++i) {
+    uint64_t before = glCore::draws;
+    host_turn();
+    if (f.login_quads == 0) f.login_quads = static_cast<double>(glCore::draws - before);
+  }
   for (char c : pin) tap(key_centre(c).first, key_centre(c).second);
   for (int i = 0; i < 60; ++i) host_turn();  // a few turns of the communication thread
   if (client_state().ui.mode != MODE_OVERVIEW) {
+    figures::record_stop();
     fail("the in-process client did not log in");
-    return;
+    return f;
   }
+  figures::record_mark();
+  for (int i = 0; i < frames; ++i) host_turn();
+  figures::record_stop();
+  f.recorded = figures::recorded_frames() > 0 && figures::record_save(stream);
+  if (const char* pictures = std::getenv("CLIENT_FIGURES_PICTURES")) {
+    ClientWindow window(std::getenv("DISPLAY"));
+    if (window.find_window(1.0)) window.frame().save(std::string(pictures) + "/client.ppm");
+  }
+
   double p0 = process_cpu(), t0 = thread_cpu();
   long f0 = page_faults();
   uint64_t d0 = glCore::draws;
   auto w0 = Clock::now();
   for (int i = 0; i < frames; ++i) host_turn();
-  *quads = static_cast<double>(glCore::draws - d0) / frames;
-  *faults = static_cast<double>(page_faults() - f0) / frames;
-  *period_ms = seconds_since(w0) * 1000 / frames;
-  *process_ms = (process_cpu() - p0) * 1000 / frames;
-  *window_ms = (thread_cpu() - t0) * 1000 / frames;
+  f.quads = static_cast<double>(glCore::draws - d0) / frames;
+  f.faults = static_cast<double>(page_faults() - f0) / frames;
+  f.period_ms = seconds_since(w0) * 1000 / frames;
+  f.process_ms = (process_cpu() - p0) * 1000 / frames;
+  f.window_ms = (thread_cpu() - t0) * 1000 / frames;
+  return f;
+}
+
+// Runs a reference program to its end and answers the numbers of the last line it printed
+// (empty when it printed none within a minute).
+std::vector<double> reference_figures(const std::vector<std::string>& argv) {
+  const std::string out = "/tmp/client_figures_reference." + std::to_string(getpid());
+  Process reference;
+  Stopping<Process> stopping_reference(reference);
+  reference.start(argv, {}, out);
+  wait_for([&] { return !reference.running(); }, 60.0, 0.05);
+  reference.stop();
+  std::string text = file_text(out);
+  std::remove(out.c_str());
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  size_t last = text.rfind('\n');
+  std::stringstream line(text.substr(last == std::string::npos ? 0 : last + 1));
+  std::vector<double> numbers;
+  double x;
+  while (line >> x) numbers.push_back(x);
+  return numbers;
 }
 
 }  // namespace
@@ -163,6 +237,9 @@ int main() {
   sa.sa_handler = stop_and_exit;
   sigemptyset(&sa.sa_mask);
   for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, nullptr);
+  sa.sa_handler = stop_and_crash;
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(s, &sa, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);  // a closed control connection is an error to read, not the end
   VirtualDisplay xvfb;
   Stopping<VirtualDisplay> stopping_xvfb(xvfb);
   if (!xvfb.start()) return fail("Xvfb does not start") ? 0 : 1;
@@ -200,6 +277,13 @@ int main() {
   pause_for(6.0);
   double rss = kib_of(client.pid(), "VmRSS:"), hwm = kib_of(client.pid(), "VmHWM:");
 
+  // Idle: the client left alone on the overview.
+  const double idle_seconds = 10.0;
+  double c0 = cpu_of(client.pid());
+  auto i0 = Clock::now();
+  pause_for(idle_seconds);
+  double idle_share = (cpu_of(client.pid()) - c0) / seconds_since(i0) * 100;
+
   std::mt19937 rng(12345);
   std::uniform_real_distribution<double> phase(0.0, 2.0);
   std::vector<double> delivery;
@@ -214,46 +298,77 @@ int main() {
   }
   client.stop();
 
-  double process_ms = 0, window_ms = 0, period_ms = 0, faults = 0, quads = 0;
   const int frames = 200;
-  cpu_per_frame(pin, &process_ms, &window_ms, &period_ms, &faults, &quads, frames);
+  const std::string stream = "/tmp/client_figures_frames." + std::to_string(getpid());
+  FrameFigures f = cpu_per_frame(pin, frames, stream);
+  char period_text[32];
+  std::snprintf(period_text, sizeof period_text, "%.3f", f.period_ms);
 
-  // The reference: a bare GL program drawing as many quads at the same frame period.
-  double ref_window_ms = 0, ref_process_ms = 0;
-  {
-    const std::string out = "/tmp/client_figures_minimal_gl." + std::to_string(getpid());
+  // The references, after the client's frames on the same display: a bare GL program drawing as
+  // many quads at the same frame period ("window_ms process_ms share"), and the replay of the
+  // client's recorded calls at that period ("window_ms process_ms share frames").
+  std::vector<double> minimal =
+      reference_figures({kBin + "/tests/e2e/figures_minimal_gl", std::to_string(static_cast<int>(f.quads + 0.5)),
+                         period_text, std::to_string(frames)});
+  std::vector<double> replay;
+  if (const char* pictures = std::getenv("CLIENT_FIGURES_PICTURES"))
+    setenv("FIGURES_REPLAY_PICTURE", (std::string(pictures) + "/replay.ppm").c_str(), 1);
+  if (f.recorded) replay = reference_figures({kBin + "/tests/e2e/figures_replay_gl", stream, period_text});
+  std::remove(stream.c_str());
+
+  // Start-up of the bare GL program, its first frame as large as the client's login screen.
+  std::vector<double> minimal_startup;
+  for (int run = 0; run < 5; ++run) {
+    ClientWindow window(xvfb.name(), "FiguresMinimalGL");
     Process reference;
     Stopping<Process> stopping_reference(reference);
-    char period_text[32];
-    std::snprintf(period_text, sizeof period_text, "%.3f", period_ms);
-    reference.start({kBin + "/tests/e2e/figures_minimal_gl", std::to_string(static_cast<int>(quads + 0.5)), period_text,
-                     std::to_string(frames)},
-                    {}, out);
-    // The figures come as one line once it has drawn its frames.
-    wait_for([&] { return file_text(out).find('\n') != std::string::npos; }, 60.0, 0.05);
-    std::string text = file_text(out);
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    std::stringstream(text.substr(text.rfind('\n') + 1)) >> ref_window_ms >> ref_process_ms;
+    auto t0 = Clock::now();
+    reference.start({kBin + "/tests/e2e/figures_minimal_gl", std::to_string(static_cast<int>(f.login_quads + 0.5)),
+                     period_text, "100000"});
+    if (!wait_for([&] { return window.find_window(0.0) && window.frame().lit(0, 0, 320, 480) > 0; }, 20.0, 0.002))
+      break;
+    minimal_startup.push_back(seconds_since(t0));
     reference.stop();
-    std::remove(out.c_str());
   }
 
   Spread s = spread(startup), d = spread(delivery);
   std::printf("client figures (Xvfb %s, Mesa software GL, stand-in server on 127.0.0.1)\n", xvfb.name().c_str());
   std::printf("  start-up to the first frame:          median %.3f s (min %.3f, max %.3f; %zu starts)\n", s.median,
               s.min, s.max, startup.size());
+  if (!minimal_startup.empty()) {
+    Spread m = spread(minimal_startup);
+    std::printf(
+        "  a bare GL program, %.0f quads:         median %.3f s (min %.3f, max %.3f; %zu starts);\n"
+        "                                        the client takes %.2fx (goal 1.2x)\n",
+        f.login_quads, m.median, m.min, m.max, minimal_startup.size(), s.median / m.median);
+  } else {
+    std::printf("  a bare GL program:                    no start-up (figures_minimal_gl showed no frame)\n");
+  }
   std::printf("  resident memory after login, 8 rooms: %.1f MiB (peak %.1f MiB)\n", rss / 1024, hwm / 1024);
+  std::printf("  idle CPU, logged in, %.0f s alone:     %.1f %% of a core\n", idle_seconds, idle_share);
+  if (minimal.size() >= 3 && minimal[2] > 0)
+    std::printf("  a bare GL program at the same period:  %.1f %% of a core; the client takes %.2fx (goal 1.5x)\n",
+                minimal[2], idle_share / minimal[2]);
   std::printf(
       "  CPU time per frame on the overview:   %.2f ms for the process, %.2f ms on the window thread;\n"
       "                                        one frame every %.1f ms (%d frames), %.1f page faults each\n",
-      process_ms, window_ms, period_ms, frames, faults);
-  if (ref_window_ms > 0 && ref_process_ms > 0)
+      f.process_ms, f.window_ms, f.period_ms, frames, f.faults);
+  if (minimal.size() >= 2 && minimal[0] > 0 && minimal[1] > 0)
     std::printf(
         "  a bare GL program, %.0f quads a frame: %.2f ms for the process, %.2f ms on the window thread;\n"
-        "                                        the client takes %.2fx on the window thread, %.2fx for the process\n",
-        quads, ref_process_ms, ref_window_ms, window_ms / ref_window_ms, process_ms / ref_process_ms);
+        "                                        the client takes %.2fx on the window thread (goal 1.3x),\n"
+        "                                        %.2fx for the process\n",
+        f.quads, minimal[1], minimal[0], f.window_ms / minimal[0], f.process_ms / minimal[1]);
   else
     std::printf("  a bare GL program:                    no figures (figures_minimal_gl failed)\n");
+  if (replay.size() >= 4 && replay[0] > 0 && replay[1] > 0)
+    std::printf(
+        "  the client's GL calls replayed:       %.2f ms for the process, %.2f ms on the window thread\n"
+        "                                        (%.0f frames); the client takes %.2fx for the process (goal 1.3x),\n"
+        "                                        %.2fx on the window thread\n",
+        replay[1], replay[0], replay[3], f.process_ms / replay[1], f.window_ms / replay[0]);
+  else
+    std::printf("  the client's GL calls replayed:       no figures (figures_replay_gl failed)\n");
   std::printf("  alert delivery, injection to pop-up:  median %.3f s (min %.3f, max %.3f; %zu alerts)\n", d.median,
               d.min, d.max, delivery.size());
   std::fflush(stdout);

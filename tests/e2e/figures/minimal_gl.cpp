@@ -6,8 +6,9 @@
 //
 //   figures_minimal_gl QUADS PERIOD_MS FRAMES
 //
-// prints "window_ms process_ms": the CPU time per frame of its window thread and of the whole
-// process (Mesa's rasteriser threads included).
+// prints "window_ms process_ms share": the CPU time per frame of its window thread and of the whole
+// process (Mesa's rasteriser threads included), and the process's CPU time as a percentage of one
+// core over those frames. Its window's class is "FiguresMinimalGL".
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -57,8 +58,13 @@ int main(int argc, char** argv) {
   }
   XSetWindowAttributes swa{};
   swa.colormap = XCreateColormap(d, RootWindow(d, vi->screen), vi->visual, AllocNone);
+  // A black background: until the first frame the window shows nothing of what lies beneath it.
+  swa.background_pixel = 0;
   Window w = XCreateWindow(d, RootWindow(d, vi->screen), 0, 0, 320, 480, 0, vi->depth, InputOutput, vi->visual,
-                           CWColormap, &swa);
+                           CWColormap | CWBackPixel, &swa);
+  char name[] = "FiguresMinimalGL";
+  XClassHint hint{name, name};
+  XSetClassHint(d, w, &hint);
   GLXContext ctx = glXCreateContext(d, vi, nullptr, True);
   XMapWindow(d, w);
   glXMakeCurrent(d, w, ctx);
@@ -102,14 +108,15 @@ int main(int argc, char** argv) {
     glXSwapBuffers(d, w);
   };
   for (int i = 0; i < 10; ++i) frame();
-  double w0 = cpu(CLOCK_THREAD_CPUTIME_ID), p0 = cpu(CLOCK_PROCESS_CPUTIME_ID), next = now();
+  double w0 = cpu(CLOCK_THREAD_CPUTIME_ID), p0 = cpu(CLOCK_PROCESS_CPUTIME_ID), t0 = now(), next = t0;
   for (int i = 0; i < frames; ++i) {
     frame();
     next += period;
     sleep_until(next);
   }
-  std::printf("%.3f %.3f\n", (cpu(CLOCK_THREAD_CPUTIME_ID) - w0) * 1000 / frames,
-              (cpu(CLOCK_PROCESS_CPUTIME_ID) - p0) * 1000 / frames);
+  double process = cpu(CLOCK_PROCESS_CPUTIME_ID) - p0, wall = now() - t0;
+  std::printf("%.3f %.3f %.2f\n", (cpu(CLOCK_THREAD_CPUTIME_ID) - w0) * 1000 / frames, process * 1000 / frames,
+              process / wall * 100);
   glXMakeCurrent(d, None, nullptr);
   glXDestroyContext(d, ctx);
   XDestroyWindow(d, w);
