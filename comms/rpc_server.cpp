@@ -52,6 +52,8 @@ struct Connections {
   std::map<uint64_t, std::shared_ptr<ConnState>> conns;
 };
 
+void flush_undecodable(bool all);
+
 // Closes the listening port when the accept loop ends, however it ends, and ends every
 // connection it started.
 struct AcceptScope {
@@ -61,6 +63,11 @@ struct AcceptScope {
     tcp::close(listener);
     auto all = std::move(conns->conns);
     for (auto& [id, c] : all) thread_terminate(c->thread);
+    // A server that ends writes its pending summaries now, not into a later server's time.
+    try {
+      flush_undecodable(true);
+    } catch (...) {
+    }
   }
 };
 
@@ -126,12 +133,12 @@ void note_undecodable(const std::string& peer, const std::string& why) {
   log_error("rupi: undecodable frame from ", peer, ": ", why);
 }
 
-// Writes the summaries whose interval has passed and forgets quiet peers.
-void flush_undecodable() {
+// Writes the summaries whose interval has passed (all of them when `all`) and forgets those peers.
+void flush_undecodable(bool all) {
   auto now = Clock::now();
   auto& peers = undecodable();
   for (auto it = peers.begin(); it != peers.end();) {
-    if (now - it->second.logged < UNDECODABLE_INTERVAL) {
+    if (!all && now - it->second.logged < UNDECODABLE_INTERVAL) {
       ++it;
       continue;
     }
@@ -195,7 +202,7 @@ Value server(const Value& listener) {
   AcceptScope scope{listener, std::make_shared<Connections>()};
   auto conns = scope.conns;
   for (;;) {
-    flush_undecodable();
+    flush_undecodable(false);
     if (!tcp::open_p(listener)) return Value::void_();
     Value connection = tcp::accept(listener, 1.0);
     if (connection.is_false()) continue;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "comms/blowfish.h"
@@ -126,6 +127,27 @@ TEST_F(RpcServer, ABadConnectionIsClosedWithoutDisturbingTheOthers) {
     EXPECT_EQ(write(rupi_cmd(good, "ADD", 2, 3)), "5") << c.what;
     EXPECT_TRUE(eq(table_ref(good, "CmdPort"), kept)) << c.what;
   }
+}
+
+// Undecodable frames are summed up per interval; a server that ends writes its pending summary at
+// once instead of leaving it for whichever server runs ten seconds later.
+TEST_F(RpcServer, AServerThatEndsWritesItsPendingSummaryOfUndecodableFrames) {
+  LogCapture log;
+  for (int i = 0; i < 3; i++) {
+    Value bad = connect_raw(port);
+    send_raw(bad, {0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3});
+    EXPECT_TRUE(closed_by_server(bad)) << i;
+  }
+  EXPECT_TRUE(eventually([] { return rupi::server_connections() == 0; }));
+  auto lines_with = [&](const std::string& text) {
+    return std::count_if(log.lines.begin(), log.lines.end(),
+                         [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_EQ(lines_with("ERROR rupi: undecodable frame from 127.0.0.1: rupi: frame too long"), 1);
+  EXPECT_EQ(lines_with("more undecodable frames"), 0);
+  end_thread(server);
+  server = Value(false);
+  EXPECT_EQ(lines_with("ERROR rupi: 2 more undecodable frames from 127.0.0.1"), 1);
 }
 
 TEST_F(RpcServer, IdleConnectionsTimeOut) {
