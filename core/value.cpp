@@ -65,7 +65,7 @@ class BlockCache {
       return;
     }
 #endif
-    ::operator delete(p, Size);
+    ::operator delete(p);
   }
 
  private:
@@ -77,7 +77,7 @@ class BlockCache {
     ~Ender() {
       while (Free* f = head) {
         head = f->next;
-        ::operator delete(f, Size);
+        ::operator delete(f);
       }
       count = 0;
       state = State::Ended;  // objects dropped later on this thread go straight back
@@ -96,7 +96,7 @@ struct CachedBlocks {
     if (n == sizeof(T))
       BlockCache<sizeof(T)>::give(p);
     else
-      ::operator delete(p, n);
+      ::operator delete(p);
   }
 };
 
