@@ -149,9 +149,13 @@ TEST_F(LoginTest, RepliesThatDoNotDecodeAreToldOncePerHandle) {
   Value wrong = Value::u8vector(std::vector<uint8_t>(8, 0x55));
   Value client = rupi_client(Value(0), wrong, Value("127.0.0.1"), Value(standin->port()));
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(rupi_cmd(client, Value("GETUSERS"), Value("4711")).truthy());
-  EXPECT_EQ(
-      lines("ERROR"),
-      std::vector<std::string>{"the server closed a new connection without replying: is TAVIMO_RPC_KEY the server's?"});
+  // The in-process server logs its own side (its first undecodable frame from the address); the
+  // client's lines are the rest.
+  std::vector<std::string> client_errors;
+  for (const auto& l : lines("ERROR"))
+    if (l.find("undecodable frame") == std::string::npos) client_errors.push_back(l);
+  EXPECT_EQ(client_errors, std::vector<std::string>{
+                               "the server closed a new connection without replying: is TAVIMO_RPC_KEY the server's?"});
   Value port = table_ref(client, "CmdPort", Value(false));
   if (tcp::port_p(port)) tcp::close(port);
 }
