@@ -87,6 +87,7 @@ void glcore_frame() {
     glCoreColor(Value(static_cast<long long>(q.r | (q.g << 8) | (q.b << 16) | (q.a << 24))));
     glCoreTextureDraw(q.x, q.y, q.w, q.h, textures[q.texture], 0.0, 0.0, 1.0, 1.0, 0.0);
   }
+  glCore::flush();
   glFinish();
 }
 

@@ -111,6 +111,7 @@ void frame() {
   at(clock_offset + 0.04);
   glCoreInit();
   app_event(EVENT_REDRAW, 0, 0);
+  glCore::flush();
   glFinish();
 }
 

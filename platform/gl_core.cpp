@@ -11,6 +11,7 @@ namespace glCore {
 bool needsinit = true;
 bool cleared = false;
 uint64_t draws = 0;
+uint64_t calls = 0;
 std::function<std::pair<double, double>()> drawing_size;
 int type = -1;
 float varray[2 * MAX];
@@ -19,9 +20,49 @@ uint8_t carray[4 * MAX];
 int vindex = 0, tindex = 0, cindex = 0;
 int red = 255, green = 255, blue = 255, alpha = 255;
 int64_t curtexture = -1;
+float batch_varray[2 * BATCH];
+float batch_tarray[2 * BATCH];
+uint8_t batch_carray[4 * BATCH];
+int batched = 0;
 
 namespace {
 bool overflow_logged = false;
+
+// Appends vertex i of the primitive to the batch.
+void batch_vertex(int i) {
+  const int b = batched++;
+  batch_varray[2 * b] = varray[2 * i];
+  batch_varray[2 * b + 1] = varray[2 * i + 1];
+  batch_tarray[2 * b] = tarray[2 * i];
+  batch_tarray[2 * b + 1] = tarray[2 * i + 1];
+  for (int k = 0; k < 4; ++k) batch_carray[4 * b + k] = carray[4 * i + k];
+}
+
+// Appends the primitive, a strip of n >= 3 vertices, as its n - 2 triangles. GL turns a strip's
+// odd triangles round, (i + 1, i, i + 2), to keep one winding; so does this.
+void batch_strip(int n) {
+  if (batched + 3 * (n - 2) > BATCH) flush();
+  for (int i = 0; i + 2 < n; ++i) {
+    batch_vertex(i % 2 ? i + 1 : i);
+    batch_vertex(i % 2 ? i : i + 1);
+    batch_vertex(i + 2);
+  }
+}
+
+void draw_arrays(GLenum mode, const float* v, const uint8_t* c, const float* t, int count) {
+  ::glVertexPointer(2, GL_FLOAT, 0, v);
+  ::glColorPointer(4, GL_UNSIGNED_BYTE, 0, c);
+  ::glTexCoordPointer(2, GL_FLOAT, 0, t);
+  ::glDrawArrays(mode, 0, count);
+  ++calls;
+}
+}  // namespace
+
+void flush() {
+  if (batched == 0) return;
+  const int n = batched;
+  batched = 0;
+  draw_arrays(GL_TRIANGLES, batch_varray, batch_carray, batch_tarray, n);
 }
 
 void vertex(float x, float y, float u, float v) {
@@ -45,20 +86,35 @@ void vertex(float x, float y, float u, float v) {
 }  // namespace glCore
 
 void glOrtho(const Value& l, const Value& r, const Value& b, const Value& t, const Value& n, const Value& f) {
-  ::glOrtho(l.to_double(), r.to_double(), b.to_double(), t.to_double(), n.to_double(), f.to_double());
+  const double fl = l.to_double(), fr = r.to_double(), fb = b.to_double(), ft = t.to_double();
+  const double fn = n.to_double(), ff = f.to_double();
+  glCore::flush();
+  ::glOrtho(fl, fr, fb, ft, fn, ff);
 }
+// The numbers are converted before the flush, so that a non-number leaves the batch as it is.
 void glColor4f(const Value& r, const Value& g, const Value& b, const Value& a) {
-  ::glColor4f(as_double(r), as_double(g), as_double(b), as_double(a));
+  const double fr = as_double(r), fg = as_double(g), fb = as_double(b), fa = as_double(a);
+  glCore::flush();
+  ::glColor4f(fr, fg, fb, fa);
 }
 void glTranslatef(const Value& x, const Value& y, const Value& z) {
-  ::glTranslatef(as_double(x), as_double(y), as_double(z));
+  const double fx = as_double(x), fy = as_double(y), fz = as_double(z);
+  glCore::flush();
+  ::glTranslatef(fx, fy, fz);
 }
-void glScalef(const Value& x, const Value& y, const Value& z) { ::glScalef(as_double(x), as_double(y), as_double(z)); }
+void glScalef(const Value& x, const Value& y, const Value& z) {
+  const double fx = as_double(x), fy = as_double(y), fz = as_double(z);
+  glCore::flush();
+  ::glScalef(fx, fy, fz);
+}
 void glRotatef(const Value& a, const Value& x, const Value& y, const Value& z) {
-  ::glRotatef(as_double(a), as_double(x), as_double(y), as_double(z));
+  const double fa = as_double(a), fx = as_double(x), fy = as_double(y), fz = as_double(z);
+  glCore::flush();
+  ::glRotatef(fa, fx, fy, fz);
 }
 
 void glCoreInit() {
+  glCore::flush();
   if (glCore::needsinit) {
     glCoreTextureReset();
     ::glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -110,10 +166,13 @@ void glCoreVertex2f(const Value& x, const Value& y, const Value& u, const Value&
 
 void glCoreEnd() {
   if (glCore::type < 0) raise("glCoreEnd: no primitive begun");
-  ::glVertexPointer(2, GL_FLOAT, 0, glCore::varray);
-  ::glColorPointer(4, GL_UNSIGNED_BYTE, 0, glCore::carray);
-  ::glTexCoordPointer(2, GL_FLOAT, 0, glCore::tarray);
-  ::glDrawArrays(static_cast<GLenum>(glCore::type), 0, glCore::vindex / 2);
+  const int n = glCore::vindex / 2;
+  if (glCore::type == GL_TRIANGLE_STRIP && n >= 3) {
+    glCore::batch_strip(n);
+  } else {
+    glCore::flush();
+    glCore::draw_arrays(static_cast<GLenum>(glCore::type), glCore::varray, glCore::carray, glCore::tarray, n);
+  }
   glCore::cleared = false;
   ++glCore::draws;
 }

@@ -1,6 +1,12 @@
-// The GL layer's base: frame start, the current colour, and immediate drawing of one primitive at a
-// time through fixed client arrays. Texturing and blending stay on for the whole run, so every
-// vertex samples the bound texture: a vertex without texture coordinates samples (0.5, 0.5).
+// The GL layer's base: frame start, the current colour, and drawing of one primitive at a time
+// through fixed client arrays. Texturing and blending stay on for the whole run, so every vertex
+// samples the bound texture: a vertex without texture coordinates samples (0.5, 0.5).
+//
+// Triangle strips are not drawn at once: consecutive ones are gathered into one batch of separate
+// triangles (the same triangles, in the same order, so the pixels are the same) and drawn with one
+// call when anything else is about to touch GL. Every GL call outside this layer's own drawing
+// (matrices, clears, state, reading pixels, swapping) must come after glCore::flush; this layer's
+// own state changes, the window-system layer's swap, read and window end do it themselves.
 //
 // Everything here runs on the thread that owns the GL context; there is no lock. The GL constants
 // are those of <GL/gl.h>.
@@ -44,8 +50,9 @@ template <class... A>
 requires(sizeof...(A) == 1 || sizeof...(A) > 2) void glCoreVertex2f(const Value& x, const Value& y, A&&...) {
   glCoreVertex2f(x, y);
 }
-// Draws the vertices collected since glCoreBegin (again on a second call). Raises an Error when
-// no primitive was begun.
+// Draws the vertices collected since glCoreBegin (again on a second call): a triangle strip joins
+// the batch, any other primitive flushes the batch and is drawn at once. Raises an Error when no
+// primitive was begun.
 void glCoreEnd();
 
 namespace glCore {
@@ -59,8 +66,10 @@ extern bool needsinit;
 // that the frame is not cleared twice; glCoreInit and every drawing through glCoreEnd reset it.
 extern bool cleared;
 
-// The number of primitives that glCoreEnd has drawn since the start.
+// The number of primitives that glCoreEnd has drawn since the start (a batch counts each of its
+// strips), and the number of GL draw calls made for them.
 extern uint64_t draws;
+extern uint64_t calls;
 
 // Where glCoreInit learns the drawing size (app:width x app:height) that its projection spans;
 // the event bridge installs it. Without one, the projection spans the current GL viewport.
@@ -78,6 +87,17 @@ extern int64_t curtexture;           // GL name of the texture bound last, -1 fo
 
 // Appends one vertex of already converted numbers with the current colour.
 void vertex(float x, float y, float u, float v);
+
+// The batch: vertices of whole triangles taken from strips, in the layout of the primitive's
+// arrays. It holds at most BATCH vertices; a strip that does not fit flushes it first.
+inline constexpr int BATCH = 3 * 1024;
+extern float batch_varray[2 * BATCH];
+extern float batch_tarray[2 * BATCH];
+extern uint8_t batch_carray[4 * BATCH];
+extern int batched;  // vertices waiting in the batch
+
+// Draws the batch, if it holds anything, with the texture bound now, and empties it.
+void flush();
 
 }  // namespace glCore
 

@@ -38,6 +38,7 @@ void draw_unclipped(double x, double y, double w, double h, glCore::Texture& t, 
   const bool turned = angle != 0.0;
   float cx = 0.0f, cy = 0.0f;
   if (turned) {
+    glCore::flush();
     ::glPushMatrix();
     ::glTranslatef(static_cast<float>(x + hw), static_cast<float>(y + hh), 0.0f);
     ::glRotatef(static_cast<float>(angle), 0.0f, 0.0f, 1.0f);
@@ -59,7 +60,10 @@ void draw_unclipped(double x, double y, double w, double h, glCore::Texture& t, 
     glCore::vertex(cx + hw, cy - hh, fu2, fv1);
     glCoreEnd();
   }
-  if (turned) ::glPopMatrix();
+  if (turned) {
+    glCore::flush();  // the quad under its own matrix
+    ::glPopMatrix();
+  }
 }
 
 void draw_clipped(double x, double y, double w, double h, glCore::Texture& t, double u1, double v1, double u2,
@@ -141,6 +145,7 @@ void glCoreTexturePolygonDraw(const Value& x, const Value& y, const Value& point
     return;
   }
   const double fx = x.to_double(), fy = y.to_double();
+  glCore::flush();
   ::glPushMatrix();
   ::glTranslatef(static_cast<float>(fx), static_cast<float>(fy), 0.0f);
   ::glRotatef(static_cast<float>(angle.to_double()), 0.0f, 0.0f, 1.0f);
@@ -154,6 +159,7 @@ void glCoreTexturePolygonDraw(const Value& x, const Value& y, const Value& point
     }
     glCoreEnd();
   }
+  glCore::flush();
   ::glPopMatrix();
 }
 

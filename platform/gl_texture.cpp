@@ -23,7 +23,9 @@ bool sound(Texture& e) {
          e.pixels.bytes().size() == static_cast<size_t>(e.w) * static_cast<size_t>(e.h) * bytes_per_pixel(e.format);
 }
 
+// Uploading binds the texture, so the batch is drawn first, with the texture it was made for.
 void upload(Texture& e) {
+  flush();
   e.name = 0;
   ::glGenTextures(1, &e.name);
   if (e.name == 0) {
@@ -32,6 +34,7 @@ void upload(Texture& e) {
   }
   e.uploaded = true;
   ::glBindTexture(GL_TEXTURE_2D, e.name);
+  curtexture = e.name;
   ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, e.filter);
   ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, e.filter);
   // Clamping samples the edge texels, never the border colour: a linearly filtered image would
@@ -46,7 +49,9 @@ void upload(Texture& e) {
 
 void drop(Texture& e) {
   if (!e.uploaded) return;
+  flush();
   ::glDeleteTextures(1, &e.name);
+  if (static_cast<int64_t>(e.name) == curtexture) curtexture = -1;
   e.uploaded = false;
 }
 }  // namespace
@@ -63,6 +68,7 @@ bool bind(Texture& e) {
   if (!e.uploaded) upload(e);
   if (!e.uploaded) return false;
   if (static_cast<int64_t>(e.name) != curtexture) {
+    flush();
     ::glBindTexture(GL_TEXTURE_2D, e.name);
     curtexture = e.name;
   }
@@ -140,6 +146,7 @@ void glCoreTextureUpdate(const Value& t) {
     return;
   }
   if (!glCore::bind(*e)) return;
+  glCore::flush();  // quads already batched show the pixels as they were
   ::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   ::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, e->w, e->h, e->format, GL_UNSIGNED_BYTE, e->pixels.bytes().data());
 }

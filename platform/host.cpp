@@ -56,6 +56,7 @@ void create_window(int w, int h, bool full_screen) {
     host.last_x = cx;
     host.last_y = h - 1 - cy;
   }
+  glCore::flush();
   glClear(GL_COLOR_BUFFER_BIT);
   ws_swap_buffers();
 }
@@ -68,6 +69,7 @@ void win_event(int type, int x, int y) {
     destroy_window();
     host.run = false;
   } else if (type == EVENT_REDRAW) {
+    glCore::flush();
     glClearColor(0, 0, 0, 0);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

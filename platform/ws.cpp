@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "platform/gl_core.h"
 #include "platform/ws_face.h"
 
 namespace tavimo {
@@ -199,6 +200,7 @@ bool ws_create_window(const std::string& title, int w, int h, bool full_screen, 
 void ws_destroy_window() {
   auto& s = st();
   if (!s.window) return;
+  glCore::flush();  // into the context that it was drawn for
   s.face->destroy_window();
   s.window = false;
   s.width = s.height = 0;
@@ -234,7 +236,9 @@ void ws_request_redraw() {
 }
 
 void ws_swap_buffers() {
-  if (st().window) st().face->swap_buffers();
+  if (!st().window) return;
+  glCore::flush();
+  st().face->swap_buffers();
 }
 
 bool ws_cursor_position(int* x, int* y) {
@@ -265,6 +269,7 @@ void ws_inject(const WsMessage& m) {
 std::vector<uint8_t> ws_read_pixels(int x, int y, int w, int h) {
   auto& s = st();
   if (!s.window || w <= 0 || h <= 0) return {};
+  glCore::flush();
   return s.face->read_pixels(x, y, w, h);
 }
 

@@ -18,7 +18,9 @@ int rotate = 0;
 
 namespace {
 
+// Every matrix change draws the quads batched under the matrix before it.
 void draw_container(const Value& gui) {
+  glCore::flush();
   ::glPushMatrix();
   ::glTranslatef(as_double(glgui_get(gui, key::xofs)), as_double(glgui_get(gui, key::yofs)), 0.0f);
   for (auto& id : list_to_vector(glgui_get(gui, key::widget_list))) {
@@ -27,6 +29,7 @@ void draw_container(const Value& gui) {
     Value draw = glgui_widget_get(gui, id, key::draw_handle);
     if ((glgui::modalstate.truthy() || !modal.truthy()) && !hidden.truthy() && draw.is_procedure()) draw(gui, id);
   }
+  glCore::flush();
   ::glPopMatrix();
 }
 
@@ -57,6 +60,7 @@ void to_logical(const Value& x, const Value& y, Value& lx, Value& ly) {
 
 void glgui_render(std::span<const Value> guis) {
   glCoreInit();
+  glCore::flush();
   ::glPushMatrix();
   float W = static_cast<float>(app::width.to_double()), H = static_cast<float>(app::height.to_double());
   switch (glgui::rotate) {
@@ -76,6 +80,7 @@ void glgui_render(std::span<const Value> guis) {
       break;
   }
   for (auto& g : guis) draw_container(g);
+  glCore::flush();
   ::glPopMatrix();
 }
 

@@ -1,0 +1,194 @@
+// Batching of quads: the batched frame is the frame drawn strip by strip, pixel for pixel; runs of
+// one texture take one draw call; whatever changes GL state or reads the frame draws the batch
+// first.
+#include <gmock/gmock.h>
+
+#include <functional>
+
+#include "gl_frame.h"
+
+namespace tavimo::testing {
+namespace {
+
+// An opaque RGBA texture of 4 x 4 texels of one colour, sampled texel for texel.
+Value solid(int r, int g, int b) {
+  std::vector<uint8_t> px;
+  for (int i = 0; i < 16; ++i) px.insert(px.end(), {uint8_t(r), uint8_t(g), uint8_t(b), 255});
+  return glCoreTextureCreate(4, 4, Value::u8vector(px), GL_NEAREST);
+}
+
+// A 16 x 16 RGBA texture with varying colour and alpha, linearly filtered.
+Value pattern() {
+  std::vector<uint8_t> px;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      px.insert(px.end(), {uint8_t(16 * x), uint8_t(16 * y), uint8_t(255 - 8 * x), uint8_t(64 + 12 * y)});
+  return glCoreTextureCreate(16, 16, Value::u8vector(px));
+}
+
+class Batching : public GlFrame {
+ protected:
+  std::vector<uint8_t> frame() { return ws_read_pixels(0, 0, W, H); }
+
+  // A frame of many overlapping, blended, tinted quads at fractional places: runs of one texture,
+  // texture changes, corner colours, and quads cut by a clip rectangle. After each quad `after` runs.
+  void scene(const std::function<void()>& after) {
+    Value textures[] = {white_, pattern_, alpha_};
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    uint64_t drawn = glCore::draws;
+    for (int i = 0; i < 120; ++i) {
+      if (i == 80) glCoreClipPush(10.5, 12.25, 100.75, 90.5);
+      const double x = next(1100) / 10.0 - 10, y = next(1100) / 10.0 - 10;
+      const double w = 3 + next(400) / 10.0, h = 3 + next(400) / 10.0;
+      const Value& t = textures[(i / 7 + (i % 13 == 0)) % 3];
+      const Value colour = rgba(next(256), next(256), next(256), 40 + next(216));
+      glCoreColor(colour);
+      if (i % 5 == 0)
+        glCoreTextureGradientDraw(x, y, w, h, t, 0.1, 0.2, 0.9, 0.7, 0.0,
+                                  list({rgba(255, 0, 0, 200), colour, rgba(0, 0, 255, 90), rgba(0, 255, 0)}));
+      else
+        glCoreTextureDraw(x, y, w, h, t, 0.0, 0.0, 1.0, 1.0, 0.0);
+      if (glCore::draws != drawn) after();  // a quad clipped away draws nothing
+      drawn = glCore::draws;
+    }
+    glCoreClipPop();
+  }
+
+  Value white_ = white();
+  Value pattern_ = pattern();
+  Value alpha_ = glCoreTextureCreate(4, 2, Value::u8vector({0, 90, 180, 255, 255, 180, 90, 0}));
+};
+
+TEST_F(Batching, BatchedFrameEqualsTheFrameDrawnStripByStrip) {
+  const uint64_t calls = glCore::calls, draws = glCore::draws;
+  uint64_t quads = 0;
+  scene([&quads] { ++quads; });
+  const std::vector<uint8_t> batched = frame();
+  const uint64_t batched_calls = glCore::calls - calls;
+  EXPECT_GT(quads, 100u);                   // a few are clipped away
+  EXPECT_EQ(glCore::draws - draws, quads);  // every quad counts, batched or not
+  EXPECT_LT(batched_calls, quads / 2);
+
+  glCoreInit();
+  // Each quad drawn at once as the strip that glCoreEnd was given, the batch thrown away.
+  scene([] {
+    glCore::batched = 0;
+    ::glVertexPointer(2, GL_FLOAT, 0, glCore::varray);
+    ::glColorPointer(4, GL_UNSIGNED_BYTE, 0, glCore::carray);
+    ::glTexCoordPointer(2, GL_FLOAT, 0, glCore::tarray);
+    ::glDrawArrays(GL_TRIANGLE_STRIP, 0, glCore::vindex / 2);
+  });
+  const std::vector<uint8_t> strips = frame();
+
+  ASSERT_EQ(batched.size(), strips.size());
+  size_t lit = 0, differing = 0;
+  for (size_t i = 0; i < batched.size(); i += 4) {
+    lit += batched[i] || batched[i + 1] || batched[i + 2];
+    differing += batched[i] != strips[i] || batched[i + 1] != strips[i + 1] || batched[i + 2] != strips[i + 2];
+  }
+  EXPECT_GT(lit, static_cast<size_t>(W * H / 2));
+  EXPECT_EQ(differing, 0u);
+}
+
+TEST_F(Batching, OneDrawCallPerRunOfOneTexture) {
+  Value a = solid(255, 0, 0), b = solid(0, 0, 255);
+  struct Case {
+    const char* name;
+    std::string textures;  // one quad per letter
+    uint64_t calls;
+  } cases[] = {{"one quad", "a", 1}, {"a run", "aaaaaa", 1}, {"two runs", "aaabbb", 2}, {"alternating", "abab", 4}};
+  for (const auto& c : cases) {
+    glCoreInit();
+    glCore::flush();
+    const uint64_t before = glCore::calls;
+    int x = 0;
+    for (char t : c.textures) glCoreTextureDraw(x++ * 8, 0, 8, 8, t == 'a' ? a : b, 0, 0, 1, 1, 0);
+    EXPECT_EQ(glCore::calls - before, c.calls - 1) << c.name;  // the last run still waits
+    glCore::flush();
+    EXPECT_EQ(glCore::calls - before, c.calls) << c.name;
+    EXPECT_EQ(glCore::batched, 0) << c.name;
+  }
+}
+
+TEST_F(Batching, AFullBatchIsDrawnAndANewOneStarted) {
+  const uint64_t before = glCore::calls;
+  const int quads = glCore::BATCH / 6 + 1;  // one pixel each, row by row from the bottom left
+  for (int i = 0; i < quads; ++i) glCoreTextureDraw(i % W, i / W, 1, 1, white_, 0, 0, 1, 1, 0);
+  EXPECT_EQ(glCore::calls - before, 1u);
+  EXPECT_EQ(glCore::batched, 6);
+  const int last = quads - 1;
+  EXPECT_EQ(rgb(W - 1, last / W - 1), (Rgb{255, 255, 255}));  // the last quad of the full batch
+  EXPECT_EQ(rgb(last % W, last / W), (Rgb{255, 255, 255}));   // the quad that did not fit
+  EXPECT_EQ(rgb(last % W + 1, last / W), (Rgb{0, 0, 0}));
+}
+
+// What comes between a cyan quad (a cyan texture in white) and the drawing after it: the quad
+// must be drawn first, under the state it was given.
+struct Between {
+  const char* name;
+  std::function<void(const Value& cyan)> step;
+  Rgb at_0_0;    // where the cyan quad lies, (0, 0) to (16, 16)
+  Rgb at_40_40;  // where nothing but the step draws
+};
+
+void PrintTo(const Between& b, std::ostream* os) { *os << b.name; }
+
+class BatchIsDrawnBefore : public Batching, public ::testing::WithParamInterface<Between> {};
+
+TEST_P(BatchIsDrawnBefore, TheStep) {
+  Value cyan = solid(0, 255, 255);
+  glCoreTextureDraw(0, 0, 16, 16, cyan, 0, 0, 1, 1, 0);
+  GetParam().step(cyan);
+  EXPECT_EQ(rgb(8, 8), GetParam().at_0_0);
+  EXPECT_EQ(rgb(40, 40), GetParam().at_40_40);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BatchIsDrawnBefore,
+    ::testing::Values(Between{"TextureUpdate",
+                              [](const Value& cyan) {
+                                auto& px = glCoreTextureData(cyan).bytes();
+                                for (size_t i = 0; i < px.size(); i += 4) px[i] = 255, px[i + 1] = 0;
+                                glCoreTextureUpdate(cyan);
+                                glCoreTextureDraw(32, 32, 16, 16, cyan, 0, 0, 1, 1, 0);
+                              },
+                              {0, 255, 255},
+                              {255, 0, 255}},
+                      Between{"Translation",
+                              [](const Value& cyan) {
+                                glTranslatef(32, 32, 0);
+                                glCoreTextureDraw(0, 0, 16, 16, cyan, 0, 0, 1, 1, 0);
+                                glTranslatef(-32, -32, 0);
+                              },
+                              {0, 255, 255},
+                              {0, 255, 255}},
+                      Between{"TurnedQuad",
+                              [](const Value&) {
+                                const Value white = solid(255, 255, 255);
+                                glCoreColor(rgba(0, 0, 255));
+                                glCoreTextureDraw(0, 0, 16, 16, white, 0, 0, 1, 1, 90.0);
+                                glCoreColor(rgba(0, 255, 0));
+                                glCoreTextureDraw(36, 36, 8, 8, white, 0, 0, 1, 1, 0);
+                              },
+                              {0, 0, 255},
+                              {0, 255, 0}},
+                      Between{"Line",
+                              [](const Value&) {
+                                glCoreColor(rgba(0, 0, 255));  // on the cyan texture still bound: blue
+                                glCoreBegin(GL_LINES);
+                                glCoreVertex2f(0, 8.5);
+                                glCoreVertex2f(64, 8.5);
+                                glCoreEnd();
+                              },
+                              {0, 0, 255},
+                              {0, 0, 0}},
+                      Between{"FrameStart", [](const Value&) { glCoreInit(); }, {0, 0, 0}, {0, 0, 0}},
+                      Between{"TextureReset", [](const Value&) { glCoreTextureReset(); }, {0, 255, 255}, {0, 0, 0}}),
+    [](const ::testing::TestParamInfo<Between>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tavimo::testing
