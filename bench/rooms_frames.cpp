@@ -136,9 +136,15 @@ void BM_OverviewFrame(benchmark::State& state) {
   store_set(main, key, records.finish());
   for (int i = 0; i < 10; ++i) frame();
   long faults = page_faults();
+  const uint64_t draws = glCore::draws, calls = glCore::calls;
   for (auto _ : state) frame();
   state.counters["faults"] =
       benchmark::Counter(static_cast<double>(page_faults() - faults), benchmark::Counter::kAvgIterations);
+  // The primitives drawn per frame, and the GL draw calls that carried them.
+  state.counters["quads"] =
+      benchmark::Counter(static_cast<double>(glCore::draws - draws), benchmark::Counter::kAvgIterations);
+  state.counters["calls"] =
+      benchmark::Counter(static_cast<double>(glCore::calls - calls), benchmark::Counter::kAvgIterations);
   store_set(main, key, before);
 }
 
