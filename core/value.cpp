@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <unordered_set>
 
@@ -58,8 +59,9 @@ class BlockCache {
       // Constructed on the thread's first give, so that its end returns the kept blocks.
       static thread_local Ender ender;
       (void)&ender;
-      kept = static_cast<void**>(::operator new(kCachedBlocks * sizeof(void*)));
-      state = State::Live;
+      // Called from a delete, so it must not throw: without room for the array, nothing is kept.
+      kept = static_cast<void**>(::operator new(kCachedBlocks * sizeof(void*), std::nothrow));
+      state = kept ? State::Live : State::Ended;
     }
     if (state == State::Live && count < kCachedBlocks) {
       kept[count++] = p;
