@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <unordered_set>
 
@@ -40,10 +41,13 @@ class BlockCache {
 
   static void* take() {
 #if TAVIMO_BLOCK_CACHE
-    if (Free* f = head) {
-      head = f->next;
-      --count;
-      return f;
+    // The kept blocks' addresses sit in an array rather than in a list through the blocks, so
+    // that taking one reads no block: blocks dropped a while ago may have left the CPU's caches,
+    // and their fetches then overlap instead of queueing one after another.
+    if (count) {
+      void* p = kept[--count];
+      if (count >= kPrefetchAhead) __builtin_prefetch(kept[count - kPrefetchAhead], 1);
+      return p;
     }
 #endif
     return ::operator new(Size);
@@ -55,13 +59,12 @@ class BlockCache {
       // Constructed on the thread's first give, so that its end returns the kept blocks.
       static thread_local Ender ender;
       (void)&ender;
-      state = State::Live;
+      // Called from a delete, so it must not throw: without room for the array, nothing is kept.
+      kept = static_cast<void**>(::operator new(kCachedBlocks * sizeof(void*), std::nothrow));
+      state = kept ? State::Live : State::Ended;
     }
     if (state == State::Live && count < kCachedBlocks) {
-      auto* f = static_cast<Free*>(p);
-      f->next = head;
-      head = f;
-      ++count;
+      kept[count++] = p;
       return;
     }
 #endif
@@ -69,21 +72,17 @@ class BlockCache {
   }
 
  private:
-  struct Free {
-    Free* next;
-  };
+  static constexpr size_t kPrefetchAhead = 8;
   enum class State : uint8_t { Unused, Live, Ended };
   struct Ender {
     ~Ender() {
-      while (Free* f = head) {
-        head = f->next;
-        ::operator delete(f);
-      }
-      count = 0;
+      while (count) ::operator delete(kept[--count]);
+      ::operator delete(kept);
+      kept = nullptr;
       state = State::Ended;  // objects dropped later on this thread go straight back
     }
   };
-  static inline thread_local Free* head = nullptr;
+  static inline thread_local void** kept = nullptr;
   static inline thread_local size_t count = 0;
   static inline thread_local State state = State::Unused;
 };
