@@ -155,6 +155,9 @@ struct WriteCase {
   const char* bytes;
 };
 
+// GoogleTest prints a case by these in its listing and in failure messages.
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what << " -> " << c.bytes; }
+
 class SerializeWrite : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(SerializeWrite, WritesTheExactBytes) {
@@ -374,6 +377,10 @@ struct ReadCase {
   const char* bytes;
   const char* written;  // write() of the value read, or nullptr for "deserialization error"
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << '"' << c.bytes << "\" -> " << (c.written ? c.written : "deserialization error");
+}
 
 class SerializeRead : public ::testing::TestWithParam<ReadCase> {};
 

@@ -73,7 +73,12 @@ class LogFile : public ::testing::Test {
 };
 
 TEST_F(LogFile, LinesAreAppendedAtOnce) {
-  auto now = [] { return time(nullptr); };
+  // The clock the log stamps its lines with: time() reads the kernel's coarse clock, which can
+  // still show the old second for a few milliseconds after the log has stamped the new one.
+  auto now = [] {
+    using namespace std::chrono;
+    return static_cast<time_t>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+  };
   log::start(dir.path(), "/");
   EXPECT_TRUE(log::on());
   EXPECT_FALSE(std::filesystem::exists(log::file()));  // nothing before the first line

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <iomanip>
 #include <string>
 
 #include "core/exact.h"
@@ -59,6 +60,11 @@ struct TextCase {
   int n;
   const char* text;
 };
+
+// GoogleTest prints a case by this in its listing and in failure messages.
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << c.name << " " << std::setprecision(10) << c.x << " " << c.n << " -> " << c.text;
+}
 
 class NumberText : public ::testing::TestWithParam<TextCase> {};
 

@@ -58,6 +58,9 @@ struct DirectiveCase {
   const char* text;
 };
 
+// GoogleTest prints a case by these in its listing and in failure messages.
+void PrintTo(const DirectiveCase& c, std::ostream* os) { *os << c.seconds << " \"" << c.format << "\" -> " << c.text; }
+
 class Directives : public TimeText, public ::testing::WithParamInterface<DirectiveCase> {};
 
 TEST_P(Directives, Expand) {
@@ -181,6 +184,10 @@ struct ParseCase {
   const char* format;
   long long seconds;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << "\"" << c.text << "\" \"" << c.format << "\" -> " << c.seconds;
+}
 
 class Parse : public TimeText, public ::testing::WithParamInterface<ParseCase> {};
 

@@ -331,7 +331,12 @@ class ClientWindow {
  public:
   // The window of the class window_class on display: the client's unless another is named.
   explicit ClientWindow(const std::string& display, std::string window_class = "DizozurClass")
-      : d_(XOpenDisplay(display.c_str())), class_(std::move(window_class)) {}
+      : d_(XOpenDisplay(display.c_str())), class_(std::move(window_class)) {
+    // The client's window goes when the client ends, at any moment: a request about a window
+    // that is gone must fail as a false or empty result, not end this program through Xlib's
+    // default handler.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
   ~ClientWindow() {
     if (d_) XCloseDisplay(d_);
   }
@@ -358,6 +363,12 @@ class ClientWindow {
         seconds, 0.01);
   }
   void forget_window() { win_ = 0; }
+  // Waits until no window of its class is left: an ended client's window outlives the process
+  // until the X server has handled the closed connection.
+  bool window_gone(double seconds = 5.0) {
+    if (!d_) return false;
+    return wait_for([this] { return find_class(DefaultRootWindow(d_)) == 0; }, seconds, 0.01);
+  }
 
   Frame frame() {
     if (!win_) return {};

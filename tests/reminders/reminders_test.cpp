@@ -224,6 +224,9 @@ struct Occurrence {
   double expected;
 };
 
+// GoogleTest prints a case by its name in its listing and in failure messages.
+void PrintTo(const Occurrence& c, std::ostream* os) { *os << c.name; }
+
 class NextOccurrence : public ::testing::TestWithParam<Occurrence> {};
 
 TEST_P(NextOccurrence, FollowsTheCalendar) {

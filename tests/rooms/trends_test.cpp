@@ -54,6 +54,9 @@ struct LastValue {
   int rise;  // pixels above the chart's base line
 };
 
+// GoogleTest prints a case by its name in its listing and in failure messages.
+void PrintTo(const LastValue& c, std::ostream* os) { *os << c.name; }
+
 class TrendLabel : public Trends, public ::testing::WithParamInterface<LastValue> {};
 
 TEST_P(TrendLabel, SitsAtTheNewestValueOrHides) {

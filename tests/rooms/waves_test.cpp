@@ -190,6 +190,9 @@ struct BoxCase {
   const char* temp;
 };
 
+// GoogleTest prints a case by its name in its listing and in failure messages.
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
 class ValueBoxes : public Waves, public ::testing::WithParamInterface<BoxCase> {};
 
 TEST_P(ValueBoxes, ShowTheStoredValues) {

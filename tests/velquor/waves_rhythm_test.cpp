@@ -46,6 +46,9 @@ struct Rhythm {
   std::vector<double> gaps;  // seconds between one user's requests
 };
 
+// GoogleTest prints a case by its name in its listing and in failure messages.
+void PrintTo(const Rhythm& c, std::ostream* os) { *os << c.name; }
+
 class WavesRhythm : public ::testing::TestWithParam<Rhythm> {};
 
 // The user under test asks at its rhythm; a second user asks on every whole second, which gives

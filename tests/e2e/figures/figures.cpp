@@ -263,6 +263,8 @@ int main() {
       return fail("the client shows no login screen") ? 0 : 1;
     startup.push_back(seconds_since(t0));
     client.stop();
+    // The next start must not find this client's window, nor the figures after the loop.
+    if (!screen.window_gone()) return fail("the client's window stays after the client ends") ? 0 : 1;
   }
 
   // Resident memory after login, then alerts.
