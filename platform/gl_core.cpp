@@ -1,5 +1,7 @@
 #include "platform/gl_core.h"
 
+#include <algorithm>
+
 #include "colour/colour.h"
 #include "core/log.h"
 #include "core/number.h"
@@ -20,6 +22,7 @@ uint8_t carray[4 * MAX];
 int vindex = 0, tindex = 0, cindex = 0;
 int red = 255, green = 255, blue = 255, alpha = 255;
 int64_t curtexture = -1;
+int64_t wanted = -1;
 float batch_varray[2 * BATCH];
 float batch_tarray[2 * BATCH];
 uint8_t batch_carray[4 * BATCH];
@@ -27,6 +30,47 @@ int batched = 0;
 
 namespace {
 bool overflow_logged = false;
+
+// A strip in the batch: its triangles' vertices, the texture it samples and the rectangle that
+// holds its corners.
+struct Piece {
+  int64_t texture;
+  int first, count;
+  float x0, y0, x1, y1;
+  int next;  // the next piece of its group, -1 for the last
+};
+constexpr int PIECES = BATCH / 3;
+Piece pieces[PIECES];
+int npieces = 0;
+
+// Pieces of one texture that are drawn together, in their order.
+struct Group {
+  int64_t texture;
+  int head, tail;
+  float x0, y0, x1, y1;  // holds all of its pieces
+};
+Group groups[PIECES];
+
+// The vertices of a flush, group after group.
+float out_varray[2 * BATCH];
+float out_tarray[2 * BATCH];
+uint8_t out_carray[4 * BATCH];
+
+// How many groups back a piece may move past others to join its texture's group.
+constexpr int LOOKBACK = 24;
+
+// Whether the insides of two rectangles meet. Strips whose rectangles only touch cover no pixel in
+// common: GL gives a pixel whose centre lies on a shared edge to one side only.
+bool meet(float ax0, float ay0, float ax1, float ay1, float bx0, float by0, float bx1, float by1) {
+  return ax0 < bx1 && bx0 < ax1 && ay0 < by1 && by0 < ay1;
+}
+
+bool meets_group(const Group& g, const Piece& p) {
+  if (!meet(g.x0, g.y0, g.x1, g.y1, p.x0, p.y0, p.x1, p.y1)) return false;
+  for (int k = g.head; k >= 0; k = pieces[k].next)
+    if (meet(pieces[k].x0, pieces[k].y0, pieces[k].x1, pieces[k].y1, p.x0, p.y0, p.x1, p.y1)) return true;
+  return false;
+}
 
 // Appends vertex i of the primitive to the batch.
 void batch_vertex(int i) {
@@ -38,10 +82,24 @@ void batch_vertex(int i) {
   for (int k = 0; k < 4; ++k) batch_carray[4 * b + k] = carray[4 * i + k];
 }
 
-// Appends the primitive, a strip of n >= 3 vertices, as its n - 2 triangles. GL turns a strip's
-// odd triangles round, (i + 1, i, i + 2), to keep one winding; so does this.
+// Appends the primitive, a strip of n >= 3 vertices drawn with the wanted texture, as its n - 2
+// triangles. GL turns a strip's odd triangles round, (i + 1, i, i + 2), to keep one winding; so
+// does this.
 void batch_strip(int n) {
-  if (batched + 3 * (n - 2) > BATCH) flush();
+  if (batched + 3 * (n - 2) > BATCH || npieces == PIECES) flush();
+  Piece& p = pieces[npieces++];
+  p.texture = wanted;
+  p.first = batched;
+  p.count = 3 * (n - 2);
+  p.next = -1;
+  p.x0 = p.x1 = varray[0];
+  p.y0 = p.y1 = varray[1];
+  for (int i = 1; i < n; ++i) {
+    p.x0 = std::min(p.x0, varray[2 * i]);
+    p.x1 = std::max(p.x1, varray[2 * i]);
+    p.y0 = std::min(p.y0, varray[2 * i + 1]);
+    p.y1 = std::max(p.y1, varray[2 * i + 1]);
+  }
   for (int i = 0; i + 2 < n; ++i) {
     batch_vertex(i % 2 ? i + 1 : i);
     batch_vertex(i % 2 ? i : i + 1);
@@ -58,11 +116,58 @@ void draw_arrays(GLenum mode, const float* v, const uint8_t* c, const float* t, 
 }
 }  // namespace
 
+void discard() { npieces = batched = 0; }
+
+void bind_now(int64_t texture) {
+  if (texture >= 0 && texture != curtexture) {
+    ::glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    curtexture = texture;
+  }
+}
+
+// Sorts the pieces into groups: each joins the latest group of its texture unless a piece of a
+// later group meets it (it must stay drawn over that one), or that group lies too far back; else
+// it starts a group of its own. Pieces that meet keep their order, so every pixel is blended in
+// the order the strips were given.
 void flush() {
-  if (batched == 0) return;
-  const int n = batched;
+  if (npieces == 0) return;
+  int ngroups = 0;
+  for (int j = 0; j < npieces; ++j) {
+    Piece& p = pieces[j];
+    int target = -1;
+    for (int g = ngroups - 1; g >= 0 && g >= ngroups - LOOKBACK; --g) {
+      if (groups[g].texture == p.texture) {
+        target = g;
+        break;
+      }
+      if (meets_group(groups[g], p)) break;
+    }
+    if (target < 0) {
+      groups[ngroups++] = {p.texture, j, j, p.x0, p.y0, p.x1, p.y1};
+      continue;
+    }
+    Group& g = groups[target];
+    pieces[g.tail].next = j;
+    g.tail = j;
+    g.x0 = std::min(g.x0, p.x0);
+    g.y0 = std::min(g.y0, p.y0);
+    g.x1 = std::max(g.x1, p.x1);
+    g.y1 = std::max(g.y1, p.y1);
+  }
+  npieces = 0;
   batched = 0;
-  draw_arrays(GL_TRIANGLES, batch_varray, batch_carray, batch_tarray, n);
+  for (int g = 0; g < ngroups; ++g) {
+    int n = 0;
+    for (int k = groups[g].head; k >= 0; k = pieces[k].next) {
+      const Piece& p = pieces[k];
+      std::copy_n(batch_varray + 2 * p.first, 2 * p.count, out_varray + 2 * n);
+      std::copy_n(batch_tarray + 2 * p.first, 2 * p.count, out_tarray + 2 * n);
+      std::copy_n(batch_carray + 4 * p.first, 4 * p.count, out_carray + 4 * n);
+      n += p.count;
+    }
+    bind_now(groups[g].texture);
+    draw_arrays(GL_TRIANGLES, out_varray, out_carray, out_tarray, n);
+  }
 }
 
 void vertex(float x, float y, float u, float v) {
@@ -143,6 +248,7 @@ void glCoreInit() {
   if (!glCore::cleared) ::glClear(GL_COLOR_BUFFER_BIT);
   glCore::cleared = false;
   glCore::curtexture = -1;
+  glCore::wanted = -1;
 }
 
 void glCoreColor(const Value& c) {
@@ -167,10 +273,12 @@ void glCoreVertex2f(const Value& x, const Value& y, const Value& u, const Value&
 void glCoreEnd() {
   if (glCore::type < 0) raise("glCoreEnd: no primitive begun");
   const int n = glCore::vindex / 2;
-  if (glCore::type == GL_TRIANGLE_STRIP && n >= 3) {
+  // A primitive that samples whatever GL has bound is not moved: it is drawn where it stands.
+  if (glCore::type == GL_TRIANGLE_STRIP && n >= 3 && glCore::wanted >= 0) {
     glCore::batch_strip(n);
   } else {
     glCore::flush();
+    glCore::bind_now(glCore::wanted);
     glCore::draw_arrays(static_cast<GLenum>(glCore::type), glCore::varray, glCore::carray, glCore::tarray, n);
   }
   glCore::cleared = false;

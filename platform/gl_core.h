@@ -2,11 +2,13 @@
 // through fixed client arrays. Texturing and blending stay on for the whole run, so every vertex
 // samples the bound texture: a vertex without texture coordinates samples (0.5, 0.5).
 //
-// Triangle strips are not drawn at once: consecutive ones are gathered into one batch of separate
-// triangles (the same triangles, in the same order, so the pixels are the same) and drawn with one
-// call when anything else is about to touch GL. Every GL call outside this layer's own drawing
-// (matrices, clears, state, reading pixels, swapping) must come after glCore::flush; this layer's
-// own state changes, the window-system layer's swap, read and window end do it themselves.
+// Triangle strips are not drawn at once: they are gathered into a batch of separate triangles and
+// drawn, one call per texture where they can be, when anything else is about to touch GL. A strip
+// is drawn ahead of earlier ones of other textures only where it shares no pixel with them, so
+// every pixel sees the same triangles blended in the same order and the frame is the same. Every
+// GL call outside this layer's own drawing (matrices, clears, state, reading pixels, swapping,
+// binding textures) must come after glCore::flush; this layer's own state changes, the
+// window-system layer's swap, read and window end do it themselves.
 //
 // Everything here runs on the thread that owns the GL context; there is no lock. The GL constants
 // are those of <GL/gl.h>.
@@ -83,21 +85,27 @@ extern float tarray[2 * MAX];
 extern uint8_t carray[4 * MAX];
 extern int vindex, tindex, cindex;
 extern int red, green, blue, alpha;  // the current colour, 255 each at start
-extern int64_t curtexture;           // GL name of the texture bound last, -1 for none
+extern int64_t curtexture;           // GL name of the texture bound in GL, -1 when not known
+extern int64_t wanted;               // GL name of the texture the next primitive samples, -1: as bound
 
 // Appends one vertex of already converted numbers with the current colour.
 void vertex(float x, float y, float u, float v);
 
 // The batch: vertices of whole triangles taken from strips, in the layout of the primitive's
-// arrays. It holds at most BATCH vertices; a strip that does not fit flushes it first.
+// arrays. It holds at most BATCH vertices and BATCH / 3 strips; a strip that does not fit flushes
+// it first.
 inline constexpr int BATCH = 3 * 1024;
 extern float batch_varray[2 * BATCH];
 extern float batch_tarray[2 * BATCH];
 extern uint8_t batch_carray[4 * BATCH];
 extern int batched;  // vertices waiting in the batch
 
-// Draws the batch, if it holds anything, with the texture bound now, and empties it.
+// Draws the batch, if it holds anything, and empties it.
 void flush();
+// Empties the batch without drawing it.
+void discard();
+// Binds the texture in GL unless it is bound already or is -1.
+void bind_now(int64_t texture);
 
 }  // namespace glCore
 

@@ -34,7 +34,7 @@ void upload(Texture& e) {
   }
   e.uploaded = true;
   ::glBindTexture(GL_TEXTURE_2D, e.name);
-  curtexture = e.name;
+  curtexture = wanted = e.name;
   ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, e.filter);
   ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, e.filter);
   // Clamping samples the edge texels, never the border colour: a linearly filtered image would
@@ -52,6 +52,7 @@ void drop(Texture& e) {
   flush();
   ::glDeleteTextures(1, &e.name);
   if (static_cast<int64_t>(e.name) == curtexture) curtexture = -1;
+  if (static_cast<int64_t>(e.name) == wanted) wanted = -1;
   e.uploaded = false;
 }
 }  // namespace
@@ -67,11 +68,7 @@ bool bind(Texture& e) {
   if (!sound(e)) return false;
   if (!e.uploaded) upload(e);
   if (!e.uploaded) return false;
-  if (static_cast<int64_t>(e.name) != curtexture) {
-    flush();
-    ::glBindTexture(GL_TEXTURE_2D, e.name);
-    curtexture = e.name;
-  }
+  wanted = e.name;
   return true;
 }
 
@@ -128,7 +125,9 @@ void _glCoreTextureBind(const Value& t) {
     log_error("glCoreTextureBind: unbound index ", t);
     return;
   }
-  glCore::bind(*e);
+  if (!glCore::bind(*e)) return;
+  glCore::flush();
+  glCore::bind_now(e->name);
 }
 
 void _glCoreTextureInit(const Value& t) {
@@ -147,6 +146,7 @@ void glCoreTextureUpdate(const Value& t) {
   }
   if (!glCore::bind(*e)) return;
   glCore::flush();  // quads already batched show the pixels as they were
+  glCore::bind_now(e->name);
   ::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   ::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, e->w, e->h, e->format, GL_UNSIGNED_BYTE, e->pixels.bytes().data());
 }

@@ -57,8 +57,9 @@ struct Texture {
 
 // The entry of an index, or null when it was never returned.
 Texture* texture(const Value& t);
-// Binds the entry as _glCoreTextureBind does; false when it cannot be drawn (no pixel format, or
-// its pixel vector no longer has the registered length, or GL gave no texture name).
+// Makes the entry the texture the next primitive samples, uploading it first when needed (GL binds
+// it when the primitive is drawn); false when it cannot be drawn (no pixel format, or its pixel
+// vector no longer has the registered length, or GL gave no texture name).
 bool bind(Texture& e);
 
 }  // namespace glCore

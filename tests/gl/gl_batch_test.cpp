@@ -1,6 +1,6 @@
-// Batching of quads: the batched frame is the frame drawn strip by strip, pixel for pixel; runs of
-// one texture take one draw call; whatever changes GL state or reads the frame draws the batch
-// first.
+// Batching of quads: the batched frame is the frame drawn strip by strip, pixel for pixel; quads of
+// one texture take one draw call unless a quad of another texture lies between them in order and
+// in place; whatever changes GL state or reads the frame draws the batch first.
 #include <gmock/gmock.h>
 
 #include <functional>
@@ -30,9 +30,11 @@ class Batching : public GlFrame {
  protected:
   std::vector<uint8_t> frame() { return ws_read_pixels(0, 0, W, H); }
 
-  // A frame of many overlapping, blended, tinted quads at fractional places: runs of one texture,
-  // texture changes, corner colours, and quads cut by a clip rectangle. After each quad `after` runs.
-  void scene(const std::function<void()>& after) {
+  // A frame of many blended, tinted quads at fractional places, with texture changes, corner
+  // colours and quads cut by a clip rectangle. "scattered" piles them up at random; "rows" lays
+  // them out as a list does (an icon, a label and a badge a row, the rows apart) with a
+  // highlight drawn over two of the rows. After each quad `after` runs.
+  void scene(const std::string& layout, const std::function<void()>& after) {
     Value textures[] = {white_, pattern_, alpha_};
     uint32_t seed = 12345;
     auto next = [&seed](int n) {
@@ -40,11 +42,7 @@ class Batching : public GlFrame {
       return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
     };
     uint64_t drawn = glCore::draws;
-    for (int i = 0; i < 120; ++i) {
-      if (i == 80) glCoreClipPush(10.5, 12.25, 100.75, 90.5);
-      const double x = next(1100) / 10.0 - 10, y = next(1100) / 10.0 - 10;
-      const double w = 3 + next(400) / 10.0, h = 3 + next(400) / 10.0;
-      const Value& t = textures[(i / 7 + (i % 13 == 0)) % 3];
+    auto quad = [&](int i, double x, double y, double w, double h, const Value& t) {
       const Value colour = rgba(next(256), next(256), next(256), 40 + next(216));
       glCoreColor(colour);
       if (i % 5 == 0)
@@ -54,6 +52,23 @@ class Batching : public GlFrame {
         glCoreTextureDraw(x, y, w, h, t, 0.0, 0.0, 1.0, 1.0, 0.0);
       if (glCore::draws != drawn) after();  // a quad clipped away draws nothing
       drawn = glCore::draws;
+    };
+    if (layout == "scattered") {
+      for (int i = 0; i < 120; ++i) {
+        if (i == 80) glCoreClipPush(10.5, 12.25, 100.75, 90.5);
+        const double x = next(1100) / 10.0 - 10, y = next(1100) / 10.0 - 10;
+        const double w = 3 + next(400) / 10.0, h = 3 + next(400) / 10.0;
+        quad(i, x, y, w, h, textures[(i / 7 + (i % 13 == 0)) % 3]);
+      }
+    } else {
+      for (int row = 0; row < 12; ++row) {
+        if (row == 9) glCoreClipPush(0, 0, 100.5, 128);
+        const double y = 2.5 + 10.5 * row;
+        quad(3 * row, 2.25, y, 8, 8, alpha_);
+        for (int k = 0; k < 4; ++k) quad(3 * row + 1, 12.5 + 14 * k, y + 0.5, 12.75, 7, pattern_);
+        quad(3 * row + 2, 70 + row, y, 40, 9, white_);
+        if (row == 4 || row == 7) quad(1, 0, y - 1.5, 128, 12, white_);
+      }
     }
     glCoreClipPop();
   }
@@ -63,20 +78,31 @@ class Batching : public GlFrame {
   Value alpha_ = glCoreTextureCreate(4, 2, Value::u8vector({0, 90, 180, 255, 255, 180, 90, 0}));
 };
 
-TEST_F(Batching, BatchedFrameEqualsTheFrameDrawnStripByStrip) {
+struct Layout {
+  const char* layout;
+  uint64_t quads;  // more than this many are drawn
+  uint64_t calls;  // in at most this many draw calls
+};
+
+void PrintTo(const Layout& l, std::ostream* os) { *os << l.layout; }
+
+class BatchedFrame : public Batching, public ::testing::WithParamInterface<Layout> {};
+
+TEST_P(BatchedFrame, EqualsTheFrameDrawnStripByStrip) {
   const uint64_t calls = glCore::calls, draws = glCore::draws;
   uint64_t quads = 0;
-  scene([&quads] { ++quads; });
+  scene(GetParam().layout, [&quads] { ++quads; });
   const std::vector<uint8_t> batched = frame();
   const uint64_t batched_calls = glCore::calls - calls;
-  EXPECT_GT(quads, 100u);                   // a few are clipped away
+  EXPECT_GT(quads, GetParam().quads);       // a few are clipped away
   EXPECT_EQ(glCore::draws - draws, quads);  // every quad counts, batched or not
-  EXPECT_LT(batched_calls, quads / 2);
+  EXPECT_LE(batched_calls, GetParam().calls);
 
   glCoreInit();
   // Each quad drawn at once as the strip that glCoreEnd was given, the batch thrown away.
-  scene([] {
-    glCore::batched = 0;
+  scene(GetParam().layout, [] {
+    glCore::discard();
+    glCore::bind_now(glCore::wanted);
     ::glVertexPointer(2, GL_FLOAT, 0, glCore::varray);
     ::glColorPointer(4, GL_UNSIGNED_BYTE, 0, glCore::carray);
     ::glTexCoordPointer(2, GL_FLOAT, 0, glCore::tarray);
@@ -94,23 +120,54 @@ TEST_F(Batching, BatchedFrameEqualsTheFrameDrawnStripByStrip) {
   EXPECT_EQ(differing, 0u);
 }
 
-TEST_F(Batching, OneDrawCallPerRunOfOneTexture) {
+INSTANTIATE_TEST_SUITE_P(Layouts, BatchedFrame,
+                         // Scattered: 120 quads in about 25 runs of one texture, most of them
+                         // overlapping. Rows: 84 quads in 36 runs, all but the highlights apart.
+                         ::testing::Values(Layout{"scattered", 100, 40}, Layout{"rows", 70, 8}),
+                         [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.layout); });
+
+TEST_F(Batching, OneDrawCallPerTextureUnlessAQuadOfAnotherLiesBetween) {
   Value a = solid(255, 0, 0), b = solid(0, 0, 255);
+  _glCoreTextureInit(a);  // an upload binds, so it draws what waits
+  _glCoreTextureInit(b);
   struct Case {
     const char* name;
-    std::string textures;  // one quad per letter
+    std::string textures;  // one quad per letter, each `step` pixels right of the one before
+    int step;              // the quads are 8 pixels wide: a step under 8 overlaps
     uint64_t calls;
-  } cases[] = {{"one quad", "a", 1}, {"a run", "aaaaaa", 1}, {"two runs", "aaabbb", 2}, {"alternating", "abab", 4}};
+  } cases[] = {{"one quad", "a", 8, 1},
+               {"a run", "aaaaaa", 8, 1},
+               {"two runs", "aaabbb", 8, 2},
+               {"alternating, apart", "abab", 10, 2},
+               {"alternating, touching", "abab", 8, 2},
+               {"alternating, overlapping", "abab", 4, 4},
+               {"back over the other", "aba", 4, 3},
+               {"one apart, one over", "abba", 6, 3}};
   for (const auto& c : cases) {
     glCoreInit();
     glCore::flush();
     const uint64_t before = glCore::calls;
     int x = 0;
-    for (char t : c.textures) glCoreTextureDraw(x++ * 8, 0, 8, 8, t == 'a' ? a : b, 0, 0, 1, 1, 0);
-    EXPECT_EQ(glCore::calls - before, c.calls - 1) << c.name;  // the last run still waits
+    for (char t : c.textures) glCoreTextureDraw(x++ * c.step, 0, 8, 8, t == 'a' ? a : b, 0, 0, 1, 1, 0);
+    EXPECT_EQ(glCore::calls - before, 0u) << c.name;  // nothing is drawn before the flush
     glCore::flush();
     EXPECT_EQ(glCore::calls - before, c.calls) << c.name;
     EXPECT_EQ(glCore::batched, 0) << c.name;
+    // Each quad shows its own colour where no later one lies over it.
+    for (size_t i = 0; i < c.textures.size(); ++i) {
+      const int right = static_cast<int>(i) * c.step + 7;  // the quad's last column
+      const Rgb want = c.textures[i] == 'a' ? Rgb{255, 0, 0} : Rgb{0, 0, 255};
+      if (i + 1 == c.textures.size() || c.step >= 8) {
+        EXPECT_EQ(rgb(right, 4), want) << c.name << " quad " << i;
+      }
+    }
+    // Where quads overlap, the later one is on top.
+    if (c.step < 8) {
+      for (size_t i = 1; i < c.textures.size(); ++i) {
+        const Rgb want = c.textures[i] == 'a' ? Rgb{255, 0, 0} : Rgb{0, 0, 255};
+        EXPECT_EQ(rgb(static_cast<int>(i) * c.step, 4), want) << c.name << " quad " << i;
+      }
+    }
   }
 }
 
@@ -151,6 +208,17 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, BatchIsDrawnBefore,
     ::testing::Values(Between{"TextureUpdate",
                               [](const Value& cyan) {
+                                auto& px = glCoreTextureData(cyan).bytes();
+                                for (size_t i = 0; i < px.size(); i += 4) px[i] = 255, px[i + 1] = 0;
+                                glCoreTextureUpdate(cyan);
+                                glCoreTextureDraw(32, 32, 16, 16, cyan, 0, 0, 1, 1, 0);
+                              },
+                              {0, 255, 255},
+                              {255, 0, 255}},
+                      Between{"TextureUpdateWhileAnotherIsBound",
+                              [](const Value& cyan) {
+                                glCoreTextureDraw(100, 100, 8, 8, solid(255, 255, 255), 0, 0, 1, 1, 0);
+                                glCore::flush();  // GL has the white texture bound now
                                 auto& px = glCoreTextureData(cyan).bytes();
                                 for (size_t i = 0; i < px.size(); i += 4) px[i] = 255, px[i + 1] = 0;
                                 glCoreTextureUpdate(cyan);
