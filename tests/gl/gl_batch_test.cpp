@@ -194,6 +194,14 @@ struct Between {
 
 void PrintTo(const Between& b, std::ostream* os) { *os << b.name; }
 
+// Makes the cyan texture magenta, uploads it and draws it at (32, 32) to (48, 48).
+void turn_magenta_and_draw(const Value& cyan) {
+  auto& px = glCoreTextureData(cyan).bytes();
+  for (size_t i = 0; i < px.size(); i += 4) px[i] = 255, px[i + 1] = 0;
+  glCoreTextureUpdate(cyan);
+  glCoreTextureDraw(32, 32, 16, 16, cyan, 0, 0, 1, 1, 0);
+}
+
 class BatchIsDrawnBefore : public Batching, public ::testing::WithParamInterface<Between> {};
 
 TEST_P(BatchIsDrawnBefore, TheStep) {
@@ -206,56 +214,46 @@ TEST_P(BatchIsDrawnBefore, TheStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, BatchIsDrawnBefore,
-    ::testing::Values(Between{"TextureUpdate",
-                              [](const Value& cyan) {
-                                auto& px = glCoreTextureData(cyan).bytes();
-                                for (size_t i = 0; i < px.size(); i += 4) px[i] = 255, px[i + 1] = 0;
-                                glCoreTextureUpdate(cyan);
-                                glCoreTextureDraw(32, 32, 16, 16, cyan, 0, 0, 1, 1, 0);
-                              },
-                              {0, 255, 255},
-                              {255, 0, 255}},
-                      Between{"TextureUpdateWhileAnotherIsBound",
-                              [](const Value& cyan) {
-                                glCoreTextureDraw(100, 100, 8, 8, solid(255, 255, 255), 0, 0, 1, 1, 0);
-                                glCore::flush();  // GL has the white texture bound now
-                                auto& px = glCoreTextureData(cyan).bytes();
-                                for (size_t i = 0; i < px.size(); i += 4) px[i] = 255, px[i + 1] = 0;
-                                glCoreTextureUpdate(cyan);
-                                glCoreTextureDraw(32, 32, 16, 16, cyan, 0, 0, 1, 1, 0);
-                              },
-                              {0, 255, 255},
-                              {255, 0, 255}},
-                      Between{"Translation",
-                              [](const Value& cyan) {
-                                glTranslatef(32, 32, 0);
-                                glCoreTextureDraw(0, 0, 16, 16, cyan, 0, 0, 1, 1, 0);
-                                glTranslatef(-32, -32, 0);
-                              },
-                              {0, 255, 255},
-                              {0, 255, 255}},
-                      Between{"TurnedQuad",
-                              [](const Value&) {
-                                const Value white = solid(255, 255, 255);
-                                glCoreColor(rgba(0, 0, 255));
-                                glCoreTextureDraw(0, 0, 16, 16, white, 0, 0, 1, 1, 90.0);
-                                glCoreColor(rgba(0, 255, 0));
-                                glCoreTextureDraw(36, 36, 8, 8, white, 0, 0, 1, 1, 0);
-                              },
-                              {0, 0, 255},
-                              {0, 255, 0}},
-                      Between{"Line",
-                              [](const Value&) {
-                                glCoreColor(rgba(0, 0, 255));  // on the cyan texture still bound: blue
-                                glCoreBegin(GL_LINES);
-                                glCoreVertex2f(0, 8.5);
-                                glCoreVertex2f(64, 8.5);
-                                glCoreEnd();
-                              },
-                              {0, 0, 255},
-                              {0, 0, 0}},
-                      Between{"FrameStart", [](const Value&) { glCoreInit(); }, {0, 0, 0}, {0, 0, 0}},
-                      Between{"TextureReset", [](const Value&) { glCoreTextureReset(); }, {0, 255, 255}, {0, 0, 0}}),
+    ::testing::Values(
+        Between{"TextureUpdate", [](const Value& cyan) { turn_magenta_and_draw(cyan); }, {0, 255, 255}, {255, 0, 255}},
+        Between{"TextureUpdateWhileAnotherIsBound",
+                [](const Value& cyan) {
+                  glCoreTextureDraw(100, 100, 8, 8, solid(255, 255, 255), 0, 0, 1, 1, 0);
+                  glCore::flush();  // GL has the white texture bound now
+                  turn_magenta_and_draw(cyan);
+                },
+                {0, 255, 255},
+                {255, 0, 255}},
+        Between{"Translation",
+                [](const Value& cyan) {
+                  glTranslatef(32, 32, 0);
+                  glCoreTextureDraw(0, 0, 16, 16, cyan, 0, 0, 1, 1, 0);
+                  glTranslatef(-32, -32, 0);
+                },
+                {0, 255, 255},
+                {0, 255, 255}},
+        Between{"TurnedQuad",
+                [](const Value&) {
+                  const Value white = solid(255, 255, 255);
+                  glCoreColor(rgba(0, 0, 255));
+                  glCoreTextureDraw(0, 0, 16, 16, white, 0, 0, 1, 1, 90.0);
+                  glCoreColor(rgba(0, 255, 0));
+                  glCoreTextureDraw(36, 36, 8, 8, white, 0, 0, 1, 1, 0);
+                },
+                {0, 0, 255},
+                {0, 255, 0}},
+        Between{"Line",
+                [](const Value&) {
+                  glCoreColor(rgba(0, 0, 255));  // on the cyan texture still bound: blue
+                  glCoreBegin(GL_LINES);
+                  glCoreVertex2f(0, 8.5);
+                  glCoreVertex2f(64, 8.5);
+                  glCoreEnd();
+                },
+                {0, 0, 255},
+                {0, 0, 0}},
+        Between{"FrameStart", [](const Value&) { glCoreInit(); }, {0, 0, 0}, {0, 0, 0}},
+        Between{"TextureReset", [](const Value&) { glCoreTextureReset(); }, {0, 255, 255}, {0, 0, 0}}),
     [](const ::testing::TestParamInfo<Between>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -145,6 +145,17 @@ bool fail(const std::string& why) {
   return false;
 }
 
+// Why a started client shows no login screen: whether it found the window, whether the client
+// still runs, and what the client wrote.
+std::string no_login_screen(const std::string& when, Process& client, ClientWindow& screen, const std::string& out) {
+  std::string why = "the client shows no login screen " + when;
+  why += screen.find_window(0.0) ? " (its window is there" : " (no window of it";
+  why += client.running() ? ", the client runs)" : ", the client has ended)";
+  std::string text = file_text(out);
+  if (!text.empty()) why += "; it wrote:\n" + text.substr(0, 2000);
+  return why;
+}
+
 void type_pin(ClientWindow& screen, const std::string& pin) {
   for (char c : pin) screen.tap(key_centre(c).first, key_centre(c).second);
 }
@@ -251,6 +262,13 @@ int main() {
   if (!wait_for([] { return listening(8031) && listening(8032); }, 10.0)) return fail("no stand-in server") ? 0 : 1;
   const std::string pin = "0042";  // Demo, all eight rooms
 
+  // What the clients write, kept to say why one fails.
+  const std::string out = "/tmp/client_figures_client." + std::to_string(getpid());
+  struct RemoveOut {
+    std::string path;
+    ~RemoveOut() { std::remove(path.c_str()); }
+  } remove_out{out};
+
   // Start-up to the first frame of the login screen.
   std::vector<double> startup;
   for (int run = 0; run < 5; ++run) {
@@ -258,9 +276,9 @@ int main() {
     Process client;
     Stopping<Process> stopping_client(client);
     auto t0 = Clock::now();
-    client.start({kBin + "/app/tavimo"});
+    client.start({kBin + "/app/tavimo"}, {}, out);
     if (!wait_for([&] { return screen.find_window(0.0) && login_screen(screen.frame()); }, 20.0, 0.002))
-      return fail("the client shows no login screen") ? 0 : 1;
+      return fail(no_login_screen("at start " + std::to_string(run + 1) + " of 5", client, screen, out)) ? 0 : 1;
     startup.push_back(seconds_since(t0));
     client.stop();
     // The next start must not find this client's window, nor the figures after the loop.
@@ -271,9 +289,9 @@ int main() {
   ClientWindow screen(xvfb.name());
   Process client;
   Stopping<Process> stopping_client(client);
-  client.start({kBin + "/app/tavimo"});
+  client.start({kBin + "/app/tavimo"}, {}, out);
   if (!screen.find_window() || !wait_for([&] { return login_screen(screen.frame()); }, 10.0))
-    return fail("the client shows no login screen") ? 0 : 1;
+    return fail(no_login_screen("before the login", client, screen, out)) ? 0 : 1;
   type_pin(screen, pin);
   if (!wait_for([&] { return overview_screen(screen.frame()); }, 5.0)) return fail("the login failed") ? 0 : 1;
   pause_for(6.0);
