@@ -330,8 +330,11 @@ class Frame {
 class ClientWindow {
  public:
   // The window of the class window_class on display: the client's unless another is named.
+  // Xvfb now and then refuses a connection made just as another client's goes: opening is
+  // tried again for up to 5 s.
   explicit ClientWindow(const std::string& display, std::string window_class = "DizozurClass")
-      : d_(XOpenDisplay(display.c_str())), class_(std::move(window_class)) {
+      : class_(std::move(window_class)) {
+    wait_for([&] { return (d_ = XOpenDisplay(display.c_str())) != nullptr; }, 5.0, 0.01);
     // The client's window goes when the client ends, at any moment: a request about a window
     // that is gone must fail as a false or empty result, not end this program through Xlib's
     // default handler.
@@ -466,7 +469,7 @@ class ClientWindow {
     return {channel(img->red_mask), channel(img->green_mask), channel(img->blue_mask)};
   }
 
-  Display* d_;
+  Display* d_ = nullptr;
   std::string class_;
   Window win_ = 0;
 };
