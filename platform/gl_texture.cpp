@@ -72,6 +72,17 @@ bool bind(Texture& e) {
   return true;
 }
 
+namespace {
+// Binds the entry in GL itself, for a GL call about it; what is batched is drawn first, with the
+// pixels it was made with.
+bool bind_in_gl(Texture& e) {
+  if (!bind(e)) return false;
+  flush();
+  bind_now(e.name);
+  return true;
+}
+}  // namespace
+
 }  // namespace glCore
 
 Value glCoreTextureCreate(const Value& w, const Value& h, const Value& pixels, const Value& filter, const Value& wrap) {
@@ -125,9 +136,7 @@ void _glCoreTextureBind(const Value& t) {
     log_error("glCoreTextureBind: unbound index ", t);
     return;
   }
-  if (!glCore::bind(*e)) return;
-  glCore::flush();
-  glCore::bind_now(e->name);
+  glCore::bind_in_gl(*e);
 }
 
 void _glCoreTextureInit(const Value& t) {
@@ -144,9 +153,7 @@ void glCoreTextureUpdate(const Value& t) {
     log_error("glCoreTextureBind: unbound index ", t);
     return;
   }
-  if (!glCore::bind(*e)) return;
-  glCore::flush();  // quads already batched show the pixels as they were
-  glCore::bind_now(e->name);
+  if (!glCore::bind_in_gl(*e)) return;
   ::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   ::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, e->w, e->h, e->format, GL_UNSIGNED_BYTE, e->pixels.bytes().data());
 }

@@ -59,8 +59,7 @@ void to_logical(const Value& x, const Value& y, Value& lx, Value& ly) {
 }  // namespace
 
 void glgui_render(std::span<const Value> guis) {
-  glCoreInit();
-  glCore::flush();
+  glCoreInit();  // draws what was batched before it
   ::glPushMatrix();
   float W = static_cast<float>(app::width.to_double()), H = static_cast<float>(app::height.to_double());
   switch (glgui::rotate) {
