@@ -5,11 +5,13 @@
 //     figures_minimal_gl, to the first poll that shows its quads;
 //   - resident memory after logging in with eight rooms (the user Demo);
 //   - idle CPU: the logged-in client left alone on the overview for 10 s, as a percentage of one
-//     core, against figures_minimal_gl drawing as many quads at the client's frame period;
+//     core, against figures_minimal_gl at the client's frame period, drawing the client's own
+//     overview frame from one texture, and drawing as many quads of glyph size;
 //   - CPU time per frame on the overview, the whole process (window thread, communication
 //     thread, GL rasteriser threads) and the window thread alone, with the frame period and the
-//     page faults per frame; beside it the same for figures_minimal_gl, and for figures_replay_gl
-//     making the GL calls recorded from the client's own overview frames (gl_record.h);
+//     page faults per frame; beside it the same for both forms of figures_minimal_gl, and for
+//     figures_replay_gl making the GL calls recorded from the client's own overview frames
+//     (gl_record.h);
 //   - alert delivery: from the server's injection of an alert to the pop-up on the display,
 //     injected at random points of the client's polling period.
 // Start-up, memory, idle CPU and alerts measure the program `tavimo`; the CPU time per frame runs
@@ -324,12 +326,15 @@ int main() {
   char period_text[32];
   std::snprintf(period_text, sizeof period_text, "%.3f", f.period_ms);
 
-  // The references, after the client's frames on the same display: a bare GL program drawing as
-  // many quads at the same frame period ("window_ms process_ms share"), and the replay of the
-  // client's recorded calls at that period ("window_ms process_ms share frames").
-  std::vector<double> minimal =
-      reference_figures({kBin + "/tests/e2e/figures_minimal_gl", std::to_string(static_cast<int>(f.quads + 0.5)),
-                         period_text, std::to_string(frames)});
+  // The references, after the client's frames on the same display and at the same frame period: a
+  // bare GL program drawing the client's last recorded frame from one texture, and drawing as many
+  // quads of glyph size ("window_ms process_ms share"); and the replay of the client's recorded
+  // calls ("window_ms process_ms share frames").
+  const std::string minimal_gl = kBin + "/tests/e2e/figures_minimal_gl";
+  std::vector<double> same;
+  if (f.recorded) same = reference_figures({minimal_gl, "--frame", stream, period_text, std::to_string(frames)});
+  std::vector<double> minimal = reference_figures(
+      {minimal_gl, std::to_string(static_cast<int>(f.quads + 0.5)), period_text, std::to_string(frames)});
   std::vector<double> replay;
   if (const char* pictures = std::getenv("CLIENT_FIGURES_PICTURES"))
     setenv("FIGURES_REPLAY_PICTURE", (std::string(pictures) + "/replay.ppm").c_str(), 1);
@@ -343,8 +348,7 @@ int main() {
     Process reference;
     Stopping<Process> stopping_reference(reference);
     auto t0 = Clock::now();
-    reference.start({kBin + "/tests/e2e/figures_minimal_gl", std::to_string(static_cast<int>(f.login_quads + 0.5)),
-                     period_text, "100000"});
+    reference.start({minimal_gl, std::to_string(static_cast<int>(f.login_quads + 0.5)), period_text, "100000"});
     if (!wait_for([&] { return window.find_window(0.0) && window.frame().lit(0, 0, 320, 480) > 0; }, 20.0, 0.002))
       break;
     minimal_startup.push_back(seconds_since(t0));
@@ -366,21 +370,38 @@ int main() {
   }
   std::printf("  resident memory after login, 8 rooms: %.1f MiB (peak %.1f MiB)\n", rss / 1024, hwm / 1024);
   std::printf("  idle CPU, logged in, %.0f s alone:     %.1f %% of a core\n", idle_seconds, idle_share);
-  if (minimal.size() >= 3 && minimal[2] > 0)
-    std::printf("  a bare GL program at the same period:  %.1f %% of a core; the client takes %.2fx (goal 1.5x)\n",
-                minimal[2], idle_share / minimal[2]);
+  // The bare program in its two forms: drawing the client's own frame (the goals are against
+  // this one) and drawing as many glyph-size quads.
+  const bool have_same = same.size() >= 3 && same[0] > 0 && same[1] > 0 && same[2] > 0;
+  const bool have_minimal = minimal.size() >= 3 && minimal[0] > 0 && minimal[1] > 0 && minimal[2] > 0;
+  if (have_same)
+    std::printf(
+        "  a bare GL program at the same period:  %.1f %% of a core drawing the client's frame from one\n"
+        "                                        texture; the client takes %.2fx (goal 1.5x)\n",
+        same[2], idle_share / same[2]);
+  else
+    std::printf("  a bare GL program, the client's frame: no figures (figures_minimal_gl --frame failed)\n");
+  if (have_minimal)
+    std::printf(
+        "                                        %.1f %% drawing %.0f glyph-size quads; the client takes %.2fx\n",
+        minimal[2], f.quads, idle_share / minimal[2]);
   std::printf(
       "  CPU time per frame on the overview:   %.2f ms for the process, %.2f ms on the window thread;\n"
       "                                        one frame every %.1f ms (%d frames), %.1f page faults each\n",
       f.process_ms, f.window_ms, f.period_ms, frames, f.faults);
-  if (minimal.size() >= 2 && minimal[0] > 0 && minimal[1] > 0)
+  if (have_same)
     std::printf(
-        "  a bare GL program, %.0f quads a frame: %.2f ms for the process, %.2f ms on the window thread;\n"
-        "                                        the client takes %.2fx on the window thread (goal 1.3x),\n"
-        "                                        %.2fx for the process\n",
+        "  a bare GL program drawing the client's frame from one texture: %.2f ms for the process,\n"
+        "                                        %.2f ms on the window thread; the client takes %.2fx on the\n"
+        "                                        window thread (goal 1.3x), %.2fx for the process\n",
+        same[1], same[0], f.window_ms / same[0], f.process_ms / same[1]);
+  if (have_minimal)
+    std::printf(
+        "  a bare GL program, %.0f glyph-size quads: %.2f ms for the process, %.2f ms on the window thread;\n"
+        "                                        the client takes %.2fx on the window thread, %.2fx for the process\n",
         f.quads, minimal[1], minimal[0], f.window_ms / minimal[0], f.process_ms / minimal[1]);
   else
-    std::printf("  a bare GL program:                    no figures (figures_minimal_gl failed)\n");
+    std::printf("  a bare GL program, glyph-size quads:  no figures (figures_minimal_gl failed)\n");
   if (replay.size() >= 4 && replay[0] > 0 && replay[1] > 0)
     std::printf(
         "  the client's GL calls replayed:       %.2f ms for the process, %.2f ms on the window thread\n"

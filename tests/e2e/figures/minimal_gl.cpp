@@ -1,14 +1,20 @@
 // figures_minimal_gl: the reference that client_figures measures the client's frames against. A
-// bare GLX program with the client's window (320 x 480, double-buffered) that draws, in each
-// frame, a clear and the given number of textured, coloured, blended quads, one draw call each,
-// from client arrays, as the client's GL layer does, and swaps. It keeps the given frame period by
-// sleeping, as the client's frame loop does.
+// bare GLX program with the client's window (320 x 480, double-buffered) that draws quads from one
+// texture, from client arrays as the client's GL layer does, and swaps. It keeps the given frame
+// period by sleeping, as the client's frame loop does.
 //
 //   figures_minimal_gl QUADS PERIOD_MS FRAMES
+//   figures_minimal_gl --frame STREAM PERIOD_MS FRAMES
 //
-// prints "window_ms process_ms share": the CPU time per frame of its window thread and of the whole
-// process (Mesa's rasteriser threads included), and the process's CPU time as a percentage of one
-// core over those frames. Its window's class is "FiguresMinimalGL".
+// The first form draws, in each frame, a clear and the given number of textured, coloured,
+// blended quads of glyph and icon size, one draw call each. The second draws the last frame of a
+// stream recorded from the client (gl_record.h) in each frame: the same clear, matrices and
+// vertices, so the same pixels are blended, but all from its one texture, with no texture bound
+// or uploaded between draws, and each run of triangles between two matrix changes in one call.
+//
+// Both print "window_ms process_ms share": the CPU time per frame of its window thread and of the
+// whole process (Mesa's rasteriser threads included), and the process's CPU time as a percentage
+// of one core over those frames. Its window's class is "FiguresMinimalGL".
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -17,7 +23,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "figures/gl_stream.h"
+
+using tavimo::figures::Call;
+using tavimo::figures::fail;
+using tavimo::figures::GlOp;
 
 namespace {
 
@@ -36,14 +53,165 @@ void sleep_until(double t) {
   nanosleep(&p, nullptr);
 }
 
+// A step of a frame read from a stream: a matrix or clear call as recorded, or a draw.
+struct Step {
+  explicit Step(GlOp o, std::vector<double> a = {}, GLenum m = 0) : op(o), args(std::move(a)), mode(m) {}
+  GlOp op;
+  std::vector<double> args;
+  GLenum mode;
+  std::vector<float> v, t;
+  std::vector<unsigned char> c;
+};
+
+std::vector<float> floats(const uint8_t* p, size_t n) {
+  std::vector<float> f(n);
+  std::memcpy(f.data(), p, n * sizeof(float));
+  return f;
+}
+
+// The last frame of the stream at path: the calls after its second-to-last swap up to its last.
+// Runs of triangles with no matrix change between them become one draw.
+std::vector<Step> last_frame(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail("cannot read the stream");
+  const std::vector<uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<Call> calls = tavimo::figures::parse(stream);
+  std::vector<size_t> swaps;
+  for (size_t i = 0; i < calls.size(); ++i)
+    if (calls[i].op == GlOp::SwapBuffers) swaps.push_back(i);
+  if (swaps.size() < 2) fail("the stream holds no whole frame");
+  std::vector<Step> steps;
+  bool merge = false;  // the last step is a run of triangles that may grow
+  for (size_t i = swaps[swaps.size() - 2] + 1; i < swaps.back(); ++i) {
+    Call c = calls[i];
+    switch (c.op) {
+      case GlOp::VertexPointer:
+      case GlOp::ColorPointer:
+      case GlOp::TexCoordPointer: {
+        // The layout of the client's GL layer: float x, y; bytes r, g, b, a; float u, v.
+        GLint size = c.get<GLint>();
+        GLenum type = c.get<GLenum>();
+        GLsizei stride = c.get<GLsizei>();
+        const bool colour = c.op == GlOp::ColorPointer;
+        if (size != (colour ? 4 : 2) || type != (colour ? GL_UNSIGNED_BYTE : GL_FLOAT) || stride != 0)
+          fail("the frame's arrays are not in the layout this program draws");
+        break;
+      }
+      case GlOp::DrawArrays: {
+        const tavimo::figures::Draw d = tavimo::figures::draw_of(c);
+        if (!d.arrays[0] || d.first < 0 || d.count <= 0) break;
+        const size_t n = static_cast<size_t>(d.first + d.count);
+        if (d.bytes[0] < n * 8 || (d.arrays[1] && d.bytes[1] < n * 4) || (d.arrays[2] && d.bytes[2] < n * 8))
+          fail("a draw holds fewer vertices than it draws");
+        if (!(merge && d.mode == GL_TRIANGLES)) steps.push_back(Step(GlOp::DrawArrays, {}, d.mode));
+        Step& s = steps.back();
+        const size_t from = static_cast<size_t>(d.first), count = static_cast<size_t>(d.count);
+        std::vector<float> v = floats(d.arrays[0] + from * 8, 2 * count);
+        std::vector<float> t = d.arrays[2] ? floats(d.arrays[2] + from * 8, 2 * count) : std::vector<float>(2 * count);
+        std::vector<unsigned char> col(4 * count, 255);
+        if (d.arrays[1]) std::memcpy(col.data(), d.arrays[1] + from * 4, 4 * count);
+        s.v.insert(s.v.end(), v.begin(), v.end());
+        s.t.insert(s.t.end(), t.begin(), t.end());
+        s.c.insert(s.c.end(), col.begin(), col.end());
+        merge = d.mode == GL_TRIANGLES;
+        break;
+      }
+      case GlOp::MatrixMode:
+      case GlOp::Clear:
+        steps.push_back(Step(c.op, {static_cast<double>(c.get<GLenum>())}));
+        merge = false;
+        break;
+      case GlOp::LoadIdentity:
+      case GlOp::PushMatrix:
+      case GlOp::PopMatrix:
+        steps.push_back(Step(c.op));
+        merge = false;
+        break;
+      case GlOp::Ortho: {
+        Step s(c.op);
+        for (int k = 0; k < 6; ++k) s.args.push_back(c.get<double>());
+        steps.push_back(s);
+        merge = false;
+        break;
+      }
+      case GlOp::Translatef:
+      case GlOp::Scalef:
+      case GlOp::Rotatef:
+      case GlOp::ClearColor: {
+        Step s(c.op);
+        for (int k = 0; k < (c.op == GlOp::Translatef || c.op == GlOp::Scalef ? 3 : 4); ++k)
+          s.args.push_back(c.get<float>());
+        steps.push_back(s);
+        merge = merge && c.op == GlOp::ClearColor;
+        break;
+      }
+      default:
+        break;  // texture binds and uploads, colours and switches: this program has one texture
+    }
+  }
+  return steps;
+}
+
+void play(const std::vector<Step>& steps) {
+  for (const Step& s : steps) {
+    const std::vector<double>& a = s.args;
+    switch (s.op) {
+      case GlOp::DrawArrays:
+        glVertexPointer(2, GL_FLOAT, 0, s.v.data());
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, s.c.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, s.t.data());
+        glDrawArrays(s.mode, 0, static_cast<GLsizei>(s.v.size() / 2));
+        break;
+      case GlOp::MatrixMode:
+        glMatrixMode(static_cast<GLenum>(a[0]));
+        break;
+      case GlOp::Clear:
+        glClear(static_cast<GLbitfield>(a[0]));
+        break;
+      case GlOp::LoadIdentity:
+        glLoadIdentity();
+        break;
+      case GlOp::PushMatrix:
+        glPushMatrix();
+        break;
+      case GlOp::PopMatrix:
+        glPopMatrix();
+        break;
+      case GlOp::Ortho:
+        glOrtho(a[0], a[1], a[2], a[3], a[4], a[5]);
+        break;
+      case GlOp::Translatef:
+        glTranslatef(a[0], a[1], a[2]);
+        break;
+      case GlOp::Scalef:
+        glScalef(a[0], a[1], a[2]);
+        break;
+      case GlOp::Rotatef:
+        glRotatef(a[0], a[1], a[2], a[3]);
+        break;
+      case GlOp::ClearColor:
+        glClearColor(a[0], a[1], a[2], a[3]);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: figures_minimal_gl QUADS PERIOD_MS FRAMES\n");
+  tavimo::figures::program_name = "figures_minimal_gl";
+  const bool from_stream = argc == 5 && std::strcmp(argv[1], "--frame") == 0;
+  if (argc != 4 && !from_stream) {
+    std::fprintf(stderr,
+                 "usage: figures_minimal_gl QUADS PERIOD_MS FRAMES\n"
+                 "       figures_minimal_gl --frame STREAM PERIOD_MS FRAMES\n");
     return 2;
   }
-  const int quads = std::atoi(argv[1]), frames = std::atoi(argv[3]);
+  const std::vector<Step> steps = from_stream ? last_frame(argv[2]) : std::vector<Step>{};
+  if (from_stream) ++argv;
+  const int quads = from_stream ? 0 : std::atoi(argv[1]), frames = std::atoi(argv[3]);
   const double period = std::atof(argv[2]) / 1000;
   Display* d = XOpenDisplay(nullptr);
   if (!d) {
@@ -94,6 +262,11 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 16; ++i) c[i] = 255;
 
   auto frame = [&] {
+    if (from_stream) {
+      play(steps);
+      glXSwapBuffers(d, w);
+      return;
+    }
     glClear(GL_COLOR_BUFFER_BIT);
     for (int q = 0; q < quads; ++q) {
       // Quads of glyph and icon size spread over the rows of the screen.

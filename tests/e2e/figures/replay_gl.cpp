@@ -27,9 +27,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "figures/gl_record.h"
+#include "figures/gl_stream.h"
 
+using tavimo::figures::Call;
+using tavimo::figures::Draw;
+using tavimo::figures::draw_of;
+using tavimo::figures::fail;
 using tavimo::figures::GlOp;
+using tavimo::figures::parse;
 
 namespace {
 
@@ -46,47 +51,6 @@ void sleep_until(double t) {
   nanosleep(&p, nullptr);
 }
 
-[[noreturn]] void fail(const char* why) {
-  std::fprintf(stderr, "figures_replay_gl: %s\n", why);
-  std::exit(1);
-}
-
-// One recorded call, its arguments read in order.
-struct Call {
-  GlOp op;
-  const uint8_t* p;
-  const uint8_t* end;
-  template <class T>
-  T get() {
-    if (end - p < static_cast<long>(sizeof(T))) fail("a record is shorter than its arguments");
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    p += sizeof v;
-    return v;
-  }
-  const uint8_t* take(size_t n) {
-    if (static_cast<size_t>(end - p) < n) fail("a record is shorter than its data");
-    const uint8_t* at = p;
-    p += n;
-    return at;
-  }
-};
-
-std::vector<Call> parse(const std::vector<uint8_t>& s) {
-  std::vector<Call> calls;
-  size_t i = 0;
-  while (i < s.size()) {
-    if (s.size() - i < 8) fail("the stream ends inside a record");
-    uint32_t op, n;
-    std::memcpy(&op, s.data() + i, 4);
-    std::memcpy(&n, s.data() + i + 4, 4);
-    if (s.size() - i - 8 < n) fail("the stream ends inside a record");
-    calls.push_back({static_cast<GlOp>(op), s.data() + i + 8, s.data() + i + 8 + n});
-    i += 8 + n;
-  }
-  return calls;
-}
-
 // The replay's data for each pointer call: the arrays of the draw that follows it.
 std::vector<const void*> pointer_data(std::vector<Call> calls) {
   std::vector<const void*> data(calls.size(), nullptr);
@@ -96,17 +60,14 @@ std::vector<const void*> pointer_data(std::vector<Call> calls) {
     if (c.op == GlOp::VertexPointer || c.op == GlOp::ColorPointer || c.op == GlOp::TexCoordPointer) {
       pending[static_cast<int>(c.op) - static_cast<int>(GlOp::VertexPointer)] = static_cast<long>(i);
     } else if (c.op == GlOp::DrawArrays) {
-      c.get<GLenum>();
-      c.get<GLint>();
-      c.get<GLsizei>();
-      for (long& k : pending) {
-        uint32_t enabled = c.get<uint32_t>(), n = c.get<uint32_t>();
-        const uint8_t* bytes = c.take(n);
-        if (!enabled || !n) continue;
+      const Draw d = draw_of(c);
+      for (int a = 0; a < 3; ++a) {
+        long& k = pending[a];
+        if (!d.arrays[a]) continue;
         // The client sets its pointers before every draw; a draw that reuses older ones has no
         // data of its own to point them at.
         if (k < 0) fail("a draw reads an array whose pointer was set before an earlier draw");
-        data[static_cast<size_t>(k)] = bytes;
+        data[static_cast<size_t>(k)] = d.arrays[a];
         k = -1;
       }
     }
@@ -134,6 +95,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: figures_replay_gl STREAM PERIOD_MS\n");
     return 2;
   }
+  tavimo::figures::program_name = "figures_replay_gl";
   std::ifstream in(argv[1], std::ios::binary);
   if (!in) fail("cannot read the stream");
   const std::vector<uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
