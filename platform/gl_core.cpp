@@ -72,13 +72,20 @@ bool meets_group(const Group& g, const Piece& p) {
   return false;
 }
 
-// Appends vertex i of the primitive to the batch.
-void batch_vertex(int i) {
+// Appends vertex i of the primitive to the batch; with an image in the atlas, its texture point
+// moves to the image's place there.
+void batch_vertex(int i, const Texture* image) {
   const int b = batched++;
   batch_varray[2 * b] = varray[2 * i];
   batch_varray[2 * b + 1] = varray[2 * i + 1];
-  batch_tarray[2 * b] = tarray[2 * i];
-  batch_tarray[2 * b + 1] = tarray[2 * i + 1];
+  if (image) {
+    batch_tarray[2 * b] = static_cast<float>((image->ax + static_cast<double>(tarray[2 * i]) * image->w) / ATLAS_W);
+    batch_tarray[2 * b + 1] =
+        static_cast<float>((image->ay + static_cast<double>(tarray[2 * i + 1]) * image->h) / ATLAS_H);
+  } else {
+    batch_tarray[2 * b] = tarray[2 * i];
+    batch_tarray[2 * b + 1] = tarray[2 * i + 1];
+  }
   for (int k = 0; k < 4; ++k) batch_carray[4 * b + k] = carray[4 * i + k];
 }
 
@@ -101,10 +108,17 @@ void batch_strip(int n) {
     p.y1 = std::max(p.y1, varray[2 * i + 1]);
   }
   for (int i = 0; i + 2 < n; ++i) {
-    batch_vertex(i % 2 ? i + 1 : i);
-    batch_vertex(i % 2 ? i : i + 1);
-    batch_vertex(i + 2);
+    batch_vertex(i % 2 ? i + 1 : i, wanted_in_atlas);
+    batch_vertex(i % 2 ? i : i + 1, wanted_in_atlas);
+    batch_vertex(i + 2, wanted_in_atlas);
   }
+}
+
+// Whether every texture point of the n vertices lies on the image, edges included.
+bool on_image(int n) {
+  for (int i = 0; i < 2 * n; ++i)
+    if (!(tarray[i] >= 0.0f && tarray[i] <= 1.0f)) return false;
+  return true;
 }
 
 void draw_arrays(GLenum mode, const float* v, const uint8_t* c, const float* t, int count) {
@@ -249,6 +263,7 @@ void glCoreInit() {
   glCore::cleared = false;
   glCore::curtexture = -1;
   glCore::wanted = -1;
+  glCore::wanted_in_atlas = nullptr;
 }
 
 void glCoreColor(const Value& c) {
@@ -273,8 +288,15 @@ void glCoreVertex2f(const Value& x, const Value& y, const Value& u, const Value&
 void glCoreEnd() {
   if (glCore::type < 0) raise("glCoreEnd: no primitive begun");
   const int n = glCore::vindex / 2;
+  const bool strip = glCore::type == GL_TRIANGLE_STRIP && n >= 3;
+  // Only strips that stay on their image are drawn from the atlas; the rest sample the image's own
+  // texture, which clamps or repeats at its edges.
+  if (glCore::wanted_in_atlas && !(strip && glCore::on_image(n)) && !glCore::bind_own(*glCore::wanted_in_atlas)) {
+    glCore::wanted = -1;  // the image has no texture of its own: the primitive cannot be drawn
+    return;
+  }
   // A primitive that samples whatever GL has bound is not moved: it is drawn where it stands.
-  if (glCore::type == GL_TRIANGLE_STRIP && n >= 3 && glCore::wanted >= 0) {
+  if (strip && glCore::wanted >= 0) {
     glCore::batch_strip(n);
   } else {
     glCore::flush();

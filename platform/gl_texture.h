@@ -3,6 +3,12 @@
 // registry keeps its own copy of the pixels for the whole run and makes the GL texture object
 // lazily, at the first bind, so images may be registered before any GL context exists and are
 // uploaded again after a context loss (glCoreTextureReset).
+//
+// Alpha images that are filtered linearly and clamped (glyph strips, icons, boxes) are drawn from
+// one shared atlas texture, so that quads of different images can go to GL in one draw call: each
+// lies there with a border of one texel that repeats its edge, so filtering samples what the
+// image's own clamped texture would. A quad whose texture coordinates leave the image, any other
+// primitive, and an image that is ever updated are drawn from the image's own texture.
 #pragma once
 
 #include <GL/gl.h>
@@ -53,14 +59,26 @@ struct Texture {
   GLenum format = 0;  // GL_ALPHA, GL_RGB, GL_RGBA, or 0 when the length fitted none
   int filter = GL_LINEAR;
   int wrap = GL_CLAMP;
+  int ax = -1, ay = -1;  // the image's first texel in the atlas, -1 when it is not there
+  bool updated = false;  // updated since registration: drawn from its own texture from then on
 };
 
 // The entry of an index, or null when it was never returned.
 Texture* texture(const Value& t);
-// Makes the entry the texture the next primitive samples, uploading it first when needed (GL binds
-// it when the primitive is drawn); false when it cannot be drawn (no pixel format, or its pixel
-// vector no longer has the registered length, or GL gave no texture name).
+// Makes the entry the texture the next primitive samples, placing it in the atlas or uploading it
+// first when needed (GL binds it when the primitive is drawn); false when it cannot be drawn (no
+// pixel format, or its pixel vector no longer has the registered length, or GL gave no texture
+// name).
 bool bind(Texture& e);
+
+// The entry that the next primitive samples from the atlas, or null when it samples `wanted`.
+extern Texture* wanted_in_atlas;
+// The atlas's size in texels and its GL name (0 before it is made).
+inline constexpr int ATLAS_W = 4096, ATLAS_H = 512;
+extern GLuint atlas_name;
+// Points the next primitive at the entry's own texture, uploading it first when needed; false
+// when it cannot be drawn.
+bool bind_own(Texture& e);
 
 }  // namespace glCore
 

@@ -99,9 +99,13 @@ TEST_P(BatchedFrame, EqualsTheFrameDrawnStripByStrip) {
   EXPECT_LE(batched_calls, GetParam().calls);
 
   glCoreInit();
-  // Each quad drawn at once as the strip that glCoreEnd was given, the batch thrown away.
+  // Each quad drawn at once as the strip that glCoreEnd was given, from its image's own texture,
+  // the batch thrown away.
   scene(GetParam().layout, [] {
     glCore::discard();
+    if (glCore::wanted_in_atlas) {
+      ASSERT_TRUE(glCore::bind_own(*glCore::wanted_in_atlas));
+    }
     glCore::bind_now(glCore::wanted);
     ::glVertexPointer(2, GL_FLOAT, 0, glCore::varray);
     ::glColorPointer(4, GL_UNSIGNED_BYTE, 0, glCore::carray);
@@ -169,6 +173,21 @@ TEST_F(Batching, OneDrawCallPerTextureUnlessAQuadOfAnotherLiesBetween) {
       }
     }
   }
+}
+
+TEST_F(Batching, ImagesInTheAtlasShareOneDrawCallAndKeepTheirOrder) {
+  Value a = glCoreTextureCreate(4, 4, Value::u8vector(std::vector<uint8_t>(16, 255)));
+  Value b = glCoreTextureCreate(2, 2, Value::u8vector(std::vector<uint8_t>(4, 255)));
+  const Rgb red{255, 0, 0}, blue{0, 0, 255};
+  const uint64_t before = glCore::calls;
+  for (int i = 0; i < 6; ++i) {  // overlapping, so that each lies over the one before
+    glCoreColor(i % 2 ? rgba(0, 0, 255) : rgba(255, 0, 0));
+    glCoreTextureDraw(i * 4, 0, 8, 8, i % 2 ? b : a, 0, 0, 1, 1, 0);
+  }
+  glCore::flush();
+  EXPECT_EQ(glCore::calls - before, 1u);
+  for (int i = 1; i < 6; ++i) EXPECT_EQ(rgb(i * 4, 4), i % 2 ? blue : red) << "quad " << i;
+  EXPECT_EQ(rgb(23, 4), blue);
 }
 
 TEST_F(Batching, AFullBatchIsDrawnAndANewOneStarted) {

@@ -1,5 +1,5 @@
 // The texture registry: formats from the pixel length, indices, the registry's own pixels, lazy
-// upload and upload again after a reset.
+// upload and upload again after a reset, and which images are drawn from the shared atlas.
 #include <gmock/gmock.h>
 
 #include "gl_frame.h"
@@ -80,9 +80,10 @@ TEST_F(TextureRegistry, RegistryKeepsItsOwnPixelsAndUploadsThemLazily) {
   EXPECT_EQ(glCoreTextureData(t).bytes()[0], 10);
   EXPECT_FALSE(glCore::texture(t)->uploaded);  // registration makes no GL object
 
-  glCoreTextureData(t).bytes()[1] = 200;  // never bound yet: the first upload takes it
+  glCoreTextureData(t).bytes()[1] = 200;  // never bound yet: the first draw takes it
   draw_at(0, 0, t);
-  EXPECT_TRUE(glCore::texture(t)->uploaded);
+  EXPECT_GE(glCore::texture(t)->ax, 0);  // a small alpha image: placed in the atlas
+  EXPECT_FALSE(glCore::texture(t)->uploaded);
   EXPECT_TRUE(near_rgb(rgb(0, 0), {10, 10, 10}));
   EXPECT_TRUE(near_rgb(rgb(1, 0), {200, 200, 200}));
   EXPECT_TRUE(near_rgb(rgb(0, 1), {30, 30, 30}));  // the second row is at v = 0.5..1, above
@@ -95,6 +96,55 @@ TEST_F(TextureRegistry, RegistryKeepsItsOwnPixelsAndUploadsThemLazily) {
   glCoreInit();
   draw_at(0, 0, t);
   EXPECT_TRUE(near_rgb(rgb(1, 1), {90, 90, 90}));
+  EXPECT_TRUE(near_rgb(rgb(0, 0), {10, 10, 10}));
+  EXPECT_EQ(glCore::texture(t)->ax, -1);  // updated: drawn from its own texture from now on
+  EXPECT_TRUE(glCore::texture(t)->uploaded);
+}
+
+TEST_F(TextureRegistry, SmallLinearClampedAlphaImagesAreDrawnFromTheAtlas) {
+  struct Case {
+    const char* name;
+    int w, h, channels, filter, wrap;
+    bool in_atlas;
+  } cases[] = {{"a glyph strip", 64, 16, 1, GL_LINEAR, GL_CLAMP, true},
+               {"clamped to the edge", 8, 8, 1, GL_LINEAR, GL_CLAMP_TO_EDGE, true},
+               {"RGBA", 4, 4, 4, GL_LINEAR, GL_CLAMP, false},
+               {"RGB", 4, 4, 3, GL_LINEAR, GL_CLAMP, false},
+               {"nearest texels", 4, 4, 1, GL_NEAREST, GL_CLAMP, false},
+               {"repeating", 4, 4, 1, GL_LINEAR, GL_REPEAT, false},
+               {"taller than a shelf", 4, 129, 1, GL_LINEAR, GL_CLAMP, false},
+               {"wider than the atlas with its border", glCore::ATLAS_W - 1, 1, 1, GL_LINEAR, GL_CLAMP, false}};
+  for (const auto& c : cases) {
+    const size_t n = static_cast<size_t>(c.w) * static_cast<size_t>(c.h) * static_cast<size_t>(c.channels);
+    Value t = glCoreTextureCreate(c.w, c.h, bytes(std::vector<uint8_t>(n, 255)), c.filter, c.wrap);
+    draw_at(0, 0, t);
+    EXPECT_EQ(glCore::texture(t)->ax >= 0, c.in_atlas) << c.name;
+    EXPECT_EQ(glCore::texture(t)->uploaded, !c.in_atlas) << c.name;
+    EXPECT_TRUE(near_rgb(rgb(0, 0), {255, 255, 255})) << c.name;
+  }
+}
+
+TEST_F(TextureRegistry, AnImageLooksTheSameFromTheAtlasAndFromItsOwnTexture) {
+  // A ramp of four texels, stretched so that filtering blends across every texel and both edges.
+  const std::vector<uint8_t> ramp = {0, 255, 60, 200, 30, 90, 250, 10};
+  Value shared = glCoreTextureCreate(4, 2, bytes(ramp));
+  Value own = glCoreTextureCreate(4, 2, bytes(ramp));
+  glCoreTextureUpdate(own);  // an updated image keeps its own texture
+  struct Case {
+    const char* name;
+    double u1, v1, u2, v2;
+  } cases[] = {
+      {"the whole image", 0, 0, 1, 1}, {"a part", 0.3, 0.25, 0.8, 0.5}, {"beyond its edges", -1, -0.5, 2, 1.5}};
+  for (const auto& c : cases) {
+    glCoreInit();
+    glCoreTextureDraw(0, 0, 64, 16, shared, c.u1, c.v1, c.u2, c.v2, 0);
+    glCoreTextureDraw(0, 32, 64, 16, own, c.u1, c.v1, c.u2, c.v2, 0);
+    const std::vector<uint8_t> a = ws_read_pixels(0, 0, 64, 16), b = ws_read_pixels(0, 32, 64, 16);
+    EXPECT_EQ(a, b) << c.name;
+    EXPECT_NE(a, std::vector<uint8_t>(a.size(), 0)) << c.name;
+  }
+  EXPECT_GE(glCore::texture(shared)->ax, 0);
+  EXPECT_EQ(glCore::texture(own)->ax, -1);
 }
 
 TEST_F(TextureRegistry, RgbRowsWithNoPaddingUploadAsGiven) {
