@@ -1,6 +1,8 @@
 // Reading the stream of GL calls that gl_record.h describes, for the programs that play it back.
 #pragma once
 
+#include <GL/gl.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +81,69 @@ inline Draw draw_of(Call c) {
     }
   }
   return d;
+}
+
+// A recorded pointer call's arguments: components, type and stride.
+struct Pointer {
+  GLint size;
+  GLenum type;
+  GLsizei stride;
+};
+
+inline Pointer pointer_of(Call c) {
+  Pointer a{};
+  a.size = c.get<GLint>();
+  a.type = c.get<GLenum>();
+  a.stride = c.get<GLsizei>();
+  return a;
+}
+
+// Makes a recorded matrix, colour or clear call, as the client made it; false, making nothing, for
+// any other call.
+inline bool play_matrix_or_clear(Call c) {
+  switch (c.op) {
+    case GlOp::MatrixMode:
+      glMatrixMode(c.get<GLenum>());
+      return true;
+    case GlOp::LoadIdentity:
+      glLoadIdentity();
+      return true;
+    case GlOp::PushMatrix:
+      glPushMatrix();
+      return true;
+    case GlOp::PopMatrix:
+      glPopMatrix();
+      return true;
+    case GlOp::Ortho: {
+      double v[6];
+      for (double& x : v) x = c.get<double>();
+      glOrtho(v[0], v[1], v[2], v[3], v[4], v[5]);
+      return true;
+    }
+    case GlOp::Translatef:
+    case GlOp::Scalef: {
+      float x = c.get<float>(), y = c.get<float>(), z = c.get<float>();
+      (c.op == GlOp::Translatef ? glTranslatef : glScalef)(x, y, z);
+      return true;
+    }
+    case GlOp::Rotatef:
+    case GlOp::Color4f:
+    case GlOp::ClearColor: {
+      float a = c.get<float>(), b = c.get<float>(), e = c.get<float>(), f = c.get<float>();
+      if (c.op == GlOp::Rotatef)
+        glRotatef(a, b, e, f);
+      else if (c.op == GlOp::Color4f)
+        glColor4f(a, b, e, f);
+      else
+        glClearColor(a, b, e, f);
+      return true;
+    }
+    case GlOp::Clear:
+      glClear(c.get<GLbitfield>());
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace tavimo::figures

@@ -27,7 +27,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "figures/gl_stream.h"
@@ -55,9 +54,8 @@ void sleep_until(double t) {
 
 // A step of a frame read from a stream: a matrix or clear call as recorded, or a draw.
 struct Step {
-  explicit Step(GlOp o, std::vector<double> a = {}, GLenum m = 0) : op(o), args(std::move(a)), mode(m) {}
-  GlOp op;
-  std::vector<double> args;
+  explicit Step(Call c, GLenum m = 0) : call(c), mode(m) {}
+  Call call;  // its op is DrawArrays for a draw
   GLenum mode;
   std::vector<float> v, t;
   std::vector<unsigned char> c;
@@ -74,7 +72,8 @@ std::vector<float> floats(const uint8_t* p, size_t n) {
 std::vector<Step> last_frame(const char* path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) fail("cannot read the stream");
-  const std::vector<uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The steps point into the stream, which lives as long as the program.
+  static const std::vector<uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::vector<Call> calls = tavimo::figures::parse(stream);
   std::vector<size_t> swaps;
   for (size_t i = 0; i < calls.size(); ++i)
@@ -89,11 +88,9 @@ std::vector<Step> last_frame(const char* path) {
       case GlOp::ColorPointer:
       case GlOp::TexCoordPointer: {
         // The layout of the client's GL layer: float x, y; bytes r, g, b, a; float u, v.
-        GLint size = c.get<GLint>();
-        GLenum type = c.get<GLenum>();
-        GLsizei stride = c.get<GLsizei>();
+        const tavimo::figures::Pointer a = tavimo::figures::pointer_of(c);
         const bool colour = c.op == GlOp::ColorPointer;
-        if (size != (colour ? 4 : 2) || type != (colour ? GL_UNSIGNED_BYTE : GL_FLOAT) || stride != 0)
+        if (a.size != (colour ? 4 : 2) || a.type != (colour ? GL_UNSIGNED_BYTE : GL_FLOAT) || a.stride != 0)
           fail("the frame's arrays are not in the layout this program draws");
         break;
       }
@@ -103,7 +100,7 @@ std::vector<Step> last_frame(const char* path) {
         const size_t n = static_cast<size_t>(d.first + d.count);
         if (d.bytes[0] < n * 8 || (d.arrays[1] && d.bytes[1] < n * 4) || (d.arrays[2] && d.bytes[2] < n * 8))
           fail("a draw holds fewer vertices than it draws");
-        if (!(merge && d.mode == GL_TRIANGLES)) steps.push_back(Step(GlOp::DrawArrays, {}, d.mode));
+        if (!(merge && d.mode == GL_TRIANGLES)) steps.push_back(Step(c, d.mode));
         Step& s = steps.back();
         const size_t from = static_cast<size_t>(d.first), count = static_cast<size_t>(d.count);
         std::vector<float> v = floats(d.arrays[0] + from * 8, 2 * count);
@@ -117,34 +114,18 @@ std::vector<Step> last_frame(const char* path) {
         break;
       }
       case GlOp::MatrixMode:
-      case GlOp::Clear:
-        steps.push_back(Step(c.op, {static_cast<double>(c.get<GLenum>())}));
-        merge = false;
-        break;
       case GlOp::LoadIdentity:
       case GlOp::PushMatrix:
       case GlOp::PopMatrix:
-        steps.push_back(Step(c.op));
-        merge = false;
-        break;
-      case GlOp::Ortho: {
-        Step s(c.op);
-        for (int k = 0; k < 6; ++k) s.args.push_back(c.get<double>());
-        steps.push_back(s);
-        merge = false;
-        break;
-      }
+      case GlOp::Ortho:
       case GlOp::Translatef:
       case GlOp::Scalef:
       case GlOp::Rotatef:
-      case GlOp::ClearColor: {
-        Step s(c.op);
-        for (int k = 0; k < (c.op == GlOp::Translatef || c.op == GlOp::Scalef ? 3 : 4); ++k)
-          s.args.push_back(c.get<float>());
-        steps.push_back(s);
-        merge = merge && c.op == GlOp::ClearColor;
+      case GlOp::ClearColor:
+      case GlOp::Clear:
+        steps.push_back(Step(c));
+        merge = false;
         break;
-      }
       default:
         break;  // texture binds and uploads, colours and switches: this program has one texture
     }
@@ -154,47 +135,14 @@ std::vector<Step> last_frame(const char* path) {
 
 void play(const std::vector<Step>& steps) {
   for (const Step& s : steps) {
-    const std::vector<double>& a = s.args;
-    switch (s.op) {
-      case GlOp::DrawArrays:
-        glVertexPointer(2, GL_FLOAT, 0, s.v.data());
-        glColorPointer(4, GL_UNSIGNED_BYTE, 0, s.c.data());
-        glTexCoordPointer(2, GL_FLOAT, 0, s.t.data());
-        glDrawArrays(s.mode, 0, static_cast<GLsizei>(s.v.size() / 2));
-        break;
-      case GlOp::MatrixMode:
-        glMatrixMode(static_cast<GLenum>(a[0]));
-        break;
-      case GlOp::Clear:
-        glClear(static_cast<GLbitfield>(a[0]));
-        break;
-      case GlOp::LoadIdentity:
-        glLoadIdentity();
-        break;
-      case GlOp::PushMatrix:
-        glPushMatrix();
-        break;
-      case GlOp::PopMatrix:
-        glPopMatrix();
-        break;
-      case GlOp::Ortho:
-        glOrtho(a[0], a[1], a[2], a[3], a[4], a[5]);
-        break;
-      case GlOp::Translatef:
-        glTranslatef(a[0], a[1], a[2]);
-        break;
-      case GlOp::Scalef:
-        glScalef(a[0], a[1], a[2]);
-        break;
-      case GlOp::Rotatef:
-        glRotatef(a[0], a[1], a[2], a[3]);
-        break;
-      case GlOp::ClearColor:
-        glClearColor(a[0], a[1], a[2], a[3]);
-        break;
-      default:
-        break;
+    if (s.call.op != GlOp::DrawArrays) {
+      tavimo::figures::play_matrix_or_clear(s.call);
+      continue;
     }
+    glVertexPointer(2, GL_FLOAT, 0, s.v.data());
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, s.c.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, s.t.data());
+    glDrawArrays(s.mode, 0, static_cast<GLsizei>(s.v.size() / 2));
   }
 }
 

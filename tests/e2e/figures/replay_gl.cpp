@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
   double w0 = 0, p0 = 0, t0 = 0, next = 0;
   for (size_t i = 0; i < calls.size(); ++i) {
     Call c = calls[i];
+    if (tavimo::figures::play_matrix_or_clear(c)) continue;
     switch (c.op) {
       case GlOp::Enable:
         glEnable(c.get<GLenum>());
@@ -146,45 +147,6 @@ int main(int argc, char** argv) {
         break;
       case GlOp::DisableClientState:
         glDisableClientState(c.get<GLenum>());
-        break;
-      case GlOp::MatrixMode:
-        glMatrixMode(c.get<GLenum>());
-        break;
-      case GlOp::LoadIdentity:
-        glLoadIdentity();
-        break;
-      case GlOp::PushMatrix:
-        glPushMatrix();
-        break;
-      case GlOp::PopMatrix:
-        glPopMatrix();
-        break;
-      case GlOp::Ortho: {
-        double v[6];
-        for (double& x : v) x = c.get<double>();
-        glOrtho(v[0], v[1], v[2], v[3], v[4], v[5]);
-        break;
-      }
-      case GlOp::Translatef:
-      case GlOp::Scalef: {
-        float x = c.get<float>(), y = c.get<float>(), z = c.get<float>();
-        (c.op == GlOp::Translatef ? glTranslatef : glScalef)(x, y, z);
-        break;
-      }
-      case GlOp::Rotatef:
-      case GlOp::Color4f:
-      case GlOp::ClearColor: {
-        float a = c.get<float>(), b = c.get<float>(), e = c.get<float>(), f = c.get<float>();
-        if (c.op == GlOp::Rotatef)
-          glRotatef(a, b, e, f);
-        else if (c.op == GlOp::Color4f)
-          glColor4f(a, b, e, f);
-        else
-          glClearColor(a, b, e, f);
-        break;
-      }
-      case GlOp::Clear:
-        glClear(c.get<GLbitfield>());
         break;
       case GlOp::BlendFunc: {
         GLenum s = c.get<GLenum>();
@@ -241,13 +203,11 @@ int main(int argc, char** argv) {
       case GlOp::VertexPointer:
       case GlOp::ColorPointer:
       case GlOp::TexCoordPointer: {
-        GLint size = c.get<GLint>();
-        GLenum type = c.get<GLenum>();
-        GLsizei stride = c.get<GLsizei>();
+        const tavimo::figures::Pointer a = tavimo::figures::pointer_of(c);
         auto set = c.op == GlOp::VertexPointer  ? glVertexPointer
                    : c.op == GlOp::ColorPointer ? glColorPointer
                                                 : glTexCoordPointer;
-        set(size, type, stride, data[i]);
+        set(a.size, a.type, a.stride, data[i]);
         break;
       }
       case GlOp::DrawArrays: {
