@@ -66,7 +66,7 @@ void drop(Texture& e) {
 constexpr int TALLEST = 128;  // higher images keep their own texture
 struct Packer {
   int x = 0, y = 0, shelf = 0;
-  bool off = false;  // GL's textures cannot be as large as the atlas
+  bool off = false;  // GL's textures cannot be as large as the atlas, or GL gave it no name
 };
 Packer packer;
 
@@ -83,7 +83,10 @@ bool make_atlas() {
     return false;
   }
   ::glGenTextures(1, &atlas_name);
-  if (atlas_name == 0) return false;
+  if (atlas_name == 0) {
+    packer.off = true;  // not asked again at every bind
+    return false;
+  }
   ::glBindTexture(GL_TEXTURE_2D, atlas_name);
   curtexture = atlas_name;
   ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
