@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,13 @@ struct Call {
     return at;
   }
 };
+
+// The bytes of the stream file at path.
+inline std::vector<uint8_t> read_stream(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail("cannot read the stream");
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 inline std::vector<Call> parse(const std::vector<uint8_t>& s) {
   std::vector<Call> calls;

@@ -24,8 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,10 +68,8 @@ std::vector<float> floats(const uint8_t* p, size_t n) {
 // The last frame of the stream at path: the calls after its second-to-last swap up to its last.
 // Runs of triangles with no matrix change between them become one draw.
 std::vector<Step> last_frame(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) fail("cannot read the stream");
   // The steps point into the stream, which lives as long as the program.
-  static const std::vector<uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  static const std::vector<uint8_t> stream = tavimo::figures::read_stream(path);
   const std::vector<Call> calls = tavimo::figures::parse(stream);
   std::vector<size_t> swaps;
   for (size_t i = 0; i < calls.size(); ++i)

@@ -22,8 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -96,9 +94,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   tavimo::figures::program_name = "figures_replay_gl";
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) fail("cannot read the stream");
-  const std::vector<uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> stream = tavimo::figures::read_stream(argv[1]);
   const double period = std::atof(argv[2]) / 1000;
   const std::vector<Call> calls = parse(stream);
   const std::vector<const void*> data = pointer_data(calls);
