@@ -27,10 +27,11 @@ struct Sound {
 };
 
 // Loaded sounds, by handle - 1. Only the system's thread touches this list; the output callback
-// sees a sound only through the pointer that audio_play hands over.
+// sees a sound only through the pointer that audio_play hands over. Never destroyed: the stream is
+// never closed, so the callback may still be copying a sound while the process ends.
 std::vector<std::unique_ptr<const Sound>>& sounds() {
-  static std::vector<std::unique_ptr<const Sound>> list;
-  return list;
+  static auto* list = new std::vector<std::unique_ptr<const Sound>>;
+  return *list;
 }
 
 // The switch of the current sound. audio_play leaves the sound to start here; the callback takes
@@ -71,6 +72,11 @@ bool resample(const uint8_t* data, uint64_t n, bool eight_bit, uint64_t rate, st
     return false;
   } catch (const std::length_error&) {
     return false;
+  }
+  if (rate == kOutputRate) {
+    // Every output position falls on a source sample (u = 0), where the cubic is that sample.
+    for (uint64_t i = 0; i < m; ++i) out[i] = static_cast<int16_t>(eight_bit ? s(i) * 256.0 : s(i));
+    return true;
   }
   const double r = static_cast<double>(rate);
   for (uint64_t i = 0; i < m; ++i) {
