@@ -232,8 +232,9 @@ void app_event(int type, int x, int y) {
   room_offer_expiry();
   if (const char* t = screen_title(client_state().ui.mode)) set_menu(client_state().shell.title, "label", Value(t));
   glgui_event(app_containers(), type, Value(x), Value(y));
-  shell::event_sleep(0.01);
-  if (type == EVENT_REDRAW && client_state().ui.mode != MODE_CHAT) shell::event_sleep(0.03);
+  // 0.01 s, and a further 0.03 s after a redraw outside the chat: one sleep, since nothing
+  // happens between the two and every wake-up costs the window thread.
+  shell::event_sleep(type == EVENT_REDRAW && client_state().ui.mode != MODE_CHAT ? 0.04 : 0.01);
 }
 
 }  // namespace tavimo

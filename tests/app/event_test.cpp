@@ -301,7 +301,7 @@ TEST_F(Events, SleepsLongerAfterARedrawExceptInTheChat) {
   EXPECT_EQ(sleeps, std::vector<double>{0.01});
   sleeps.clear();
   event(EVENT_REDRAW);
-  EXPECT_EQ(sleeps, (std::vector<double>{0.01, 0.03}));
+  EXPECT_EQ(sleeps, std::vector<double>{0.04});  // 0.01 s and a further 0.03 s, in one
   all_screens();
   client_state().ui.mode = MODE_CHAT;
   sleeps.clear();
