@@ -14,6 +14,8 @@
 //     (gl_record.h);
 //   - alert delivery: from the server's injection of an alert to the pop-up on the display,
 //     injected at random points of the client's polling period.
+// The bare program's start-up, idle CPU and CPU time per frame are also measured with the waits
+// that the client cannot leave out (figures_minimal_gl --sleeps): the floor that those waits set.
 // Start-up, memory, idle CPU and alerts measure the program `tavimo`; the CPU time per frame runs
 // the client's frame loop in this process, where every frame can be counted and its GL calls
 // recorded. Needs Xvfb and the ports 8031 and 8032 of the loopback address. With
@@ -332,7 +334,11 @@ int main() {
   // calls ("window_ms process_ms share frames").
   const std::string minimal_gl = kBin + "/tests/e2e/figures_minimal_gl";
   std::vector<double> same;
-  if (f.recorded) same = reference_figures({minimal_gl, "--frame", stream, period_text, std::to_string(frames)});
+  std::vector<double> same_sleeping;
+  if (f.recorded) {
+    same = reference_figures({minimal_gl, "--frame", stream, period_text, std::to_string(frames)});
+    same_sleeping = reference_figures({minimal_gl, "--sleeps", "--frame", stream, period_text, std::to_string(frames)});
+  }
   std::vector<double> minimal = reference_figures(
       {minimal_gl, std::to_string(static_cast<int>(f.quads + 0.5)), period_text, std::to_string(frames)});
   std::vector<double> replay;
@@ -341,18 +347,24 @@ int main() {
   if (f.recorded) replay = reference_figures({kBin + "/tests/e2e/figures_replay_gl", stream, period_text});
   std::remove(stream.c_str());
 
-  // Start-up of the bare GL program, its first frame as large as the client's login screen.
-  std::vector<double> minimal_startup;
-  for (int run = 0; run < 5; ++run) {
+  // Start-up of the bare GL program, its first frame as large as the client's login screen;
+  // without and with the client's waits, in turns.
+  std::vector<double> minimal_startup, sleeping_startup;
+  for (int run = 0; run < 10; ++run) {
+    const bool sleeping = run % 2 == 1;
     ClientWindow window(xvfb.name(), "FiguresMinimalGL");
     Process reference;
     Stopping<Process> stopping_reference(reference);
+    std::vector<std::string> argv = {minimal_gl, std::to_string(static_cast<int>(f.login_quads + 0.5)), period_text,
+                                     "100000"};
+    if (sleeping) argv.insert(argv.begin() + 1, "--sleeps");
     auto t0 = Clock::now();
-    reference.start({minimal_gl, std::to_string(static_cast<int>(f.login_quads + 0.5)), period_text, "100000"});
+    reference.start(argv);
     if (!wait_for([&] { return window.find_window(0.0) && window.frame().lit(0, 0, 320, 480) > 0; }, 20.0, 0.002))
       break;
-    minimal_startup.push_back(seconds_since(t0));
+    (sleeping ? sleeping_startup : minimal_startup).push_back(seconds_since(t0));
     reference.stop();
+    if (!window.window_gone()) break;
   }
 
   Spread s = spread(startup), d = spread(delivery);
@@ -368,12 +380,21 @@ int main() {
   } else {
     std::printf("  a bare GL program:                    no start-up (figures_minimal_gl showed no frame)\n");
   }
+  if (!minimal_startup.empty() && !sleeping_startup.empty()) {
+    Spread m = spread(minimal_startup), w = spread(sleeping_startup);
+    std::printf(
+        "  the same with the client's waits:     median %.3f s (min %.3f, max %.3f; %zu starts): %.2fx the\n"
+        "                                        bare program; the client takes %.2fx of this\n",
+        w.median, w.min, w.max, sleeping_startup.size(), w.median / m.median, s.median / w.median);
+  }
   std::printf("  resident memory after login, 8 rooms: %.1f MiB (peak %.1f MiB)\n", rss / 1024, hwm / 1024);
   std::printf("  idle CPU, logged in, %.0f s alone:     %.1f %% of a core\n", idle_seconds, idle_share);
   // The bare program in its two forms: drawing the client's own frame (the goals are against
   // this one) and drawing as many glyph-size quads.
   const bool have_same = same.size() >= 3 && same[0] > 0 && same[1] > 0 && same[2] > 0;
   const bool have_minimal = minimal.size() >= 3 && minimal[0] > 0 && minimal[1] > 0 && minimal[2] > 0;
+  const bool have_sleeping =
+      have_same && same_sleeping.size() >= 3 && same_sleeping[0] > 0 && same_sleeping[1] > 0 && same_sleeping[2] > 0;
   if (have_same)
     std::printf(
         "  a bare GL program at the same period:  %.1f %% of a core drawing the client's frame from one\n"
@@ -381,6 +402,11 @@ int main() {
         same[2], idle_share / same[2]);
   else
     std::printf("  a bare GL program, the client's frame: no figures (figures_minimal_gl --frame failed)\n");
+  if (have_sleeping)
+    std::printf(
+        "                                        %.1f %% drawing it with the client's waits: %.2fx the bare\n"
+        "                                        program; the client takes %.2fx of this\n",
+        same_sleeping[2], same_sleeping[2] / same[2], idle_share / same_sleeping[2]);
   if (have_minimal)
     std::printf(
         "                                        %.1f %% drawing %.0f glyph-size quads; the client takes %.2fx\n",
@@ -395,6 +421,12 @@ int main() {
         "                                        %.2f ms on the window thread; the client takes %.2fx on the\n"
         "                                        window thread (goal 1.3x), %.2fx for the process\n",
         same[1], same[0], f.window_ms / same[0], f.process_ms / same[1]);
+  if (have_sleeping)
+    std::printf(
+        "  the same with the client's waits:     %.2f ms for the process, %.2f ms on the window thread:\n"
+        "                                        %.2fx the bare program's window thread; the client takes\n"
+        "                                        %.2fx of this on the window thread\n",
+        same_sleeping[1], same_sleeping[0], same_sleeping[0] / same[0], f.window_ms / same_sleeping[0]);
   if (have_minimal)
     std::printf(
         "  a bare GL program, %.0f glyph-size quads: %.2f ms for the process, %.2f ms on the window thread;\n"

@@ -3,14 +3,18 @@
 // texture, from client arrays as the client's GL layer does, and swaps. It keeps the given frame
 // period by sleeping, as the client's frame loop does.
 //
-//   figures_minimal_gl QUADS PERIOD_MS FRAMES
-//   figures_minimal_gl --frame STREAM PERIOD_MS FRAMES
+//   figures_minimal_gl [--sleeps] QUADS PERIOD_MS FRAMES
+//   figures_minimal_gl [--sleeps] --frame STREAM PERIOD_MS FRAMES
 //
 // The first form draws, in each frame, a clear and the given number of textured, coloured,
 // blended quads of glyph and icon size, one draw call each. The second draws the last frame of a
 // stream recorded from the client (gl_record.h) in each frame: the same clear, matrices and
 // vertices, so the same pixels are blended, but all from its one texture, with no texture bound
 // or uploaded between draws, and each run of triangles between two matrix changes in one call.
+//
+// With --sleeps it also waits as the client must: it clears and swaps once as soon as its window
+// is made, and sleeps 0.04 s between drawing a frame and swapping it, as the client's event hook
+// does after every redraw; the frame period's sleep stands for the client's frame loop's own.
 //
 // Both print "window_ms process_ms share": the CPU time per frame of its window thread and of the
 // whole process (Mesa's rasteriser threads included), and the process's CPU time as a percentage
@@ -146,11 +150,16 @@ void play(const std::vector<Step>& steps) {
 
 int main(int argc, char** argv) {
   tavimo::figures::program_name = "figures_minimal_gl";
+  const bool sleeps = argc > 1 && std::strcmp(argv[1], "--sleeps") == 0;
+  if (sleeps) {
+    --argc;
+    ++argv;
+  }
   const bool from_stream = argc == 5 && std::strcmp(argv[1], "--frame") == 0;
   if (argc != 4 && !from_stream) {
     std::fprintf(stderr,
-                 "usage: figures_minimal_gl QUADS PERIOD_MS FRAMES\n"
-                 "       figures_minimal_gl --frame STREAM PERIOD_MS FRAMES\n");
+                 "usage: figures_minimal_gl [--sleeps] QUADS PERIOD_MS FRAMES\n"
+                 "       figures_minimal_gl [--sleeps] --frame STREAM PERIOD_MS FRAMES\n");
     return 2;
   }
   const std::vector<Step> steps = from_stream ? last_frame(argv[2]) : std::vector<Step>{};
@@ -205,10 +214,21 @@ int main(int argc, char** argv) {
   unsigned char c[16];
   for (int i = 0; i < 16; ++i) c[i] = 255;
 
+  if (sleeps) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glXSwapBuffers(d, w);
+  }
+  auto swap = [&] {
+    if (sleeps) {
+      timespec pause{0, 40 * 1000 * 1000};
+      nanosleep(&pause, nullptr);
+    }
+    glXSwapBuffers(d, w);
+  };
   auto frame = [&] {
     if (from_stream) {
       play(steps);
-      glXSwapBuffers(d, w);
+      swap();
       return;
     }
     glClear(GL_COLOR_BUFFER_BIT);
@@ -222,7 +242,7 @@ int main(int argc, char** argv) {
       glTexCoordPointer(2, GL_FLOAT, 0, t);
       glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
-    glXSwapBuffers(d, w);
+    swap();
   };
   for (int i = 0; i < 10; ++i) frame();
   double w0 = cpu(CLOCK_THREAD_CPUTIME_ID), p0 = cpu(CLOCK_PROCESS_CPUTIME_ID), t0 = now(), next = t0;
