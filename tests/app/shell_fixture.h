@@ -40,18 +40,22 @@ struct Exited {
 };
 
 using tavimo::testing::free_port;
+using tavimo::testing::serve_on_free_port;
 
 // The server on a free loopback port, with the client's key in slot 0; it answers true to every
 // request and records each as the written form of (command argument ...).
 class Peer {
  public:
   Peer() {
-    port = free_port();
-    server = rupi_server(Value("velquor"), Value(0), client_state().server.key, Value("127.0.0.1"), Value(port),
-                         Value::procedure("handler", 1, -1, [this](std::span<const Value> a) {
-                           requests.push_back(write(list_from(std::vector<Value>(a.begin() + 1, a.end()))));
-                           return Value(true);
-                         }));
+    Value handler = Value::procedure("handler", 1, -1, [this](std::span<const Value> a) {
+      requests.push_back(write(list_from(std::vector<Value>(a.begin() + 1, a.end()))));
+      return Value(true);
+    });
+    port = serve_on_free_port([&](int p) {
+      server =
+          rupi_server(Value("velquor"), Value(0), client_state().server.key, Value("127.0.0.1"), Value(p), handler);
+      return server.truthy();
+    });
   }
   ~Peer() {
     if (server.truthy()) tavimo::testing::end_thread(server, 5.0);

@@ -50,13 +50,6 @@ struct Exited {
 
 using Rgb = std::array<int, 3>;
 
-inline int free_port() {
-  Value l = tcp::listen(Value("127.0.0.1"), Value(0));
-  int port = tcp::local_port(l);
-  tcp::close(l);
-  return port;
-}
-
 // Waits, letting the other threads run, until cond holds or the time is up.
 inline bool eventually(const std::function<bool()>& cond, double seconds = 5.0) {
   for (int i = 0; i < static_cast<int>(seconds * 200); i++) {
@@ -89,7 +82,7 @@ class Session : public ::testing::Test {
     glgui::propagate = Value(false);
 
     StandinOptions o;
-    o.port = free_port();
+    o.port = 0;  // a free one, chosen by the stand-in
     o.sim.seed = 7;
     o.sim.start = T0;
     o.sim.alert_every = o.sim.emergency_every = o.sim.chat_every = o.sim.offer_every = 0;

@@ -67,7 +67,12 @@ class BlobServer : public ::testing::Test {
     });
     Value f = filter.is_absent() ? Value::procedure("accept-all", 3, 3, [](std::span<const Value>) { return Value(1); })
                                  : filter;
-    server_ = blob_server(SLOT, Value("127.0.0.1"), Value(port_), proc, f);
+    // The port chosen at set-up may have been taken since by another test program: then another.
+    auto serve = [&](int p) {
+      server_ = blob_server(SLOT, Value("127.0.0.1"), Value(p), proc, f);
+      return thread_p(server_);
+    };
+    if (!serve(port_)) port_ = tavimo::testing::serve_on_free_port(serve);
     ASSERT_TRUE(thread_p(server_));
   }
   void stop() {

@@ -89,9 +89,11 @@ class ServerTest : public ::testing::Test {
     rupi::server_idle_timeout = 120.0;
     rupi::server_frame_timeout = 5.0;
     rupi::server_max_connections = 128;
-    port = free_port();
-    server = rupi_server(Value("group"), Value(SLOT), key8(1), Value(LOOPBACK), Value(port),
-                         Value::procedure("handler", 1, -1, [this](std::span<const Value> a) { return handle(a); }));
+    Value handler = Value::procedure("handler", 1, -1, [this](std::span<const Value> a) { return handle(a); });
+    port = serve_on_free_port([&](int p) {
+      server = rupi_server(Value("group"), Value(SLOT), key8(1), Value(LOOPBACK), Value(p), handler);
+      return server.truthy();
+    });
     ASSERT_TRUE(server.truthy());
   }
 

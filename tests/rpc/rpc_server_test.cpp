@@ -30,8 +30,11 @@ using RpcServer = ServerTest;
 TEST_F(RpcServer, LogsItsStartAndReportsABindFailure) {
   LogCapture log;
   Value handler = Value::procedure("handler", 1, -1, [this](std::span<const Value> a) { return handle(a); });
-  int other = free_port();
-  Value second = rupi_server(Value("group"), Value(SLOT), key8(1), Value(LOOPBACK), Value(other), handler);
+  Value second;
+  const int other = serve_on_free_port([&](int p) {
+    second = rupi_server(Value("group"), Value(SLOT), key8(1), Value(LOOPBACK), Value(p), handler);
+    return second.truthy();
+  });
   ASSERT_TRUE(second.truthy());
   // Servers of earlier cases may still log as their connections end, so only this server's lines
   // are counted.
@@ -213,10 +216,12 @@ TEST_F(RpcServer, ClientsThatLeaveEndTheirConnectionsQuietly) {
 TEST_F(RpcServer, ALaterServerCallChangesHandlerAndGroupForOpenConnections) {
   Value c = client();
   EXPECT_EQ(write(rupi_cmd(c, "ECHO", 1)), "(1)");
-  Value second = rupi_server(Value("second group"), Value(SLOT), key8(1), Value(LOOPBACK), Value(free_port()),
-                             Value::procedure("other", 1, -1, [](std::span<const Value> a) {
-                               return list({Value("other"), a[0]});
-                             }));
+  Value other = Value::procedure("other", 1, -1, [](std::span<const Value> a) { return list({Value("other"), a[0]}); });
+  Value second;
+  serve_on_free_port([&](int p) {
+    second = rupi_server(Value("second group"), Value(SLOT), key8(1), Value(LOOPBACK), Value(p), other);
+    return second.truthy();
+  });
   ASSERT_TRUE(second.truthy());
   EXPECT_EQ(display(rupi::servergroup), "second group");
   EXPECT_EQ(write(rupi_cmd(c, "ECHO", 1)), "(\"other\" \"second group\")");

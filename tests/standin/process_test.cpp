@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "tests/standin/standin_fixture.h"
@@ -91,17 +92,35 @@ bool listening(int port) {
   }
 }
 
+// The stand-in started on two free ports with the extra arguments and environment variable, once
+// it says that both listen (it prints the PINs then; a sanitizer build on a busy machine can take
+// many seconds to get there). Another test program may take a port found free before the stand-in
+// binds it; the stand-in then ends, and starts again on two others. The last start is answered
+// when none listens.
+std::unique_ptr<StandinProcess> start_listening(const std::vector<std::string>& extra, const std::string& env,
+                                                int& port, int& control_port) {
+  std::unique_ptr<StandinProcess> p;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    port = free_port();
+    control_port = free_port();
+    std::vector<std::string> args = {"--port", std::to_string(port), "--control-port", std::to_string(control_port)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    p = std::make_unique<StandinProcess>(args, env);
+    eventually([&] { return !p->running() || p->out().find("log in with one of these PINs") != std::string::npos; },
+               60);
+    if (p->running()) break;
+  }
+  return p;
+}
+
 TEST(StandinProcessTest, ServesWithTheKeyOfTheEnvironmentAndPrintsThePins) {
   rt::Lock runtime;
-  const int port = free_port(), control_port = free_port();
+  int port = 0, control_port = 0;
   const std::string hex = "0f1e2d3c4b5a6978";
-  StandinProcess p({"--port", std::to_string(port), "--control-port", std::to_string(control_port)},
-                   "TAVIMO_RPC_KEY=" + hex);
-  // It prints the PINs once both ports listen; a sanitizer build on a busy machine can take many
-  // seconds to get there.
-  ASSERT_TRUE(eventually(
-      [&] { return !p.running() || p.out().find("log in with one of these PINs") != std::string::npos; }, 60));
+  std::unique_ptr<StandinProcess> started = start_listening({}, "TAVIMO_RPC_KEY=" + hex, port, control_port);
+  StandinProcess& p = *started;
   ASSERT_TRUE(p.running()) << p.out() << p.err();
+  ASSERT_NE(p.out().find("log in with one of these PINs"), std::string::npos) << p.out() << p.err();
   ASSERT_TRUE(listening(port) && listening(control_port)) << p.out() << p.err();
 
   const RpcKey key = *parse_rpc_key(hex);
@@ -142,13 +161,13 @@ TEST(StandinProcessTest, NoEventsLeavesOnlyWhatTheControlChannelAsksFor) {
   rt::Lock runtime;
   for (bool events : {true, false}) {
     SCOPED_TRACE(events ? "scheduled events" : "--no-events");
-    const int port = free_port(), control_port = free_port();
-    std::vector<std::string> args = {"--port", std::to_string(port), "--control-port", std::to_string(control_port)};
-    if (!events) args.push_back("--no-events");
-    StandinProcess p(args, "");
-    ASSERT_TRUE(eventually(
-        [&] { return !p.running() || p.out().find("log in with one of these PINs") != std::string::npos; }, 60));
+    int port = 0, control_port = 0;
+    std::vector<std::string> extra;
+    if (!events) extra.push_back("--no-events");
+    std::unique_ptr<StandinProcess> started = start_listening(extra, "", port, control_port);
+    StandinProcess& p = *started;
     ASSERT_TRUE(p.running()) << p.out() << p.err();
+    ASSERT_NE(p.out().find("log in with one of these PINs"), std::string::npos) << p.out() << p.err();
 
     Value c = rupi_client(Value(0), key_value(kDevelopmentKey), Value(LOOPBACK), Value(port));
     Value login = rupi_cmd(c, Value("LOGIN"), "0042", "0", "h");

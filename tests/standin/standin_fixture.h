@@ -21,6 +21,7 @@ using tavimo::testing::end_thread;
 using tavimo::testing::eventually;
 using tavimo::testing::free_port;
 using tavimo::testing::LOOPBACK;
+using tavimo::testing::serve_on_free_port;
 
 inline constexpr double kT0 = 1765699200.0;
 

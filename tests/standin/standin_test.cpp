@@ -143,8 +143,11 @@ std::vector<std::string> control(const Value& conn, const std::string& line) {
 }
 
 TEST_F(StandinTest, TheControlChannelInjectsSetsFaultsAndListsTheRecord) {
-  const int port = free_port();
-  Value control_thread = start_control(standin, LOOPBACK, port);
+  Value control_thread;
+  const int port = serve_on_free_port([&](int p) {
+    control_thread = start_control(standin, LOOPBACK, p);
+    return control_thread.truthy();
+  });
   ASSERT_TRUE(control_thread.truthy());
   Value conn = tcp::connect(Value(LOOPBACK), Value(port), 2.0);
   Value c = client();
@@ -202,8 +205,11 @@ TEST_F(StandinTest, TheControlChannelInjectsSetsFaultsAndListsTheRecord) {
 }
 
 TEST_F(StandinTest, TheControlChannelMovesTheClockAndPutsARoomIntoAPhase) {
-  const int port = free_port();
-  Value control_thread = start_control(standin, LOOPBACK, port);
+  Value control_thread;
+  const int port = serve_on_free_port([&](int p) {
+    control_thread = start_control(standin, LOOPBACK, p);
+    return control_thread.truthy();
+  });
   ASSERT_TRUE(control_thread.truthy());
   Value conn = tcp::connect(Value(LOOPBACK), Value(port), 2.0);
   Value c = client();

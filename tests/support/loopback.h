@@ -23,6 +23,18 @@ inline int free_port() {
   return port;
 }
 
+// Starts a server on a free loopback port and answers that port; start(port) answers whether the
+// server listens there. Another test program may take a port found free before the server binds
+// it, so a start that fails is tried again on another port. 0 when every try failed.
+template <class Start>
+int serve_on_free_port(Start start, int tries = 20) {
+  for (int i = 0; i < tries; i++) {
+    int port = free_port();
+    if (start(port)) return port;
+  }
+  return 0;
+}
+
 // Waits (giving the other threads their turns) until cond holds or seconds have passed.
 inline bool eventually(const std::function<bool()>& cond, double seconds = 5.0) {
   for (int i = 0; i < static_cast<int>(seconds * 100); i++) {

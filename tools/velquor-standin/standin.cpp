@@ -12,23 +12,32 @@ Standin::~Standin() { stop(); }
 
 bool Standin::start() {
   if (running()) return true;
-  port_ = options_.port;
-  if (port_ == 0) {
-    // Ask the system for a free port, then serve on it.
-    try {
-      Value probe = tcp::listen(Value(options_.address), Value(0));
-      port_ = tcp::local_port(probe);
-      tcp::close(probe);
-    } catch (const Error&) {
-      return false;
-    }
-  }
   Value handler = Value::procedure("velquor", 1, -1, [this](std::span<const Value> a) {
     return handle(list_from(std::vector<Value>(a.begin() + 1, a.end())));
   });
   Value key = Value::u8vector(std::vector<uint8_t>(options_.key.begin(), options_.key.end()));
-  server_ = rupi_server(Value("velquor"), Value(options_.slot), key, Value(options_.address), Value(port_), handler);
-  return running();
+  auto serve = [&](int port) {
+    port_ = port;
+    server_ = rupi_server(Value("velquor"), Value(options_.slot), key, Value(options_.address), Value(port_), handler);
+    return running();
+  };
+  // The port asked for, or the one of an earlier start: a server started again serves where its
+  // clients knew it.
+  if (options_.port != 0 || port_ != 0) return serve(options_.port != 0 ? options_.port : port_);
+  // A free port, asked of the system; another program may take it before the server binds it, so
+  // a failed start is tried again on another.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    int port = 0;
+    try {
+      Value probe = tcp::listen(Value(options_.address), Value(0));
+      port = tcp::local_port(probe);
+      tcp::close(probe);
+    } catch (const Error&) {
+      return false;
+    }
+    if (serve(port)) return true;
+  }
+  return false;
 }
 
 void Standin::stop() {

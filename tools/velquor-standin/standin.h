@@ -42,7 +42,8 @@ class Standin {
   Standin(const Standin&) = delete;
   Standin& operator=(const Standin&) = delete;
 
-  // Starts listening; false (with an ERROR line in the log) when the address cannot be bound.
+  // Starts listening; false (with an ERROR line in the log) when the address cannot be bound. With
+  // port 0 in the options the first start takes a free port, and a start after stop() the same.
   bool start();
   // Stops listening and ends every connection.
   void stop();
