@@ -391,10 +391,10 @@ int main() {
   std::printf("  idle CPU, logged in, %.0f s alone:     %.1f %% of a core\n", idle_seconds, idle_share);
   // The bare program in its two forms: drawing the client's own frame (the goals are against
   // this one) and drawing as many glyph-size quads.
-  const bool have_same = same.size() >= 3 && same[0] > 0 && same[1] > 0 && same[2] > 0;
-  const bool have_minimal = minimal.size() >= 3 && minimal[0] > 0 && minimal[1] > 0 && minimal[2] > 0;
-  const bool have_sleeping =
-      have_same && same_sleeping.size() >= 3 && same_sleeping[0] > 0 && same_sleeping[1] > 0 && same_sleeping[2] > 0;
+  // Whether a run of figures_minimal_gl printed its three figures.
+  auto complete = [](const std::vector<double>& r) { return r.size() >= 3 && r[0] > 0 && r[1] > 0 && r[2] > 0; };
+  const bool have_same = complete(same), have_minimal = complete(minimal);
+  const bool have_sleeping = have_same && complete(same_sleeping);
   if (have_same)
     std::printf(
         "  a bare GL program at the same period:  %.1f %% of a core drawing the client's frame from one\n"
