@@ -119,8 +119,11 @@ size_t compress_level(const uint8_t* in, size_t n, uint8_t* out) {
     const int shift = 32 - hash_log;
     uint32_t table[size_t{1} << MAX_HASH_LOG];
     std::memset(table, 0, sizeof(uint32_t) << hash_log);
-    // The last bytes always go out as literals; this keeps every 4-byte load inside the input.
-    const uint8_t* ip_limit = end - 4;
+    // The stream ends as other FastLZ writers end theirs, which some decoders rely on: no match
+    // starts in the last 12 bytes or reaches the last 4, so a run of literals closes every stream.
+    // This also keeps every 4-byte load inside the input.
+    const uint8_t* ip_limit = end - 12;
+    const uint8_t* match_end = end - 4;
     const uint8_t* ip = in + 1;
     table[hash4(load32(in), shift)] = 0;
     // Matches are searched by their first four bytes. Where none turn up, the search steps further
@@ -136,7 +139,7 @@ size_t compress_level(const uint8_t* in, size_t n, uint8_t* out) {
         ip += 1 + (misses++ >> 5);
         continue;
       }
-      size_t len = 4 + match_length(ref + 4, ip + 4, end);
+      size_t len = 4 + match_length(ref + 4, ip + 4, match_end);
       if (LEVEL == 2 && distance > L2_NEAR_DISTANCE && len < 5) {
         ip++;
         continue;  // a far match costs four bytes: shorter ones do not pay

@@ -34,7 +34,8 @@ namespace fastlz {
 constexpr size_t max_compressed_size(size_t n) { return n + n / 32 + 2; }
 
 // Compresses in into out at level 1 or 2 and returns the stream length (0 for empty input).
-// out must hold max_compressed_size(in.size()) bytes. The level travels in the stream's first byte.
+// out must hold max_compressed_size(in.size()) bytes. The level travels in the stream's first byte;
+// the last instruction is always a run of literals that holds at least the input's last 4 bytes.
 size_t compress(int level, std::span<const uint8_t> in, uint8_t* out);
 
 // The automatic level choice: level 1 below 65536 input bytes, level 2 from there.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -111,6 +112,131 @@ TEST(FastLZ, MatchesAfterIncompressibleStretchesAreFound) {
   }
 }
 
+namespace {
+
+// One instruction of a stream, as an independent reading of the format finds it.
+struct Instruction {
+  bool match;
+  size_t at;  // output position where it starts
+  size_t length;
+  size_t distance;  // matches only
+};
+
+// Reads a stream instruction by instruction into its instructions and output; false when the
+// stream is malformed. Written apart from the codec so that the two check each other.
+bool walk(const std::vector<uint8_t>& s, std::vector<Instruction>& instructions, std::vector<uint8_t>& out) {
+  if (s.empty()) return true;
+  int level = (s[0] >> 5) + 1;
+  if (level > 2) return false;
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned ctrl = i == 0 ? s[0] & 31u : s[i];
+    i++;
+    if (ctrl < 32) {
+      size_t run = ctrl + 1;
+      if (s.size() - i < run) return false;
+      instructions.push_back({false, out.size(), run, 0});
+      out.insert(out.end(), s.begin() + static_cast<std::ptrdiff_t>(i),
+                 s.begin() + static_cast<std::ptrdiff_t>(i + run));
+      i += run;
+      continue;
+    }
+    size_t length = ctrl >> 5;  // 1..7: length - 2
+    if (length == 7) {
+      unsigned more;
+      do {
+        if (i >= s.size()) return false;
+        more = s[i++];
+        length += more;
+      } while (level == 2 && more == 255);
+    }
+    length += 2;
+    if (i >= s.size()) return false;
+    size_t low = s[i++];
+    size_t distance = ((ctrl & 31u) << 8) + low + 1;
+    if (level == 2 && distance == 8192) {
+      if (s.size() - i < 2) return false;
+      distance = (size_t{s[i]} << 8) + s[i + 1] + 8192;
+      i += 2;
+    }
+    if (distance > out.size()) return false;
+    instructions.push_back({true, out.size(), length, distance});
+    for (size_t k = 0; k < length; k++) out.push_back(out[out.size() - distance]);
+  }
+  return true;
+}
+
+// What is wrong with the stream that compressing in at level gives, or "" when nothing is.
+std::string stream_fault(int level, const std::vector<uint8_t>& in) {
+  std::vector<uint8_t> stream(fastlz::max_compressed_size(in.size()));
+  stream.resize(fastlz::compress(level, in, stream.data()));
+  std::vector<Instruction> instructions;
+  std::vector<uint8_t> walked;
+  if (!walk(stream, instructions, walked)) return "malformed";
+  if (walked != in) return "walks to other bytes";
+  if (decode(stream, in.size()) != in) return "does not round-trip";
+  if (in.empty()) return stream.empty() ? "" : "not empty";
+  if (stream[0] >> 5 != level - 1) return "wrong level mark";
+  if (instructions.back().match) return "ends with a match";
+  size_t n = in.size();
+  for (size_t k = 0; k < instructions.size(); k++) {
+    const Instruction& m = instructions[k];
+    if (!m.match) continue;
+    if (m.at + m.length > n - 4)
+      return "match at " + std::to_string(m.at) + " of " + std::to_string(m.length) + " reaches the last 4 bytes";
+    // A long level-1 match goes out as several instructions at one distance; it was found where
+    // the first of them starts.
+    bool continues = k > 0 && instructions[k - 1].match && instructions[k - 1].distance == m.distance;
+    if (!continues && m.at + 12 >= n) return "match found at " + std::to_string(m.at) + ", in the last 12 bytes";
+  }
+  return "";
+}
+
+}  // namespace
+
+// Every stream ends as other FastLZ writers end theirs, since some decoders refuse anything else:
+// no match begins in the input's last 12 bytes or reaches its last 4, and a run of literals
+// carries the rest.
+TEST(FastLZ, StreamsEndWithLiteralsClearOfTheLastBytes) {
+  std::mt19937 rng(6);
+  std::string text = licence_text();
+  std::vector<uint8_t> noise(300000);
+  for (auto& b : noise) b = static_cast<uint8_t>(rng());
+  struct Kind {
+    const char* name;
+    std::function<uint8_t(size_t)> byte;
+  };
+  const Kind kinds[] = {
+      {"stepped", [](size_t i) { return static_cast<uint8_t>(i * 7 + (i >> 10)); }},
+      {"noise", [&](size_t i) { return noise[i]; }},
+      {"text", [&](size_t i) { return static_cast<uint8_t>(text[(i + 1000) % text.size()]); }},
+      {"one value", [](size_t) { return uint8_t{0x55}; }},
+      {"four values", [&](size_t i) { return static_cast<uint8_t>(noise[i] & 3); }},
+      {"cycle of 13", [&](size_t i) { return noise[i % 13]; }},
+      {"noise then a repeat", [&](size_t i) { return noise[i % 20000]; }},
+  };
+  std::vector<size_t> sizes;
+  for (size_t n = 0; n <= 40; n++) sizes.push_back(n);
+  for (size_t n : {63, 64, 100, 257, 1000, 4099, 8200, 20011, 40000, 65535, 65536, 100000, 131072, 270000})
+    sizes.push_back(n);
+  std::vector<std::string> faults;
+  for (int level : {1, 2}) {
+    for (const Kind& kind : kinds) {
+      for (size_t n : sizes) {
+        std::vector<uint8_t> in(n);
+        for (size_t i = 0; i < n; i++) in[i] = kind.byte(i);
+        std::string fault = stream_fault(level, in);
+        if (!fault.empty())
+          faults.push_back("level " + std::to_string(level) + ", " + kind.name + ", " + std::to_string(n) +
+                           " bytes: " + fault);
+      }
+    }
+  }
+  std::string first;
+  for (size_t k = 0; k < faults.size() && k < 12; k++) first += "\n  " + faults[k];
+  EXPECT_TRUE(faults.empty()) << faults.size() << " streams at fault, among them:" << first;
+}
+
 TEST(FastLZ, OutputStaysWithinTheContainersWorstCaseBound) {
   std::mt19937 rng(2);
   for (size_t n = 16; n < 5000; n += 1 + n / 8) {
@@ -178,7 +304,8 @@ TEST(FastLZ, LongLengthsAndFarDistances) {
   auto s1 = literal_stream(1);
   s1.insert(s1.end(), {0x3f, 0xff});
   expect_copy(decode(s1, 20000), 8192);
-  // Level 2: (31, 255) escapes to a 16-bit far distance + 8192; here 9000.
+  // Level 2: (31, 255) escapes to a 16-bit far distance + 8192; here 9000. Like all the streams
+  // here, it ends with a match, which other writers may do: the decoder reads it to its last byte.
   auto s2 = literal_stream(2);
   s2.insert(s2.end(), {0x3f, 0xff, 0x03, 0x28});
   expect_copy(decode(s2, 20000), 9000);
