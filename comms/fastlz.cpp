@@ -41,12 +41,11 @@ inline uint64_t load64(const uint8_t* p) {
 }
 inline uint32_t hash4(uint32_t seq, int shift) { return (seq * 2654435761u) >> shift; }
 
-// Number of equal bytes at a and b, comparing no further than b_end.
-inline size_t match_length(const uint8_t* a, const uint8_t* b, const uint8_t* b_end) {
-  const uint8_t* start = b;
+// Where the run of equal bytes at a and b ends in b, looking no further than b_end.
+inline const uint8_t* match_stop(const uint8_t* a, const uint8_t* b, const uint8_t* b_end) {
   while (b + 8 <= b_end) {
     uint64_t x = load64(a) ^ load64(b);
-    if (x) return static_cast<size_t>(b - start) + (__builtin_ctzll(x) >> 3);
+    if (x) return b + (__builtin_ctzll(x) >> 3);
     a += 8;
     b += 8;
   }
@@ -54,7 +53,7 @@ inline size_t match_length(const uint8_t* a, const uint8_t* b, const uint8_t* b_
     a++;
     b++;
   }
-  return static_cast<size_t>(b - start);
+  return b;
 }
 
 inline uint8_t* literals(const uint8_t* p, size_t n, uint8_t* op) {
@@ -139,7 +138,7 @@ size_t compress_level(const uint8_t* in, size_t n, uint8_t* out) {
         ip += 1 + (misses++ >> 5);
         continue;
       }
-      size_t len = 4 + match_length(ref + 4, ip + 4, match_end);
+      size_t len = static_cast<size_t>(match_stop(ref + 4, ip + 4, match_end) - ip);
       if (LEVEL == 2 && distance > L2_NEAR_DISTANCE && len < 5) {
         ip++;
         continue;  // a far match costs four bytes: shorter ones do not pay
