@@ -182,7 +182,7 @@ std::string stream_fault(int level, const std::vector<uint8_t>& in) {
   for (size_t k = 0; k < instructions.size(); k++) {
     const Instruction& m = instructions[k];
     if (!m.match) continue;
-    if (m.at + m.length > n - 4)
+    if (m.at + m.length + 4 > n)
       return "match at " + std::to_string(m.at) + " of " + std::to_string(m.length) + " reaches the last 4 bytes";
     // A long level-1 match goes out as several instructions at one distance; it was found where
     // the first of them starts.
@@ -207,6 +207,7 @@ TEST(FastLZ, StreamsEndWithLiteralsClearOfTheLastBytes) {
     std::function<uint8_t(size_t)> byte;
   };
   const Kind kinds[] = {
+      // Its repeats lie far back, so that level 2 writes far matches, up to the end if let.
       {"stepped", [](size_t i) { return static_cast<uint8_t>(i * 7 + (i >> 10)); }},
       {"noise", [&](size_t i) { return noise[i]; }},
       {"text", [&](size_t i) { return static_cast<uint8_t>(text[(i + 1000) % text.size()]); }},
