@@ -321,8 +321,9 @@ void wrap_words(const std::u32string& text, int64_t width, const Value& font, st
     std::u32string piece = word + U" ";
     int64_t pw = glgui::stringwidth(Value::string(piece), font).as_fixnum();
     if (width < lw + pw) {
-      // A word too wide for an empty line goes on its own line; no empty line before it.
-      if (!line.empty()) lines.push_back(line);
+      // The line so far ends here, even when it is still empty: a first word too wide for the
+      // width leaves an empty line before its own.
+      lines.push_back(line);
       line = piece;
       lw = pw;
     } else {

@@ -108,10 +108,15 @@ TEST(Wrap, WordsFollowedBySpaces) {
   EXPECT_TRUE(string_split_width(Value("zz zz"), Value(30), no_space).is_null());
 }
 
-TEST(Wrap, LongFirstWordStartsNoEmptyLine) {
+TEST(Wrap, LongFirstWordComesAfterAnEmptyLine) {
   Value f = simple_font();
   EXPECT_EQ(lines(string_split_width(Value("abababab ab"), Value(20), f)),
-            (std::vector<std::string>{"abababab ", "ab "}));
+            (std::vector<std::string>{"", "abababab ", "ab "}));
+  EXPECT_EQ(lines(string_split_width(Value("abababab"), Value(20), f)), (std::vector<std::string>{"", "abababab "}));
+  // Each part of a text with newlines is wrapped on its own.
+  EXPECT_EQ(lines(string_split_width(Value("ab\nabababab"), Value(20), f)),
+            (std::vector<std::string>{"ab ", "", "abababab "}));
+  // A long word after others ends their line and leaves no empty one.
   EXPECT_EQ(lines(string_split_width(Value("ab abababab ab"), Value(20), f)),
             (std::vector<std::string>{"ab ", "abababab ", "ab "}));
 }
