@@ -1,7 +1,5 @@
 #include "gui/display/trace.h"
 
-#include <cstdio>
-
 #include "colour/colour.h"
 #include "core/number.h"
 #include "core/numtext.h"
@@ -21,18 +19,13 @@ namespace {
 Value tref(const Value& trace, const Value& key) { return table_ref(trace, key, Value(false)); }
 Value tref(const Value& trace, const char* name) = delete;  // keys are key:: symbols
 
-// The text printed for a limit value: three characters of its "%f" text. Between -1 and 1 that
-// would drop the sign or the decimal ("-0" for -0.5): such a value shows its sign and one
-// decimal, rounded ("-0.5", "0.1" for 0.05).
+// The text printed for a limit value: three characters of its "%f" text, cut rather than
+// rounded, the whole integer part kept. Between -1 and 0 the sign takes one of the three and would
+// leave "-0": such a value keeps its first decimal as well ("-0.5").
 Value limit_text(const Value& limit, const Value& limscale) {
   Value n = flo(limscale.is_procedure() ? limscale(limit) : limit);
   double d = n.to_double();
-  if (d > -1.0 && d < 1.0) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.1f", d);
-    return Value(text);
-  }
-  return Value(float_to_ccstring(n, Value(3)));
+  return Value(float_to_ccstring(n, Value(d < 0.0 && d > -1.0 ? 4 : 3)));
 }
 
 void draw_limits(const Value& x, const Value& y, const Value& w, const Value& h, const Value& trace,

@@ -149,13 +149,14 @@ TEST_F(Trace, LimitBandAndLabels) {
 }
 
 TEST_F(Trace, LimitLabelTexts) {
-  // Three characters of the "%f" text; an integer part longer than that is kept whole; between
-  // -1 and 1 the sign and one rounded decimal.
+  // Three characters of the "%f" text, cut and never rounded; an integer part longer than that is
+  // kept whole; between -1 and 0 the sign comes with the first decimal.
   struct Case {
     double limit;
     const char* text;
-  } cases[] = {{120, "120"},    {12.5, "12"}, {0.25, "0.2"},   {-0.5, "-0.5"}, {0.05, "0.1"},
-               {-0.04, "-0.0"}, {0.0, "0.0"}, {-0.96, "-1.0"}, {-1.5, "-1"},   {1500, "1500"}};
+  } cases[] = {{120, "120"},  {12.5, "12"},  {0.25, "0.2"},  {0.96, "0.9"},   {0.05, "0.0"},
+               {0.0, "0.0"},  {1.96, "1.9"}, {-0.5, "-0.5"}, {-0.96, "-0.9"}, {-0.04, "-0.0"},
+               {-1.96, "-1"}, {-1.5, "-1"},  {1500, "1500"}, {123.45, "123"}, {-150, "-150"}};
   Value f = font16();
   for (auto& c : cases) {
     Value t = make_gltrace(Value(200), Value(40), Value(GLTRACE_OVERWRITE), Value(-1000), Value(2000), Value(c.limit),
