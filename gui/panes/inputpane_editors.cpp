@@ -202,6 +202,8 @@ void glui::inputpane::okcb(const Value& g, const Value&) {
 void glui::inputpane::cancelcb(const Value& g, const Value&) {
   set(g, "InputPaneinputw", key::label, Value(""));
   set(g, "InputPanelistw", key::current, Value(-1));
+  // The rows hold their highlight from when they were built: built again, none shows it.
+  tavimo::inputpane::makelist(g);
   glgui::inputpane::hideinput(g);
 }
 

@@ -190,16 +190,23 @@ TEST_F(InputPane, RealAndNoteEditors) {
   EXPECT_EQ(write(stored("t")), "\"old textX\"");
 }
 
-TEST_F(InputPane, CancelKeepsTheStoreAndTheRows) {
+TEST_F(InputPane, CancelKeepsTheStoreAndDropsTheHighlight) {
   put("a", Value("keep"));
   build(list({entry("A", "a", sym("ascii"))}));
+  Rgb focus = channels(inputpane::focuscolor);
   tap_row(0);
+  redraw(g);
+  EXPECT_TRUE(near_rgb(rgb(250, static_cast<int>(row_y(0)) + 12), focus));
   key(g, 'z');
   cancel();
   EXPECT_EQ(write(stored("a")), "\"keep\"");
   EXPECT_EQ(wprop("InputPaneinputw", "label"), "\"\"");
   EXPECT_EQ(wprop("InputPanelistw", "current"), "-1");
   EXPECT_EQ(write(glgui::inputpane::inputishidden(g)), "#t");
+  // the rows are built again without a current entry: none is drawn in the focus colour
+  redraw(g);
+  EXPECT_FALSE(near_rgb(rgb(250, static_cast<int>(row_y(0)) + 12), focus));
+  EXPECT_FALSE(near_rgb(rgb(30, static_cast<int>(row_y(0)) + 12), focus));
 }
 
 TEST_F(InputPane, DateEditorReadsAndWritesDateTexts) {
