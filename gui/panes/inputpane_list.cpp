@@ -116,15 +116,18 @@ std::vector<Value> wrapped(const Value& text, const Value& width, const Value& f
 
 }  // namespace
 
-void makelist(const Value& g) {
-  Value listw = pane(g, "InputPanelistw");
-  Value src = pane(g, "InputPaneSrc");
-  Value store = pane(g, "InputPaneStore");
-  Value w = glgui_widget_get(g, listw, key::w);
-  Value fnt = glgui_widget_get(g, listw, key::fnt);
-  Value current = glgui_widget_get(g, listw, key::current);
-  Value half = w / 2;
+namespace {
 
+struct Rows {
+  Value list, lut, ranges;
+  int64_t count = 0;
+};
+
+// The rows of all listed entries, their label lines wrapped to label_width and their value lines
+// to value_width.
+Rows build_rows(const Value& src, const Value& store, const Value& w, const Value& fnt, const Value& current,
+                const Value& label_width, const Value& value_width) {
+  Value half = w / 2;
   ListBuilder rows, lut, ranges;
   int64_t i = 0;
   for (const Value* p = &src; p->is_pair(); p = &p->cdr()) {
@@ -148,8 +151,8 @@ void makelist(const Value& g) {
     std::vector<Value> label_lines, value_lines;
     int64_t n = 1;
     if (wrap) {
-      label_lines = wrapped(label, w - 5, fnt);
-      value_lines = wrapped(shown, w - 10, fnt);
+      label_lines = wrapped(label, label_width, fnt);
+      value_lines = wrapped(shown, value_width, fnt);
       n = static_cast<int64_t>(label_lines.size() + value_lines.size());
     }
     bool selected = Value(i) <= current && current < Value(i + n);
@@ -169,9 +172,36 @@ void makelist(const Value& g) {
     }
     i += n;
   }
-  glgui_widget_set(g, listw, key::list, rows.finish());
-  glgui_widget_set(g, listw, key::lut, lut.finish());
-  glgui_widget_set(g, listw, key::ranges, ranges.finish());
+  return {rows.finish(), lut.finish(), ranges.finish(), i};
+}
+
+}  // namespace
+
+void makelist(const Value& g) {
+  Value listw = pane(g, "InputPanelistw");
+  Value src = pane(g, "InputPaneSrc");
+  Value store = pane(g, "InputPaneStore");
+  Value w = glgui_widget_get(g, listw, key::w);
+  Value fnt = glgui_widget_get(g, listw, key::fnt);
+  Value current = glgui_widget_get(g, listw, key::current);
+
+  // Lines are wrapped to the width they are drawn in: the list draws its rows w wide, or w - 8
+  // while its scroll bar shows; a label line takes the row less 10 pixels, a value line less 5
+  // (and never more than w - 10). The bar shows unless the list hides it while all rows fit.
+  auto for_row = [&](const Value& rw) {
+    return build_rows(src, store, w, fnt, current, rw - 10, num_min(w - 10, rw - 5));
+  };
+  Rows r;
+  if (glgui_widget_get(g, listw, key::autohidebar).truthy()) {
+    r = for_row(w);
+    Value h = glgui_widget_get(g, listw, key::h), dh = glgui_widget_get(g, listw, key::dh);
+    if (Value(r.count) > num_floor(h / num_max(Value(1), dh))) r = for_row(w - 8);
+  } else {
+    r = for_row(w - 8);
+  }
+  glgui_widget_set(g, listw, key::list, r.list);
+  glgui_widget_set(g, listw, key::lut, r.lut);
+  glgui_widget_set(g, listw, key::ranges, r.ranges);
 }
 
 }  // namespace tavimo::inputpane

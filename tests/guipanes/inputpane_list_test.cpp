@@ -1,5 +1,7 @@
 // Input entries and the input pane's list rows: which entries are listed, how many rows each
 // takes, `lut` and `ranges`, and what the rows draw.
+#include <algorithm>
+
 #include "gui/frame/draw.h"
 #include "inputpane_fixture.h"
 
@@ -53,7 +55,7 @@ TEST_F(InputPane, UnlistedEntriesLeaveNoGap) {
 }
 
 TEST_F(InputPane, WrappedEntryTakesOneRowPerLine) {
-  // 40 characters: two lines in 315 pixels; three words of 30 characters: three lines in 310.
+  // 40 characters: two lines in 302 pixels; three words of 30 characters: three lines in 307.
   std::string label = std::string(30, 'a') + " " + std::string(9, 'b');
   std::string value = std::string(30, 'c') + " " + std::string(30, 'd') + " " + std::string(30, 'e');
   ListBuilder lb;
@@ -70,6 +72,48 @@ TEST_F(InputPane, WrappedEntryTakesOneRowPerLine) {
   for (int i = 4; i < 9; i++) {
     EXPECT_TRUE(eq(list_ref(lut, i), e));
     EXPECT_EQ(write(list_ref(ranges, i)), "(4 . 8)");
+  }
+}
+
+TEST_F(InputPane, WrappedLinesFitTheBoxTheyAreDrawnIn) {
+  // Characters, the space included, are 8 pixels; only the space is drawn dark. With its scroll
+  // bar a list draws rows 8 pixels narrower than itself, a label line in the row less 10 and a
+  // value line in the row less 5: 307 and 312 in a 325-wide list, 305 and 310 in a 323-wide one.
+  // A list that hides its bar while the rows fit draws them its full width.
+  auto text = [](int a, int b, const char* last) {
+    return std::string(a, 'a') + " " + std::string(b, 'a') + " " + last;
+  };
+  struct Case {
+    const char* name;
+    int w, h;
+    bool autohide;
+    std::string label, value;
+    int64_t rows;
+  } cases[] = {
+      // "a*19 a*19 " is 320 wide: in one line its last "a" falls outside the label box
+      {"label under the bar", 325, 480, false, text(19, 19, "b"), "v", 3},
+      // "a*18 a*19 " is 312 wide: in one line the right-aligned value loses its first "a"
+      {"value under the bar", 323, 480, false, "l", text(18, 19, "d"), 3},
+      // "a*18 a*18 " is 304 wide: one line in the 310 of a row without bar, two under one
+      {"hidden bar", 320, 480, true, std::string(18, 'a') + " " + std::string(18, 'a'), "v", 2},
+      {"bar shown, rows do not fit", 320, 32, true, std::string(18, 'a') + " " + std::string(18, 'a'), "v", 3},
+  };
+  for (auto& c : cases) {
+    put("v", Value(c.value));
+    build(list({entry(c.label.c_str(), "v", sym("ascii"))}), c.w, c.h);
+    if (c.autohide) {
+      glgui_widget_set(g, widget("InputPanelistw"), sym("autohidebar"), Value(true));
+      inputpane::makelist(g);
+    }
+    ASSERT_EQ(rows(), c.rows) << c.name;
+    if (c.rows * 32 > c.h) continue;
+    redraw(g);
+    int lit = 0;
+    for (int k = 0; k < c.rows; k++) lit += count_rgb(0, static_cast<int>(row_y(k)), W, 1, {255, 255, 255});
+    auto ink = [](const std::string& s) {
+      return 8 * static_cast<int>(s.size() - std::count(s.begin(), s.end(), ' '));
+    };
+    EXPECT_EQ(lit, ink(c.label) + ink(c.value)) << c.name;
   }
 }
 
