@@ -256,12 +256,12 @@ std::vector<SliderTick> slider_ticks(const Value& xmin, const Value& xrange, con
 bool slider_input(const Value& g, const Value& id, int type, const Value& ex0, const Value& ey) {
   Value x = fix(wdyn(g, id, key::x)), y = fix(wdyn(g, id, key::y)), w = fix(wdyn(g, id, key::w)),
         h = fix(wdyn(g, id, key::h));
-  // The layout the widget has now, the same that its next frame shows.
-  SliderLayout l = slider_layout(g, id);
-  Value handlex = fix(l.handlex), barx = fix(l.xmin), barw = fix(l.xrange);
+  // The layout of the last frame, the one the user sees and points at.
+  Value handlex = fix(wget(g, id, key::handlex)), barx = fix(wget(g, id, key::barx)),
+        barw = fix(wget(g, id, key::barw));
   Value handlew = wget(g, id, key::handlew), callback = wget(g, id, key::callback);
   Value value = wget(g, id, key::value), valmin = wget(g, id, key::valmin), valmax = wget(g, id, key::valmax);
-  Value scale = l.scale, unit = wget(g, id, key::unit);
+  Value scale = wget(g, id, key::scale), unit = wget(g, id, key::unit);
   Value downx = wget(g, id, key::downx), downval = wget(g, id, key::downval);
   Value ex = ex0;
   Value fx = fix(ex), fy = fix(ey);

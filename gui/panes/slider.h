@@ -6,9 +6,10 @@
 // drag motion ends a drag silently. Every value set by input is clamped to the bounds and then
 // snapped to a multiple of `unit` (halves to the even multiple), as a floating-point number.
 //
-// The layout is a function of the widget's properties (slider_layout), shared by the drawing and
-// the input handler; each frame also stores it (`xmin` `xrange` `scale` `barx` `bary` `barw`
-// `handlex` `handley`) for the application to read.
+// The layout is a function of the widget's properties (slider_layout). Each frame stores it
+// (`xmin` `xrange` `scale` `barx` `bary` `barw` `handlex` `handley`), and the input handler maps
+// the pointer by these stored values, the layout the user last saw; before the first frame they
+// hold their initial values (no bar: a press inside the box gives valmin).
 //
 // Properties the application may change: `x` `y` `w` `h` (read dynamically), `callback`,
 // `hidden`, `value`, `valmin`, `valmax`, `sprite` `sprite2` (icons at the two ends, false for
@@ -38,7 +39,6 @@ void slider_draw(const Value& g, const Value& id);
 // long, with `scale` value units per pixel; the handle box at (handlex, handley); the bar's bottom
 // edge bary and the length lw of its part left of the value; the label row at labely, labelh
 // high; the value text's box from valuex and the icons' corners; shown, the value as drawn.
-// Drawing and input both use it, so a press maps to the value that the next frame shows there.
 struct SliderLayout {
   Value x, y, w, h;
   Value xmin, xrange, scale, lw, handlex, handley, bary, labely, labelh, shown;

@@ -381,9 +381,9 @@ TEST_F(Slider, ValuesSnapToTheUnitWithHalvesToEven) {
                         {"value", Value(-20)},
                         {"unit", Value(c.unit)}})
       glgui_widget_set(g, id, sym(k), v);
-    glgui::SliderLayout l = glgui::slider_layout(g, id);
-    ASSERT_EQ(write(l.xmin) + " " + write(l.xrange) + " " + write(l.scale), "0 40 1/4");
-    ASSERT_LT(l.handlex.to_double(), -50);
+    redraw(g);
+    ASSERT_EQ(prop(g, id, "barx") + " " + prop(g, id, "barw") + " " + prop(g, id, "scale"), "0 40 1/4");
+    ASSERT_LT(num(id, "handlex"), -50);
     press(g, c.x, 30);
     EXPECT_DOUBLE_EQ(num(id, "value"), c.want) << c.x << " by " << c.unit;
   }
@@ -477,16 +477,31 @@ TEST_F(Slider, EventsThatEndADragSilently) {
   }
 }
 
-TEST_F(Slider, BeforeTheFirstFramePressesUseTheLayoutItWillShow) {
-  // Range 2..7 on the bar from 17, 186 long: x 150 is 2 + 133 × 5 / 186 = 5.575, snapped to 5.5,
-  // the same with or without a frame drawn first.
-  for (bool drawn : {false, true}) {
+TEST_F(Slider, PressesMapByTheLayoutOfTheLastFrame) {
+  // Range 2..7, unit 0.5, on the bar from 17, 186 long once drawn: x 150 is 2 + 133 × 5 / 186 =
+  // 5.575, snapped to 5.5. Before the first frame there is no bar yet (barx 0, barw 0, scale 1.0):
+  // x clamps to 0 and the press gives valmin. A scale of 0 set by the application holds until the
+  // next frame stores the drawn one again.
+  struct Case {
+    const char* name;
+    bool drawn;
+    Value scale;  // set after the frame, false for none
+    const char* want;
+  } cases[] = {{"before the first frame", false, Value(false), "2.0"},
+               {"after a frame", true, Value(false), "5.5"},
+               {"scale 0 after a frame", true, Value(0), "2.0"}};
+  for (auto& c : cases) {
     g = make_glgui();
     Value id = standard(Value(2), Value(7));
     glgui_widget_set(g, id, sym("unit"), Value(0.5));
-    if (drawn) redraw(g);
+    if (c.drawn) redraw(g);
+    if (c.scale.truthy()) glgui_widget_set(g, id, sym("scale"), c.scale);
     press(g, 150, 30);
-    EXPECT_EQ(prop(g, id, "value"), "5.5") << drawn;
+    EXPECT_EQ(prop(g, id, "value"), c.want) << c.name;
+    release(g, 150, 30);
+    redraw(g);
+    press(g, 150, 30);
+    EXPECT_EQ(prop(g, id, "value"), "5.5") << c.name << ", pressed again after a frame";
   }
   EXPECT_EQ(catcher.size(), 0u);
 }
