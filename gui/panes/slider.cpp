@@ -36,9 +36,9 @@ Value snap(const Value& v, const Value& unit) {
 
 Value clamp(const Value& v, const Value& lo, const Value& hi) { return num_min(hi, num_max(lo, v)); }
 
-// The fewest pixels of bar per tick label: a unit that is small against the range would otherwise
-// ask for more labels than the bar has pixels, each formatted and drawn on every frame.
-constexpr int kLabelSpacing = 4;
+// The most unit steps that get a label each. Every label is formatted and drawn on every frame
+// (some microseconds each): a unit that is tiny against the range would ask for millions.
+constexpr int kMostLabelSteps = 1000;
 
 // Draws an image record at its own size with its bottom-left corner at (x, y), tinted.
 void draw_icon(const Value& x, const Value& y, const Value& img, const Value& tint) {
@@ -234,22 +234,12 @@ std::vector<SliderTick> slider_ticks(const Value& xmin, const Value& xrange, con
   if (!(n > 0)) return ticks;
   Value dx = xrange / n;
   if (!(dx > 0)) return ticks;
-  Value step = unit;
-  Value most = fix(xrange / kLabelSpacing);
-  if (!(most > 0)) most = Value(1);
-  if (n > most) {
-    // Every k-th label only, k the smallest whole number that keeps them kLabelSpacing apart.
-    Value k = num_ceiling(n / most);
-    dx = dx * k;
-    step = unit * k;
-  }
-  Value end = xmin + xrange;
-  Value t = xmin, lv = valmin;
-  while (t <= end) {
-    ticks.push_back({t, dx, lv});
-    t = t + dx;
-    lv = lv + step;
-  }
+  // Beyond the budget, every k-th label only, k the smallest whole number that keeps to it.
+  Value k = n > kMostLabelSteps ? num_ceiling(n / kMostLabelSteps) : Value(1);
+  Value box = dx * k;
+  // By index, so that the last label stands at the maximum whatever the rounding of the steps.
+  for (Value i(0); i < n; i = i + k) ticks.push_back({xmin + i * dx, box, valmin + i * unit});
+  ticks.push_back({xmin + xrange, box, valmin + n * unit});
   return ticks;
 }
 

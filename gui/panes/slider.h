@@ -51,10 +51,10 @@ struct SliderTick {
   Value t, dx, value;
 };
 // The ticks of a bar from xmin, xrange pixels long, for the range valmin .. valmax: one per unit,
-// the labels stepping by unit and the positions by xrange / n (n the whole units in the range).
-// Where that would put labels closer than a few pixels, only every k-th one is kept, so a tiny
-// unit costs a bounded number of labels. None for a range below one unit, a reversed range, no
-// bar or a zero unit.
+// the labels stepping by unit and the positions by xrange / n (n the whole units in the range),
+// the last one at xmin + xrange. A unit so tiny that the range holds more than a thousand of them
+// keeps only every k-th tick, and the last, so each frame draws a bounded number of labels. None
+// for a range below one unit, a reversed range, no bar or a zero unit.
 std::vector<SliderTick> slider_ticks(const Value& xmin, const Value& xrange, const Value& valmin, const Value& valmax,
                                      const Value& unit);
 // True when the point lies strictly inside the widget's box.

@@ -178,15 +178,15 @@ TEST_F(Slider, DegenerateRangesDrawWithoutFailing) {
 }
 
 TEST_F(Slider, ZeroAndTinyUnitsDrawBoundedFramesAndTakePresses) {
-  // Each frame draws at most one label per 4 pixels of the 186-pixel bar: every 2174th of the
-  // 100000 units of 1e-4, 46 labels; without a unit, none. A press in the middle of the bar gives 5
+  // Each frame labels at most 1000 steps of a tiny unit, and the maximum: every 100th of the 100000
+  // units of 1e-4, 1001 labels; without a unit, none. A press in the middle of the bar gives 5
   // snapped to the unit, or 5 itself without a unit; a drag follows the pointer the same way.
   struct Case {
     const char* name;
     Value unit;
     size_t labels;
   } cases[] = {
-      {"exact 0", Value(0), 0}, {"0.0", Value(0.0), 0}, {"1e-4", Value(1e-4), 46}, {"1e-20", Value(1e-20), 46}};
+      {"exact 0", Value(0), 0}, {"0.0", Value(0.0), 0}, {"1e-4", Value(1e-4), 1001}, {"1e-20", Value(1e-20), 1001}};
   for (auto& c : cases) {
     g = make_glgui();
     Value id = standard();
@@ -195,19 +195,24 @@ TEST_F(Slider, ZeroAndTinyUnitsDrawBoundedFramesAndTakePresses) {
     ASSERT_NO_THROW(redraw(g)) << c.name;
     auto ticks = glgui::slider_ticks(wget(g, id, "xmin"), wget(g, id, "xrange"), Value(0.0), Value(10.0), c.unit);
     EXPECT_EQ(ticks.size(), c.labels) << c.name;
-    // The marks drawn in the frame: one run of tick-coloured pixels each, in the row below the bar.
-    int runs = 0;
+    // The marks drawn in the row below the bar, 0.186 pixels apart: one band from the first mark at
+    // 17 to the last at 203, or nothing.
+    int runs = 0, lit_from = -1, lit_to = -1;
     bool in_run = false;
     for (int x = 0; x < 215; x++) {
       bool lit = near_rgb(rgb(x, 45), channels(Yellow));
       runs += lit && !in_run;
       in_run = lit;
+      if (lit && lit_from < 0) lit_from = x;
+      if (lit) lit_to = x;
     }
-    EXPECT_EQ(runs, static_cast<int>(c.labels)) << c.name;
+    EXPECT_EQ(runs, c.labels > 0 ? 1 : 0) << c.name;
     if (c.labels > 0) {
+      EXPECT_EQ(lit_from, 17) << c.name;
+      EXPECT_EQ(lit_to, 204) << c.name;
       EXPECT_EQ(write(ticks.front().value), "0.0") << c.name;
-      EXPECT_LE(ticks.back().t.to_double(), 203.0) << c.name;
-      EXPECT_GE(ticks[1].dx.to_double(), 4.0) << c.name;
+      EXPECT_EQ(write(ticks.back().t), "203") << c.name;
+      EXPECT_NEAR(ticks.back().value.to_double(), 10.0, 1e-9) << c.name;
     }
     ASSERT_NO_THROW(press(g, 110, 30)) << c.name;  // 93 of 186 pixels: 5
     Value v = wget(g, id, "value");
@@ -241,6 +246,30 @@ TEST_F(Slider, FrameShowsBarHandleTicksAndLabels) {
   EXPECT_TRUE(near_rgb(rgb(197, 26), channels(Yellow)));
   EXPECT_TRUE(near_rgb(rgb(209, 26), channels(Yellow)));
   EXPECT_FALSE(any_lit(0, 0, 320, 17));  // nothing below the label row
+}
+
+TEST_F(Slider, EveryUnitIsLabelledUpToTheMaximum) {
+  // 0..100 by 1 on the bar from xmin, 186 long: 101 labels 1.86 apart, the last one and its mark
+  // at the bar's end, showing 100. A box from a fractional x gives an inexact layout, where adding
+  // up the steps falls short of the end.
+  for (const Value& x : {Value(10), Value(10.1)}) {
+    g = make_glgui();
+    Value id = standard(Value(0), Value(100));
+    glgui_widget_set(g, id, sym("x"), x);
+    redraw(g);
+    Value xmin = wget(g, id, "xmin"), xrange = wget(g, id, "xrange");
+    auto ticks = glgui::slider_ticks(xmin, xrange, Value(0.0), Value(100.0), wget(g, id, "unit"));
+    ASSERT_EQ(ticks.size(), 101u) << write(x);
+    for (size_t i = 0; i < ticks.size(); i++) {
+      EXPECT_NEAR(ticks[i].t.to_double(), xmin.to_double() + 1.86 * i, 1e-9) << write(x) << " " << i;
+      EXPECT_EQ(float_to_autostring(ticks[i].value, Value(1)), std::to_string(i)) << write(x);
+    }
+    EXPECT_TRUE(equal(ticks.back().t, xmin + xrange)) << write(x);
+    // The mark at the maximum: 2 pixels from the bar's end, below the bar.
+    int end = static_cast<int>(std::floor((xmin + xrange).to_double()));
+    EXPECT_TRUE(near_rgb(rgb(end + 1, 45), channels(Yellow))) << write(x);
+    EXPECT_TRUE(near_rgb(rgb(end + 3, 45), {0, 0, 0})) << write(x);
+  }
 }
 
 TEST_F(Slider, TicksFollowShowticksAndShowlabels) {
