@@ -31,7 +31,8 @@ void draw_text_center(const Value& x, const Value& y, const Value& w, const Valu
                       const Value& font, const Value& colour, const Value& keep_start = Value::absent());
 }  // namespace glgui
 
-// The lines of a word-wrapped text, each word followed by one space.
+// The lines of a word-wrapped text, each word followed by one space. A word wider than the width
+// stands alone on its line; when it is the first word, an empty line comes before it.
 Value string_split_width(const Value& text, const Value& width, const Value& font);
 
 }  // namespace tavimo
