@@ -252,6 +252,56 @@ TEST_F(StandinTest, TheControlChannelMovesTheClockAndPutsARoomIntoAPhase) {
   end_thread(control_thread, 5.0);
 }
 
+TEST_F(StandinTest, TheControlChannelSwitchesDialects) {
+  Value control_thread;
+  const int port = serve_on_free_port([&](int p) {
+    control_thread = start_control(standin, LOOPBACK, p);
+    return control_thread.truthy();
+  });
+  ASSERT_TRUE(control_thread.truthy());
+  Value conn = tcp::connect(Value(LOOPBACK), Value(port), 2.0);
+  Value c = client();
+  const double since = list_ref(cmd(c, "LOGIN", "5282", "0", "h"), 1).to_double();
+
+  EXPECT_EQ(control(conn, "dialect"), (std::vector<std::string>{"ok 0"}));
+  EXPECT_EQ(control(conn, "dialect room-fields on"), (std::vector<std::string>{"ok"}));
+  EXPECT_EQ(write(list_ref(cmd(c, "GETROOMS", "5282"), 3)), R"(("OR4" ("Berg" "Demo") "bed 3" 3))");
+  EXPECT_EQ(control(conn, "dialect bare-offers on"), (std::vector<std::string>{"ok"}));
+  EXPECT_EQ(control(conn, "offer Amsel Berg"), (std::vector<std::string>{"ok"}));
+  Value mail = cmd(c, "GETMESSAGES", "5282", since);
+  ASSERT_EQ(list_length(mail), 2);
+  EXPECT_EQ(list_ref(list_ref(mail, 1), 1).utf8(), "Amsel:Transfer rooms?");
+
+  // The answers travel the wire as chosen, each a value of another kind.
+  const std::pair<const char*, const char*> answers[] = {
+      {"#f", "#f"}, {"()", "()"}, {"0", "0"}, {"\"done\"", "\"done\""}, {" ( 1  \"a b\" ) ", "(1 \"a b\")"}};
+  for (const auto& [typed, written] : answers) {
+    SCOPED_TRACE(typed);
+    EXPECT_EQ(control(conn, std::string("dialect answer ") + typed), (std::vector<std::string>{"ok"}));
+    EXPECT_EQ(write(cmd(c, "SETMYROOMS", "5282", list({Value("OR4")}))), written);
+    EXPECT_EQ(write(cmd(c, "SETPHONEBOOK", "5282", Value::null())), written);
+    EXPECT_EQ(write(cmd(c, "OFFERROOMS", "5282", "Chen")), written);
+    EXPECT_EQ(write(cmd(c, "SENDMESSAGE", "5282", "Chen", "Hello")), written);
+    EXPECT_TRUE(cmd(c, "SETMYROOMS", "5282", list({Value("OR99")})).is_false()) << "a refusal stays false";
+  }
+  EXPECT_EQ(control(conn, "dialect"),
+            (std::vector<std::string>{"room-fields on", "bare-offers on", R"(answer (1 "a b"))", "ok 3"}));
+
+  for (const char* bad : {"dialect answer", "dialect answer 1 2", "dialect answer (1", "dialect answer #x",
+                          "dialect room-fields", "dialect room-fields yes", "dialect shouting on", "dialect off"}) {
+    auto reply = control(conn, bad);
+    ASSERT_EQ(reply.size(), 1u) << bad;
+    EXPECT_EQ(reply[0].rfind("error: ", 0), 0u) << bad << ": " << reply[0];
+  }
+  EXPECT_EQ(control(conn, "dialect answer off"), (std::vector<std::string>{"ok"}));
+  EXPECT_EQ(control(conn, "dialect room-fields off"), (std::vector<std::string>{"ok"}));
+  EXPECT_EQ(control(conn, "dialect"), (std::vector<std::string>{"bare-offers on", "ok 1"}));
+  EXPECT_EQ(cmd(c, "SETMYROOMS", "5282", list({Value("OR5")})).kind(), Kind::True);
+  EXPECT_EQ(list_length(list_ref(cmd(c, "GETROOMS", "5282"), 0)), 2);
+
+  end_thread(control_thread, 5.0);
+}
+
 // A clock that follows the system clock keeps running after a skip, ahead of the system clock.
 TEST(StandinClock, ASkippedRunningClockRunsOn) {
   SimConfig cfg;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comms/rpc_tcp.h"
+#include "comms/sexpr.h"
 #include "core/log.h"
 #include "core/thread.h"
 
@@ -63,7 +64,7 @@ std::string ok_time(double t) {
 }
 const char* kUsage =
     "error: unknown command (inject, page, drop, delay, malformed, refuse, requests, users, offer, received, clock, "
-    "phase, quit)\n";
+    "phase, dialect, quit)\n";
 
 // The alert answers and chat messages the server received, in order of arrival.
 std::vector<std::string> received_lines(const Sim& sim) {
@@ -166,6 +167,41 @@ std::string control_command(Standin& standin, const std::string& raw, bool* quit
     int phase = 0;
     if (w.size() != 3 || !parse_int(w[2], &phase) || phase > 3) return "error: phase ROOM 0..3\n";
     return standin.sim().enter_phase(w[1], phase) ? "ok\n" : "error: no operating room " + w[1] + "\n";
+  }
+  if (cmd == "dialect") {
+    Dialect d = standin.sim().dialect();
+    if (w.size() == 1) {
+      std::string out;
+      long count = 0;
+      if (d.room_fields) out += "room-fields on\n", ++count;
+      if (d.bare_offers) out += "bare-offers on\n", ++count;
+      if (!d.answer.is_absent()) out += "answer " + sexpr_write(d.answer) + "\n", ++count;
+      return out + ok(count);
+    }
+    if (w[1] == "answer" && w.size() >= 3) {
+      if (w.size() == 3 && w[2] == "off") {
+        d.answer = Value::absent();
+      } else {
+        // Exactly one value in the data syntax.
+        Value values(false);
+        try {
+          values = sexpr_read("(" + rest_after(line, 2) + "\n)");
+        } catch (const Error&) {
+          // Not data: refused below.
+        }
+        if (!is_list(values) || list_length(values) != 1)
+          return "error: dialect answer VALUE|off, VALUE as data: #f, (), 0, \"done\"\n";
+        d.answer = values.car();
+      }
+      standin.sim().set_dialect(d);
+      return "ok\n";
+    }
+    bool* flag = w[1] == "room-fields" ? &d.room_fields : w[1] == "bare-offers" ? &d.bare_offers : nullptr;
+    if (!flag || w.size() != 3 || (w[2] != "on" && w[2] != "off"))
+      return "error: dialect [room-fields|bare-offers on|off] or dialect answer VALUE|off\n";
+    *flag = w[2] == "on";
+    standin.sim().set_dialect(d);
+    return "ok\n";
   }
   if (cmd == "quit") {
     if (quit) *quit = true;

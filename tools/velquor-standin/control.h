@@ -25,6 +25,17 @@
 //                               other events of that time fall due     -> ok SECONDS-SINCE-EPOCH
 //   phase ROOM PHASE            the operating room ROOM enters PHASE (0 empty, 1 induction,
 //                               2 maintenance, 3 emergence) now, raising its phase reminders -> ok
+//   dialect                     the ways of answering switched on, one a line:
+//                               room-fields on, bare-offers on, answer VALUE -> ok COUNT
+//   dialect NAME on|off         switches one latitude that the protocol gives a server
+//                               (docs/velquor-protocol.md, Dialects):
+//                                 room-fields  room entries with further fields after the
+//                                              subscribers: ("OR1" ("Amsel") "bed 0" 0)
+//                                 bare-offers  room offers "caller:Transfer rooms?" without the
+//                                              "|OR1, OR2" part                         -> ok
+//   dialect answer VALUE|off    SENDMESSAGE, SETMYROOMS, OFFERROOMS and SETPHONEBOOK answer VALUE
+//                               where they succeed (off: true again); VALUE is one value in the
+//                               data syntax: #f, (), 0, 2.5, "done"                       -> ok
 //   quit                        closes the control connection
 #pragma once
 

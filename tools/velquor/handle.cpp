@@ -61,6 +61,8 @@ Value velquor_answer(Sim& sim, const Value& request) {
   Sim::User* user = sim.user_by_pin(a[1].utf8());
   if (!user) return Value(false);
   auto args = [&](size_t count) { return n == count; };
+  // Where SENDMESSAGE, SETMYROOMS, OFFERROOMS and SETPHONEBOOK succeed, the dialect's answer.
+  auto done = [&] { return sim.dialect_.answer.is_absent() ? Value(true) : deep_copy(sim.dialect_.answer); };
 
   if (cmd == "LOGOUT") {
     if (!args(4)) return Value(false);
@@ -93,11 +95,11 @@ Value velquor_answer(Sim& sim, const Value& request) {
                                [&](const Sim::Offer& o) { return o.from == to && o.to == user->name; });
         if (it != sim.offers_.end()) {
           it->accepted = true;
-          return Value(true);
+          return done();
         }
       }
       sim.deliver({receiver}, now, user->name + ":" + text, 1);
-      return Value(true);
+      return done();
     }
     // The answer to an alert: (answer alert-time).
     const Value& ans = a[3];
@@ -105,7 +107,7 @@ Value velquor_answer(Sim& sim, const Value& request) {
       return Value(false);
     if (!sim.user_by_name(to) && !sim.room_by_name(to)) return Value(false);
     push_capped(sim.answers_, AlertAnswer{now, user->name, to, ans.car().utf8(), ans.cdr().car()}, Sim::kLogSize);
-    return Value(true);
+    return done();
   }
   if (cmd == "GETUSERS") return args(1) ? sim.get_users(now) : Value(false);
   if (cmd == "GETROOMS") return args(1) ? sim.get_rooms() : Value(false);
@@ -119,14 +121,14 @@ Value velquor_answer(Sim& sim, const Value& request) {
       if (std::find(rooms.begin(), rooms.end(), name) == rooms.end()) rooms.push_back(name);
     }
     user->rooms = rooms;
-    return Value(true);
+    return done();
   }
   if (cmd == "OFFERROOMS") {
     if (!args(2) || !a[2].is_string()) return Value(false);
     Sim::User* to = sim.user_by_name(a[2].utf8());
     if (!to || to == user) return Value(false);
     sim.offer_rooms(*user, *to, now);
-    return Value(true);
+    return done();
   }
   if (cmd == "TRANSFERROOMS") {
     if (!args(2) || !a[2].is_string()) return Value(false);
@@ -163,7 +165,7 @@ Value velquor_answer(Sim& sim, const Value& request) {
       book.emplace_back(e.car().utf8(), e.cdr().car().utf8());
     }
     sim.phonebook_ = std::move(book);
-    return Value(true);
+    return done();
   }
   if (cmd == "GETOVERVIEW") return args(1) ? sim.get_overview() : Value(false);
   if (cmd == "GETWAVES" || cmd == "GETTRENDS") {

@@ -485,7 +485,8 @@ void Sim::offer_rooms(User& from, User& to, double t) {
   offers_.push_back({from.name, to.name, t, online(to, t) ? kInf : t + kOfferAnswerDelay});
   std::string rooms;
   for (const std::string& r : from.rooms) rooms += (rooms.empty() ? "" : ", ") + r;
-  deliver({&to}, t, from.name + ":Transfer rooms?|" + (rooms.empty() ? "No rooms" : rooms), 2);
+  const std::string listed = "|" + (rooms.empty() ? std::string("No rooms") : rooms);
+  deliver({&to}, t, from.name + ":Transfer rooms?" + (dialect_.bare_offers ? "" : listed), 2);
 }
 
 void Sim::transfer_rooms(User& from, User& to) {
@@ -665,6 +666,20 @@ bool Sim::offer(const std::string& from, const std::string& to) {
   return true;
 }
 
+void Sim::set_dialect(const Dialect& d) {
+  Dialect copy = d;
+  copy.answer = d.answer.is_absent() ? d.answer : deep_copy(d.answer);
+  std::lock_guard<std::mutex> lock(mu_);
+  dialect_ = std::move(copy);
+}
+
+Dialect Sim::dialect() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  Dialect d = dialect_;
+  if (!d.answer.is_absent()) d.answer = deep_copy(d.answer);
+  return d;
+}
+
 std::vector<AlertAnswer> Sim::answers() const {
   std::lock_guard<std::mutex> lock(mu_);
   return {answers_.begin(), answers_.end()};
@@ -756,13 +771,18 @@ Value Sim::get_users(double now) {
 
 Value Sim::get_rooms() {
   ListBuilder out;
+  int64_t index = 0;
   for (const auto& slot : rooms_) {
     std::vector<std::string> subs;
     for (User* u : subscribers(slot->room.name())) subs.push_back(u->name);
     std::sort(subs.begin(), subs.end());
     ListBuilder names;
     for (const auto& n : subs) names.push(Value(n));
-    out.push(list({Value(slot->room.name()), names.finish()}));
+    if (dialect_.room_fields)
+      out.push(list({Value(slot->room.name()), names.finish(), Value("bed " + std::to_string(index)), Value(index)}));
+    else
+      out.push(list({Value(slot->room.name()), names.finish()}));
+    ++index;
   }
   return out.finish();
 }

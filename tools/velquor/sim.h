@@ -37,6 +37,19 @@ struct SimConfig {
   double offer_every = 1200;
 };
 
+// Ways of answering that the protocol leaves to a server, each switched on by itself; all off,
+// the stand-in answers as docs/velquor-protocol.md's tables say.
+struct Dialect {
+  // Room entries carry further fields after the subscribers: ("OR1" ("Amsel") "bed 0" 0), the
+  // text and number counting the rooms from 0.
+  bool room_fields = false;
+  // A room offer is the alert "caller:Transfer rooms?" without the "|OR1, OR2" part.
+  bool bare_offers = false;
+  // What SENDMESSAGE, SETMYROOMS, OFFERROOMS and SETPHONEBOOK answer where they answer true;
+  // absent: true. A refused request still gets false.
+  Value answer = Value::absent();
+};
+
 // A user of the stand-in and the PIN that logs in as that user.
 struct UserPin {
   std::string name;
@@ -116,6 +129,10 @@ class Sim {
   // raises the phase reminders of that room and phase. False (and nothing changes) for an unknown
   // room, a recovery place or a phase outside 0..3.
   bool enter_phase(const std::string& room, int phase);
+
+  // The dialect the replies are written in from now on.
+  void set_dialect(const Dialect& d);
+  Dialect dialect() const;
 
   // Records a request that carries the PIN of a user, as its request_summary (velquor_handle does
   // it for the requests it answers). Anything else leaves no record.
@@ -210,6 +227,7 @@ class Sim {
 
   mutable std::mutex mu_;
   SimConfig cfg_;
+  Dialect dialect_;
   bool manual_clock_;
   double manual_now_ = 0;
   double skipped_ = 0;  // seconds the clock that follows the system clock runs ahead of it
