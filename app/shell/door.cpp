@@ -298,7 +298,8 @@ Value room_names(const Value& reply, const char* where) {
 
 Value room_entries(const Value& reply) {
   return filter(reply, "GETROOMS", "a room entry", [](const Value& e) {
-    if (!list_of(e, 2) || !room_name_p(e.car()) || !strings_p(list_ref(e, 1))) return Value(false);
+    // Fields after the subscribers are the server's own; the entry kept has the first two.
+    if (!proper(e) || list_length(e) < 2 || !room_name_p(e.car()) || !strings_p(list_ref(e, 1))) return Value(false);
     ListBuilder subscribers;
     for (Value s = list_ref(e, 1); s.is_pair(); s = s.cdr()) subscribers.push(s.car());
     return list({e.car(), subscribers.finish()});

@@ -25,7 +25,7 @@
 //   "Users"          list of (name flag): name a string, flag the fixnum 1 (online) or 0.
 //   "myRooms"        list of room names: non-empty strings other than "main".
 //   "Rooms"          list of room entries (name (subscriber ...)): name a room name as above,
-//                    subscribers strings.
+//                    subscribers strings; further fields of a reply's entry are left out.
 //   "Reminders"      list of reminder records (room task when): room and task strings; when either
 //                    (seconds repeat-minutes), seconds a finite real and repeat-minutes a fixnum
 //                    from 0 to 1440, or a phase, a fixnum from 0 to 3.
