@@ -118,6 +118,12 @@ TEST_F(StandinTest, MalformedRepliesBreakTheShapeOrAnElement) {
   EXPECT_EQ(list_length(overview), 14);
   EXPECT_EQ(write(cmd(c, "GETROOMS", "4711").car()), "\"OR9\"");
   EXPECT_EQ(write(cmd(c, "GETMYROOMS", "4711")), "\"malformed reply\"");
+
+  standin.malformed_next(Malformed::Elements, 3);
+  EXPECT_EQ(write(cmd(c, "GETROOMS", "4711")), "(0 0 0 0 0 0 0 0 0 0 0 0)");
+  EXPECT_EQ(write(cmd(c, "GETMYROOMS", "4711")), "(0 0 0)");
+  EXPECT_EQ(write(cmd(c, "LOG", "4711", "x")), "\"malformed reply\"") << "not a list reply";
+  EXPECT_EQ(list_length(cmd(c, "GETROOMS", "4711")), 12);
 }
 
 // Sends one line on the control connection and reads the reply lines up to "ok" or "error:".
@@ -177,6 +183,8 @@ TEST_F(StandinTest, TheControlChannelInjectsSetsFaultsAndListsTheRecord) {
   EXPECT_EQ(rec[1].rfind("2 ", 0), 0u);
   EXPECT_NE(rec[1].find("(\"GETUSERS\" \"0042\")"), std::string::npos);
 
+  EXPECT_EQ(control(conn, "malformed elements"), (std::vector<std::string>{"ok"}));
+  EXPECT_EQ(write(cmd(c, "GETMYROOMS", "0042")), "(0 0 0 0 0 0 0 0)");
   auto users = control(conn, "users");
   ASSERT_EQ(users.size(), 7u);
   EXPECT_EQ(users[0], "Amsel 4711 OR1 OR2 OR3");

@@ -111,10 +111,13 @@ std::string control_command(Standin& standin, const std::string& raw, bool* quit
     return "ok\n";
   }
   if (cmd == "malformed") {
-    if (w.size() < 2 || w.size() > 3 || (w[1] != "shape" && w[1] != "element") ||
+    if (w.size() < 2 || w.size() > 3 || (w[1] != "shape" && w[1] != "element" && w[1] != "elements") ||
         (w.size() == 3 && !parse_int(w[2], &n)))
-      return "error: malformed shape|element [N]\n";
-    standin.malformed_next(w[1] == "shape" ? Malformed::Shape : Malformed::Element, n);
+      return "error: malformed shape|element|elements [N]\n";
+    standin.malformed_next(w[1] == "shape"     ? Malformed::Shape
+                           : w[1] == "element" ? Malformed::Element
+                                               : Malformed::Elements,
+                           n);
     return "ok\n";
   }
   if (cmd == "requests") {

@@ -9,7 +9,8 @@
 //                                                                           -> ok USERS-REACHED
 //   drop [N]                    close the connection of each of the next N requests (1)
 //   delay SECONDS [N]           hold each of the next N replies (1) for SECONDS first
-//   malformed shape|element [N] break the next N replies (1), see Malformed in standin.h
+//   malformed shape|element|elements [N]
+//                               break the next N replies (1), see Malformed in standin.h
 //   requests [FROM]             the recorded requests (those with a user's PIN, each a bounded
 //                               summary) from index FROM (0) on, one a line:
 //                               INDEX TIME REQUEST                          -> ok COUNT

@@ -111,6 +111,12 @@ Value Standin::handle(const Value& request) {
 Value malform(const Value& request, const Value& reply, Malformed kind) {
   const Value shape("malformed reply");
   if (kind == Malformed::Shape || !request.is_pair() || !request.car().is_string()) return shape;
+  if (kind == Malformed::Elements) {
+    if (!reply.is_pair() || !is_list(reply)) return shape;
+    ListBuilder zeros;
+    for (Value p = reply; p.is_pair(); p = p.cdr()) zeros.push(Value(0));
+    return zeros.finish();
+  }
   const std::string cmd = request.car().utf8();
   if (cmd == "LOGIN" && is_list(reply) && list_length(reply) >= 3)
     return list({list_ref(reply, 0), list_ref(reply, 1), list_ref(reply, 2)});

@@ -33,7 +33,9 @@ struct StandinOptions {
 // message without ':' and one of two elements before the real messages, a "GETUSERS" reply
 // without its second list, an overview element that is not a list and one whose phase is 7, a
 // room entry that is not a list. Commands without such an element get the `Shape` reply.
-enum class Malformed { Shape, Element };
+// `Elements` keeps a non-empty list reply a list of as many elements, each of them the number 0,
+// so that none has its shape; any other reply gets the `Shape` reply.
+enum class Malformed { Shape, Element, Elements };
 
 class Standin {
  public:
