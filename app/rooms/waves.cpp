@@ -374,7 +374,9 @@ void waves_values_update(const Value& room) {
   set(client_state().rooms.nibp_value, "label", nibp ? Value(pressure_text(sys, dia, mean)) : Value(""));
 
   Value p_mean = at("p1_mean"), p_dia = at("p1_dia"), p_sys = at("p1_sys");
-  set(client_state().rooms.art_value, "label", p_mean.truthy() ? Value(truncated(p_mean)) : Value(false));
+  // The arterial mean shows here only above 200, where the trace's range ends.
+  Value art_label = !p_mean.truthy() ? Value(false) : p_mean > Value(200) ? Value(truncated(p_mean)) : Value("");
+  set(client_state().rooms.art_value, "label", art_label);
   if (p_mean.truthy() && p_sys.truthy() && p_dia.truthy() && num_lt(p_dia, Value(200))) {
     set(client_state().rooms.nibp_value, "label", Value(pressure_text(p_sys, p_dia, p_mean)));
     set(client_state().rooms.nibp_value, "image", app_resource("label_art.img"));
