@@ -7,6 +7,7 @@
 #include "app/overview/overview.h"
 #include "app/overview/rows.h"
 #include "app/resources/app_resources.h"
+#include "app/shell/door.h"
 #include "app/shell/popup.h"
 #include "app/shell/room_replies.h"
 #include "app/shell/screens.h"
@@ -109,22 +110,19 @@ void draw_room_row(const Value& entry, const Value& x, const Value& y, const Val
                     list_ref(icon, 5), list_ref(icon, 6), Value(0));
 }
 
-// A row of the hand-over panel: the colleague's name, white while online.
-Value panel_row(const Value& user) {
-  return Value::procedure("transfer-user-row", 7, 7, [user](std::span<const Value> a) {
-    static const Value ascii24 = app_resource("ascii24.fnt");
-    Value name = user.car();
-    const Value flag = user.cdr().is_pair() ? user.cdr().car() : Value(false);
-    const bool online = flag.is_real() && !num_is_zero(flag);
-    glgui::draw_text_left(num_add(a[2], Value(10)), num_add(a[3], num_div(num_sub(a[5], Value(24)), Value(2))),
-                          num_sub(a[4], Value(20)), Value(24), name, ascii24, online ? White : LightSlateGray);
-    return Value::void_();
-  });
-}
-
 void report(const char* title, const std::string& text) {
   log_warning(std::string(title) + ": " + text);
   popup_request(list({Value(title), Value(text)}));
+}
+
+// Fetches the user's rooms again after they failed to load, and rebuilds the room lists with
+// them; false when they still cannot be had.
+bool load_my_rooms() {
+  Value names = door::room_names(rupi_cmd(main_ref("RupiClient"), Value("GETMYROOMS"), main_ref("Key")));
+  if (names.is_false()) return false;
+  store_set(MAIN(), Value("myRooms"), names);
+  refresh_room_lists();
+  return true;
 }
 
 }  // namespace
@@ -177,8 +175,9 @@ void room_callback(const Value& g, const Value& wgt, int, const Value&, const Va
   Value rooms = main_ref("Rooms");
   Value previous = main_ref("myRooms");
   if (!is_list(previous)) {
-    // Without the user's rooms from the server, the list sent would replace them all.
-    report("Room Subscription", "Your rooms are not loaded yet. Please try again.");
+    // Without the user's rooms from the server, the list sent would replace them all. They are
+    // fetched again instead; the tap is not applied, since the rows showed none of them as followed.
+    if (!load_my_rooms()) report("Room Subscription", "Your rooms are not loaded yet. Please try again.");
     return;
   }
   const int64_t i = row_index(g, wgt, is_list(rooms) ? list_length(rooms) : 0);
@@ -201,9 +200,10 @@ void room_callback(const Value& g, const Value& wgt, int, const Value&, const Va
 }
 
 void refresh_room_lists() {
-  Value reply = rupi_cmd(main_ref("RupiClient"), Value("GETROOMS"), main_ref("Key"));
-  if (!is_list(reply)) return;
-  store_set(MAIN(), Value("Rooms"), sort_rooms(room_entries(reply)));
+  // A reply that is not a list, or a non-empty one without a single room entry, keeps the rooms.
+  Value entries = door::room_entries(rupi_cmd(main_ref("RupiClient"), Value("GETROOMS"), main_ref("Key")));
+  if (entries.is_false()) return;
+  store_set(MAIN(), Value("Rooms"), sort_rooms(entries));
   if (client_state().screen.rooms.truthy() && client_state().widget.room_list.truthy())
     glgui_list_reset(client_state().screen.rooms, client_state().widget.room_list, build_room_list());
   if (client_state().screen.overview.truthy() && client_state().overview.numeric_list.truthy())
@@ -224,15 +224,13 @@ void transfer_button_callback(const Value& g, const Value&, int, const Value&, c
   glgui_widget_set(g, client_state().widget.transfer_button, sym("color"),
                    colour.is_real() && num_eq(colour, White) ? Blue : White);
 
+  // The users list's own rows, one per entry of "Users", with the name of each.
   Value users = main_ref("Users");
   panel_names.clear();
-  ListBuilder rows;
   for (Value u = is_list(users) ? users : Value::null(); u.is_pair(); u = u.cdr())
-    if (u.car().is_pair() && u.car().car().is_string()) {
-      panel_names.push_back(u.car().car());
-      rows.push(panel_row(u.car()));
-    }
-  glgui_widget_set(g, client_state().rooms.transfer_user_list, sym("list"), rows.finish());
+    panel_names.push_back(u.car().is_pair() && u.car().car().is_string() ? u.car().car() : Value(false));
+  const auto& user_rows = client_state().modules.build_user_list;
+  glgui_widget_set(g, client_state().rooms.transfer_user_list, sym("list"), user_rows ? user_rows() : Value::null());
   glgui_widget_set(g, client_state().rooms.transfer_user_list, sym("hidden"),
                    Value(!glgui_widget_get(g, client_state().rooms.transfer_user_list, sym("hidden")).truthy()));
   glgui_widget_set(g, client_state().rooms.transfer_user_label, sym("hidden"),
@@ -243,6 +241,7 @@ void transfer_user_list_callback(const Value& g, const Value& wgt, int type, con
   const int64_t i = row_index(g, wgt, static_cast<int64_t>(panel_names.size()));
   if (i < 0) return;
   Value name = panel_names[static_cast<size_t>(i)];
+  if (!name.is_string()) return;
   Value reply = rupi_cmd(main_ref("RupiClient"), Value("OFFERROOMS"), main_ref("Key"), name);
   transfer_button_callback(g, wgt, type, x, y);
   if (reply.is_false()) {

@@ -5,9 +5,11 @@
 //
 // A tap changes "myRooms" at once and sends the whole new list with "SETMYROOMS"; when the server
 // does not take it the user is told and the list goes back to what it was. Nothing is sent while
-// "myRooms" has never been loaded, since the list sent would replace the user's rooms on the server.
-// The hand-over panel keeps the colleagues' names together with the rows it shows, so a pick
-// offers the rooms to the colleague on the row tapped.
+// "myRooms" has never been loaded, since the list sent would replace the user's rooms on the server;
+// a tap then fetches them again ("GETMYROOMS"), so that the next tap can work.
+// The hand-over panel shows the users list's rows (modules.build_user_list) and keeps the
+// colleagues' names together with them, so a pick offers the rooms to the colleague on the row
+// tapped.
 #pragma once
 
 #include "core/value.h"
@@ -25,7 +27,7 @@ void room_callback(const Value& g, const Value& wgt, int type, const Value& x, c
 
 // The rooms screen's `update-room-lists` (the shell's update_room_lists calls it): fetches the
 // rooms ("GETROOMS") and gives the rooms screen and the overview fresh rows, scrolled to the top
-// with none selected; a failed request changes nothing.
+// with none selected; a failed request, or a reply without a single room entry, changes nothing.
 void refresh_room_lists();
 
 void transfer_button_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/messaging/users.h"
 #include "app/rooms/module.h"
 #include "app/rooms/rooms.h"
 #include "app/rooms/trends.h"
@@ -20,6 +21,8 @@ class Rooms : public Session {
   void SetUp() override {
     Session::SetUp();
     rooms_module_register();
+    // The hand-over panel shows the users list's rows.
+    client_state().modules.build_user_list = build_user_list;
   }
 
   // Logs in and stops the communication thread.

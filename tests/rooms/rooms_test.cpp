@@ -51,14 +51,49 @@ TEST_F(RoomScreen, ATapFollowsOrLeavesTheRoomAndSendsTheWholeList) {
   EXPECT_EQ(list_length(wget(client_state().screen.overview, client_state().overview.numeric_list, "list")), 3);
 }
 
-TEST_F(RoomScreen, NothingIsSentWhileTheUsersRoomsWereNeverLoaded) {
-  store_set(Value("main"), Value("myRooms"), Value(false));  // "GETMYROOMS" failed at the login
+// "GETMYROOMS" failed at the login: a tap sends no list, which would replace the user's rooms, but
+// fetches them again; once they are there the next tap works.
+TEST_F(RoomScreen, ATapWhileTheUsersRoomsWereNeverLoadedFetchesThemAndSendsNoList) {
+  store_set(Value("main"), Value("myRooms"), Value(false));
+  standin->refuse_next("GETMYROOMS");
   size_t from = request_count();
   tap_row(3);
-  EXPECT_TRUE(commands(from).empty());
+  EXPECT_EQ(commands(from), std::vector<std::string>{"GETMYROOMS"});
   EXPECT_FALSE(main_ref("myRooms").truthy());
   EXPECT_EQ(main_written("popup-text"), R"(("Room Subscription" "Your rooms are not loaded yet. Please try again."))");
+
+  // The pop-up shows and goes again after its 4 seconds.
+  event();
+  at(4.5);
+  event();
+  ASSERT_FALSE(main_ref("popup-text").truthy());
+  from = request_count();
+  tap_row(3);
+  EXPECT_EQ(commands(from), (std::vector<std::string>{"GETMYROOMS", "GETROOMS"}));
+  EXPECT_EQ(main_written("myRooms"), R"(("OR1" "OR2" "OR3"))");
+  EXPECT_FALSE(main_ref("popup-text").truthy());
+  EXPECT_EQ(list_length(wget(client_state().screen.overview, client_state().overview.numeric_list, "list")), 3)
+      << "the overview lists the rooms fetched";
   EXPECT_EQ(standin->sim().rooms_of("Amsel"), (std::vector<std::string>{"OR1", "OR2", "OR3"}));
+
+  from = request_count();
+  tap_row(3);
+  ASSERT_EQ(client_state().ui.mode, MODE_ROOMS);
+  ASSERT_FALSE(requests(from).empty());
+  EXPECT_EQ(requests(from)[0], R"(("SETMYROOMS" "4711" ("OR1" "OR2" "OR3" "OR4")))");
+  EXPECT_EQ(standin->sim().rooms_of("Amsel"), (std::vector<std::string>{"OR1", "OR2", "OR3", "OR4"}));
+}
+
+// A "GETROOMS" reply that is a list without a single room entry is no room list: the rows stay.
+TEST_F(RoomScreen, ARoomsReplyWithoutARoomEntryKeepsTheRooms) {
+  Value before = main_ref("Rooms");
+  const int64_t rows = list_length(wget(client_state().screen.rooms, client_state().widget.room_list, "list"));
+  ASSERT_GT(rows, 0);
+  standin->malformed_next(velquor::Malformed::Elements);
+  pacu_button_callback(client_state().screen.rooms, client_state().widget.pacu_button, EVENT_BUTTON1UP, Value(0),
+                       Value(0));
+  EXPECT_TRUE(main_ref("Rooms").identical(before)) << main_written("Rooms");
+  EXPECT_EQ(list_length(wget(client_state().screen.rooms, client_state().widget.room_list, "list")), rows);
 }
 
 TEST_F(RoomScreen, ARefusedChangeIsReportedAndTakenBack) {
@@ -154,6 +189,32 @@ TEST_F(RoomScreen, ThePanelHalvesTheListAndOffersTheRoomsToTheColleagueOnTheTapp
   event();
   EXPECT_FALSE(wget(client_state().screen.rooms, client_state().widget.transfer_button, "hidden").truthy());
   EXPECT_FALSE(main_ref("RoomSendTime").truthy());
+}
+
+// The panel's rows are the users list's: the own name Blue, the online colleagues White, the
+// offline ones DarkGray, each name 5 pixels in from the row's left edge.
+TEST_F(RoomScreen, ThePanelShowsTheUsersListsRows) {
+  store_set(Value("main"), Value("Users"), users({{"Amsel", 1}, {"Berg", 1}, {"Chen", 0}}));
+  transfer_button_callback(client_state().screen.rooms, client_state().widget.transfer_button, EVENT_BUTTON1UP,
+                           Value(0), Value(0));
+  redraw();
+  // The panel spans x 53 1/3 to 266 2/3; its rows run down from y 229, 40 pixels each.
+  struct Row {
+    int top;
+    Rgb colour;
+  } rows[] = {{229, channels(Blue)}, {189, channels(White)}, {149, channels(DarkGray)}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.top);
+    auto p = ws_read_pixels(54, r.top - 40, 200, 40);
+    int in_colour = 0, leftmost = 200;
+    for (size_t i = 0; i + 3 < p.size(); i += 4) {
+      const Rgb c{p[i], p[i + 1], p[i + 2]};
+      in_colour += near_rgb(c, r.colour, 12);
+      if (std::max({c[0], c[1], c[2]}) > 60) leftmost = std::min(leftmost, static_cast<int>(i / 4 % 200));
+    }
+    EXPECT_GT(in_colour, 30) << "the name in its colour";
+    EXPECT_LE(54 + leftmost, 60) << "the name begins 5 pixels in, at 58 1/3";
+  }
 }
 
 TEST_F(RoomScreen, AnAcceptedOfferRefreshesTheRoomListsAndBringsTheButtonBack) {
