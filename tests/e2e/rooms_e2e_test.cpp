@@ -2,10 +2,13 @@
 // shows its four live traces scrolling; "Trends" shows its trends; the rooms screen follows one
 // more room, which the overview then lists; "Transfer To?" offers the rooms to a colleague, and
 // the colleague's own session (an RPC client of this test, logged in with the colleague's PIN)
-// receives the offer. Runs under the port lock like every test on ports 8031 and 8032.
+// receives the offer. A server whose room entries carry further fields leaves every one of these
+// screens working. Runs under the port lock like every test on ports 8031 and 8032.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 
 #include "app/shell/site.h"
 #include "comms/rpc_client.h"
@@ -189,6 +192,99 @@ TEST(EndToEnd, WaveformsTrendsSubscriptionAndARoomOffer) {
 
   run.stop();
   EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
+}
+
+// The client's log files (scripts/run-client runs it in the source folder, which it logs to).
+std::set<std::string> client_logs() {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (const auto& f : std::filesystem::directory_iterator(std::string(TAVIMO_SOURCE_DIR) + "/log", ec))
+    out.insert(f.path().string());
+  return out;
+}
+
+TEST(EndToEnd, RoomEntriesWithFurtherFieldsLeaveTheRoomScreensWorking) {
+  VirtualDisplay xvfb;
+  const std::string display = client_display(xvfb);
+  if (display.empty()) GTEST_SKIP() << "neither Xvfb nor a display";
+  ASSERT_TRUE(ports_free(10.0)) << "ports 8031 and 8032 stay in use";
+
+  const std::string dir = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/";
+  const std::string out = dir + "rooms-fields-run-client.out";
+  const std::set<std::string> logs_before = client_logs();
+  Process run;
+  std::map<std::string, std::string> pins = start_run_client(run, display, out);
+  ASSERT_GE(pins.size(), 6u) << file_text(out);
+  const std::string pin = pins["Amsel"];  // OR1, OR2 and OR3
+  ASSERT_EQ(pin, "4711");
+  ASSERT_EQ(control("dialect room-fields on"), std::vector<std::string>{"ok"});
+  Value rooms = ask(list({Value("GETROOMS"), Value(pin)}));
+  ASSERT_TRUE(is_list(rooms) && rooms.is_pair());
+  ASSERT_EQ(list_length(rooms.car()), 4) << write(rooms.car());
+
+  ClientWindow screen(display);
+  ASSERT_TRUE(screen.open());
+  ASSERT_TRUE(screen.xtest());
+  ASSERT_TRUE(screen.find_window()) << file_text(out);
+  ASSERT_TRUE(wait_for([&] { return login_screen(screen.frame()); }, 10.0));
+  for (char c : pin) screen.tap(key_centre(c).first, key_centre(c).second);
+  ASSERT_TRUE(wait_for([&] { return overview_screen(screen.frame()); }, 5.0));
+
+  // The overview's vital signs: the heart rate of the first of the user's rooms with a patient.
+  Value overview = ask(list({Value("GETOVERVIEW"), Value(pin)}));
+  ASSERT_TRUE(is_list(overview));
+  int row = -1;
+  for (int i = 0; i < 3 && row < 0; ++i)
+    for (Value r = overview; r.is_pair(); r = r.cdr())
+      if (r.car().car().utf8() == "OR" + std::to_string(i + 1) && list_ref(r.car(), 2).cdr().car().truthy()) row = i;
+  if (row < 0) GTEST_SKIP() << "no room of OR1 to OR3 has a patient today";
+  const int row_y = 387 - 40 * row;
+  EXPECT_TRUE(wait_for([&] { return screen.frame().lit(143, row_y + 8, 37, 24) > 20; }, 6.0))
+      << "the heart rate of OR" << row + 1 << " on the overview";
+  screen.frame().save(dir + "rooms-fields-overview.ppm");
+
+  // The rooms screen lists every room, the user's first three followed.
+  screen.tap(nav(3).first, nav(3).second);
+  ASSERT_TRUE(wait_for(
+      [&] {
+        Frame f = screen.frame();
+        for (int i = 0; i < 4; ++i)
+          if (f.lit(3, 395 - 40 * i, 80, 24) <= 30) return false;
+        return f.ink(280, 390, 30, 30, 200) > 50;
+      },
+      5.0))
+      << "room names and the subscribed icon on the rooms screen";
+  screen.frame().save(dir + "rooms-fields-rooms.ppm");
+
+  // The waveform screen of the room with a patient draws its ECG.
+  screen.tap(nav(2).first, nav(2).second);
+  ASSERT_TRUE(wait_for([&] { return overview_screen(screen.frame()); }, 5.0));
+  screen.tap(100, 406 - 40 * row);
+  EXPECT_TRUE(wait_for(
+      [&] {
+        return traced(screen.frame(), 5, 396, 200, 40, {0, 255, 0}) > 60;
+      },
+      6.0))
+      << "the ECG trace";
+  screen.frame().save(dir + "rooms-fields-waves.ppm");
+
+  run.stop();
+  EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
+
+  // The client's log of this run holds no warning about the room entries.
+  std::string log;
+  for (const std::string& f : client_logs())
+    if (!logs_before.count(f)) log += file_text(f);
+  ASSERT_NE(log.find("[SYSTEM]"), std::string::npos) << "the client's log of this run";
+  int warnings = 0, room_warnings = 0;
+  std::stringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("[WARNING]", 0) == 0) {
+      ++warnings;
+      room_warnings += line.find("GETROOMS") != std::string::npos;
+    }
+  EXPECT_EQ(room_warnings, 0) << log;
+  EXPECT_LE(warnings, 2) << log;
 }
 
 }  // namespace
