@@ -174,12 +174,13 @@ std::string control_command(Standin& standin, const std::string& raw, bool* quit
   if (cmd == "dialect") {
     Dialect d = standin.sim().dialect();
     if (w.size() == 1) {
+      std::vector<std::string> on;
+      if (d.room_fields) on.push_back("room-fields on");
+      if (d.bare_offers) on.push_back("bare-offers on");
+      if (!d.answer.is_absent()) on.push_back("answer " + sexpr_write(d.answer));
       std::string out;
-      long count = 0;
-      if (d.room_fields) out += "room-fields on\n", ++count;
-      if (d.bare_offers) out += "bare-offers on\n", ++count;
-      if (!d.answer.is_absent()) out += "answer " + sexpr_write(d.answer) + "\n", ++count;
-      return out + ok(count);
+      for (const std::string& l : on) out += l + "\n";
+      return out + ok(static_cast<long>(on.size()));
     }
     if (w[1] == "answer" && w.size() >= 3) {
       if (w.size() == 3 && w[2] == "off") {
