@@ -268,14 +268,22 @@ TEST(EndToEnd, RoomEntriesWithFurtherFieldsLeaveTheRoomScreensWorking) {
       << "the ECG trace";
   screen.frame().save(dir + "rooms-fields-waves.ppm");
 
+  // Two polls of the rooms after the login's request: the client has taken the first of them.
+  EXPECT_TRUE(wait_for(
+      [&] {
+        int n = 0;
+        for (const auto& l : control("requests")) n += l.find(R"(("GETROOMS" "4711"))") != std::string::npos;
+        return n >= 3;
+      },
+      10.0, 0.2));
   run.stop();
   EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
 
-  // The client's log of this run holds no warning about the room entries.
+  // The client's log of this run (which the stand-in may share) holds no warning about the rooms.
   std::string log;
   for (const std::string& f : client_logs())
     if (!logs_before.count(f)) log += file_text(f);
-  ASSERT_NE(log.find("[SYSTEM]"), std::string::npos) << "the client's log of this run";
+  ASSERT_NE(log.find("Application Tavimo"), std::string::npos) << "the client's log of this run";
   int warnings = 0, room_warnings = 0;
   std::stringstream lines(log);
   for (std::string line; std::getline(lines, line);)
