@@ -201,9 +201,28 @@ TEST(AppImages, CaptionsShareOneBaseline) {
   EXPECT_EQ(lowest_row_of_capitals(*app_bitmap("etco2.raw"), 8), base);  // the "E"
   EXPECT_EQ(lowest_row_of_capitals(*app_bitmap("source.raw"), 6), base);
   EXPECT_EQ(lowest_row_of_capitals(*app_bitmap("message.raw"), 10), base);
+  EXPECT_EQ(lowest_row_of_capitals(*app_bitmap("alert.raw"), 33), base);  // no letter of "Alert" descends
   // The subscripts reach below the baseline.
   EXPECT_GT(lowest_row_of_capitals(*app_bitmap("spo2.raw"), 33), base + 2);
   EXPECT_GT(lowest_row_of_capitals(*app_bitmap("etco2.raw"), 39), base + 1);
+}
+
+TEST(AppImages, AlertHeaderIsAWordOfFiveLetters) {
+  // The overview's alert column is headed by the word "Alert": runs of inked columns with gaps
+  // between them, one per letter or pair of touching letters, across most of the picture's width.
+  const Bitmap& alert = *app_bitmap("alert.raw");
+  int runs = 0;
+  bool in_run = false;
+  for (int x = 0; x < alert.w; ++x) {
+    bool inked = false;
+    for (int y = 0; y < alert.h; ++y) inked |= pix(alert, x, y) > 128;
+    runs += inked && !in_run;
+    in_run = inked;
+  }
+  EXPECT_GE(runs, 3);
+  EXPECT_LE(runs, 5);
+  Box box = ink_box(alert);
+  EXPECT_GE(box.x1 - box.x0 + 1, 0.75 * alert.w);
 }
 
 TEST(AppImages, PicturesAreTheRightWayUp) {

@@ -111,25 +111,6 @@ std::vector<Picture> phase_badges(const Faces& faces) {
   return out;  // induction, maintenance, emergence, empty
 }
 
-Picture bell(int w, int h) {
-  // A bell of height h centred in a w x h picture.
-  return draw(w, h, [&](cairo_t* cr) {
-    double s = h / 14.0, cx = w / 2.0;
-    cairo_scale(cr, s, s);
-    cx /= s;
-    cairo_move_to(cr, cx - 6, 10.5);
-    cairo_curve_to(cr, cx - 4.2, 9, cx - 4.8, 6, cx - 4.5, 5);
-    cairo_curve_to(cr, cx - 4, 1.6, cx + 4, 1.6, cx + 4.5, 5);
-    cairo_curve_to(cr, cx + 4.8, 6, cx + 4.2, 9, cx + 6, 10.5);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    cairo_arc(cr, cx, 11.6, 1.9, 0, 2 * M_PI);
-    cairo_fill(cr);
-    cairo_arc(cr, cx, 1.6, 1.1, 0, 2 * M_PI);
-    cairo_fill(cr);
-  });
-}
-
 Picture speech_bubble() {
   // Body in the upper 20 rows, tail at the bottom left. The count is drawn over the body in the
   // bubble's own colour, so only the rim and the tail are solid: the interior keeps a quarter of
@@ -421,20 +402,21 @@ std::vector<Texture> app_textures(const Faces& faces, std::vector<Font>& fonts) 
   add("empty.raw", 64, 32, phases[3]);
 
   // Overview column headers: one baseline 12 rows below their common top; SpO2 and EtCO2 reach lower
-  // for their subscripts and are drawn that much lower. The alert column counts pages: a bell.
+  // for their subscripts and are drawn that much lower.
   std::vector<Picture> heads = captions(faces, true, 0.92,
                                         {{55, 14, plain("Location")},
                                          {38, 14, plain("Phase")},
                                          {21, 14, plain("HR")},
                                          {33, 17, with_sub("SpO", "2")},
-                                         {39, 16, with_sub("EtCO", "2")}},
+                                         {39, 16, with_sub("EtCO", "2")},
+                                         {33, 14, plain("Alert")}},
                                         12, 16, false);
   add("location.raw", 64, 16, heads[0]);
   add("phase.raw", 64, 16, heads[1]);
   add("hr.raw", 32, 16, heads[2]);
   add("spo2.raw", 64, 32, heads[3]);
   add("etco2.raw", 64, 16, heads[4]);
-  add("alert.raw", 64, 16, bell(33, 14));
+  add("alert.raw", 64, 16, heads[5]);
   add("popup.raw", 32, 32, speech_bubble());
 
   std::vector<Picture> labels = value_labels(faces);
