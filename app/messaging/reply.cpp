@@ -41,7 +41,7 @@ Value send(const char* command, const A&... args) {
 
 bool taken(const Value& reply) { return reply.truthy(); }
 
-void tell_not_sent() { popup_request(list({Value(not_sent_title), Value(not_sent_text)}), 2); }
+void tell_not_sent() { popup_notice(list({Value(not_sent_title), Value(not_sent_text)}), 2); }
 
 void chat_reply(const Value& text) {
   Value receiver = main_ref("ChatReceiver");

@@ -30,7 +30,7 @@ Value callback(const char* name, void (*f)(const Value&, const Value&, int, cons
 
 void refuse(const char* title, const std::string& text) {
   log_warning(std::string(title) + ": " + text);
-  popup_request(list({Value(title), Value(text)}));
+  popup_notice(list({Value(title), Value(text)}));
 }
 
 void menu_navigation_hidden(bool hidden) {

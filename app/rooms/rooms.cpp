@@ -112,7 +112,7 @@ void draw_room_row(const Value& entry, const Value& x, const Value& y, const Val
 
 void report(const char* title, const std::string& text) {
   log_warning(std::string(title) + ": " + text);
-  popup_request(list({Value(title), Value(text)}));
+  popup_notice(list({Value(title), Value(text)}));
 }
 
 // Fetches the user's rooms again after they failed to load, and rebuilds the room lists with

@@ -33,6 +33,7 @@ struct Waiting {
   Value request;
   int rank;
   uint64_t seq;
+  bool notice;
 };
 
 struct PopupState {
@@ -44,6 +45,9 @@ struct PopupState {
   double taken_stamp = -1.0;
   // When the visible pop-up was shown; 0.0 at start, so the widgets, created visible, go at once.
   double shown_at = 0.0;
+  // Whether the visible pop-up reports one of the client's own failures: a tap leaves the user
+  // where they are.
+  bool shown_notice = false;
 };
 
 PopupState& state() {
@@ -51,7 +55,7 @@ PopupState& state() {
   return s;
 }
 
-void enqueue(const Value& request, int rank) {
+void enqueue(const Value& request, int rank, bool notice = false) {
   PopupState& s = state();
   if (s.waiting.size() >= popup_queue_limit) {
     // The oldest of the lowest rank makes room.
@@ -60,7 +64,7 @@ void enqueue(const Value& request, int rank) {
     });
     s.waiting.erase(victim);
   }
-  s.waiting.push_back({request, rank, ++s.seq});
+  s.waiting.push_back({request, rank, ++s.seq, notice});
 }
 
 // Queues what was stored under "popup-text" since it was last looked at.
@@ -86,7 +90,7 @@ void set_all_hidden(bool h) {
     glgui_widget_set(client_state().screen.popup, *id, sym("hidden"), Value(h));
 }
 
-void show(const Value& request) {
+void show(const Value& request, bool notice) {
   set_all_hidden(false);
   glgui_widget_set(client_state().screen.popup, client_state().shell.popup_timer, sym("w"),
                    glgui_widget_get(client_state().screen.popup, client_state().shell.popup_text, sym("w")));
@@ -99,6 +103,28 @@ void show(const Value& request) {
     glgui_widget_set(client_state().screen.popup, client_state().shell.popup_text, sym("label"), request);
   }
   state().shown_at = sys::now;
+  state().shown_notice = notice;
+}
+
+// Whether the screen shown holds an edit that leaving it would abandon: the phonebook editor, or a
+// chat whose keyboard line holds typed text.
+bool edit_open() {
+  const ScreenState& ui = client_state().ui;
+  if (ui.mode == MODE_PHONEBOOK && ui.phonebook_editor_shown.truthy()) return true;
+  if (ui.mode != MODE_CHAT || !client_state().screen.messaging_keyboard.truthy() ||
+      !client_state().widget.message_string.truthy())
+    return false;
+  Value typed =
+      glgui_widget_get(client_state().screen.messaging_keyboard, client_state().widget.message_string, sym("label"));
+  return typed.is_string() && !typed.str().empty();
+}
+
+void store_request(const Value& request, int rank, bool notice) {
+  store_set(Value(MAIN), Value(KEY), request);
+  PopupState& s = state();
+  s.taken = store_ref(Value(MAIN), Value(KEY));
+  s.taken_stamp = store_timestamp(Value(MAIN), Value(KEY));
+  if (request.truthy()) enqueue(request, rank, notice);
 }
 
 }  // namespace
@@ -138,7 +164,7 @@ void show_popup() {
   PopupState& s = state();
   s.taken = request;
   s.taken_stamp = store_timestamp(Value(MAIN), Value(KEY));
-  show(request);
+  show(request, false);
 }
 
 void hide_popup() {
@@ -149,23 +175,26 @@ void hide_popup() {
 }
 
 void hide_popup_click(const Value&, const Value&, int, const Value&, const Value&) {
+  const bool notice = state().shown_notice;
   hide_popup();
   if (client_state().session.no_connection) sys::exit_process(EX_UNAVAILABLE);
+  if (notice || edit_open()) return;
   if (client_state().ui.mode == MODE_CHAT && client_state().modules.leave_chat) client_state().modules.leave_chat();
-  if (client_state().screen.menu.truthy())
+  if (client_state().screen.menu.truthy()) {
     glgui_widget_set(client_state().screen.menu, client_state().shell.navigation_bar, sym("value"),
                      Value(MODE_MESSAGING));
+    // The messaging screen has the menu bar, whatever screen hid it.
+    for (const Value* id : {&client_state().shell.navigation_bar, &client_state().shell.message_number,
+                            &client_state().shell.reminder_number})
+      glgui_widget_set(client_state().screen.menu, *id, sym("hidden"), Value(false));
+  }
   log_remote(Value("Screen: Messaging"));
   client_state().ui.mode = MODE_MESSAGING;
 }
 
-void popup_request(const Value& request, int rank) {
-  store_set(Value(MAIN), Value(KEY), request);
-  PopupState& s = state();
-  s.taken = store_ref(Value(MAIN), Value(KEY));
-  s.taken_stamp = store_timestamp(Value(MAIN), Value(KEY));
-  if (request.truthy()) enqueue(request, rank);
-}
+void popup_request(const Value& request, int rank) { store_request(request, rank, false); }
+
+void popup_notice(const Value& request, int rank) { store_request(request, rank, true); }
 
 void popup_event() {
   PopupState& s = state();
@@ -176,8 +205,9 @@ void popup_event() {
       return a.rank != b.rank ? a.rank < b.rank : a.seq < b.seq;
     });
     Value request = next->request;
+    const bool notice = next->notice;
     s.waiting.erase(next);
-    show(request);
+    show(request, notice);
     return;
   }
   double age = sys::now - s.shown_at;

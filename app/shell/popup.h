@@ -30,13 +30,18 @@ void show_popup();
 // Hides the pop-up and withdraws its request ("popup-text" := false). Waiting requests stay.
 void hide_popup();
 // The box's callback: hides the pop-up, then ends the program in the no-connection state, or
-// else switches to the messaging screen (mode 0, navigation bar on its first button) and queues
-// "Screen: Messaging".
+// else switches to the messaging screen (mode 0, navigation bar on its first button, the menu
+// bar and its badges shown) and queues "Screen: Messaging". A notice (popup_notice), and any
+// pop-up tapped while the screen holds an open edit (the phonebook editor, a chat with typed
+// text), is only dismissed: the user stays where they are.
 void hide_popup_click(const Value& g, const Value& id, int type, const Value& x, const Value& y);
 
 // Stores the request under "popup-text" and queues it with its rank (the priority of the message
 // it tells about). Safe from the communication thread.
 void popup_request(const Value& request, int rank = 1);
+// The same for a pop-up that reports one of the client's own failures (a refused save, a send
+// without an answer): a tap on it only dismisses it.
+void popup_notice(const Value& request, int rank = 1);
 
 // The pop-up's share of every event: takes up a new request from "popup-text"; while the pop-up
 // is hidden shows the first waiting request; while it is shown sets the timer bar to

@@ -185,6 +185,80 @@ TEST_F(Popup, TapOpensTheMessagesEvenWhenShown) {
   EXPECT_EQ(screen_lines().size(), 2u);
 }
 
+// A pop-up that reports one of the client's own failures is dismissed where the user is; the
+// pop-ups of new messages keep their way to the messaging screen, from the same screen.
+TEST_F(Popup, TapOnANoticeOnlyDismissesIt) {
+  client_state().ui.mode = MODE_REMINDER_SETUP;
+  client_state().screen.reminder_setup = make_glgui();
+  client_state().screen.messaging = make_glgui();
+  popup_notice(request("Reminder", "Please choose a task."));
+  event();
+  ASSERT_TRUE(popup_shown());
+  tap(160, 300);
+  EXPECT_FALSE(popup_shown());
+  EXPECT_EQ(client_state().ui.mode, MODE_REMINDER_SETUP);
+  EXPECT_TRUE(screen_lines().empty());
+
+  popup_request(request("Amsel send:", "hi"));
+  event();
+  ASSERT_TRUE(popup_shown());
+  tap(160, 300);
+  EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING);
+  EXPECT_EQ(screen_lines(), std::vector<std::string>{"Screen: Messaging"});
+}
+
+// After a tap on a new message's pop-up the user is never on a screen without a way on: an open
+// edit keeps the user where they are, and the messaging screen comes with its menu bar and badges.
+TEST_F(Popup, TapLeavesNoUserStranded) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool editor;
+    const char* typed;
+    int mode_after;
+  } cases[] = {
+      {"phonebook editor", MODE_PHONEBOOK, true, "", MODE_PHONEBOOK},
+      {"chat with typed text", MODE_CHAT, false, "On my way", MODE_CHAT},
+      {"chat without typed text", MODE_CHAT, false, "", MODE_MESSAGING},
+      {"phonebook list", MODE_PHONEBOOK, false, "", MODE_MESSAGING},
+  };
+  client_state().screen.messaging = make_glgui();
+  client_state().screen.phonebook = make_glgui();
+  client_state().screen.phonebook_editor = make_glgui();
+  client_state().screen.chat = make_glgui();
+  client_state().screen.messaging_keyboard = make_glgui();
+  client_state().widget.message_string = glgui_label(client_state().screen.messaging_keyboard, Value(0), Value(0),
+                                                     Value(100), Value(20), Value(""), Value(false), Value(0));
+  const Value menu_ids[] = {client_state().shell.navigation_bar, client_state().shell.message_number,
+                            client_state().shell.reminder_number};
+  double t = 1.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The screens that hide the menu bar have hidden it.
+    client_state().ui.mode = c.mode;
+    client_state().ui.phonebook_editor_shown = Value(c.editor);
+    const bool menu_hidden = c.editor || c.mode == MODE_CHAT;
+    for (const Value& id : menu_ids)
+      glgui_widget_set(client_state().screen.menu, id, sym("hidden"), Value(menu_hidden));
+    glgui_widget_set(client_state().screen.messaging_keyboard, client_state().widget.message_string, sym("label"),
+                     Value(c.typed));
+    at(t += 5.0);
+    popup_request(request("Amsel send:", "hi"));
+    event();
+    ASSERT_TRUE(popup_shown());
+    tap(160, 300);
+    EXPECT_FALSE(popup_shown());
+    EXPECT_EQ(client_state().ui.mode, c.mode_after);
+    EXPECT_EQ(client_state().ui.phonebook_editor_shown.truthy(), c.editor) << "the editor stays open";
+    EXPECT_EQ(display(glgui_widget_get(client_state().screen.messaging_keyboard, client_state().widget.message_string,
+                                       sym("label"))),
+              c.typed);
+    if (c.mode_after == MODE_MESSAGING) {
+      for (const Value& id : menu_ids) EXPECT_FALSE(menu_get(id, "hidden").truthy());
+    }
+  }
+}
+
 TEST_F(Popup, SwitchingScreensHidesAndWithdraws) {
   client_state().ui.mode = MODE_OVERVIEW;
   client_state().screen.overview = make_glgui();
