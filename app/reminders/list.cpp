@@ -82,8 +82,7 @@ void edit_record(const Value& record) {
     return;
   }
   Value rooms = main_ref("myRooms"), tasks = main_ref("task-names");
-  refresh_reminder_room_list();
-  client_state().ui.reminder_room_list_pos = static_cast<int>(find_list_pos(rooms, list_ref(record, 0)).to_int());
+  refresh_reminder_room_list(static_cast<int>(find_list_pos(rooms, list_ref(record, 0)).to_int()));
   client_state().ui.reminder_task_list_pos = static_cast<int>(find_list_pos(tasks, list_ref(record, 1)).to_int());
   const Value& g = client_state().screen.reminder_setup;
   const Value& when = list_ref(record, 2);

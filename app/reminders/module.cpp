@@ -12,6 +12,7 @@ void reminders_module_register() {
   client_state().modules.init_gui_phonebook = init_gui_phonebook;
   client_state().modules.init_gui_phonebook_editor = init_gui_phonebook_editor;
   client_state().modules.build_reminder_list = build_reminder_list;
+  client_state().modules.reset_reminder_room_list = reset_reminder_room_list;
 }
 
 }  // namespace tavimo

@@ -7,11 +7,13 @@
 
 #include "app/reminders/reminders.h"
 #include "app/shell/comm.h"
+#include "app/shell/door.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "colour/colour.h"
 #include "comms/rpc_client.h"
+#include "comms/rpc_tcp.h"
 #include "core/list.h"
 #include "core/number.h"
 #include "core/numtext.h"
@@ -36,6 +38,28 @@ int listed_number(const Value& texts, int64_t i) {
   if (!is_list(texts) || i < 0 || i >= list_length(texts)) return -1;
   const Value& t = list_ref(texts, i);
   return t.is_string() ? std::stoi(t.utf8()) : -1;
+}
+
+// Whether `now` is the reminder `opened` as the server moved it on after it fell due: the same
+// room, task and repeat, its time later by a whole number of repeats.
+bool moved_on(const Value& opened, const Value& now) {
+  if (!is_list(now) || list_length(now) != 3 || !equal(list_ref(now, 0), list_ref(opened, 0)) ||
+      !equal(list_ref(now, 1), list_ref(opened, 1)))
+    return false;
+  const Value& was = list_ref(opened, 2);
+  const Value& is = list_ref(now, 2);
+  if (!valid_time(was) || !valid_time(is) || !num_eq(list_ref(was, 1), list_ref(is, 1))) return false;
+  const double step = list_ref(was, 1).to_double() * 60.0;
+  if (step <= 0) return false;
+  const double steps = (is.car().to_double() - was.car().to_double()) / step;
+  return steps >= 0.5 && std::fabs(steps - std::round(steps)) * step < 1.0;
+}
+
+// Whether the exchange that answered `reply` failed (no answer in time, a lost connection): a
+// failure drops the handle's connection, while a server's own false answer keeps it.
+bool exchange_failed(const Value& client, const Value& reply) {
+  if (reply.truthy()) return false;
+  return !client.is_table() || !tcp::open_p(table_ref(client, Value("CmdPort"), Value(false)));
 }
 
 // The wheel's value as an index, or -1.
@@ -108,9 +132,8 @@ void reminder_add_button_callback(const Value& g, const Value&, int, const Value
   glgui_widget_set(s, client_state().reminders.hour, sym("value"), Value(step > 11 ? (t.tm_hour + 1) % 24 : t.tm_hour));
   glgui_widget_set(s, client_state().reminders.minute, sym("value"), Value(step > 11 ? 0 : step));
   glgui_widget_set(s, client_state().reminders.repeat, sym("value"), Value(0));
-  client_state().ui.reminder_room_list_pos = 0;
   client_state().ui.reminder_task_list_pos = 0;
-  refresh_reminder_room_list();
+  refresh_reminder_room_list(0);
   glgui_widget_set(g, client_state().widget.reminder_list, sym("current"), Value(-1));
   client_state().reminders.reminder_editing = Value(false);
   time_change_button_callback(s, Value(false), 0, Value(0), Value(0));
@@ -121,9 +144,11 @@ void reminder_add_button_callback(const Value& g, const Value&, int, const Value
 }
 
 Value reminder_save_helper(const Value& g) {
-  Value rooms = main_ref("myRooms"), tasks = main_ref("task-names");
-  const int64_t rp = client_state().ui.reminder_room_list_pos, tp = client_state().ui.reminder_task_list_pos;
-  if (!is_list(rooms) || rp < 0 || rp >= list_length(rooms)) {
+  // The room of the row that is lit, which must still be one of the user's rooms.
+  const Value room = reminder_lit_room();
+  Value tasks = main_ref("task-names");
+  const int64_t tp = client_state().ui.reminder_task_list_pos;
+  if (!room.truthy() || !member(main_ref("myRooms"), room)) {
     reminders::refuse("Reminder", "Please choose one of your rooms.");
     return Value(false);
   }
@@ -153,7 +178,7 @@ Value reminder_save_helper(const Value& g) {
       }
     when = Value(phase);
   }
-  Value record = list({list_ref(rooms, rp), list_ref(tasks, tp), when});
+  Value record = list({room, list_ref(tasks, tp), when});
   std::string problem = reminder_problem(record);
   if (!problem.empty()) {
     reminders::refuse("Reminder", "This reminder cannot be saved: " + problem);
@@ -163,19 +188,28 @@ Value reminder_save_helper(const Value& g) {
 }
 
 void reminder_save_button_callback(const Value& g, const Value&, int, const Value&, const Value&) {
+  const Value client = main_ref("RupiClient");
   Value stored = main_ref("Reminders");
   if (!is_list(stored)) {
-    // Sending a list made without the user's reminders would replace them all on the server.
-    reminders::refuse("Reminder", "Your reminders are not loaded yet. Please try again.");
-    return;
+    // Sending a list made without the user's reminders would replace them all on the server: the
+    // list is fetched first.
+    stored = door::reminders(rupi_cmd(client, Value("GETREMINDERS"), main_ref("Key")));
+    if (!is_list(stored)) {
+      reminders::refuse("Reminder", "Your reminders are not loaded yet. Please try again.");
+      return;
+    }
+    reminders::store_main("Reminders", stored);
   }
   Value record = reminder_save_helper(g);
   if (record.is_false()) return;
   std::vector<Value> next = list_to_vector(stored);
+  const Value opened = client_state().reminders.reminder_editing;
   auto it = next.end();
-  if (client_state().reminders.reminder_editing.truthy())
-    it = std::find_if(next.begin(), next.end(),
-                      [](const Value& r) { return equal(r, client_state().reminders.reminder_editing); });
+  if (opened.truthy()) {
+    it = std::find_if(next.begin(), next.end(), [&](const Value& r) { return equal(r, opened); });
+    if (it == next.end())
+      it = std::find_if(next.begin(), next.end(), [&](const Value& r) { return moved_on(opened, r); });
+  }
   if (it != next.end())
     *it = record;
   else  // a new reminder, or one that left the list while it was being edited
@@ -187,7 +221,15 @@ void reminder_save_button_callback(const Value& g, const Value&, int, const Valu
   if (client_state().screen.reminder.truthy())
     glgui_widget_set(client_state().screen.reminder, client_state().widget.reminder_list, sym("list"),
                      build_reminder_list());
-  rupi_cmd(main_ref("RupiClient"), Value("UPDATEREMINDERS"), main_ref("Key"), main_ref("Reminders"));
+  const Value reply = rupi_cmd(client, Value("UPDATEREMINDERS"), main_ref("Key"), main_ref("Reminders"));
+  if (exchange_failed(client, reply)) {
+    // The server may or may not hold it: the set-up screen keeps it, and a second save replaces
+    // it rather than adding it twice.
+    client_state().reminders.reminder_editing = record;
+    reminders::refuse("Reminder",
+                      "No answer from the Velquor; the reminder may not have been saved. Please save it again.");
+    return;
+  }
   log_remote(Value("Screen: Reminder"));
   client_state().ui.mode = MODE_REMINDER;
 }

@@ -29,9 +29,14 @@ std::string reminder_time_text(const Value& seconds);
 void init_gui_reminder_setup();
 Value build_reminder_room_list();
 Value build_reminder_task_list();
-// New room rows from the "myRooms" of now. Every entry to the set-up screen runs it, so that the
-// rows and the room a save takes from "myRooms" are the same list.
-void refresh_reminder_room_list();
+// New room rows from the "myRooms" of now, with row `lit` lit (-1: none) and scrolled into view.
+// Every entry to the set-up screen runs it; a save takes the lit row's room.
+void refresh_reminder_room_list(int lit);
+// The same when the room lists change under an open set-up screen: the room that was lit stays
+// lit where it now stands, and none is lit when it is no longer one of "myRooms".
+void reset_reminder_room_list();
+// The room of the lit row, or false when no row is lit.
+Value reminder_lit_room();
 void reminder_room_list_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y);
 void reminder_task_list_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y);
 void time_change_button_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y);

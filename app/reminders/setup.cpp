@@ -3,6 +3,7 @@
 // hour wheel's value is white in time mode, and the selected phase's button is white.
 #include "app/reminders/reminders.h"
 #include "app/resources/app_resources.h"
+#include "app/shell/comm.h"
 #include "app/shell/settings.h"
 #include "colour/colour.h"
 #include "core/list.h"
@@ -64,10 +65,31 @@ Value build_reminder_task_list() {
                    &client_state().ui.reminder_task_list_pos);
 }
 
-void refresh_reminder_room_list() {
-  if (client_state().screen.reminder_setup.truthy() && client_state().reminders.reminder_room_list.truthy())
-    glgui_widget_set(client_state().screen.reminder_setup, client_state().reminders.reminder_room_list, sym("list"),
-                     build_reminder_room_list());
+void refresh_reminder_room_list(int lit) {
+  const Value rooms = main_ref("myRooms");
+  client_state().reminders.reminder_room_names = is_list(rooms) ? rooms : Value::null();
+  client_state().ui.reminder_room_list_pos = lit;
+  const Value& g = client_state().screen.reminder_setup;
+  const Value& id = client_state().reminders.reminder_room_list;
+  if (!g.truthy() || !id.truthy()) return;
+  glgui_list_reset(g, id, build_reminder_room_list());
+  // The rows start at the top; a lit row below the last one shown becomes the last one shown.
+  const Value h = glgui_widget_get(g, id, sym("h")), dh = glgui_widget_get(g, id, sym("dh"));
+  const int shown =
+      h.is_real() && dh.is_real() && num_gt(dh, Value(0)) ? static_cast<int>(fix(num_div(h, dh)).to_int()) : 1;
+  if (lit >= shown) glgui_widget_set(g, id, sym("offset"), Value(lit - shown + 1));
+}
+
+void reset_reminder_room_list() {
+  const Value lit = reminder_lit_room();
+  const Value at = lit.truthy() ? find_list_pos(main_ref("myRooms"), lit) : Value(false);
+  refresh_reminder_room_list(at.is_fixnum() ? static_cast<int>(at.as_fixnum()) : -1);
+}
+
+Value reminder_lit_room() {
+  const Value& names = client_state().reminders.reminder_room_names;
+  const int pos = client_state().ui.reminder_room_list_pos;
+  return is_list(names) && pos >= 0 && pos < list_length(names) ? list_ref(names, pos) : Value(false);
 }
 
 void init_gui_reminder_setup() {

@@ -208,6 +208,7 @@ void refresh_room_lists() {
     glgui_list_reset(client_state().screen.rooms, client_state().widget.room_list, build_room_list());
   if (client_state().screen.overview.truthy() && client_state().overview.numeric_list.truthy())
     glgui_list_reset(client_state().screen.overview, client_state().overview.numeric_list, build_numeric_list());
+  if (client_state().modules.reset_reminder_room_list) client_state().modules.reset_reminder_room_list();
 }
 
 void transfer_button_callback(const Value& g, const Value&, int, const Value&, const Value&) {

@@ -107,11 +107,12 @@ struct RoomsWidgets {
 };
 
 // Widget ids of the reminder set-up (screen.reminder_setup): the room and task lists, the three
-// wheels, the repeat line and the phase buttons (a list); and the reminder opened for editing
-// (false: the set-up screen composes a new one).
+// wheels, the repeat line and the phase buttons (a list); the room names the room rows show; and
+// the reminder opened for editing (false: the set-up screen composes a new one).
 struct ReminderWidgets {
   Value reminder_room_list{false}, reminder_task_list{false}, hour{false}, minute{false}, repeat{false},
       repeat_line{false}, phase_selector;
+  Value reminder_room_names;
   Value reminder_editing{false};
 };
 
@@ -226,6 +227,10 @@ struct ScreenModules {
   // The rooms screen's refresh of every room list. Without it the shell's own refresh runs
   // (update_room_lists in app/shell/room_replies.h), which renews "Rooms" and the overview's rows.
   Builder update_room_lists;
+
+  // New room rows of the reminder set-up from the "myRooms" of now, the lit room kept lit and
+  // scrolled into view; every refresh of the room lists runs it.
+  Builder reset_reminder_room_list;
 };
 
 struct ClientState {

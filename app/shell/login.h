@@ -22,7 +22,8 @@ namespace tavimo {
 void login_attempt();
 
 // Stores what a "LOGIN" reply holds, through the door: "UserName", "LastUpdateTime",
-// "AlertMessages", "Reminders" and, for a reply of five elements, "ChatMessages". Answers false,
+// "AlertMessages", "Reminders" (false, not loaded, when the reply's reminders are not a list of
+// reminder records) and, for a reply of five elements, "ChatMessages". Answers false,
 // storing nothing, for a reply that is not a list of the user's name, a finite update time and
 // the lists.
 bool login_take(const Value& reply);

@@ -62,6 +62,7 @@ void update_room_lists() {
   if (!entries.is_pair()) return;
   store_set(MAIN(), Value("Rooms"), sort_rooms(entries));
   overview_rows_reset();
+  if (client_state().modules.reset_reminder_room_list) client_state().modules.reset_reminder_room_list();
 }
 
 }  // namespace tavimo

@@ -23,7 +23,8 @@ Value room_names(const Value& reply);
 
 // Fetches the room list again ("GETROOMS" through "RupiClient") and, when the reply is a list,
 // stores its filtered entries as "Rooms" and gives the overview's list fresh rows
-// (overview_rows_reset), scrolled to the top with none selected. The rooms screen, when the
+// (overview_rows_reset), scrolled to the top with none selected, and the reminder set-up fresh
+// room rows (modules.reset_reminder_room_list). The rooms screen, when the
 // program has one, does this with its own lists (modules.update_room_lists) instead.
 void update_room_lists();
 

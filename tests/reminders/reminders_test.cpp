@@ -2,6 +2,8 @@
 // deleting, taps that act on the record their row shows while the list changes underneath,
 // records that cannot be edited or saved, and the next occurrence of a time of day across the
 // daylight-saving changes of Europe/Berlin.
+#include "app/shell/login.h"
+#include "app/shell/room_replies.h"
 #include "gui/buttons/list.h"
 #include "reminders_fixture.h"
 
@@ -169,15 +171,123 @@ TEST_F(ReminderScreens, TheRoomRowsShowTheRoomsASaveTakes) {
   EXPECT_EQ(write(list_ref(list_ref(main_ref("Reminders"), 0), 0)), R"("OR4")");
 }
 
-TEST_F(ReminderScreens, NoListIsSentBeforeOneWasLoaded) {
+// A save without a loaded list fetches the server's list first, so that the new reminder joins
+// it; when the fetch fails too, nothing is sent.
+TEST_F(ReminderScreens, ASaveWithoutALoadedListFetchesItFirst) {
   add_reminder();
   set_main("Reminders", Value(false));
+  standin->drop_next(1);
   size_t from = request_count();
   save_reminder();
-  EXPECT_TRUE(commands(from).empty());
+  EXPECT_EQ(commands(from), (std::vector<std::string>{"GETREMINDERS"}));
   EXPECT_FALSE(main_ref("Reminders").truthy());
   EXPECT_EQ(main_written("popup-text"), R"(("Reminder" "Your reminders are not loaded yet. Please try again."))");
   EXPECT_EQ(client_state().ui.mode, MODE_REMINDER_SETUP);
+
+  from = request_count();
+  save_reminder();
+  Value added = rec("OR1", "Check Room", at_time(T0 + 300.0, 0));
+  ASSERT_EQ(commands(from), (std::vector<std::string>{"GETREMINDERS", "UPDATEREMINDERS"}));
+  EXPECT_EQ(requests(from).back(), sent(list({added, abg(), phase3()})));
+  EXPECT_EQ(client_state().ui.mode, MODE_REMINDER);
+}
+
+// Reminders in a "LOGIN" reply that are not a list of reminder records are not loaded: the next
+// save sends the server's whole list with the new reminder, never the new reminder alone.
+TEST_F(ReminderScreens, ALoginWithMalformedRemindersLoadsNone) {
+  ASSERT_TRUE(login_take(list({Value("Amsel"), Value(100), Value::null(), Value("no reminders"), Value::null()})));
+  EXPECT_FALSE(main_ref("Reminders").truthy());
+  add_reminder();
+  size_t from = request_count();
+  save_reminder();
+  Value added = rec("OR1", "Check Room", at_time(T0 + 300.0, 0));
+  ASSERT_EQ(commands(from), (std::vector<std::string>{"GETREMINDERS", "UPDATEREMINDERS"}));
+  EXPECT_EQ(requests(from).back(), sent(list({added, abg(), phase3()})));
+}
+
+// The server moves a repeating reminder on by its repeat when it falls due. An edit opened before
+// the move replaces the moved reminder instead of adding a second one.
+TEST_F(ReminderScreens, AnEditOfARepeatingReminderTheServerMovedOnReplacesIt) {
+  const Value every30 = rec("OR3", "Meeting", at_time(T0 + 600.0, 30));
+  set_main("Reminders", list({every30, abg()}));
+  glgui_list_reset(client_state().screen.reminder, client_state().widget.reminder_list, build_reminder_list());
+  edit_reminder(0);
+  ASSERT_EQ(client_state().ui.mode, MODE_REMINDER_SETUP);
+  // It fell due twice meanwhile, and the server moved it on by two repeats.
+  set_main("Reminders", list({abg(), rec("OR3", "Meeting", at_time(T0 + 600.0 + 2 * 1800.0, 30))}));
+  tap(240, 329);  // "Meeting" stays; the task list is tapped as a user would
+  size_t from = request_count();
+  save_reminder();
+  Value edited = rec("OR3", "Meeting", at_time(T0 + 600.0, 30));  // 09:10, still to come
+  EXPECT_EQ(requests(from), (std::vector<std::string>{sent(list({abg(), edited}))}));
+
+  // A reminder of the same room and task whose time is not a whole number of repeats on is
+  // another reminder: the edit is added.
+  set_main("Reminders", list({every30}));
+  glgui_list_reset(client_state().screen.reminder, client_state().widget.reminder_list, build_reminder_list());
+  edit_reminder(0);
+  const Value other = rec("OR3", "Meeting", at_time(T0 + 600.0 + 900.0, 30));
+  set_main("Reminders", list({other}));
+  from = request_count();
+  save_reminder();
+  EXPECT_EQ(requests(from), (std::vector<std::string>{sent(list({edited, other}))}));
+}
+
+// An "UPDATEREMINDERS" without an answer keeps the reminder on the set-up screen and says it may
+// not have been saved; saving again sends it once.
+TEST_F(ReminderScreens, AReminderWhoseSaveGotNoAnswerIsKeptAndSaidSo) {
+  add_reminder();
+  tap_room(2);  // OR3
+  standin->drop_next(1);
+  size_t from = request_count();
+  save_reminder();
+  Value added = rec("OR3", "Check Room", at_time(T0 + 300.0, 0));
+  EXPECT_EQ(commands(from), (std::vector<std::string>{"UPDATEREMINDERS"}));
+  EXPECT_EQ(
+      main_written("popup-text"),
+      R"(("Reminder" "No answer from the Velquor; the reminder may not have been saved. Please save it again."))");
+  EXPECT_EQ(client_state().ui.mode, MODE_REMINDER_SETUP);
+  EXPECT_EQ(main_written("Reminders"), write(list({added, abg(), phase3()})));
+
+  from = request_count();
+  save_reminder();
+  EXPECT_EQ(requests(from), (std::vector<std::string>{sent(list({added, abg(), phase3()}))}));
+  EXPECT_EQ(client_state().ui.mode, MODE_REMINDER);
+
+  // A server that answers false has the exchange all the same: the save is done.
+  add_reminder();
+  standin->refuse_next("UPDATEREMINDERS");
+  save_reminder();
+  EXPECT_EQ(client_state().ui.mode, MODE_REMINDER);
+}
+
+// When the room lists change under an open set-up screen its rows follow "myRooms"; the room that
+// was lit stays lit and in view, and a save takes it.
+TEST_F(ReminderScreens, TheSetUpKeepsItsLitRoomWhenTheRoomListsChange) {
+  add_reminder();
+  tap_room(2);  // OR3
+  set_main("myRooms", list({Value("OR0"), Value("OR1"), Value("OR2"), Value("OR3"), Value("OR4")}));
+  update_room_lists();
+  const Value& g = client_state().screen.reminder_setup;
+  const Value& rooms = client_state().reminders.reminder_room_list;
+  EXPECT_EQ(list_length(wget(g, rooms, "list")), 5);
+  EXPECT_EQ(client_state().ui.reminder_room_list_pos, 3);
+  EXPECT_EQ(wget(g, rooms, "offset").to_int(), 1) << "rows 1 to 3 shown";
+  size_t from = request_count();
+  save_reminder();
+  ASSERT_EQ(commands(from), (std::vector<std::string>{"UPDATEREMINDERS"}));
+  EXPECT_EQ(write(list_ref(list_ref(main_ref("Reminders"), 0), 0)), R"("OR3")");
+
+  // A lit room that left "myRooms" leaves none lit: the save asks for a room.
+  add_reminder();
+  tap_room(2);  // OR2
+  set_main("myRooms", list({Value("OR1"), Value("OR3")}));
+  update_room_lists();
+  EXPECT_EQ(client_state().ui.reminder_room_list_pos, -1);
+  from = request_count();
+  save_reminder();
+  EXPECT_TRUE(commands(from).empty());
+  EXPECT_EQ(main_written("popup-text"), R"(("Reminder" "Please choose one of your rooms."))");
 }
 
 TEST_F(ReminderScreens, AddProposesTheNextFiveMinuteStep) {
