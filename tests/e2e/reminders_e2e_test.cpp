@@ -49,6 +49,23 @@ std::vector<std::string> requests(const std::string& prefix) {
   return out;
 }
 
+// The index of each recorded request that begins with `prefix`, from index `from` on.
+std::vector<long> request_indices(const std::string& prefix, long from = 0) {
+  std::vector<long> out;
+  for (const std::string& l : control("requests " + std::to_string(from))) {
+    size_t at = l.find(" (");
+    if (at != std::string::npos && l.compare(at + 1, prefix.size(), prefix) == 0)
+      out.push_back(std::strtol(l.c_str(), nullptr, 10));
+  }
+  return out;
+}
+
+// The number of requests recorded so far.
+long request_total() {
+  std::vector<std::string> lines = control("requests");
+  return lines.empty() || lines.back().rfind("ok ", 0) != 0 ? -1 : std::strtol(lines.back().c_str() + 3, nullptr, 10);
+}
+
 // The nav bar's button i (0 Messaging, 1 Phonebook, 2 Overview, 3 Rooms, 4 Reminders).
 std::pair<int, int> nav(int i) { return {static_cast<int>(1 + (i + 0.5) * 319 / 5), 30}; }
 
@@ -77,6 +94,12 @@ bool reminder_list_screen(const Frame& f) { return selected(f, 4) && f.count(152
 bool reminder_setup_screen(const Frame& f) { return selected(f, 4) && two_buttons(f); }
 // The phonebook editor hides the nav bar: black between its "Cancel" and "Save" at the bottom.
 bool phonebook_editor_screen(const Frame& f) { return f.count(152, 5, 16, 25, {0, 0, 0}, 8) > 350; }
+// The phonebook editor: its "Cancel" and "Save" at the bottom, where the nav bar is elsewhere, and
+// the dark grey keys of its keypad above them.
+bool editor_buttons(const Frame& f) {
+  return phonebook_editor_screen(f) && f.ink(20, 8, 110, 20) > 30 && f.ink(190, 8, 110, 20) > 30 &&
+         f.count(0, 40, 320, 160, {52, 52, 52}, 6) > 15000;
+}
 // White text in a box (the selected row of a list, a lit phase button).
 bool white_in(const Frame& f, int x, int y, int w, int h) { return f.ink(x, y, w, h, 200) > 50; }
 
@@ -345,6 +368,131 @@ TEST_F(RemindersEndToEnd, RemindersRaisedByTheServerAndAPhonebookEntryAcrossALog
       << changed(edited, again, 0, 124, 320, 300) << " pixels of the list differ";
   again.save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/reminders-phonebook-again.ppm");
   EXPECT_EQ(requests("(\"LOGIN\" \"6393\"").size(), 2u);
+}
+
+// A new message's pop-up tapped while the phonebook editor is open is dismissed there: the typed
+// entry stays, and "Save" brings back the nav bar. On the phonebook list the same tap opens the
+// messaging screen with its nav bar.
+TEST_F(RemindersEndToEnd, APopupTapInThePhonebookEditorKeepsTheEntry) {
+  log_in(pins["Chen"]);
+  screen->tap(nav(1).first, nav(1).second);
+  ASSERT_TRUE(wait_for([&] { return selected(screen->frame(), 1); }, 5.0)) << "the phonebook";
+  screen->tap(160, 89);  // "Modify Phonebook"
+  ASSERT_TRUE(wait_for([&] { return two_buttons(screen->frame()); }, 5.0)) << "edit mode";
+  screen->tap(80, 89);  // "Add Entry"
+  ASSERT_TRUE(wait_for([&] { return editor_buttons(screen->frame()); }, 5.0)) << "the editor";
+  screen->type("porter");
+  ASSERT_TRUE(wait_for([&] { return screen->frame().ink(150, 300, 150, 24) > 100; }, 5.0)) << "the name typed";
+  const Frame typed = screen->frame();
+
+  ASSERT_TRUE(wait_for([&] { return !popup_shown(screen->frame()); }, 6.0)) << "an earlier pop-up goes first";
+  ASSERT_EQ(control("inject Chen 1 Berg:Are you free?").back(), "ok 1");
+  ASSERT_TRUE(wait_for([&] { return popup_shown(screen->frame()); }, 10.0)) << "the message's pop-up";
+  picture("editor-popup");
+  screen->tap(160, 300);
+  Frame after;
+  ASSERT_TRUE(wait_for([&] { return !popup_shown(after = screen->frame()); }, 2.0)) << "the tap hides the pop-up";
+  ASSERT_TRUE(wait_for([&] { return editor_buttons(after = screen->frame()); }, 2.0)) << "still the editor";
+  picture("editor-after-popup-tap");
+  // The typed name stays (its blinking cursor aside), and the number field stays empty.
+  EXPECT_EQ(changed(typed, after, 150, 300, 50, 24), 0) << "the typed name";
+  EXPECT_GT(after.ink(150, 300, 50, 24), 100) << "the typed name";
+  EXPECT_EQ(after.ink(150, 270, 150, 24), 0) << "the empty number";
+
+  screen->tap(240, 18);  // the editor's "Save"
+  ASSERT_TRUE(wait_for(
+      [&] {
+        Frame f = screen->frame();
+        return selected(f, 1) && two_buttons(f);
+      },
+      5.0))
+      << "the phonebook in edit mode, with the nav bar";
+
+  // The same message's pop-up on the phonebook list leads to the messaging screen and its nav bar.
+  ASSERT_TRUE(wait_for([&] { return !popup_shown(screen->frame()); }, 6.0));
+  ASSERT_EQ(control("inject Chen 1 Berg:Still there?").back(), "ok 1");
+  ASSERT_TRUE(wait_for([&] { return popup_shown(screen->frame()); }, 10.0)) << "the second pop-up";
+  screen->tap(160, 300);
+  EXPECT_TRUE(wait_for([&] { return selected(screen->frame(), 0); }, 5.0)) << "the messaging screen";
+  picture("messaging-after-popup-tap");
+}
+
+// A repeating reminder opened for editing falls due on the server, which moves it on by its
+// repeat; the client fetches the moved list. Saving the edit replaces the moved reminder: the
+// server holds one reminder, not the edit beside the moved one.
+TEST_F(RemindersEndToEnd, AnEditOfARepeatingReminderTheServerMovedOnReplacesIt) {
+  const std::string pin = pins["Chen"];
+  log_in(pin);
+  screen->tap(nav(4).first, nav(4).second);
+  ASSERT_TRUE(wait_for([&] { return reminder_list_screen(screen->frame()); }, 5.0)) << "the reminder list";
+  screen->tap(160, 89);  // "Add Reminder"
+  ASSERT_TRUE(wait_for([&] { return reminder_setup_screen(screen->frame()); }, 5.0)) << "the set-up screen";
+  screen->tap(60, 409);  // OR6
+  Frame wheels = screen->frame();
+  screen->drag(175, 265, 175, 155);  // the repeat wheel turned on
+  ASSERT_TRUE(wait_for([&] { return changed(wheels, screen->frame(), 150, 142, 50, 135) > 100; }, 5.0))
+      << "the repeat wheel turns";
+  ASSERT_TRUE(wait_for(
+      [&] {
+        Frame f = screen->frame();
+        bool still = changed(wheels, f, 150, 142, 50, 135) == 0;
+        wheels = f;
+        return still;
+      },
+      5.0, 0.2))
+      << "the repeat wheel stops";
+  screen->tap(240, 89);  // "Save"
+  const std::string update = "(\"UPDATEREMINDERS\" \"" + pin + "\"";
+  ASSERT_TRUE(wait_for([&] { return requests(update).size() == 1; }, 10.0));
+  Value held = ask(list({Value("GETREMINDERS"), Value(pin)}));
+  ASSERT_EQ(list_length(held), 1) << write(held);
+  const Value when = list_ref(held.car(), 2);
+  ASSERT_TRUE(is_list(when) && list_length(when) == 2) << write(when);
+  const double due = when.car().to_double();
+  const int64_t every = list_ref(when, 1).to_int();
+  ASSERT_GT(every, 0) << "a repeating reminder";
+
+  // Opened for editing; meanwhile the server's clock passes its time.
+  ASSERT_TRUE(
+      wait_for([&] { return reminder_list_screen(screen->frame()) && screen->frame().ink(5, 364, 70, 60) > 30; }, 5.0))
+      << "its row";
+  screen->tap(247, 394);  // the row's edit icon
+  ASSERT_TRUE(wait_for([&] { return reminder_setup_screen(screen->frame()); }, 5.0)) << "the set-up screen";
+  ASSERT_TRUE(wait_for([&] { return !popup_shown(screen->frame()); }, 6.0)) << "an earlier pop-up goes first";
+  const long mark = request_total();
+  ASSERT_GE(mark, 0);
+  std::vector<std::string> clock = control("clock");
+  ASSERT_EQ(clock.size(), 1u);
+  const double server_now = std::strtod(clock[0].c_str() + 3, nullptr);
+  ASSERT_EQ(control("clock +" + std::to_string(static_cast<long long>(std::ceil(due - server_now)) + 1))
+                .at(0)
+                .rfind("ok ", 0),
+            0u);
+  const Value moved = list({list({list_ref(held.car(), 0), list_ref(held.car(), 1),
+                                  list({Value(due + static_cast<double>(every) * 60), Value(every)})})});
+  ASSERT_EQ(write(ask(list({Value("GETREMINDERS"), Value(pin)}))), write(moved)) << "the server moved it on";
+  // The client fetched the moved list: a request after its "GETREMINDERS" shows that its reply
+  // was taken.
+  ASSERT_TRUE(wait_for(
+      [&] {
+        std::vector<long> fetched = request_indices("(\"GETREMINDERS\" \"" + pin + "\"", mark);
+        return !fetched.empty() && request_total() > fetched.front() + 1;
+      },
+      15.0))
+      << "the client fetched the moved list";
+  ASSERT_TRUE(wait_for([&] { return !popup_shown(screen->frame()); }, 10.0)) << "the reminder's pop-up goes";
+  ASSERT_TRUE(reminder_setup_screen(screen->frame())) << "still the set-up screen";
+
+  screen->tap(240, 89);  // "Save"
+  ASSERT_TRUE(wait_for([&] { return requests(update).size() == 2; }, 10.0));
+  // The edit sent alone. The server's clock is past its time of day, so the server may move it on
+  // at once: its time is not compared.
+  const std::string sent = requests(update).at(1);
+  size_t rooms = 0;
+  for (size_t at = sent.find("\"OR6\""); at != std::string::npos; at = sent.find("\"OR6\"", at + 1)) ++rooms;
+  EXPECT_EQ(rooms, 1u) << sent;
+  held = ask(list({Value("GETREMINDERS"), Value(pin)}));
+  EXPECT_EQ(list_length(held), 1) << write(held);
 }
 
 }  // namespace
