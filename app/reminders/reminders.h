@@ -8,9 +8,11 @@
 // Every change is one read-modify-write of "Reminders": a delete removes the record its row shows
 // (found by equality, not by the row's index, since the communication thread may have stored a
 // new list since the rows were built), and a save replaces the record that was opened for editing
-// in the same way. A record is saved only when its room is one of "myRooms", its task one of
-// "task-names", its repeat one of the listed intervals and its phase 0..3; anything else is
-// refused with a pop-up. Nothing is sent while no reminder list was ever loaded.
+// in the same way, or the same repeating reminder as the server moved it on meanwhile. A record is
+// saved only when its room is one of "myRooms", its task one of "task-names", its repeat one of
+// the listed intervals and its phase 0..3; anything else is refused with a pop-up. A save without
+// a loaded list fetches it first and sends nothing when that fails; a save whose exchange fails
+// stays on the set-up screen and says that the reminder may not have been saved.
 #pragma once
 
 #include "core/value.h"
