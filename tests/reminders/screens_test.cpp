@@ -4,6 +4,7 @@
 // committing it. A failing run leaves <name>_actual.png in the working directory.
 #include <cstdlib>
 
+#include "app/shell/room_replies.h"
 #include "gui/buttons/list.h"
 #include "reminders_fixture.h"
 #include "tests/guiwidgets/png_io.h"
@@ -41,6 +42,17 @@ TEST_F(Screens, ReminderSetUpInPhaseMode) {
   ASSERT_EQ(client_state().ui.mode, MODE_REMINDER_SETUP);
   event();
   matches_reference("reminder-setup");
+}
+
+TEST_F(Screens, ReminderSetUpAfterTheRoomListsChanged) {
+  nav(4);
+  add_reminder();
+  tap_room(2);  // OR3
+  // The user's rooms change under the open set-up screen: OR3 is now the fifth, scrolled into view.
+  set_main("myRooms", list({Value("OR1"), Value("OR2"), Value("OR21"), Value("OR22"), Value("OR3")}));
+  update_room_lists();
+  event();
+  matches_reference("reminder-setup-rooms-changed");
 }
 
 TEST_F(Screens, PhonebookInEditMode) {
