@@ -1,5 +1,6 @@
 #include "core/timetext.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -88,6 +89,16 @@ class Out {
  private:
   TextArea& a_;
 };
+
+}  // namespace
+
+bool seconds_formattable_p(const Value& seconds) {
+  if (!seconds.is_real()) return false;
+  const double d = seconds.to_double();
+  return std::isfinite(d) && d > -1.0 && d < 4294967296.0;
+}
+
+namespace {
 
 uint32_t seconds_arg(const char* proc, const Value& seconds) {
   Value s = fix(seconds);

@@ -23,6 +23,10 @@
 
 namespace tavimo {
 
+// Whether the formatters take `seconds`: a real whose truncation lies in 0 .. 4294967295. Drawing
+// code asks this first, so that no value that reaches a screen makes a formatter raise.
+bool seconds_formattable_p(const Value& seconds);
+
 // `seconds->string`: the instant in local time.
 std::string seconds_to_string(const Value& seconds, std::string_view format);
 

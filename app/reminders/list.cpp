@@ -126,6 +126,7 @@ void delete_record(const Value& g, const Value& wgt, const Value& record) {
 }  // namespace
 
 std::string reminder_time_text(const Value& seconds) {
+  if (!seconds_formattable_p(seconds)) return "";
   const double minutes = std::trunc((seconds.to_double() - sys::now) / 60.0);
   return seconds_to_string(seconds, "%H:%M") + " (in " + std::to_string(static_cast<long long>(minutes)) + "min)";
 }

@@ -24,7 +24,7 @@ void init_gui_reminder();
 Value build_reminder_list();
 Value reminder_list_element(const Value& record);
 void reminder_list_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y);
-// The time text of a row: "14:05 (in 12min)".
+// The time text of a row: "14:05 (in 12min)"; "" for seconds the formatters do not take.
 std::string reminder_time_text(const Value& seconds);
 
 // The set-up screen.

@@ -185,10 +185,11 @@ void load_trends(const Value& room) {
   Value time = store_ref(MAIN(), Value("LastUpdateTime"));
   if (!time.is_real() || !std::isfinite(time.to_double())) return;
   const double now = time.to_double();
-  glgui_widget_set(client_state().screen.trends, client_state().rooms.time30, sym("label"),
-                   Value(seconds_to_string(Value(now - 1800.0), "%H:%M")));
-  glgui_widget_set(client_state().screen.trends, client_state().rooms.time00, sym("label"),
-                   Value(seconds_to_string(Value(now), "%H:%M")));
+  auto text = [](double t) {
+    return Value(seconds_formattable_p(Value(t)) ? seconds_to_string(Value(t), "%H:%M") : "");
+  };
+  glgui_widget_set(client_state().screen.trends, client_state().rooms.time30, sym("label"), text(now - 1800.0));
+  glgui_widget_set(client_state().screen.trends, client_state().rooms.time00, sym("label"), text(now));
 }
 
 void goto_waveforms_button_callback(const Value&, const Value&, int, const Value&, const Value&) {

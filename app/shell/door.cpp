@@ -122,11 +122,41 @@ void skipped(const char* where, const char* what, const Value& v) {
   log_warning(std::string(where) + ": skipped " + what + ": " + excerpt(v));
 }
 
+}  // namespace
+
+void Skips::note(const std::string& what, const Value& v) {
+  if (count_++ == 0) {
+    first_what_ = what;
+    first_ = excerpt(v);
+  }
+}
+
+void Skips::finish() {
+  if (count_ == 1)
+    log_warning(where_ + ": skipped " + first_what_ + ": " + first_);
+  else if (count_ > 1)
+    log_warning(where_ + ": skipped " + std::to_string(count_) + " elements; the first, " + first_what_ + ": " +
+                first_);
+  count_ = 0;
+}
+
+namespace {
+
+bool text_p(const Value& v) { return v.is_string() && v.str().size() <= TEXT_LIMIT; }
+
+// A string cut to TEXT_LIMIT characters; the same string when it is no longer.
+Value cut_text(const Value& v) {
+  if (v.str().size() <= TEXT_LIMIT) return v;
+  return Value::string(v.str().substr(0, TEXT_LIMIT));
+}
+
 bool finite_real(const Value& v) { return v.is_real() && std::isfinite(v.to_double()); }
 
 bool fixnum_in(const Value& v, int64_t lo, int64_t hi) {
   return v.is_fixnum() && v.as_fixnum() >= lo && v.as_fixnum() <= hi;
 }
+
+bool priority_p(const Value& v) { return fixnum_in(v, PRIORITY_MIN, PRIORITY_MAX); }
 
 // The elements of a proper list, at most one pass; false for anything but a proper list.
 bool proper(const Value& v) { return is_list(v); }
@@ -138,7 +168,9 @@ bool list_of(const Value& v, int64_t n, int64_t n_max = -1) {
   return n_max < 0 ? len == n : len >= n && len <= n_max;
 }
 
-bool room_name_p(const Value& v) { return v.is_string() && !v.str().empty() && v.utf8() != "main"; }
+bool room_name_p(const Value& v) {
+  return v.is_string() && !v.str().empty() && v.str().size() <= TEXT_LIMIT && v.str() != U"main";
+}
 
 bool strings_p(const Value& v) {
   if (!proper(v)) return false;
@@ -158,15 +190,24 @@ Value filter(const Value& reply, const char* where, const char* what, Check chec
   }
   ListBuilder kept;
   bool any = false;
+  Skips skips(where);
+  size_t n = 0;
   for (Value p = reply; p.is_pair(); p = p.cdr()) {
+    if (n == REPLY_RECORD_LIMIT) {
+      log_warning(std::string(where) + ": the reply holds more than " + std::to_string(REPLY_RECORD_LIMIT) +
+                  " elements; the rest is dropped");
+      break;
+    }
     Value checked = check(p.car());
     if (checked.is_false()) {
-      skipped(where, what, p.car());
+      skips.note(what, p.car());
     } else {
       kept.push(checked);
       any = true;
+      ++n;
     }
   }
+  skips.finish();
   if (reply.is_pair() && !any) {
     log_warning(std::string(where) + ": no element of the reply has its shape; the previous list is kept");
     return Value(false);
@@ -178,22 +219,22 @@ Value alert_record(const Value& r) {
   if (!list_of(r, 5, 6)) return Value(false);
   const Value &time = list_ref(r, 0), &sender = list_ref(r, 1), &body = list_ref(r, 2), &priority = list_ref(r, 3),
               &reply = list_ref(r, 4);
-  bool known = fixnum_in(priority, INT32_MIN, INT32_MAX);
-  if (!finite_real(time) || !sender.is_string() || !body.is_string() || !known) return Value(false);
+  if (!update_time_p(time) || !text_p(sender) || !body.is_string() || !priority_p(priority)) return Value(false);
   if (!reply.is_false() && !reply.is_string()) return Value(false);
+  Value answer = reply.is_string() ? cut_text(reply) : reply;
   if (list_length(r) == 6) {
     const Value& extra = list_ref(r, 5);
     if (!extra.is_string()) return Value(false);
-    return list({time, sender, body, priority, reply, extra});
+    return list({time, sender, cut_text(body), priority, answer, cut_text(extra)});
   }
-  return list({time, sender, body, priority, reply});
+  return list({time, sender, cut_text(body), priority, answer});
 }
 
 Value chat_record(const Value& r) {
   if (!list_of(r, 4)) return Value(false);
   const Value &time = list_ref(r, 0), &partner = list_ref(r, 1), &text = list_ref(r, 2), &flag = list_ref(r, 3);
-  if (!finite_real(time) || !partner.is_string() || !text.is_string() || !fixnum_in(flag, 0, 1)) return Value(false);
-  return list({time, partner, text, flag});
+  if (!update_time_p(time) || !text_p(partner) || !text.is_string() || !fixnum_in(flag, 0, 1)) return Value(false);
+  return list({time, partner, cut_text(text), flag});
 }
 
 Value records(const Value& v, const char* where, const char* what, Value (*check)(const Value&)) {
@@ -202,13 +243,15 @@ Value records(const Value& v, const char* where, const char* what, Value (*check
     return Value::null();
   }
   ListBuilder kept;
+  Skips skips(where);
   for (Value p = v; p.is_pair(); p = p.cdr()) {
     Value checked = check(p.car());
     if (checked.is_false())
-      skipped(where, (std::string("one of the ") + what).c_str(), p.car());
+      skips.note(std::string("one of the ") + what, p.car());
     else
       kept.push(checked);
   }
+  skips.finish();
   return kept.finish();
 }
 
@@ -248,12 +291,14 @@ bool update_time_p(const Value& v) { return finite_real(v) && v.to_double() >= 0
 
 const char* message_problem(const Value& m) {
   if (!proper(m) || list_length(m) < 3) return "a server message that is not a list of three elements";
-  if (!finite_real(list_ref(m, 0))) return "a server message whose time is not a number";
+  if (!update_time_p(list_ref(m, 0))) return "a server message whose time is not a time from 0 to 2^32";
   const Value& text = list_ref(m, 1);
   if (!text.is_string()) return "a server message whose text is not a string";
-  if (text.str().find(U':') == std::u32string::npos) return "a server message without a sender";
+  const size_t colon = text.str().find(U':');
+  if (colon == std::u32string::npos) return "a server message without a sender";
+  if (colon > TEXT_LIMIT) return "a server message whose sender is too long";
   // Priorities other than 1, 2 and 3 are alerts without a sound; the integer is kept as it came.
-  if (!fixnum_in(list_ref(m, 2), INT32_MIN, INT32_MAX)) return "a server message whose priority is not an integer";
+  if (!priority_p(list_ref(m, 2))) return "a server message whose priority is not an integer from -9 to 10";
   return nullptr;
 }
 
@@ -271,20 +316,28 @@ Value user_pairs(const Value& reply) {
   ListBuilder users;
   bool any_part = false;
   int part = 0;
+  Skips skips(where);
+  size_t kept = 0;
   for (Value p = reply; p.is_pair() && part < 2; p = p.cdr(), ++part) {
     const Value& names = p.car();
     if (!proper(names)) {
-      skipped(where, part == 0 ? "the online names, not a list" : "the offline names, not a list", names);
+      skips.note(part == 0 ? "the online names, not a list" : "the offline names, not a list", names);
       continue;
     }
     any_part = true;
-    for (Value n = names; n.is_pair(); n = n.cdr()) {
-      if (n.car().is_string())
+    for (Value n = names; n.is_pair() && kept < REPLY_RECORD_LIMIT; n = n.cdr()) {
+      if (text_p(n.car())) {
         users.push(list({n.car(), Value(part == 0 ? 1 : 0)}));
-      else
-        skipped(where, "a user name that is not a string", n.car());
+        ++kept;
+      } else {
+        skips.note("a user name that is not a string of at most " + std::to_string(TEXT_LIMIT) + " characters",
+                   n.car());
+      }
     }
   }
+  skips.finish();
+  if (kept == REPLY_RECORD_LIMIT)
+    log_warning(std::string(where) + ": no more than " + std::to_string(REPLY_RECORD_LIMIT) + " users are kept");
   if (!any_part) {
     log_warning(std::string(where) + ": neither part of the reply is a list; the previous users are kept");
     return Value(false);
@@ -293,7 +346,11 @@ Value user_pairs(const Value& reply) {
 }
 
 Value room_names(const Value& reply, const char* where) {
-  return filter(reply, where, "a room name", [](const Value& v) { return room_name_p(v) ? v : Value(false); });
+  std::set<std::u32string> seen;
+  Value names = filter(reply, where, "a room name", [&seen](const Value& v) {
+    return room_name_p(v) && seen.insert(v.str()).second ? v : Value(false);
+  });
+  return names;
 }
 
 Value room_entries(const Value& reply) {
@@ -308,10 +365,10 @@ Value room_entries(const Value& reply) {
 
 Value reminders(const Value& reply, const char* where) {
   return filter(reply, where, "a reminder record", [](const Value& r) {
-    if (!list_of(r, 3) || !list_ref(r, 0).is_string() || !list_ref(r, 1).is_string()) return Value(false);
+    if (!list_of(r, 3) || !text_p(list_ref(r, 0)) || !text_p(list_ref(r, 1))) return Value(false);
     const Value& when = list_ref(r, 2);
     if (fixnum_in(when, 0, 3)) return list({list_ref(r, 0), list_ref(r, 1), when});
-    if (list_of(when, 2) && finite_real(when.car()) && fixnum_in(list_ref(when, 1), 0, 1440))
+    if (list_of(when, 2) && update_time_p(when.car()) && fixnum_in(list_ref(when, 1), 0, 1440))
       return list({list_ref(r, 0), list_ref(r, 1), list({when.car(), list_ref(when, 1)})});
     return Value(false);
   });
@@ -319,7 +376,7 @@ Value reminders(const Value& reply, const char* where) {
 
 Value phonebook(const Value& reply) {
   return filter(reply, "GETPHONEBOOK", "a phonebook entry", [](const Value& e) {
-    if (!list_of(e, 2) || !list_ref(e, 0).is_string() || !list_ref(e, 1).is_string()) return Value(false);
+    if (!list_of(e, 2) || !text_p(list_ref(e, 0)) || !text_p(list_ref(e, 1))) return Value(false);
     return list({list_ref(e, 0), list_ref(e, 1)});
   });
 }

@@ -4,8 +4,9 @@
 // cycle-safe and their work is bounded by the size of what they keep.
 //
 // What a malformed reply does:
-//   - an element of a list reply that lacks its shape is skipped with one WARNING line that shows
-//     it through `excerpt` (bounded, cycle-safe);
+//   - an element of a list reply that lacks its shape is skipped; each reply writes one WARNING
+//     line about its skipped elements, with their number and the first of them shown through
+//     `excerpt` (bounded, cycle-safe);
 //   - a whole reply that is not the list it should be, or a non-empty list none of whose elements
 //     has its shape, is refused (the functions answer false) and the caller keeps the previous
 //     value.
@@ -17,17 +18,18 @@
 //   "UserName"       a non-empty string.
 //   "LastUpdateTime" a finite real in [0, 2^32): seconds of the server's clock.
 //   "AlertMessages"  list of alert records (time sender body priority reply [extra]):
-//                    time a finite real; sender and body strings; priority an integer of 32
-//                    bits (2 alert, 3 emergency, answered -8 and -7; other values are alerts
-//                    without a sound, kept as they came); reply false or a string; extra a string.
-//   "ChatMessages"   list of chat records (time partner text flag): time a finite real; partner
-//                    and text strings; flag the fixnum 0 (received) or 1 (sent).
+//                    time a real in [0, 2^32); sender and body strings; priority an integer
+//                    from PRIORITY_MIN to PRIORITY_MAX (2 alert, 3 emergency, answered -8 and
+//                    -7; other values are alerts without a sound, kept as they came); reply false
+//                    or a string; extra a string.
+//   "ChatMessages"   list of chat records (time partner text flag): time a real in [0, 2^32);
+//                    partner and text strings; flag the fixnum 0 (received) or 1 (sent).
 //   "Users"          list of (name flag): name a string, flag the fixnum 1 (online) or 0.
 //   "myRooms"        list of room names: non-empty strings other than "main".
 //   "Rooms"          list of room entries (name (subscriber ...)): name a room name as above,
 //                    subscribers strings; further fields of a reply's entry are left out.
 //   "Reminders"      list of reminder records (room task when): room and task strings; when either
-//                    (seconds repeat-minutes), seconds a finite real and repeat-minutes a fixnum
+//                    (seconds repeat-minutes), seconds a real in [0, 2^32) and repeat-minutes a fixnum
 //                    from 0 to 1440, or a phase, a fixnum from 0 to 3.
 //   "Phonebook"      list of phonebook entries (name number), two strings.
 // Room stores, one per room name of "Rooms" at the login (`make_room_store`), and no others:
@@ -40,24 +42,57 @@
 //   other keys       a string, a real number or a boolean; "StoreID" and the waveform channels
 //                    ("ECG1", "PLETH", "CO2", "INVP1") are never written from an overview element.
 // A false value in a (key value) pair removes the key, as the server means "no value".
+//
+// What one reply can make the client hold is bounded: a string of a record is at most TEXT_LIMIT
+// characters (message texts are cut to it; names, numbers and tasks that are longer skip their
+// element), and a list reply keeps at most REPLY_RECORD_LIMIT elements.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "core/value.h"
 
 namespace tavimo::door {
 
+// The longest text a record keeps, in characters: more than any screen of the client shows.
+inline constexpr size_t TEXT_LIMIT = 1000;
+
+// The most elements a list reply (users, rooms, reminders, phonebook) leaves in the store: more
+// than a suite's server holds of any of them.
+inline constexpr size_t REPLY_RECORD_LIMIT = 10000;
+
+// The priorities an alert record may hold: an unanswered alert from 1 to 10 becomes an answered
+// one from -9 to 0.
+inline constexpr int64_t PRIORITY_MIN = -9;
+inline constexpr int64_t PRIORITY_MAX = 10;
+
+// The skipped elements of one reply, written as one WARNING line by finish: the reply, how many
+// were skipped, and the first of them.
+class Skips {
+ public:
+  explicit Skips(std::string where) : where_(std::move(where)) {}
+  void note(const std::string& what, const Value& element);
+  void finish();
+
+ private:
+  std::string where_;
+  size_t count_ = 0;
+  std::string first_what_, first_;
+};
+
 // The written form of v for a log line: at most `limit` characters (then "..."), nested at most a
 // few levels deep; circular and shared structure cost no more than the limit.
 std::string excerpt(const Value& v, size_t limit = 120);
 
-// A time the menu clock can show: a finite real in [0, 2^32).
+// A time the client keeps and shows: a finite real in [0, 2^32).
 bool update_time_p(const Value& v);
 
 // The reason a server message (time text priority ...) cannot be recorded, or nullptr when it
-// can: time a finite real, text a string holding a ':', priority an integer of 32 bits.
+// can: time as update_time_p, text a string holding a ':' after a sender of at most TEXT_LIMIT
+// characters, priority an integer from PRIORITY_MIN to PRIORITY_MAX.
 const char* message_problem(const Value& message);
 
 // The alert records and chat records of a list (the login's lists); a value that is not a list
@@ -70,8 +105,8 @@ Value chat_records(const Value& records, const char* where);
 // the reply is not a list of at least one list.
 Value user_pairs(const Value& reply);
 
-// The room names of a "GETMYROOMS" reply; false when it is not a list, or none of a non-empty
-// list's elements is a room name.
+// The room names of a "GETMYROOMS" reply, each once; false when it is not a list, or none of a
+// non-empty list's elements is a room name.
 Value room_names(const Value& reply, const char* where = "GETMYROOMS");
 
 // The room entries of a "GETROOMS" reply; false as for room_names.

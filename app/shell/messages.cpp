@@ -14,6 +14,7 @@
 #include "app/shell/shell.h"
 #include "comms/rpc_client.h"
 #include "core/log.h"
+#include "core/number.h"
 #include "core/strings.h"
 #include "core/timetext.h"
 #include "gui/frame/glgui.h"
@@ -37,8 +38,32 @@ bool chat_priority(const Value& p) { return p.is_fixnum() && p.as_fixnum() == 1;
 // The record in front of the list under key, in one step of the store, so that a change the
 // messaging screens make to the list at the same moment is not lost.
 void push_front(const char* key, const Value& record) {
-  store_update(MAIN(), Value(key),
-               [&record](const Value& old) { return Value::cons(record, is_list(old) ? old : Value::null()); });
+  store_update(MAIN(), Value(key), [&record](const Value& old) {
+    return Value::cons(record, old.is_pair() || old.is_null() ? old : Value::null());
+  });
+}
+
+bool answered_p(const Value& record) {
+  const Value& p = list_ref(record, 3);
+  return !p.is_real() || !num_gt(p, Value(0));
+}
+
+// The records of the list under key beyond the `limit` newest of those that `droppable` allows
+// are left out, in one step of the store; the others keep their order.
+template <class Droppable>
+void bound_list(const char* key, size_t limit, Droppable droppable) {
+  store_update(MAIN(), Value(key), [&](const Value& old) {
+    size_t seen = 0;
+    bool over = false;
+    for (Value p = old; p.is_pair() && !over; p = p.cdr())
+      if (droppable(p.car())) over = ++seen > limit;
+    if (!over) return old;
+    ListBuilder kept;
+    seen = 0;
+    for (Value p = old; p.is_pair(); p = p.cdr())
+      if (!droppable(p.car()) || ++seen <= limit) kept.push(p.car());
+    return kept.finish();
+  });
 }
 
 void play(const Value& priority) {
@@ -83,11 +108,10 @@ int rank_of(const Value& priority) {
 
 std::string text_of(const Value& v) { return v.is_string() ? v.utf8() : display(v); }
 
-}  // namespace
-
-bool parse_message(const Value& message) {
+// parse_message with the skipped messages counted in skips.
+bool record_message(const Value& message, door::Skips& skips) {
   if (const char* why = door::message_problem(message)) {
-    log_warning(std::string("GETMESSAGES: skipped ") + why + ": " + door::excerpt(message));
+    skips.note(why, message);
     return false;
   }
   const Value& time = list_ref(message, 0);
@@ -95,7 +119,8 @@ bool parse_message(const Value& message) {
   const Value& priority = list_ref(message, 2);
   size_t colon = text.find(U':');
   Value sender = Value::string(text.substr(0, colon));
-  Value pieces = string_split(Value::string(text.substr(colon + 1)), U'|');
+  // The rest is cut to the longest text a record keeps (body, '|' and extra together).
+  Value pieces = string_split(Value::string(text.substr(colon + 1, door::TEXT_LIMIT)), U'|');
   Value body = pieces.is_pair() ? pieces.car() : Value("");
   play(priority);
   std::string b = body.utf8();
@@ -116,6 +141,21 @@ bool parse_message(const Value& message) {
   return true;
 }
 
+}  // namespace
+
+bool parse_message(const Value& message) {
+  door::Skips skips("GETMESSAGES");
+  bool recorded = record_message(message, skips);
+  skips.finish();
+  return recorded;
+}
+
+void bound_message_lists() {
+  bound_list("ChatMessages", CHAT_RECORDS_HELD, [](const Value&) { return true; });
+  bound_list("AlertMessages", ANSWERED_ALERTS_HELD,
+             [](const Value& r) { return !is_list(r) || list_length(r) < 4 || answered_p(r); });
+}
+
 bool store_update_messages(const Value& reply) {
   if (!reply.is_pair() || !door::update_time_p(reply.car()) || !is_list(reply.cdr())) {
     log_warning("GETMESSAGES: the reply is not an update time followed by messages: " + door::excerpt(reply));
@@ -130,9 +170,12 @@ bool store_update_messages(const Value& reply) {
 
   std::vector<Value> messages = list_to_vector(reply.cdr());
   Value first(false);
+  door::Skips skips("GETMESSAGES");
   for (auto it = messages.rbegin(); it != messages.rend(); ++it)
-    if (parse_message(*it)) first = *it;
+    if (record_message(*it, skips)) first = *it;
+  skips.finish();
   if (first.is_false()) return true;
+  bound_message_lists();
 
   if (client_state().screen.messaging.truthy()) {
     if (client_state().widget.alert_list.truthy() && client_state().modules.build_alert_list) {

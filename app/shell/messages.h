@@ -11,15 +11,22 @@
 //   "ChatMessages":  (time partner text flag), flag 0 received, 1 sent.
 //
 // Nothing the server sends ends the client: a reply that is not the expected pair is not used,
-// and a message that is not a list of at least three elements, whose time is not a finite number,
-// whose text is not a string with a ':' or whose priority is not an integer is skipped with a
-// WARNING line (door::message_problem). A priority other than 1, 2 and 3 is an alert without a
-// sound.
+// and a message that is not a list of at least three elements, whose time is not one the client
+// shows, whose text is not a string with a ':' or whose priority is not an integer of the alert
+// records' range is skipped (door::message_problem). A priority other than 1, 2 and 3 is an alert
+// without a sound. The text after the sender is kept up to door::TEXT_LIMIT characters.
 #pragma once
+
+#include <cstddef>
 
 #include "core/value.h"
 
 namespace tavimo {
+
+// The most chat records and answered alert records that the lists keep between logins, newest
+// first: more than a long shift brings. Unanswered alerts are all kept.
+inline constexpr size_t CHAT_RECORDS_HELD = 20000;
+inline constexpr size_t ANSWERED_ALERTS_HELD = 20000;
 
 // Handles one "GETMESSAGES" reply, (update-time message ...): stores "LastUpdateTime" and
 // "LastUpdateTimeLocal", shows the update time on the menu clock, records every message (the last
@@ -27,8 +34,14 @@ namespace tavimo {
 // message lists of the messaging screen and asks for a pop-up about the newest record of the list
 // that the reply's first message went to - not on the messaging screen, and not on the chat
 // screen when that record belongs to the open conversation, whose list is rebuilt instead.
-// Answers false, storing nothing, for a reply that is not a pair headed by a number.
+// Skipped messages give one WARNING line per reply. The lists are then bounded as
+// bound_message_lists does. Answers false, storing nothing, for a reply that is not a pair headed
+// by a number.
 bool store_update_messages(const Value& reply);
+
+// Leaves the newest CHAT_RECORDS_HELD chat records, every unanswered alert record and the newest
+// ANSWERED_ALERTS_HELD answered ones in the lists.
+void bound_message_lists();
 
 // Records one server message: plays the sound of its priority, answers a room transfer ("Transfer
 // accepted" fetches the user's rooms again, both answers end the pending offer) and puts the

@@ -36,6 +36,7 @@ bool same_flag(const Value& a, const Value& b) { return a.is_real() && b.is_real
 // The time row of a record: the time alone when it falls on today's local date, else date and time.
 std::string stamp(const Value& t) {
   static constexpr const char* day = "%Y-%m-%d";
+  if (!seconds_formattable_p(t)) return "";
   bool today = seconds_to_string(t, day) == seconds_to_string(Value(sys::now), day);
   return seconds_to_string(t, today ? "%H:%M:%S" : "%Y-%m-%d %H:%M:%S");
 }

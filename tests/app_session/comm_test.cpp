@@ -177,8 +177,8 @@ TEST_F(CommTest, LogQueueKeepsTheNewestThousandLines) {
   EXPECT_EQ(lines("STATUS").size(), 1003u) << "every line is still written to the local log";
 }
 
-// Replies broken inside: each broken element is skipped with a WARNING line, the sound ones are
-// used, and the client goes on.
+// Replies broken inside: the broken elements are skipped with one WARNING line per reply, the
+// sound ones are used, and the client goes on.
 TEST_F(CommTest, MalformedElementsAreSkipped) {
   connect();
   turn();
@@ -205,9 +205,8 @@ TEST_F(CommTest, MalformedElementsAreSkipped) {
   // GETROOMS: "OR9" skipped.
   EXPECT_EQ(list_length(main_ref("Rooms")), 8);
   std::vector<std::string> want = {
-      "GETMESSAGES: skipped a server message that is not a list of three elements: (1765699200.001 \"Velquor:no "
-      "priority\")",
-      "GETMESSAGES: skipped a server message without a sender: (1765699200.001 \"a message without a sender\" 2)",
+      "GETMESSAGES: skipped 2 elements; the first, a server message that is not a list of three elements: "
+      "(1765699200.001 \"Velquor:no priority\")",
       "GETREMINDERS: the reply is not a list: \"malformed reply\"",
       "GETOVERVIEW: skipped an element that is not a room name followed by (key value) lists: 42",
       "GETOVERVIEW: skipped the \"phase\" 7 of \"OR1\"",

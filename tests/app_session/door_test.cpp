@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "app/messaging/alert_list.h"
+#include "app/messaging/reply.h"
 #include "app/overview/rows.h"
 #include "app/shell/messages.h"
 #include "core/exact.h"
@@ -183,11 +185,11 @@ TEST_F(DoorTest, ListRepliesKeepWellFormedElementsAndOtherwiseThePreviousValue) 
   } cases[] = {
       {"GETUSERS", "Users", list({list({S("Amsel")}), Value(false)}), "((\"Amsel\" 1))", 1},
       {"GETUSERS", "Users", list({list({S("Amsel"), Value(3)}), list({S("Berg")})}), "((\"Amsel\" 1) (\"Berg\" 0))", 1},
-      {"GETUSERS", "Users", list({Value(false), Value(false)}), nullptr, 3},
+      {"GETUSERS", "Users", list({Value(false), Value(false)}), nullptr, 2},
       {"GETUSERS", "Users", S("x"), nullptr, 1},
       {"GETROOMS", "Rooms", list({list({S("OR1"), list({S("Amsel")})}), list({S("OR2"), list({Value(1)})})}),
        "((\"OR1\" (\"Amsel\")))", 1},
-      {"GETROOMS", "Rooms", list({Value(1), list({S("OR2")})}), nullptr, 3},
+      {"GETROOMS", "Rooms", list({Value(1), list({S("OR2")})}), nullptr, 2},
       {"GETROOMS", "Rooms",
        list({list({S("OR1"), list({S("Amsel")}), S("bed 0"), Value(0)}),
              list({S("OR2"), Value::null(), list({S("x")})})}),
@@ -196,7 +198,7 @@ TEST_F(DoorTest, ListRepliesKeepWellFormedElementsAndOtherwiseThePreviousValue) 
       {"GETREMINDERS", "Reminders",
        list({list({S("OR1"), S("Meeting"), Value(2)}), list({S("OR1"), S("Draw ABG"), list({Value(1.7e9), Value(30)})}),
              list({S("OR1"), S("Meeting"), Value(7)}), list({S("OR1"), S("Meeting"), list({Value(NAN), Value(0)})})}),
-       "((\"OR1\" \"Meeting\" 2) (\"OR1\" \"Draw ABG\" (1700000000.0 30)))", 2},
+       "((\"OR1\" \"Meeting\" 2) (\"OR1\" \"Draw ABG\" (1700000000.0 30)))", 1},
       {"GETREMINDERS", "Reminders", Value::null(), "()", 0},
       {"GETREMINDERS", "Reminders", list({Value(5)}), nullptr, 2},
       {"GETPHONEBOOK", "Phonebook", list({list({S("Desk"), S("1234")}), list({S("Pager"), Value(55)})}),
@@ -248,17 +250,34 @@ TEST_F(DoorTest, LoginRecords) {
   }
 }
 
-// Priorities the client does not know are kept as alerts without a sound; what is not an
-// integer is skipped.
-TEST_F(DoorTest, MessagePrioritiesAreIntegers) {
+// Priorities the client does not know are kept as alerts without a sound, as long as answering
+// one (p - 10) makes it answered; what is not an integer of that range is skipped, and the
+// skipped messages of the reply give one line.
+TEST_F(DoorTest, MessagePrioritiesAreBoundedIntegers) {
   store_clear(Value("main"), Value("AlertMessages"));
-  Value reply = list({Value(T0), list({Value(T0 - 1), S("OR1:High HR"), Value(2)}),
-                      list({Value(T0 - 2), S("OR1:odd"), Value(9)}), list({Value(T0 - 3), S("OR1:odd"), Value(2.5)}),
-                      list({Value(T0 - 4), S("OR1:odd"), exact_integer(mpz_class("99999999999999999999999"))})});
+  Value reply =
+      list({Value(T0), list({Value(T0 - 1), S("OR1:High HR"), Value(2)}), list({Value(T0 - 2), S("OR1:odd"), Value(9)}),
+            list({Value(T0 - 3), S("OR1:odd"), Value(2.5)}),
+            list({Value(T0 - 4), S("OR1:odd"), exact_integer(mpz_class("99999999999999999999999"))}),
+            list({Value(T0 - 5), S("OR1:max"), Value(int64_t{2147483647})}),
+            list({Value(T0 - 6), S("OR1:min"), Value(int64_t{-2147483648})}),
+            list({Value(T0 - 7), S("OR1:eleven"), Value(11)}), list({Value(T0 - 8), S("OR1:ten"), Value(10)})});
   EXPECT_TRUE(store_update_messages(reply));
   EXPECT_EQ(main_written("AlertMessages"),
-            "((1765699199.0 \"OR1\" \"High HR\" 2 #f) (1765699198.0 \"OR1\" \"odd\" 9 #f))");
-  EXPECT_EQ(lines("WARNING").size(), 2u);
+            "((1765699199.0 \"OR1\" \"High HR\" 2 #f) (1765699198.0 \"OR1\" \"odd\" 9 #f) "
+            "(1765699192.0 \"OR1\" \"ten\" 10 #f))");
+  ASSERT_EQ(lines("WARNING").size(), 1u);
+  EXPECT_NE(lines("WARNING")[0].find("GETMESSAGES: skipped 5 elements"), std::string::npos) << lines("WARNING")[0];
+
+  // Every alert kept is answered by one answer.
+  for (Value r = main_ref("AlertMessages"); r.is_pair(); r = r.cdr()) EXPECT_TRUE(alert_markseen(r.car(), S("Okay")));
+  EXPECT_EQ(unanswered_message_number_get(), 0);
+
+  // The login's records are bounded alike.
+  Value alerts = list({list({Value(T0 - 1), S("OR1"), S("x"), Value(int64_t{2147483647}), Value(false)}),
+                       list({Value(T0 - 2), S("OR1"), S("y"), Value(int64_t{-2147483648}), S("Okay")}),
+                       list({Value(T0 - 3), S("OR1"), S("z"), Value(-9), S("Okay")})});
+  EXPECT_EQ(write(door::alert_records(alerts, "LOGIN")), "((1765699197.0 \"OR1\" \"z\" -9 \"Okay\"))");
 }
 
 }  // namespace

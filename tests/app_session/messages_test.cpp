@@ -121,12 +121,14 @@ TEST_F(MessagesTest, MalformedMessagesAreSkippedWithAWarning) {
       {Value("OR1:not a list"), "GETMESSAGES: skipped a server message that is not a list of three elements"},
       {msg(T0, "OR1:x", Value(2)).cdr(), "GETMESSAGES: skipped a server message that is not a list of three elements"},
       {list({Value("yesterday"), Value("OR1:x"), Value(2)}),
-       "GETMESSAGES: skipped a server message whose time is not a number"},
+       "GETMESSAGES: skipped a server message whose time is not a time from 0 to 2^32"},
       {list({Value(std::nan("")), Value("OR1:x"), Value(2)}),
-       "GETMESSAGES: skipped a server message whose time is not a number"},
+       "GETMESSAGES: skipped a server message whose time is not a time from 0 to 2^32"},
       {list({Value(T0), Value(42), Value(2)}), "GETMESSAGES: skipped a server message whose text is not a string"},
-      {msg(T0, "OR1:x", Value(2.0)), "GETMESSAGES: skipped a server message whose priority is not an integer"},
-      {msg(T0, "OR1:x", Value("2")), "GETMESSAGES: skipped a server message whose priority is not an integer"},
+      {msg(T0, "OR1:x", Value(2.0)),
+       "GETMESSAGES: skipped a server message whose priority is not an integer from -9 to 10"},
+      {msg(T0, "OR1:x", Value("2")),
+       "GETMESSAGES: skipped a server message whose priority is not an integer from -9 to 10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(write(c.message));

@@ -2,6 +2,7 @@
 // keyboard, the panels' effect on the chat view, and leaving the chat.
 #include "app/messaging/chat_users.h"
 #include "app/messaging/users.h"
+#include "core/exact.h"
 #include "gui/buttons/list.h"
 #include "messaging_fixture.h"
 
@@ -186,6 +187,38 @@ TEST_F(ChatTest, ATapBeyondThePartnerListOrOnOneselfChangesNothing) {
   event();
   EXPECT_EQ(popup_message(), "You can't send a message to yourself.");
   EXPECT_FALSE(menu_get(client_state().shell.navigation_bar, "hidden").truthy());
+}
+
+// A chat message whose time no formatter takes is skipped where it comes in, while the alert of
+// the same reply arrives; a chat record with such a time that reaches the list all the same is
+// drawn without its time, and the chat screen goes on being drawn.
+TEST_F(ChatTest, TimesOutOfRangeNeitherComeInNorEndTheChat) {
+  const Value times[] = {Value(32503680000.0), Value(-2208988800.0), Value(-1.0), Value(1e300),
+                         exact_integer(mpz_class(1) << 200)};
+  double now = 20.0;
+  for (const Value& t : times) {
+    SCOPED_TRACE(write(t));
+    store_set(Value("main"), Value("ChatMessages"), Value::null());
+    store_set(Value("main"), Value("AlertMessages"), Value::null());
+    standin->answer_next("GETMESSAGES", list({Value(T0 + now), list({t, Value("Berg:hi"), Value(1)}),
+                                              list({Value(T0 + now - 1), Value("OR1:Low SpO2"), Value(2)})}));
+    poll(now);
+    now += 1;
+    EXPECT_EQ(main_written("ChatMessages"), "()");
+    ASSERT_EQ(list_length(alerts()), 1);
+    EXPECT_EQ(write(list_ref(alerts().car(), 2)), R"("Low SpO2")");
+
+    store_set(Value("main"), Value("ChatMessages"),
+              list({list({t, Value("Berg"), Value("hi"), Value(0)}),
+                    list({Value(T0), Value("Berg"), Value("ok"), Value(0)})}));
+    nav(0);
+    glgui_list_reset(client_state().screen.messaging, client_state().widget.chat_user_list, build_chat_user_list());
+    tap_partner_row(0);
+    ASSERT_EQ(client_state().ui.mode, MODE_CHAT);
+    EXPECT_NO_THROW(redraw());
+    EXPECT_NO_THROW(redraw());
+    tap_chat_back();
+  }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // deleting, taps that act on the record their row shows while the list changes underneath,
 // records that cannot be edited or saved, and the next occurrence of a time of day across the
 // daylight-saving changes of Europe/Berlin.
+#include "app/shell/comm.h"
 #include "app/shell/login.h"
 #include "app/shell/room_replies.h"
+#include "comms/rpc_client.h"
+#include "core/exact.h"
 #include "gui/buttons/list.h"
 #include "reminders_fixture.h"
 
@@ -325,6 +328,32 @@ TEST_F(ReminderScreens, RowsShowTheTimeWithTheMinutesLeft) {
   EXPECT_EQ(reminder_time_text(Value(T0 + 2400.0)), "09:40 (in 0min)");
   at(2400 + 180);
   EXPECT_EQ(reminder_time_text(Value(T0 + 2400.0)), "09:40 (in -3min)");
+}
+
+// Times no formatter takes: year 3000, year 1900, before the epoch, far beyond any clock and an
+// exact 2^200.
+std::vector<Value> times_out_of_range() {
+  return {Value(32503680000.0), Value(-2208988800.0), Value(-1.0), Value(1e300), exact_integer(mpz_class(1) << 200)};
+}
+
+// A reminder at such a time from the server is skipped where it comes in, and one that reaches
+// "Reminders" all the same leaves its row without a time; the screen goes on being drawn.
+TEST_F(ReminderScreens, TimesOutOfRangeNeitherComeInNorEndTheScreen) {
+  for (const Value& t : times_out_of_range()) {
+    SCOPED_TRACE(write(t));
+    Value bad = rec("OR1", "Draw ABG", list({t, Value(30)}));
+    standin->answer_next("GETREMINDERS", list({bad, phase3()}));
+    ASSERT_TRUE(comm::take_reply(Value("main"), "GETREMINDERS",
+                                 rupi_cmd(main_ref("RupiClient"), Value("GETREMINDERS"), Value("4711"))));
+    EXPECT_EQ(main_written("Reminders"), write(list({phase3()})));
+
+    set_main("Reminders", list({bad, phase3()}));
+    glgui_widget_set(client_state().screen.reminder, client_state().widget.reminder_list, sym("list"),
+                     build_reminder_list());
+    EXPECT_EQ(reminder_time_text(t), "");
+    EXPECT_NO_THROW(redraw());
+    EXPECT_NO_THROW(redraw());
+  }
 }
 
 struct Occurrence {

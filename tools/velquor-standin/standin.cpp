@@ -75,8 +75,16 @@ void Standin::refuse_next(const std::string& command, int count) {
   refused_count_ = count;
 }
 
+void Standin::answer_next(const std::string& command, const Value& reply, int count) {
+  std::lock_guard<std::mutex> lock(faults_mu_);
+  answered_command_ = command;
+  answer_ = reply;
+  answered_count_ = count;
+}
+
 Value Standin::handle(const Value& request) {
-  bool drop = false, malformed = false, refused = false;
+  bool drop = false, malformed = false, refused = false, answered = false;
+  Value answer(false);
   double delay = 0;
   Malformed kind = Malformed::Shape;
   {
@@ -88,6 +96,11 @@ Value Standin::handle(const Value& request) {
                request.car().utf8() == refused_command_) {
       --refused_count_;
       refused = true;
+    } else if (answered_count_ > 0 && request.is_pair() && request.car().is_string() &&
+               request.car().utf8() == answered_command_) {
+      --answered_count_;
+      answered = true;
+      answer = answer_;
     } else {
       if (delay_count_ > 0) {
         --delay_count_;
@@ -103,6 +116,7 @@ Value Standin::handle(const Value& request) {
   sim_->note(request);
   if (drop) raise("velquor-standin: connection dropped");  // the RPC server closes the connection
   if (refused) return Value(false);
+  if (answered) return answer;
   if (delay > 0) thread_sleep(delay);
   Value reply = velquor_answer(*sim_, request);
   return malformed ? malform(request, reply, kind) : reply;

@@ -62,6 +62,9 @@ class Standin {
   void malformed_next(Malformed kind, int count = 1);
   // The next `count` requests of one command are answered false without being handled.
   void refuse_next(const std::string& command, int count = 1);
+  // The next `count` requests of one command are answered with `reply` as it is given, so that a
+  // test can send any reply a server might.
+  void answer_next(const std::string& command, const Value& reply, int count = 1);
 
   // The reply to one request as the RPC handler gives it, faults applied.
   Value handle(const Value& request);
@@ -79,6 +82,9 @@ class Standin {
   Malformed malformed_kind_ = Malformed::Shape;
   std::string refused_command_;
   int refused_count_ = 0;
+  std::string answered_command_;
+  Value answer_{false};
+  int answered_count_ = 0;
 };
 
 // The reply of `reply` broken the given way for the command of `request`.
