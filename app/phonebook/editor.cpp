@@ -1,6 +1,7 @@
 // The phonebook editor: a name and a number typed on the on-screen keypad, "Cancel" and "Save".
 // The entry it writes stays local until "Save Update" on the phonebook screen.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "app/phonebook/phonebook.h"
@@ -86,11 +87,16 @@ void phonebook_editor_save_button_callback(const Value&, const Value&, int, cons
     book[static_cast<size_t>(i.as_fixnum())] = entry;
   else  // a new entry, or one whose place left the list meanwhile
     book.push_back(entry);
-  // By name in character-code order; equal names keep their order.
-  std::stable_sort(book.begin(), book.end(), [](const Value& a, const Value& b) {
-    const Value& na = is_list(a) && a.is_pair() ? a.car() : Value("");
-    const Value& nb = is_list(b) && b.is_pair() ? b.car() : Value("");
-    return (na.is_string() ? na.utf8() : std::string()) < (nb.is_string() ? nb.utf8() : std::string());
+  // By name in character-code order; equal names keep their order. The names are compared as
+  // they are held, without a copy; one string shared by several entries compares equal at once.
+  static const std::u32string none;
+  auto name_of = [](const Value& e) -> const std::u32string* {
+    if (!is_list(e) || !e.is_pair() || !e.car().is_string()) return &none;
+    return &e.car().str();
+  };
+  std::stable_sort(book.begin(), book.end(), [&](const Value& a, const Value& b) {
+    const std::u32string *na = name_of(a), *nb = name_of(b);
+    return na != nb && *na < *nb;
   });
   ListBuilder out;
   for (const Value& e : book) out.push(e);

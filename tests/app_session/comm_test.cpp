@@ -4,6 +4,7 @@
 // logout in the middle of a request.
 #include "app/overview/rows.h"
 #include "app/shell/door.h"
+#include "app/shell/messages.h"
 #include "session_fixture.h"
 
 namespace tavimo::sessiontest {
@@ -378,6 +379,68 @@ TEST_F(CommTest, LogoutDuringASlowRequest) {
   login("4711");
   EXPECT_FALSE(main_ref("Thread").identical(old));
   wake_until("GETROOMS", 2);
+}
+
+// Replies of tens of thousands of malformed elements: each reply writes one WARNING line that
+// counts them, and its sound elements are kept.
+TEST_F(CommTest, AReplyOfManyMalformedElementsLogsOneLine) {
+  connect();
+  turn();
+  const size_t n = 45000;
+  ListBuilder junk;
+  for (size_t i = 0; i < n; ++i) junk.push(Value(1));
+  Value many = junk.finish();
+  struct Case {
+    const char* command;
+    const char* key;
+    Value reply;
+  } cases[] = {
+      {"GETUSERS", "Users", list({Value::cons(Value("Berg"), many), Value::null()})},
+      {"GETROOMS", "Rooms", Value::cons(list({Value("OR1"), list({Value("Berg")})}), many)},
+      {"GETREMINDERS", "Reminders", Value::cons(list({Value("OR1"), Value("Meeting"), Value(2)}), many)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    standin->answer_next(c.command, c.reply);
+    logged.clear();
+    turn();
+    EXPECT_EQ(list_length(main_ref(c.key)), 1);
+    std::vector<std::string> warnings;
+    for (const auto& l : lines("WARNING"))
+      if (l.rfind(std::string(c.command) + ":", 0) == 0) warnings.push_back(l);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].substr(0, warnings[0].find(';')), std::string(c.command) + ": skipped 45000 elements");
+  }
+}
+
+// A flood of messages poll after poll: the chat list keeps its newest records up to its bound, and
+// the alert list every unanswered alert, however old, beside its newest answered ones.
+TEST_F(CommTest, AFloodOfMessagesLeavesBoundedListsWithEveryUnansweredAlert) {
+  connect();
+  turn();
+  ListBuilder stored;
+  for (size_t i = 0; i < ANSWERED_ALERTS_HELD + 5000; ++i)
+    stored.push(list({Value(T0 - 100), Value("OR2"), Value("old"), Value(-8), Value("Okay")}));
+  for (int i = 0; i < 3; ++i)
+    stored.push(list({Value(T0 - 200), Value("OR3"), Value("unanswered"), Value(2), Value(false)}));
+  store_set(Value("main"), Value("AlertMessages"), stored.finish());
+  store_set(Value("main"), Value("ChatMessages"), Value::null());
+
+  const Value chat = Value("Berg:hi");
+  for (int poll = 0; poll < 2; ++poll) {
+    ListBuilder messages;
+    messages.push(list({Value(T0 + poll), Value("OR1:Low SpO2"), Value(2)}));
+    for (int i = 0; i < 15000; ++i) messages.push(list({Value(T0 + poll), chat, Value(1)}));
+    standin->answer_next("GETMESSAGES", Value::cons(Value(T0 + poll), messages.finish()));
+    turn();
+  }
+  EXPECT_EQ(list_length(main_ref("ChatMessages")), static_cast<int64_t>(CHAT_RECORDS_HELD));
+  size_t unanswered = 0, answered = 0;
+  for (Value r = main_ref("AlertMessages"); r.is_pair(); r = r.cdr())
+    (list_ref(r.car(), 3).to_int() > 0 ? unanswered : answered)++;
+  EXPECT_EQ(unanswered, 5u);
+  EXPECT_EQ(answered, ANSWERED_ALERTS_HELD);
+  EXPECT_EQ(write(list_ref(main_ref("AlertMessages"), 0)), "(1765699201.0 \"OR1\" \"Low SpO2\" 2 #f)");
 }
 
 }  // namespace

@@ -137,5 +137,31 @@ TEST_F(PhonebookScreens, EnterInTheFieldsMovesOnAndSaves) {
   EXPECT_EQ(write(list_ref(main_ref("Phonebook"), 0)), R"(("" ""))");
 }
 
+// A phonebook of 30000 entries that share one name of 200000 characters (one string the reply
+// refers to again and again): those entries are left out where the reply comes in, in one
+// WARNING line, and the editor saves the rest in character-code order.
+TEST_F(PhonebookScreens, EntriesWithANameNoScreenShowsAreLeftOut) {
+  const Value name = Value::string(std::u32string(200000, U'A'));
+  ListBuilder book;
+  book.push(entry("Zentrale", "0"));
+  for (int i = 0; i < 30000; ++i) book.push(list({name, Value("1")}));
+  book.push(list({Value::string(U"\u00c4rzte"), Value("7")}));
+  standin->answer_next("GETPHONEBOOK", book.finish());
+  logged.clear();
+  modify();
+  ASSERT_TRUE(edit_mode());
+  ASSERT_EQ(list_length(main_ref("Phonebook")), 2);
+  std::vector<std::string> warnings = lines("WARNING");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].substr(0, warnings[0].find(';')), "GETPHONEBOOK: skipped 30000 elements");
+
+  add_entry();
+  type(client_state().phonebook.phonebook_name, "Anna");
+  type(client_state().phonebook.phonebook_number, "1");
+  editor_save();
+  EXPECT_EQ(names(), "Anna|Zentrale|\u00c4rzte|");
+  EXPECT_NO_THROW(redraw());
+}
+
 }  // namespace
 }  // namespace tavimo::sessiontest
