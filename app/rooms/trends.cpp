@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/resources/app_resources.h"
 #include "app/rooms/waves.h"
@@ -75,6 +77,18 @@ void store_trend_vectors(const Value& room, const Value& reply) {
     return;
   }
   int skipped = 0;
+  // The newest samples of each vector of the reply, cut once however often the reply gives it.
+  std::vector<std::pair<Value, Value>> cut;
+  auto newest = [&cut](const Value& v) {
+    if (v.hlength() <= TREND_SAMPLES_KEPT) return v;
+    for (const auto& [from, to] : cut)
+      if (from.identical(v)) return to;
+    Value tail = Value::hvector(HKind::F32, TREND_SAMPLES_KEPT);
+    std::memcpy(tail.bytes().data(), v.bytes().data() + (v.hlength() - TREND_SAMPLES_KEPT) * sizeof(float),
+                TREND_SAMPLES_KEPT * sizeof(float));
+    cut.emplace_back(v, tail);
+    return tail;
+  };
   for (Value p = reply; p.is_pair(); p = p.cdr()) {
     const Value& kv = p.car();
     bool stored = false;
@@ -82,7 +96,7 @@ void store_trend_vectors(const Value& room, const Value& reply) {
       const std::string k = kv.car().utf8();
       for (int i = 0; i < TREND_COUNT && !stored; ++i)
         if (k == trend_key(i)) {
-          store_set(room, kv.car(), list_ref(kv, 1));
+          store_set(room, kv.car(), newest(list_ref(kv, 1)));
           stored = true;
         }
     }
@@ -95,7 +109,10 @@ void draw_trend(const Value& room, int i, const Value& trace, const Value& label
   Value data = equal(room, MAIN()) ? Value(false) : store_ref(room, Value(trend_key(i)));
   if (!trend_vector_p(data)) return;
   const size_t n = data.hlength();
-  for (size_t k = 0; k < n; ++k) {
+  // The trace shows its last TREND_TRACE_WIDTH samples; the one before them starts the line into
+  // its first column. Older samples have scrolled out.
+  const size_t visible = TREND_TRACE_WIDTH + 2;
+  for (size_t k = n > visible ? n - visible : 0; k < n; ++k) {
     const float v = sample_at(data, k);
     gltrace_add(trace, v == static_cast<float>(TREND_GAP) || !std::isfinite(v) ? Value(false) : Value(double(v)));
   }
@@ -126,7 +143,7 @@ void init_gui_trends() {
   ListBuilder traces;
   for (int i = 0; i < TREND_COUNT; ++i) {
     const Value& top = i < kLarge ? client_state().rooms.LARGE_max : client_state().rooms.SMALL_max;
-    traces.push(make_gltrace(Value(180), Value(i < kLarge ? 200 : 100), Value(GLTRACE_SHIFT),
+    traces.push(make_gltrace(Value(TREND_TRACE_WIDTH), Value(i < kLarge ? 200 : 100), Value(GLTRACE_SHIFT),
                              client_state().rooms.LARGE_min, top, client_state().rooms.LARGE_min, top));
   }
   client_state().ui.trend_traces = traces.finish();

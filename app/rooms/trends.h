@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "core/value.h"
 
@@ -17,6 +18,10 @@ namespace tavimo {
 constexpr int TREND_COUNT = 19;
 // The value that marks a missing sample in a trend vector.
 constexpr double TREND_GAP = -32000.0;
+// The width of a trend's trace in samples: one sample per pixel column.
+constexpr int TREND_TRACE_WIDTH = 180;
+// The newest samples of a trend that the room's store keeps: more than the trace shows.
+constexpr size_t TREND_SAMPLES_KEPT = 1800;
 
 // The source names, in chart order ("hr_ecg" .. "aa_fi").
 extern const std::array<const char*, TREND_COUNT> trend_source_names;
@@ -28,9 +33,10 @@ void init_gui_trends();
 // the room's store, so a failed request redraws the previous load.
 void load_trends(const Value& room);
 
-// Stores the trend vectors of a "GETTRENDS" reply in the room's store; elements that are not one
-// of the nineteen trends with a vector of 32-bit floating-point numbers are left out, and nothing
-// is stored for a room named "main".
+// Stores the trend vectors of a "GETTRENDS" reply in the room's store, each cut to its newest
+// TREND_SAMPLES_KEPT samples (one vector that the reply gives for several trends stays one);
+// elements that are not one of the nineteen trends with a vector of 32-bit floating-point numbers
+// are left out, and nothing is stored for a room named "main".
 void trends_store_reply(const Value& room, const Value& reply);
 
 void goto_waveforms_button_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y);

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <limits>
 
+#include "platform/gl_trace.h"
 #include "rooms_fixture.h"
 
 namespace tavimo::sessiontest {
@@ -132,6 +133,46 @@ TEST_F(Trends, TheTimeLabelsShowTheLastUpdateAndHalfAnHourBefore) {
   store_set(Value("main"), Value("LastUpdateTime"), Value("soon"));
   redraw_from_store("OR1");
   EXPECT_EQ(label_of(client_state().screen.trends, client_state().rooms.time00), "14:07");
+  // Half an hour before a time in the first half hour of the clock has no text.
+  store_set(Value("main"), Value("LastUpdateTime"), Value(100.0));
+  redraw_from_store("OR1");
+  EXPECT_EQ(label_of(client_state().screen.trends, client_state().rooms.time30), "");
+  std::time_t early = 100;
+  std::tm early_tm{};
+  localtime_r(&early, &early_tm);
+  char early_text[8];
+  std::strftime(early_text, sizeof early_text, "%H:%M", &early_tm);
+  EXPECT_EQ(label_of(client_state().screen.trends, client_state().rooms.time00), early_text);
+}
+
+// A reply that gives one vector of 250000 samples for all nineteen trends: each is kept as its
+// newest samples, still one vector, and every trace shows what the whole vector would draw.
+TEST_F(Trends, OneLongVectorForEveryTrendIsKeptAndDrawnByItsNewestSamples) {
+  const size_t n = 250000;
+  std::vector<float> xs(n);
+  for (size_t k = 0; k < n; ++k)
+    xs[k] = k % 997 == 0 ? -32000.0f : static_cast<float>(100.0 + 90.0 * std::sin(static_cast<double>(k) / 7.0));
+  const Value v = f32_vector(xs);
+  ListBuilder reply;
+  for (const char* source : trend_source_names) reply.push(list({Value(std::string(source) + "-trend"), v}));
+  standin->answer_next("GETTRENDS", reply.finish());
+  load_trends(Value("OR1"));
+
+  const Value first = store_ref(Value("OR1"), Value("hr_ecg-trend"));
+  ASSERT_TRUE(first.is_hvector());
+  ASSERT_EQ(first.hlength(), TREND_SAMPLES_KEPT);
+  EXPECT_EQ(std::memcmp(first.bytes().data(), xs.data() + (n - TREND_SAMPLES_KEPT), TREND_SAMPLES_KEPT * sizeof(float)),
+            0);
+  for (const char* source : trend_source_names)
+    EXPECT_TRUE(store_ref(Value("OR1"), Value(std::string(source) + "-trend")).identical(first)) << source;
+
+  const Value whole = make_gltrace(Value(TREND_TRACE_WIDTH), Value(200), Value(GLTRACE_SHIFT), Value(0), Value(200),
+                                   Value(0), Value(200));
+  gltrace::clear(whole);
+  for (float x : xs) gltrace_add(whole, x == -32000.0f ? Value(false) : Value(double(x)));
+  const Value shown = list_ref(client_state().ui.trend_traces, 0);
+  for (const char* k : {"data", "values", "x", "y"})
+    EXPECT_TRUE(equal(table_ref(shown, sym(k)), table_ref(whole, sym(k)))) << k;
 }
 
 TEST_F(Trends, TheScreenLoadsOnEntryAndThenEveryTenSeconds) {
