@@ -10,6 +10,7 @@
 #include "app/shell/priority.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
+#include "app/shell/vital_range.h"
 #include "colour/colour.h"
 #include "core/log.h"
 #include "core/number.h"
@@ -31,18 +32,6 @@ const Value& MAIN() {
 
 // The width of a vital-sign column.
 constexpr int VITAL_WIDTH = 37;
-
-// What a row shows for a value that it cannot show truthfully.
-const char* const NOT_AVAILABLE = "?";
-
-// The plausible range of a vital sign as the row shows it.
-struct VitalRange {
-  const char* key;
-  int lo, hi;
-};
-constexpr VitalRange HR_RANGE{"hr", 0, 300};
-constexpr VitalRange SPO2_RANGE{"spo2", 0, 100};
-constexpr VitalRange CO2_RANGE{"co2_et", 0, 150};  // mmHg
 
 // The (room key) pairs whose value is shown as not available and has been logged; a key leaves
 // the set once its value can be shown again, so that the next bad value is logged once more.

@@ -9,9 +9,11 @@
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
+#include "app/shell/vital_range.h"
 #include "colour/colour.h"
 #include "comms/rpc_client.h"
 #include "comms/rpc_tcp.h"
+#include "core/exact.h"
 #include "core/log.h"
 #include "core/number.h"
 #include "core/numtext.h"
@@ -22,6 +24,7 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/label.h"
 #include "gui/frame/screenindicator.h"
+#include "gui/frame/text.h"
 #include "gui/frame/theme.h"
 #include "platform/events.h"
 #include "platform/gl_trace.h"
@@ -54,11 +57,9 @@ std::array<Value*, 4> traces() {
 
 bool finite_real(const Value& v) { return v.is_real() && (!v.is_flonum() || std::isfinite(v.as_flonum())); }
 
-// A stored value as this screen takes it: a finite number, or false for anything else.
-Value number_at(const Value& room, const char* key) {
-  Value v = store_ref(room, Value(key));
-  return finite_real(v) ? v : Value(false);
-}
+// A stored reading as this screen takes it: false when absent, otherwise the value as stored,
+// which the value boxes show only when it is a plausible number.
+Value number_at(const Value& room, const char* key) { return store_ref(room, Value(key)); }
 
 std::string truncated(const Value& v) { return number_to_string(fix(v)); }
 
@@ -144,6 +145,37 @@ Value agent_colour(const std::string& name) {
 
 std::string pressure_text(const Value& sys, const Value& dia, const Value& mean) {
   return truncated(sys) + "/" + truncated(dia) + " (" + truncated(mean) + ")";
+}
+
+// The text column of a value box (glgui_trend), in pixels.
+constexpr int VALUE_TEXT_WIDTH = 225;
+// The most characters of a fraction written in full; a longer one is not shown.
+constexpr size_t FRACTION_DIGITS = 12;
+
+bool plausible(const Value& v, const VitalRange& range) {
+  if (!v.is_real()) return false;
+  const double d = v.to_double();
+  return std::isfinite(d) && d >= range.lo && d <= range.hi;
+}
+
+// A value written without truncation, or "" when it would be longer than a box can show: only a
+// fraction of many digits can be, and its digits are not made.
+std::string written(const Value& v) {
+  if (v.is_exact_rational() && !v.is_integer_exact()) {
+    const mpq_class q = as_mpq(v);
+    if (mpz_sizeinbase(q.get_num_mpz_t(), 10) + mpz_sizeinbase(q.get_den_mpz_t(), 10) > FRACTION_DIGITS) return "";
+  }
+  return number_to_string(v);
+}
+
+// A value box's text, given as text or as the mark when a reading is out of its range or the text
+// does not fit the box; the mark is drawn in a font that has it.
+void show_reading(const Value& id, const std::string& text, bool readable) {
+  static const Value num40 = app_resource("num40.fnt"), ascii24 = app_resource("ascii24.fnt");
+  const bool fits =
+      readable && !text.empty() && num_le(glgui::stringwidth(Value(text), num40), Value(VALUE_TEXT_WIDTH));
+  set(id, "font", fits ? num40 : ascii24);
+  set(id, "label", Value(fits ? text : std::string(NOT_AVAILABLE)));
 }
 
 void room_step(int direction) {
@@ -358,36 +390,56 @@ void waves_values_update(const Value& room) {
     return v.is_string() ? v : Value(false);
   };
 
+  // Each reading: "" when absent; otherwise its digits, or the mark (plausible, show_reading).
+  auto reading = [](const Value& id, const Value& v, const VitalRange& range, bool truncate) {
+    if (!v.truthy()) {
+      set(id, "font", app_resource("num40.fnt"));
+      set(id, "label", Value(""));
+      return;
+    }
+    const bool ok = plausible(v, range);
+    show_reading(id, ok ? (truncate ? truncated(v) : written(v)) : std::string(), ok);
+  };
+
   Value hr = at("hr");
-  set(client_state().rooms.hr_value, "label", hr.truthy() ? Value(truncated(hr)) : Value(""));
+  reading(client_state().rooms.hr_value, hr, HR_RANGE, true);
   Value source = text_at("hr_source");
   if (source.truthy()) set(client_state().rooms.hr_value, "color", hr_colour(source.utf8()));
 
-  Value spo2 = at("spo2");
-  set(client_state().rooms.spo2_value, "label", spo2.truthy() ? Value(truncated(spo2)) : Value(""));
+  reading(client_state().rooms.spo2_value, at("spo2"), SPO2_RANGE, true);
 
   Value co2 = at("co2_et");
-  set(client_state().rooms.etco2_value, "label", co2.truthy() ? Value(truncated(num_mul(co2, Value(7.5)))) : Value(""));
+  reading(client_state().rooms.etco2_value, co2.is_real() ? num_mul(co2, Value(7.5)) : co2, CO2_RANGE, true);
 
+  // A pressure of three readings shows the mark when any of them is out of range.
+  auto pressure = [](const Value& sys, const Value& dia, const Value& mean) {
+    const bool ok = plausible(sys, PRESSURE_RANGE) && plausible(dia, PRESSURE_RANGE) && plausible(mean, PRESSURE_RANGE);
+    show_reading(client_state().rooms.nibp_value, ok ? pressure_text(sys, dia, mean) : std::string(), ok);
+  };
   Value sys = at("nibp_sys"), dia = at("nibp_dia"), mean = at("nibp_mean");
-  bool nibp = sys.truthy() && dia.truthy() && mean.truthy();
-  set(client_state().rooms.nibp_value, "label", nibp ? Value(pressure_text(sys, dia, mean)) : Value(""));
+  if (sys.truthy() && dia.truthy() && mean.truthy())
+    pressure(sys, dia, mean);
+  else
+    reading(client_state().rooms.nibp_value, Value(false), PRESSURE_RANGE, true);
 
   Value p_mean = at("p1_mean"), p_dia = at("p1_dia"), p_sys = at("p1_sys");
-  // The arterial mean shows here only above 200, where the trace's range ends.
-  Value art_label = !p_mean.truthy() ? Value(false) : p_mean > Value(200) ? Value(truncated(p_mean)) : Value("");
-  set(client_state().rooms.art_value, "label", art_label);
-  if (p_mean.truthy() && p_sys.truthy() && p_dia.truthy() && num_lt(p_dia, Value(200))) {
-    set(client_state().rooms.nibp_value, "label", Value(pressure_text(p_sys, p_dia, p_mean)));
+  // The arterial mean shows here only above 200, where the trace's range ends; a mean that is no
+  // plausible reading shows the mark.
+  if (!p_mean.truthy())
+    set(client_state().rooms.art_value, "label", Value(false));
+  else if (plausible(p_mean, PRESSURE_RANGE) && !(p_mean > Value(200)))
+    reading(client_state().rooms.art_value, Value(false), PRESSURE_RANGE, true);
+  else
+    reading(client_state().rooms.art_value, p_mean, PRESSURE_RANGE, true);
+  if (p_mean.truthy() && p_sys.truthy() && p_dia.is_real() && num_lt(p_dia, Value(200))) {
+    pressure(p_sys, p_dia, p_mean);
     set(client_state().rooms.nibp_value, "image", app_resource("label_art.img"));
   } else {
     set(client_state().rooms.nibp_value, "image", app_resource("label_nibp.img"));
   }
 
-  Value temp = at("temp1");
-  set(client_state().rooms.temp_value, "label", temp.truthy() ? Value(number_to_string(temp)) : Value(""));
-  Value aa = at("aa_et");
-  set(client_state().rooms.agent_value, "label", aa.truthy() ? Value(number_to_string(aa)) : Value(""));
+  reading(client_state().rooms.temp_value, at("temp1"), TEMP_RANGE, false);
+  reading(client_state().rooms.agent_value, at("aa_et"), AGENT_RANGE, false);
 
   Value agent = text_at("aa_name");
   if (!agent.truthy()) {

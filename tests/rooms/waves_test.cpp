@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/resources/app_resources.h"
+#include "core/exact.h"
 #include "core/number.h"
 #include "rooms_fixture.h"
 
@@ -210,6 +211,9 @@ TEST_P(ValueBoxes, ShowTheStoredValues) {
   EXPECT_TRUE(
       equal(wget(client_state().screen.waves, client_state().rooms.nibp_value, "image"), app_resource(c.nibp_image)));
   EXPECT_EQ(label_of(client_state().screen.waves, client_state().rooms.temp_value), c.temp);
+  // The mark is drawn in a font that has it; digits in the boxes' own.
+  EXPECT_TRUE(equal(wget(client_state().screen.waves, client_state().rooms.hr_value, "font"),
+                    app_resource(std::string(c.hr) == "?" ? "ascii24.fnt" : "num40.fnt")));
 }
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -250,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "120/80 (93)",
                 "label_nibp.img",
                 ""},
-        BoxCase{"values_that_are_not_finite_are_absent",
+        BoxCase{"values_that_are_not_finite_show_the_mark",
                 {{"hr", Value(kNaN)},
                  {"co2_et", Value(kInf)},
                  {"p1_mean", Value(kNaN)},
@@ -258,20 +262,68 @@ INSTANTIATE_TEST_SUITE_P(
                  {"nibp_sys", Value(120)},
                  {"nibp_dia", Value(kNaN)},
                  {"nibp_mean", Value(93)}},
-                "",
-                "",
-                "#f",
+                "?",
+                "?",
+                "?",
+                "?",
+                "label_nibp.img",
+                "?"},
+        BoxCase{"a_text_where_a_number_belongs_shows_the_mark",
+                {{"hr", Value("72")},
+                 {"co2_et", Value("5")},
+                 {"p1_mean", Value("x")},
+                 {"p1_sys", Value(120)},
+                 {"p1_dia", Value("80")}},
+                "?",
+                "?",
+                "?",
                 "",
                 "label_nibp.img",
                 ""},
-        BoxCase{"a_text_where_a_number_belongs",
-                {{"hr", Value("72")}, {"p1_mean", Value("x")}},
+        BoxCase{"the_missing_value_mark_is_no_reading",
+                {{"hr", Value(-32000)},
+                 {"p1_sys", Value(-32000)},
+                 {"p1_dia", Value(-32000)},
+                 {"p1_mean", Value(-32000)},
+                 {"temp1", Value(-32000)}},
+                "?",
                 "",
+                "?",
+                "?",
+                "label_art.img",
+                "?"},
+        BoxCase{"huge_exact_numbers_and_long_fractions_show_the_mark",
+                {{"hr", exact_integer(mpz_class(1) << 1000)},
+                 {"co2_et", exact_ratio(mpq_class(mpz_class(1) << 200, (mpz_class(1) << 200) - 1))},
+                 {"p1_mean", exact_integer(mpz_class("1" + std::string(100000, '0')))},
+                 {"temp1", exact_ratio(mpq_class((mpz_class(73) << 100) + 1, mpz_class(1) << 101))}},
+                "?",
+                "7",
+                "?",
+                "",
+                "label_nibp.img",
+                "?"},
+        BoxCase{"out_of_range_or_too_wide",
+                {{"hr", Value(301)},
+                 {"co2_et", Value(21)},
+                 {"nibp_sys", Value(120)},
+                 {"nibp_dia", Value(80)},
+                 {"nibp_mean", Value(301)},
+                 {"temp1", Value(36.123456789012345)}},
+                "?",
+                "?",
+                "#f",
+                "?",
+                "label_nibp.img",
+                "?"},
+        BoxCase{"a_short_fraction_is_written",
+                {{"hr", exact_ratio(mpq_class(145, 2))}, {"temp1", exact_ratio(mpq_class(73, 2))}},
+                "72",
                 "",
                 "#f",
                 "",
                 "label_nibp.img",
-                ""}),
+                "73/2"}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Waves, TheAgentAndTheHeartRateSourceColourTheirBoxes) {
