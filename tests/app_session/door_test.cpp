@@ -172,6 +172,16 @@ TEST_F(DoorTest, MyRoomsKeepOnlyRoomNames) {
   });
 }
 
+// A room the reply names twice is kept once, so that one unsubscription takes it out.
+TEST_F(DoorTest, MyRoomsKeepEachRoomOnce) {
+  init_server_communication(Value("main"));
+  store_clear(Value("main"), Value("Thread"));
+  standin->answer_next("GETMYROOMS", list({S("OR1"), S("OR2"), S("OR1"), S("OR2"), S("OR3")}));
+  ASSERT_TRUE(comm::take_reply(Value("main"), "GETMYROOMS",
+                               rupi_cmd(main_ref("RupiClient"), S("GETMYROOMS"), main_ref("Key"))));
+  EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\")");
+}
+
 // Each list reply: the elements of their shape are kept (rebuilt, sharing nothing), the others
 // skipped with a line each; a reply of the wrong kind, or none of whose elements has its shape,
 // keeps the stored value.
