@@ -23,6 +23,7 @@ void grab() { mutex_lock(mutex()); }
 void release() { mutex_unlock(mutex()); }
 
 std::function<void(const char*)> on_undecodable;
+std::function<void(const char*)> on_refused;
 
 Value clientgroup(false), clientaddr(false), clientport(false), clientidx(false);
 
@@ -46,6 +47,14 @@ void undecodable(const Value& client, const char* what) {
   if (!client.is_table() || table_ref(client, "Undecodable", Value(false)).truthy()) return;
   table_set(client, "Undecodable", Value(true));
   if (rupi::on_undecodable) rupi::on_undecodable(what);
+}
+
+// Tells, once per handle, that a reply was refused for nesting too deep or holding more than a
+// reply may: the key deciphered it, so the key is not blamed.
+void refused(const Value& client) {
+  if (!client.is_table() || table_ref(client, "Refused", Value(false)).truthy()) return;
+  table_set(client, "Refused", Value(true));
+  if (rupi::on_refused) rupi::on_refused("a reply nests too deep or holds more than a reply may");
 }
 
 // Closes the handle's connection, if any, and forgets it.
@@ -86,6 +95,10 @@ Value rupi_cmd(const Value& client, const Value& command, std::span<const Value>
     tcp::flush(port);
     sent = true;
     return rupi::readobj(port, slot);
+  } catch (const DecodeLimitError&) {
+    refused(client);
+    drop(client, port);
+    return Value(false);
   } catch (const SerializeError&) {
     undecodable(client, "replies do not decode");
     drop(client, port);

@@ -36,6 +36,10 @@ const Value& mutex();
 // connection without replying").
 extern std::function<void(const char*)> on_undecodable;
 
+// Called once per handle, with what happened, when a reply deciphers but is refused for its
+// shape or size (nesting deeper than the reader takes, more than the frame budget).
+extern std::function<void(const char*)> on_refused;
+
 // The program's RPC client settings, false until its start-up gives them values: the group, the
 // server address and port its clients connect to, and their key slot.
 extern Value clientgroup, clientaddr, clientport, clientidx;

@@ -368,6 +368,7 @@ void Writer::value(const Value& v0, int depth) {
 // Reader
 
 [[noreturn]] void malformed() { raise("deserialization error"); }
+[[noreturn]] void beyond_limits() { throw DecodeLimitError(); }
 
 // What the reader knows of each indexed object: where the object is, the number of values it
 // stands for as a tree, and whether it is a list or vector still being read (a reference to it
@@ -436,11 +437,11 @@ class Reader {
   }
   // Counts n more values of the result, or n more bytes of storage, against the budget.
   void count(uint64_t n) {
-    if (n > budget_.objects - objects_) malformed();
+    if (n > budget_.objects - objects_) beyond_limits();
     objects_ += n;
   }
   void spend(uint64_t n) {
-    if (n > budget_.bytes - bytes_) malformed();
+    if (n > budget_.bytes - bytes_) beyond_limits();
     bytes_ += n;
   }
   uint32_t varint(uint32_t value = 0, int shift = 0, uint32_t limit = VARINT_MAX) {
@@ -643,7 +644,7 @@ Value Reader::pair(int depth) {
 }
 
 Value Reader::value(int depth) {
-  if (depth > SERIALIZE_MAX_DEPTH) malformed();
+  if (depth > SERIALIZE_MAX_DEPTH) beyond_limits();
   last_size_ = 1;
   pending_ = NONE;
   uint8_t t = byte();
@@ -670,7 +671,7 @@ Value Reader::value(int depth) {
     size_t n = t & 0x0f;
     if (n == 0x0f) n = varint();
     need(n);
-    if (n > budget_.objects - objects_) malformed();  // every element counts at least once
+    if (n > budget_.objects - objects_) beyond_limits();  // every element counts at least once
     Value v = Value::vector(std::vector<Value>(n));
     size_t at = index(v, 1, true);
     uint64_t size = 1;

@@ -53,13 +53,22 @@ struct DecodeBudget {
   uint64_t bytes = UINT64_MAX;
 };
 
+// The error of a well-formed object that nests deeper than SERIALIZE_MAX_DEPTH or exceeds its
+// decode budget: refused for its shape or size, not for garbled bytes. Its text is that of any
+// other malformed input.
+class DecodeLimitError : public Error {
+ public:
+  DecodeLimitError() : Error("deserialization error") {}
+};
+
 // The value held in a serialised object. Any malformed input (truncated, trailing bytes, unknown
 // or unsupported tags, bad back-references, references that close a cycle, over-long varints, nesting beyond the bound)
 // raises Error("deserialization error"); nothing is allocated for a declared length that the remaining bytes cannot
 // hold. A first argument that is not a u8vector, or a transform that is not a procedure, raises an argument-type error.
 // With a transform, every completed value is passed through it and its result takes the value's place.
 Value u8vector_to_object(const Value& bytes);
-// The same within a budget; a read that would exceed it is malformed.
+// The same within a budget; a read that would exceed it is malformed (DecodeLimitError, as is
+// nesting beyond the bound).
 Value u8vector_to_object(const Value& bytes, const DecodeBudget& budget);
 Value u8vector_to_object(const Value& bytes, const Value& transform);
 

@@ -180,6 +180,7 @@ void app_definitions() {
     sys::exit_process(EX_CONFIG);
   }
   rupi::on_undecodable = [](const char* what) { log_error(std::string(what) + ": is TAVIMO_RPC_KEY the server's?"); };
+  rupi::on_refused = [](const char* what) { log_error(std::string("a reply was refused: ") + what); };
   cs.server.hostname = Value(site.server);
   cs.ui.mode = MODE_LOGIN;
   rupi::port = Value(8031);

@@ -348,6 +348,52 @@ TEST(RpcPeer, BrokenRepliesAnswerFalseAndDropTheConnection) {
   }
 }
 
+// A reply refused for its shape (nested 10000 levels deep) deciphered under the key, so the key is
+// not blamed; a reply under another key is.
+TEST(RpcPeer, TheKeyIsBlamedOnlyForAReplyThatDoesNotDecipher) {
+  rt::Lock runtime;
+  std::vector<std::string> undecodable, refused;
+  rupi::on_undecodable = [&](const char* what) { undecodable.push_back(what); };
+  rupi::on_refused = [&](const char* what) { refused.push_back(what); };
+  std::vector<uint8_t> deep(10000, 0x21);  // a vector of one element, 10000 times over
+  deep.push_back(0x72);                    // the empty list
+  struct Case {
+    const char* what;
+    std::function<void(const Value&)> reply;
+    size_t undecodable, refused;
+  } cases[] = {
+      {"nested 10000 levels deep",
+       [&deep](const Value& conn) {
+         rupi::write(Value(PEER_SLOT), Value::u8vector(deep), conn);
+         tcp::flush(conn);
+       },
+       0, 1},
+      {"another key",
+       [](const Value& conn) {
+         blowfish_setkey(Value(9), key8(99));
+         send_reply(conn, list({Value("some"), Value("reply")}), Value(9));
+       },
+       1, 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    undecodable.clear();
+    refused.clear();
+    ScriptedPeer peer([&](const Value& conn, int) {
+      read_request(conn, Value(PEER_SLOT));
+      c.reply(conn);
+    });
+    Value h = peer_client(peer.port);
+    EXPECT_FALSE(rupi_cmd(h, "Q").truthy());
+    EXPECT_EQ(undecodable.size(), c.undecodable);
+    EXPECT_EQ(refused.size(), c.refused);
+    Value port = table_ref(h, "CmdPort", Value(false));
+    if (tcp::port_p(port)) tcp::close(port);
+  }
+  rupi::on_undecodable = nullptr;
+  rupi::on_refused = nullptr;
+}
+
 TEST(RpcPeer, GarbageAfterAValidReplySpoilsOnlyTheNextExchange) {
   rt::Lock runtime;
   ScriptedPeer peer([](const Value& conn, int index) {
