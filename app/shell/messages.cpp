@@ -108,8 +108,9 @@ int rank_of(const Value& priority) {
 
 std::string text_of(const Value& v) { return v.is_string() ? v.utf8() : display(v); }
 
-// parse_message with the skipped messages counted in skips.
-bool record_message(const Value& message, door::Skips& skips) {
+// parse_message with the skipped messages counted in skips; with `accepted`, a "Transfer
+// accepted" sets it instead of fetching the rooms, which its caller does once for the reply.
+bool record_message(const Value& message, door::Skips& skips, bool* accepted = nullptr) {
   if (const char* why = door::message_problem(message)) {
     skips.note(why, message);
     return false;
@@ -124,7 +125,12 @@ bool record_message(const Value& message, door::Skips& skips) {
   Value body = pieces.is_pair() ? pieces.car() : Value("");
   play(priority);
   std::string b = body.utf8();
-  if (b == "Transfer accepted") transfer_accepted();
+  if (b == "Transfer accepted") {
+    if (accepted)
+      *accepted = true;
+    else
+      transfer_accepted();
+  }
   if (b == "Transfer rejected") {
     store_clear(MAIN(), Value("RoomSendTime"));
     show_transfer_button();
@@ -171,9 +177,11 @@ bool store_update_messages(const Value& reply) {
   std::vector<Value> messages = list_to_vector(reply.cdr());
   Value first(false);
   door::Skips skips("GETMESSAGES");
+  bool accepted = false;
   for (auto it = messages.rbegin(); it != messages.rend(); ++it)
-    if (record_message(*it, skips)) first = *it;
+    if (record_message(*it, skips, &accepted)) first = *it;
   skips.finish();
+  if (accepted) transfer_accepted();
   if (first.is_false()) return true;
   bound_message_lists();
 

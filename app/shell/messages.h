@@ -34,7 +34,8 @@ inline constexpr size_t ANSWERED_ALERTS_HELD = 20000;
 // message lists of the messaging screen and asks for a pop-up about the newest record of the list
 // that the reply's first message went to - not on the messaging screen, and not on the chat
 // screen when that record belongs to the open conversation, whose list is rebuilt instead.
-// Skipped messages give one WARNING line per reply. The lists are then bounded as
+// Skipped messages give one WARNING line per reply, and the rooms are fetched once for a reply
+// however many "Transfer accepted" it holds. The lists are then bounded as
 // bound_message_lists does. Answers false, storing nothing, for a reply that is not a pair headed
 // by a number.
 bool store_update_messages(const Value& reply);

@@ -443,5 +443,18 @@ TEST_F(CommTest, AFloodOfMessagesLeavesBoundedListsWithEveryUnansweredAlert) {
   EXPECT_EQ(write(list_ref(main_ref("AlertMessages"), 0)), "(1765699201.0 \"OR1\" \"Low SpO2\" 2 #f)");
 }
 
+// A reply of many "Transfer accepted" messages fetches the user's rooms once.
+TEST_F(CommTest, ManyTransferAnswersInOneReplyFetchTheRoomsOnce) {
+  connect();
+  turn();
+  ListBuilder messages;
+  for (int i = 0; i < 1000; ++i) messages.push(list({Value(T0 + 1), Value("Berg:Transfer accepted"), Value(1)}));
+  standin->answer_next("GETMESSAGES", Value::cons(Value(T0 + 1), messages.finish()));
+  const int before = count("GETMYROOMS");
+  turn();
+  EXPECT_EQ(count("GETMYROOMS"), before + 1);
+  EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\")");
+}
+
 }  // namespace
 }  // namespace tavimo::sessiontest
