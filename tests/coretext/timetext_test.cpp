@@ -162,6 +162,36 @@ TEST_F(TimeText, SecondsOutOfRangeAreArgumentErrors) {
   EXPECT_NO_THROW(seconds_to_string(Value(-0.5), "%Y"));
 }
 
+// The values that drawing code may hand to the formatters are exactly those they take.
+TEST_F(TimeText, FormattableSecondsAreThoseTheFormattersTake) {
+  const Value values[] = {Value(0),
+                          Value(-0.5),
+                          exact_ratio(mpq_class(-1, 2)),
+                          Value(4294967295LL),
+                          Value(4294967295.5),
+                          Value(1765699200.25),
+                          Value(-1),
+                          Value(-1.0),
+                          Value(4294967296LL),
+                          Value(32503680000.0),
+                          Value(1e300),
+                          Value(HUGE_VAL),
+                          Value(std::nan("")),
+                          exact_integer(mpz_class(1) << 200),
+                          exact_integer(-(mpz_class(1) << 200)),
+                          Value("12"),
+                          Value(false)};
+  for (const Value& v : values) {
+    bool takes = true;
+    try {
+      seconds_to_string(v, "%Y");
+    } catch (const Error&) {
+      takes = false;
+    }
+    EXPECT_EQ(seconds_formattable_p(v), takes) << write(v);
+  }
+}
+
 TEST_F(TimeText, Durations) {
   EXPECT_EQ(secondselapsed_to_string(Value(90061)), "25:01:01");
   EXPECT_EQ(secondselapsed_to_string(Value(90061), "%H"), "25");
