@@ -17,6 +17,7 @@
 #include "core/list.h"
 #include "core/number.h"
 #include "core/numtext.h"
+#include "core/timetext.h"
 #include "gui/frame/glgui.h"
 #include "platform/events.h"
 
@@ -76,7 +77,7 @@ bool valid_time(const Value& when) {
   if (!is_list(when) || list_length(when) != 2) return false;
   const Value& at = when.car();
   const Value& every = list_ref(when, 1);
-  return at.is_real() && every.is_real() && std::isfinite(at.to_double()) && std::isfinite(every.to_double());
+  return seconds_formattable_p(at) && every.is_real() && std::isfinite(every.to_double());
 }
 
 bool valid_phase(const Value& when) { return when.is_fixnum() && when.as_fixnum() >= 0 && when.as_fixnum() <= 3; }

@@ -10,7 +10,7 @@ namespace tavimo {
 
 // A time reminder's when is a pair (seconds repeat-minutes); anything else is a phase reminder.
 inline bool reminder_is_time(const Value& when) { return when.is_pair(); }
-// (seconds repeat-minutes): a list of two finite real numbers.
+// (seconds repeat-minutes): a list of two finite real numbers, seconds a time the formatters take.
 bool valid_time(const Value& when);
 // A phase number 0..3.
 bool valid_phase(const Value& when);

@@ -135,6 +135,7 @@ TEST_F(ReminderScreens, AReminderTheSetUpCannotShowIsNotOpened) {
       {"UnlistedRepeat", rec("OR1", "Meeting", at_time(T0 + 60, 45)), "its repeat is not one of the intervals."},
       {"PhaseOutOfRange", rec("OR1", "Meeting", Value(7)), "its phase is not one of the phases."},
       {"TimeWithoutNumbers", rec("OR1", "Meeting", list({Value("soon"), Value(0)})), "its time is not a time."},
+      {"TimeBeyondTheClock", rec("OR1", "Meeting", at_time(1e300, 0)), "its time is not a time."},
   };
   for (const Unfit& c : cases) {
     SCOPED_TRACE(c.name);
