@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/resources/app_resources.h"
+#include "app/shell/door.h"
 #include "app/shell/menu.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
@@ -340,14 +341,15 @@ void waves_store_reply(const Value& room, const Value& reply) {
   if (aliases_main(room) || !is_list(reply)) return;
   std::array<Value, kChannels.size()> chunk;
   chunk.fill(Value::null());
+  door::Skips skips("GETWAVES");
   for (Value r = reply; r.is_pair(); r = r.cdr()) {
     const Value& record = r.car();
     if (!record.is_pair() || !is_list(record) || !record.car().is_string()) {
-      log_warning("GETWAVES: skipped a record that is not a store name followed by (key value) lists");
+      skips.note("a record that is not a store name followed by (key value) lists", record);
       continue;
     }
     if (!equal(record.car(), room)) {
-      log_warning("GETWAVES: skipped the record of " + record.car().utf8() + " in the reply for " + room.utf8());
+      skips.note("a record of another room than " + door::excerpt(room, 40), record.car());
       continue;
     }
     for (Value p = record.cdr(); p.is_pair(); p = p.cdr()) {
@@ -360,24 +362,25 @@ void waves_store_reply(const Value& room, const Value& reply) {
           if (all_finite_numbers(v))
             chunk[c] = v;
           else
-            log_warning("GETWAVES: the samples of " + k + " are not a list of numbers");
+            skips.note("the samples of " + k + ", not a list of numbers", v);
         }
       for (const char* nk : kNumberKeys)
         if (k == nk) {
           if (v.is_false() || finite_real(v))
             store_set(room, kv.car(), v);
           else
-            log_warning("GETWAVES: skipped the value of " + k + ", which is not a number");
+            skips.note("the value of " + k + ", not a number", v);
         }
       for (const char* tk : kTextKeys)
         if (k == tk) {
           if (v.is_false() || v.is_string())
             store_set(room, kv.car(), v);
           else
-            log_warning("GETWAVES: skipped the value of " + k + ", which is not a text");
+            skips.note("the value of " + k + ", not a text", v);
         }
     }
   }
+  skips.finish();
   for (size_t c = 0; c < kChannels.size(); ++c) store_set(room, Value(kChannels[c]), chunk[c]);
 }
 

@@ -109,6 +109,23 @@ TEST_F(Waves, AReplyWritesOnlyTheAskedRoomsStoreAndTheKeysTheScreenReads) {
   EXPECT_EQ(room_written("OR2", "ECG1"), "(1.0)");
 }
 
+// A reply of 50000 records that are not the room's, one of them with a name of 200000
+// characters, and values of the wrong kind: one WARNING line of bounded length.
+TEST_F(Waves, AReplyOfManyMalformedRecordsLogsOneBoundedLine) {
+  ListBuilder records;
+  records.push(list({Value::string(std::u32string(200000, U'R')), list({Value("hr"), Value(70)})}));
+  for (int i = 0; i < 50000; ++i) records.push(list({Value("OR2"), list({Value("hr"), Value(70)})}));
+  records.push(list({Value("OR1"), list({Value("hr"), Value(72)}), list({Value("spo2"), Value("x")}),
+                     list({Value("aa_name"), Value(3)})}));
+  logged.clear();
+  waves_store_reply(Value("OR1"), records.finish());
+  EXPECT_EQ(room_written("OR1", "hr"), "72");
+  const std::vector<std::string> warnings = lines("WARNING");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].substr(0, warnings[0].find(';')), "GETWAVES: skipped 50003 elements");
+  EXPECT_LT(warnings[0].size(), 400u);
+}
+
 TEST_F(Waves, ARoomNamedMainDoesNotReachStoreMain) {
   const std::string key_before = main_written("Key");
   waves_store_reply(Value("main"), list({list({Value("main"), list({Value("ECG1"), list({Value(0.5)})}),
