@@ -294,9 +294,12 @@ const char* message_problem(const Value& m) {
   if (!update_time_p(list_ref(m, 0))) return "a server message whose time is not a time from 0 to 2^32";
   const Value& text = list_ref(m, 1);
   if (!text.is_string()) return "a server message whose text is not a string";
-  const size_t colon = text.str().find(U':');
-  if (colon == std::u32string::npos) return "a server message without a sender";
-  if (colon > TEXT_LIMIT) return "a server message whose sender is too long";
+  // The sender is looked for no further than a sender may reach, however long the text.
+  const size_t colon = std::u32string_view(text.str()).substr(0, TEXT_LIMIT + 1).find(U':');
+  static const std::string long_sender =
+      "a server message without a sender of at most " + std::to_string(TEXT_LIMIT) + " characters";
+  if (colon == std::u32string::npos)
+    return text.str().size() <= TEXT_LIMIT ? "a server message without a sender" : long_sender.c_str();
   // Priorities other than 1, 2 and 3 are alerts without a sound; the integer is kept as it came.
   if (!priority_p(list_ref(m, 2))) return "a server message whose priority is not an integer from -9 to 10";
   return nullptr;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/overview/rows.h"
+#include "app/shell/door.h"
 #include "core/timetext.h"
 #include "gui/buttons/list.h"
 #include "platform/sound.h"
@@ -125,6 +126,10 @@ TEST_F(MessagesTest, MalformedMessagesAreSkippedWithAWarning) {
       {list({Value(std::nan("")), Value("OR1:x"), Value(2)}),
        "GETMESSAGES: skipped a server message whose time is not a time from 0 to 2^32"},
       {list({Value(T0), Value(42), Value(2)}), "GETMESSAGES: skipped a server message whose text is not a string"},
+      {list({Value(T0), Value::string(std::u32string(1500, U'S') + U":body"), Value(2)}),
+       "GETMESSAGES: skipped a server message without a sender of at most 1000 characters"},
+      {list({Value(T0), Value::string(std::u32string(200000, U'S')), Value(2)}),
+       "GETMESSAGES: skipped a server message without a sender of at most 1000 characters"},
       {msg(T0, "OR1:x", Value(2.0)),
        "GETMESSAGES: skipped a server message whose priority is not an integer from -9 to 10"},
       {msg(T0, "OR1:x", Value("2")),
@@ -135,7 +140,7 @@ TEST_F(MessagesTest, MalformedMessagesAreSkippedWithAWarning) {
     logged.clear();
     mark();
     EXPECT_FALSE(parse_message(c.message));
-    EXPECT_EQ(lines("WARNING"), std::vector<std::string>{c.warning + ": " + write(c.message)});
+    EXPECT_EQ(lines("WARNING"), std::vector<std::string>{c.warning + ": " + door::excerpt(c.message)});
     EXPECT_EQ(sound(), "none");
   }
   EXPECT_FALSE(main_ref("AlertMessages").truthy());
