@@ -124,6 +124,11 @@ void skipped(const char* where, const char* what, const Value& v) {
 
 }  // namespace
 
+std::u32string bounded_text(std::u32string_view text) {
+  if (text.size() <= TEXT_LIMIT) return std::u32string(text);
+  return std::u32string(text.substr(0, TEXT_LIMIT - 3)) + U"...";
+}
+
 void Skips::note(const std::string& what, const Value& v) {
   if (count_++ == 0) {
     first_what_ = what;
@@ -144,11 +149,7 @@ namespace {
 
 bool text_p(const Value& v) { return v.is_string() && v.str().size() <= TEXT_LIMIT; }
 
-// A string cut to TEXT_LIMIT characters; the same string when it is no longer.
-Value cut_text(const Value& v) {
-  if (v.str().size() <= TEXT_LIMIT) return v;
-  return Value::string(v.str().substr(0, TEXT_LIMIT));
-}
+Value cut_text(const Value& v) { return v.str().size() <= TEXT_LIMIT ? v : Value::string(bounded_text(v.str())); }
 
 bool finite_real(const Value& v) { return v.is_real() && std::isfinite(v.to_double()); }
 

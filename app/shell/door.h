@@ -44,13 +44,15 @@
 // A false value in a (key value) pair removes the key, as the server means "no value".
 //
 // What one reply can make the client hold is bounded: a string of a record is at most TEXT_LIMIT
-// characters (message texts are cut to it; names, numbers and tasks that are longer skip their
-// element), and a list reply keeps at most REPLY_RECORD_LIMIT elements.
+// characters (a longer message text is cut to it and ends in "...", so that the reader sees it is
+// not whole; names, numbers and tasks that are longer skip their element), and a list reply keeps
+// at most REPLY_RECORD_LIMIT elements.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/value.h"
@@ -59,6 +61,10 @@ namespace tavimo::door {
 
 // The longest text a record keeps, in characters: more than any screen of the client shows.
 inline constexpr size_t TEXT_LIMIT = 1000;
+
+// The text a record keeps of `text`: the text itself when it is at most TEXT_LIMIT characters long; otherwise its
+// start, ending in "..." to mark the cut, TEXT_LIMIT characters in all.
+std::u32string bounded_text(std::u32string_view text);
 
 // The most elements a list reply (users, rooms, reminders, phonebook) leaves in the store: more
 // than a suite's server holds of any of them.

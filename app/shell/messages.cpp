@@ -120,8 +120,8 @@ bool record_message(const Value& message, door::Skips& skips, bool* accepted = n
   const Value& priority = list_ref(message, 2);
   size_t colon = text.find(U':');
   Value sender = Value::string(text.substr(0, colon));
-  // The rest is cut to the longest text a record keeps (body, '|' and extra together).
-  Value pieces = string_split(Value::string(text.substr(colon + 1, door::TEXT_LIMIT)), U'|');
+  // The rest is bounded as a record's text (body, '|' and extra together).
+  Value pieces = string_split(Value::string(door::bounded_text(std::u32string_view(text).substr(colon + 1))), U'|');
   Value body = pieces.is_pair() ? pieces.car() : Value("");
   play(priority);
   std::string b = body.utf8();

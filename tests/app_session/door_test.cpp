@@ -290,5 +290,22 @@ TEST_F(DoorTest, MessagePrioritiesAreBoundedIntegers) {
   EXPECT_EQ(write(door::alert_records(alerts, "LOGIN")), "((1765699197.0 \"OR1\" \"z\" -9 \"Okay\"))");
 }
 
+// A text longer than a record keeps is cut and ends in "..." wherever it comes in, so that nobody
+// takes the start of a message for the whole of it; a text of the limit itself is kept whole.
+TEST_F(DoorTest, OverlongTextsAreCutWithAMark) {
+  const std::u32string whole(door::TEXT_LIMIT, U'a'), longer = whole + U"bcd";
+  const Value cut = Value::string(whole.substr(0, door::TEXT_LIMIT - 3) + U"...");
+  Value chats = list({list({Value(T0 - 1), S("Berg"), Value::string(longer), Value(0)}),
+                      list({Value(T0 - 2), S("Berg"), Value::string(whole), Value(0)})});
+  Value kept = door::chat_records(chats, "LOGIN");
+  EXPECT_TRUE(equal(list_ref(list_ref(kept, 0), 2), cut));
+  EXPECT_TRUE(equal(list_ref(list_ref(kept, 1), 2), Value::string(whole)));
+
+  store_clear(Value("main"), Value("ChatMessages"));
+  Value reply = list({Value(T0), list({Value(T0 - 1), Value::string(U"Berg:" + longer), Value(1)})});
+  EXPECT_TRUE(store_update_messages(reply));
+  EXPECT_TRUE(equal(list_ref(list_ref(main_ref("ChatMessages"), 0), 2), cut));
+}
+
 }  // namespace
 }  // namespace tavimo::sessiontest
