@@ -41,16 +41,6 @@ Value sort_rooms(const Value& rooms) {
   return kept.finish();
 }
 
-Value room_entries(const Value& reply) {
-  Value entries = door::room_entries(reply);
-  return entries.truthy() ? entries : Value::null();
-}
-
-Value room_names(const Value& reply) {
-  Value names = door::room_names(reply);
-  return names.truthy() ? names : Value::null();
-}
-
 void update_room_lists() {
   if (client_state().modules.update_room_lists) {
     client_state().modules.update_room_lists();

@@ -1,7 +1,6 @@
-// The room lists as the server sends them: the replies to "GETROOMS" and "GETMYROOMS" checked and
-// filtered for the client, and the refetch of the room list after the user's rooms have changed.
-// The communication thread and the message handling use these; the screens read the result from
-// "Rooms" and "myRooms" of store "main".
+// The room lists as the client keeps them: the room entries it shows, and the refetch of the room
+// list after the user's rooms have changed. The communication thread and the message handling use
+// these; the screens read the result from "Rooms" and "myRooms" of store "main".
 #pragma once
 
 #include "core/value.h"
@@ -12,14 +11,6 @@ namespace tavimo {
 // "Show PACU" button is Blue (the argument itself is returned); otherwise every room whose name
 // does not begin with a capital P, and the P rooms to which the user ("UserName") subscribes.
 Value sort_rooms(const Value& rooms);
-
-// The elements of a "GETROOMS" reply that are room entries (door::room_entries); every other
-// element is dropped with a WARNING line; the empty list when none is left.
-Value room_entries(const Value& reply);
-
-// The elements of a "GETMYROOMS" reply that are room names (door::room_names); every other element
-// is dropped with a WARNING line; the empty list when none is left.
-Value room_names(const Value& reply);
 
 // Fetches the room list again ("GETROOMS" through "RupiClient") and, when the reply is a list,
 // stores its filtered entries as "Rooms" and gives the overview's list fresh rows

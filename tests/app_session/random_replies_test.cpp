@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/overview/rows.h"
+#include "app/shell/door.h"
 #include "app/shell/messages.h"
 #include "app/shell/room_replies.h"
 #include "core/exact.h"
@@ -103,8 +104,9 @@ TEST_F(RandomReplies, EndNothing) {
     EXPECT_NO_THROW({
       accepted += store_update_messages(messages);
       store_update_data(overview);
-      Value kept = sort_rooms(room_entries(rooms));
-      room_names(s.any());
+      Value entries = door::room_entries(rooms);
+      Value kept = sort_rooms(entries.truthy() ? entries : Value::null());
+      door::room_names(s.any());
       expire_messages(s.pick(2) ? main_ref("AlertMessages") : s.any(), Value(21600));
       page_number_get(Value("OR1"));
       highest_priority_value_of_pages_get(Value("OR1"));
