@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/messaging/chat.h"
+#include "app/messaging/messaging.h"
 #include "app/overview/overview.h"
 #include "app/rooms/module.h"
 #include "app/shell/event.h"
@@ -25,6 +27,7 @@
 #include "core/log.h"
 #include "core/thread.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
@@ -78,6 +81,7 @@ bool setup() {
   at(0.0);
 
   app_definitions();
+  register_messaging_screens();
   rooms_module_register();
   client_state().server.zelh_addr = client_state().server.demo_addr = rupi::addr = Value("127.0.0.1");
   rupi::port = Value(port);
@@ -163,7 +167,29 @@ void BM_WaveformFrame(benchmark::State& state) {
   state.counters["requests"] = static_cast<double>(standin->sim().requests().size());
 }
 
+// The chat screen showing a conversation of state.range(0) lines, alternately received and sent,
+// ten seconds apart; the frame's cost should not grow with the length of the conversation.
+void BM_ChatFrame(benchmark::State& state) {
+  rt::Lock runtime;
+  const Value main("main"), key("ChatMessages");
+  Value before = store_ref(main, key);
+  ListBuilder records;
+  for (int64_t i = 0; i < state.range(0); ++i)
+    records.push(list({Value(T0 - 10.0 * static_cast<double>(i)), Value("Berg"),
+                       Value(i % 2 ? "On my way" : "Are you free?"), Value(static_cast<int>(i % 2))}));
+  store_set(main, key, records.finish());
+  store_set(main, Value("ChatReceiver"), Value("Berg"));
+  glgui_widget_set(client_state().screen.chat, client_state().widget.chat_list, key::list,
+                   build_chat_list(Value("Berg")));
+  client_state().ui.mode = MODE_CHAT;
+  for (int i = 0; i < 10; ++i) frame();
+  for (auto _ : state) frame();
+  client_state().ui.mode = MODE_OVERVIEW;
+  store_set(main, key, before);
+}
+
 BENCHMARK(BM_OverviewFrame)->Arg(0)->Arg(8)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatFrame)->Arg(2)->Arg(2500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WaveformFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
