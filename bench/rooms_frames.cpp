@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/messaging/chat.h"
 #include "app/messaging/messaging.h"
@@ -26,6 +27,7 @@
 #include "comms/rpc_tcp.h"
 #include "core/log.h"
 #include "core/thread.h"
+#include "gui/display/chat.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/keys.h"
 #include "gui/frame/theme.h"
@@ -167,29 +169,45 @@ void BM_WaveformFrame(benchmark::State& state) {
   state.counters["requests"] = static_cast<double>(standin->sim().requests().size());
 }
 
-// The chat screen showing a conversation of state.range(0) lines, alternately received and sent,
-// ten seconds apart; the frame's cost should not grow with the length of the conversation.
+// The chat screen showing a conversation of state.range(0) records, alternately received and sent,
+// ten seconds apart. Each record is twelve lines high, so that two of them fill the chat view:
+// every size draws the same screen, and the frame's cost should not grow with the length of the
+// conversation. With view_only 1 the chat view's draw is measured alone, without the rest of the
+// frame and without GL, whose rasteriser takes most of a frame.
 void BM_ChatFrame(benchmark::State& state) {
   rt::Lock runtime;
   const Value main("main"), key("ChatMessages");
   Value before = store_ref(main, key);
+  std::string text;
+  for (int line = 0; line < 12; ++line) text += line ? "\nline of the message" : "line of the message";
   ListBuilder records;
   for (int64_t i = 0; i < state.range(0); ++i)
-    records.push(list({Value(T0 - 10.0 * static_cast<double>(i)), Value("Berg"),
-                       Value(i % 2 ? "On my way" : "Are you free?"), Value(static_cast<int>(i % 2))}));
+    records.push(
+        list({Value(T0 - 10.0 * static_cast<double>(i)), Value("Berg"), Value(text), Value(static_cast<int>(i % 2))}));
   store_set(main, key, records.finish());
   store_set(main, Value("ChatReceiver"), Value("Berg"));
   glgui_widget_set(client_state().screen.chat, client_state().widget.chat_list, key::list,
                    build_chat_list(Value("Berg")));
   client_state().ui.mode = MODE_CHAT;
   for (int i = 0; i < 10; ++i) frame();
-  for (auto _ : state) frame();
+  if (state.range(1) == 0) {
+    for (auto _ : state) frame();
+  } else {
+    // The chat view's own draw alone: its primitives are made and then dropped, not drawn.
+    for (auto _ : state) {
+      glgui::chat_draw(client_state().screen.chat, client_state().widget.chat_list);
+      glCore::discard();
+    }
+  }
   client_state().ui.mode = MODE_OVERVIEW;
   store_set(main, key, before);
 }
 
 BENCHMARK(BM_OverviewFrame)->Arg(0)->Arg(8)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ChatFrame)->Arg(2)->Arg(2500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatFrame)
+    ->ArgsProduct({{2, 2500}, {0, 1}})
+    ->ArgNames({"records", "view_only"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WaveformFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "colour/colour.h"
 #include "core/number.h"
@@ -14,6 +13,7 @@
 #include "gui/frame/text.h"
 #include "gui/frame/widget.h"
 #include "platform/events.h"
+#include "platform/gl_draw.h"
 
 namespace tavimo {
 
@@ -89,6 +89,31 @@ Value chat_split_allstrings(const Value& g, const Value& id) {
   return out.finish();
 }
 
+namespace {
+
+// The number of records of `list` when the line cache was made from this very list (or an equal
+// one), else -1: the cache then belongs to another conversation or an older list.
+int64_t cached_count(const Value& g, const Value& id, const Value& lst) {
+  Value count = wget(g, id, key::strlst_count);
+  if (!count.is_fixnum() || !wget(g, id, key::strlst).truthy()) return -1;
+  Value made_from = wget(g, id, key::strlst_list);
+  if (made_from.identical(lst)) return count.as_fixnum();
+  if (!equal(made_from, lst)) return -1;
+  set(g, id, key::strlst_list, lst);  // the same texts: the next frame compares identities again
+  return count.as_fixnum();
+}
+
+// Drawing is cut to a rectangle while one lives.
+class Clip {
+ public:
+  Clip(const Value& x1, const Value& y1, const Value& x2, const Value& y2) { glCoreClipPush(x1, y1, x2, y2); }
+  ~Clip() { glCoreClipPop(); }
+  Clip(const Clip&) = delete;
+  Clip& operator=(const Clip&) = delete;
+};
+
+}  // namespace
+
 void chat_draw(const Value& g, const Value& id) {
   Value x = wdyn(g, id, key::x), y = wdyn(g, id, key::y), w = wdyn(g, id, key::w), h = wdyn(g, id, key::h);
   Value strlst = wdyn(g, id, key::strlst);
@@ -98,17 +123,19 @@ void chat_draw(const Value& g, const Value& id) {
   Value bgcol1 = wget(g, id, key::bgcol1), bgcol2 = wget(g, id, key::bgcol2);
   Value offset = fix(num_floor(wget(g, id, key::offset)));
   Value deltatime = wget(g, id, key::deltatime);
-  std::vector<Value> recs = list_to_vector(lst);
-  const int64_t n = static_cast<int64_t>(recs.size());
 
-  if (!strlst.truthy() || list_length(strlst) != n) {
+  // The lines are wrapped again whenever `list` is replaced, whatever its length.
+  int64_t n = cached_count(g, id, lst);
+  if (n < 0) {
+    n = list_length(lst);
     strlst = chat_split_allstrings(g, id);
     set(g, id, key::strlst, strlst);
+    set(g, id, key::strlst_list, lst);
+    set(g, id, key::strlst_count, Value(static_cast<long long>(n)));
     offset = Value(0);
     set(g, id, key::offset, offset);
     set(g, id, key::valmax, Value(static_cast<long long>(n)));
   }
-  std::vector<Value> lines = list_to_vector(strlst);
 
   // An offset set from outside may name no record; the view then stays within the list.
   int64_t off = n == 0 ? 0 : std::clamp<int64_t>(offset.to_int(), 0, n - 1);
@@ -117,29 +144,47 @@ void chat_draw(const Value& g, const Value& id) {
   Value text_w = 0.8 * w;
   Value own_x = x + 0.2 * w;
   Value p = y;
+  // Only the records from the offset on are visited, up to the first that does not fit.
+  Value rec_at = lst, lines_at = strlst;
+  for (int64_t k = 0; k < off && rec_at.is_pair() && lines_at.is_pair(); k++) {
+    rec_at = rec_at.cdr();
+    lines_at = lines_at.cdr();
+  }
   int64_t i = off;
-  for (; i < n; i++) {
-    const Value& rec = recs[static_cast<size_t>(i)];
-    std::vector<Value> text = list_to_vector(lines[static_cast<size_t>(i)]);
-    const int64_t nl = static_cast<int64_t>(text.size());
+  for (; i < n && rec_at.is_pair() && lines_at.is_pair(); i++, rec_at = rec_at.cdr(), lines_at = lines_at.cdr()) {
+    const Value& rec = rec_at.car();
+    const Value& text = lines_at.car();
+    const int64_t nl = list_length(text);
     Value hb = Value(static_cast<long long>(nl)) * dh;
-    if (p + hb >= top) break;
     bool mine = own(rec);
     Value bx = mine ? own_x : x;
-    draw_box(bx, p, box_w, hb - 1, mine ? bgcol1 : bgcol2);
-    for (int64_t k = 0; k < nl; k++) {
-      Value ly = p + Value(static_cast<long long>(nl - 1 - k)) * dh + 1;
-      draw_text_left(bx, ly, text_w, dh, text[static_cast<size_t>(k)], font, White);
+    if (p + hb >= top) {
+      // A record taller than the whole view is drawn cut to it, its first lines at the top edge,
+      // so that its start shows; any other record that does not fit ends the frame.
+      if (i != off) break;
+      Clip clip(x, y, x + w, top);
+      Value base = top - hb;
+      draw_box(bx, base, box_w, hb - 1, mine ? bgcol1 : bgcol2);
+      int64_t k = 0;
+      for (Value l = text; l.is_pair(); l = l.cdr(), k++)
+        draw_text_left(bx, base + Value(static_cast<long long>(nl - 1 - k)) * dh + 1, text_w, dh, l.car(), font, White);
+      i++;
+      break;
     }
+    draw_box(bx, p, box_w, hb - 1, mine ? bgcol1 : bgcol2);
+    int64_t k = 0;
+    for (Value l = text; l.is_pair(); l = l.cdr(), k++)
+      draw_text_left(bx, p + Value(static_cast<long long>(nl - 1 - k)) * dh + 1, text_w, dh, l.car(), font, White);
     Value above = p + hb;
     bool room = above + dh < top;
-    if (i == n - 1) {
+    const Value& next = rec_at.cdr();
+    if (!next.is_pair()) {
       if (room) {
         draw_text_center(x, above, w, dh, Value(stamp(record_time(rec))), font, White);
         set(g, id, key::valmax, Value(static_cast<long long>(off)));
       }
     } else {
-      const Value& older = recs[static_cast<size_t>(i + 1)];
+      const Value& older = next.car();
       if (record_time(rec) - record_time(older) > deltatime) {
         if (room) draw_text_center(x, above, w, dh, Value(stamp(record_time(rec))), font, White);
         p = p + dh;
@@ -160,7 +205,9 @@ bool chat_input(const Value& g, const Value& id, int type, const Value& mx, cons
         h = fix(wdyn(g, id, key::h));
   Value callback = wget(g, id, key::callback);
   Value dh = wget(g, id, key::dh);
-  const int64_t n = list_length(records(g, id));
+  Value lst = records(g, id);
+  int64_t n = cached_count(g, id, lst);
+  if (n < 0) n = list_length(lst);
   Value offset = wget(g, id, key::offset);
   Value valmax = wget(g, id, key::valmax);
   if (valmax.is_false()) valmax = Value(static_cast<long long>(n));

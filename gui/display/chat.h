@@ -5,8 +5,9 @@
 // white. A row with the record's time (the time alone for today's records, date and time for
 // older ones) stands above the oldest record and above every record more than `deltatime` seconds
 // newer than the one before it; 2 pixels separate records of different senders. Only whole
-// records that fit below the top edge are drawn. A thin scroll bar on the right shows the share of
-// the list on screen.
+// records that fit below the top edge are drawn, except that a newest record shown that is taller
+// than the whole widget is drawn cut to it with its first lines at the top edge. A thin scroll bar
+// on the right shows the share of the list on screen.
 //
 // Scrolling: `offset` is the index of the newest record shown. Dragging more than 5 pixels away
 // from the press point scrolls in proportion (the whole height moves `offset` by `valmax`; moving
@@ -15,10 +16,12 @@
 // is `offset`), stores its index in `current` and calls a procedure `callback` as
 // (g, id, type, x, y). Every event strictly inside the widget is taken.
 //
-// Kept between frames: `strlst`, the wrapped lines of every record. It is rebuilt whenever the
-// number of records differs from it, which also returns the view to the newest record and sets
-// `valmax`, the largest offset a drag may reach, to the number of records; once the oldest record
-// and its time row are on screen `valmax` becomes the current offset.
+// Kept between frames: `strlst`, the wrapped lines of every record, with `strlst-list` and
+// `strlst-count`, the list they were made from and its length. They are rebuilt whenever `list` is
+// replaced by one that is not equal to it, whatever its length, which also returns the view to the
+// newest record and sets `valmax`, the largest offset a drag may reach, to the number of records;
+// once the oldest record and its time row are on screen `valmax` becomes the current offset. A
+// frame visits only the records from `offset` to the first that does not fit.
 //
 // `x` `y` `w` `h` `list` `strlst` are read dynamically; the rest plainly. `dh` must be a positive
 // integer and `h` positive.

@@ -10,6 +10,7 @@
 
 #include "display_fixture.h"
 #include "gui/frame/draw.h"
+#include "platform/gl_draw.h"
 
 namespace tavimo::testing {
 namespace {
@@ -267,30 +268,72 @@ TEST_F(Chat, NewRecordRebuildsTheLinesAndReturnsToTheNewest) {
   set(id, "offset", Value(6));
   redraw(g);
   ASSERT_EQ(write(get(id, "valmax")), "6");
-  // Same count: the cached lines stay, even for a changed text.
-  list_ref(records, 0).cdr().cdr().set_car(Value("changed"));
+  // The same texts set again as a new list: the cached lines and the scroll position stay.
+  ListBuilder copy;
+  for (Value r = records; r.is_pair(); r = r.cdr()) copy.push(r.car());
+  set(id, "list", copy.finish());
   redraw(g);
   EXPECT_TRUE(get(id, "strlst").identical(lines));
   EXPECT_EQ(write(get(id, "offset")), "6");
+  // Another list of the same length: its own lines, back to the newest, the range reset.
+  ListBuilder other;
+  for (int i = 0; i < 30; i++) other.push(rec(kNow - 10.0 * i, i == 1 ? "changed" : "hello", 0));
+  set(id, "list", other.finish());
+  redraw(g);
+  EXPECT_EQ(write(list_ref(get(id, "strlst"), 1)), "(\"changed \")");
+  EXPECT_EQ(write(list({get(id, "offset"), get(id, "valmax")})), "(0 30)");
   // One more record: new lines, back to the newest, the range reset to the count.
-  set(id, "list", Value::cons(rec(kNow + 5, "new", 1), records));
+  set(id, "offset", Value(6));
+  lines = get(id, "strlst");
+  set(id, "list", Value::cons(rec(kNow + 5, "new", 1), get(id, "list")));
   redraw(g);
   EXPECT_FALSE(get(id, "strlst").identical(lines));
   EXPECT_EQ(list_length(get(id, "strlst")), 31);
-  EXPECT_EQ(write(list_ref(get(id, "strlst"), 1)), "(\"changed \")");
+  EXPECT_EQ(write(list_ref(get(id, "strlst"), 2)), "(\"changed \")");
   EXPECT_EQ(write(list({get(id, "offset"), get(id, "valmax")})), "(0 31)");
 }
 
-TEST_F(Chat, OnlyWholeRecordsBelowTheTopEdgeAreDrawn) {
-  // A two-line record in a widget 32 high ends exactly at the top edge: nothing is drawn, not even
-  // the bar (it has no height). One pixel more and it shows with a full bar.
-  Value id = chat(list({rec(kNow, "a\nb", 0)}), 0, 40, 320, 32);
+TEST_F(Chat, AnotherConversationOfTheSameLengthShowsItsOwnTexts) {
+  // One partner's single line, then another's: the frame is the one a new widget draws of the
+  // second conversation, not the first partner's text.
+  auto one = [](const char* partner, const char* text) {
+    return list({list({Value(kNow), Value(partner), Value(text), Value(0)})});
+  };
+  Value id = chat(one("Berg", "Are you free?"));
   redraw(g);
-  EXPECT_TRUE(ink_rows(0, 0, W, H, 0).empty());
-  set(id, "h", Value(33));
+  set(id, "list", one("Chen", "Lunch at one"));
+  auto switched = frame(g);
+  g = make_glgui();
+  chat(one("Chen", "Lunch at one"));
+  EXPECT_EQ(switched, frame(g));
+}
+
+TEST_F(Chat, ARecordTallerThanTheViewShowsItsStart) {
+  // Three lines in a widget 32 high: the first two show, cut at the top edge and at y, in the
+  // bubble; the older record and any time row are not drawn. A full bar: the one record is shown.
+  Value id = chat(list({rec(kNow, "first\nsecond\nthird", 0), rec(kNow - 10, "older", 0)}), 0, 40, 320, 32);
+  auto widget = frame(g);
+  Value f = font16();
+  Value bg2 = get(id, "bgcol2");
+  auto expected = frame(reference([&] {
+    // The block of 48 pixels with its top at the top edge, cut to the widget.
+    glCoreClipPush(Value(0), Value(40), Value(320), Value(72));
+    glgui::draw_box(Value(0), Value(24), Value(249.0), Value(47), bg2);
+    glgui::draw_text_left(Value(0), Value(57), Value(256.0), Value(16), Value("first "), f, White);
+    glgui::draw_text_left(Value(0), Value(41), Value(256.0), Value(16), Value("second "), f, White);
+    glgui::draw_text_left(Value(0), Value(25), Value(256.0), Value(16), Value("third "), f, White);
+    glCoreClipPop();
+    glgui::draw_box(Value(314), Value(40), Value(5), Value(16), DimGray);
+  }));
+  EXPECT_EQ(widget, expected);
+  EXPECT_TRUE(ink_rows(0, 0, W, 40, 0).empty()) << "nothing below the widget";
+  EXPECT_TRUE(ink_rows(0, 72, W, H - 72, 0).empty()) << "nothing above it";
+  // A record that fits exactly is drawn whole, at the bottom edge.
+  set(id, "h", Value(48));
   redraw(g);
-  EXPECT_TRUE(near_rgb(rgb(200, 50), channels(get(id, "bgcol2")), 1));
-  EXPECT_EQ(rows_of(316, DimGray).size(), 33u);
+  EXPECT_TRUE(near_rgb(rgb(200, 40), channels(bg2), 1));
+  EXPECT_TRUE(near_rgb(rgb(200, 86), channels(bg2), 1));
+  EXPECT_TRUE(ink_rows(0, 88, W, H - 88, 0).empty());
 }
 
 TEST_F(Chat, TimeRowNeedsRoomBelowTheTopEdge) {
