@@ -127,5 +127,70 @@ TEST(EndToEnd, AnsweringAnEmergencyAndChatting) {
   EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
 }
 
+// Rows 40 to 120 of the chat view's left column (x 0 to 248) that show the bubble colour of a
+// received message: 15 for a one-line message at the bottom, 31 for a two-line one.
+int received_bubble_rows(const Frame& f) {
+  int rows = 0;
+  for (int y = 40; y < 120; ++y) rows += f.count(0, y, 249, 1, {2, 28, 77}, 3) > 0;
+  return rows;
+}
+
+TEST(EndToEnd, SwitchingChatPartnersShowsEachOnesOwnMessage) {
+  VirtualDisplay xvfb;
+  const std::string display = client_display(xvfb);
+  if (display.empty()) GTEST_SKIP() << "neither Xvfb nor a display";
+  ASSERT_TRUE(ports_free(60.0)) << "ports 8031 and 8032 stay in use";
+
+  const std::string out = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/run-client-partners.out";
+  Process run;
+  std::map<std::string, std::string> pins = start_run_client(run, display, out);
+  ASSERT_GE(pins.size(), 6u) << file_text(out);
+  ClientWindow screen(display);
+  ASSERT_TRUE(screen.open());
+  ASSERT_TRUE(screen.xtest()) << "the X server has no XTEST";
+  ASSERT_TRUE(screen.find_window()) << file_text(out);
+  ASSERT_TRUE(wait_for([&] { return login_screen(screen.frame()); }, 10.0));
+  for (char c : pins["Amsel"]) screen.tap(key_centre(c).first, key_centre(c).second);
+  ASSERT_TRUE(wait_for([&] { return overview_screen(screen.frame()); }, 5.0));
+
+  // Two partners with no earlier conversation, one message each: Quinn's fits one line, Roth's
+  // takes two. Roth's is the newer, so his row comes first.
+  screen.tap(32, 30);  // Messaging
+  ASSERT_EQ(control("inject Amsel 1 Quinn:See you at noon").back(), "ok 1");
+  ASSERT_TRUE(wait_for(
+      [&] {
+        return screen.frame().count(2, 248, 70, 32, {0, 0, 255}, 10) > 1500;
+      },
+      6.0))
+      << "Quinn's row";
+  ASSERT_EQ(control("inject Amsel 1 Roth:The patient in bay four asks for you after the ward round").back(), "ok 1");
+  ASSERT_TRUE(wait_for(
+      [&] {
+        Frame f = screen.frame();
+        return f.count(2, 248, 70, 32, {0, 0, 255}, 10) > 1500 && f.count(2, 208, 70, 32, {0, 0, 255}, 10) > 1500;
+      },
+      6.0))
+      << "the two partners' rows with their Blue boxes";
+
+  const int roth_row = 264, quinn_row = 224;
+  struct Step {
+    int row;
+    int rows;  // of the received bubble
+    const char* name;
+  } steps[] = {{quinn_row, 15, "Quinn"}, {roth_row, 31, "Roth"}, {quinn_row, 15, "Quinn again"}};
+  for (const Step& s : steps) {
+    screen.tap(150, s.row);
+    Frame chat;
+    EXPECT_TRUE(wait_for([&] { return received_bubble_rows(chat = screen.frame()) == s.rows; }, 3.0))
+        << s.name << ": " << received_bubble_rows(chat) << " rows of the received bubble";
+    chat.save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/chat-" + std::to_string(&s - steps) + ".ppm");
+    screen.tap(80, 18);  // Back
+    ASSERT_TRUE(wait_for([&] { return screen.frame().count(2, 248, 70, 32, {0, 0, 255}, 10) > 1500; }, 3.0));
+  }
+
+  run.stop();
+  EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
+}
+
 }  // namespace
 }  // namespace tavimo::e2e
