@@ -66,6 +66,10 @@ void drop(const Value& client, const Value& port) {
 }  // namespace
 
 Value rupi_cmd(const Value& client, const Value& command, std::span<const Value> args) {
+  return rupi_exchange(client, command, args).value_or(Value(false));
+}
+
+std::optional<Value> rupi_exchange(const Value& client, const Value& command, std::span<const Value> args) {
   MutexGuard lock(rupi::mutex());
   // The write and the read share one budget, counted from the moment the connection is there, so
   // a slow connect does not eat into the time the server has to answer.
@@ -102,7 +106,7 @@ Value rupi_cmd(const Value& client, const Value& command, std::span<const Value>
   } catch (const SerializeError&) {
     undecodable(client, "replies do not decode");
     drop(client, port);
-    return Value(false);
+    return std::nullopt;
   } catch (const std::exception& e) {
     std::string what = e.what();
     if (what == "deserialization error")
@@ -110,7 +114,7 @@ Value rupi_cmd(const Value& client, const Value& command, std::span<const Value>
     else if (fresh && sent && what == "rupi: connection closed" && left() > 0)
       undecodable(client, "the server closed a new connection without replying");
     drop(client, port);
-    return Value(false);
+    return std::nullopt;
   } catch (...) {
     // The thread is being ended: leave no half-used connection behind.
     drop(client, port);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "core/value.h"
@@ -59,6 +60,9 @@ Value rupi_client(const Value& slot, const Value& key, const Value& address, con
 // error, the deadline, a frame that does not decode). A reply of false cannot be told from a
 // failure.
 Value rupi_cmd(const Value& client, const Value& command, std::span<const Value> args);
+// The same exchange for a caller that must tell a failure from a reply of false: the reply, or
+// nothing when the exchange failed.
+std::optional<Value> rupi_exchange(const Value& client, const Value& command, std::span<const Value> args);
 template <class... A>
 Value rupi_cmd(const Value& client, const Value& command, A&&... args) {
   Value as[] = {Value(), Value(std::forward<A>(args))...};

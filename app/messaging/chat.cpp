@@ -18,7 +18,8 @@ namespace tavimo {
 
 using namespace messaging;
 
-const char* const unsent_mark = "unsent";
+const char* const chat_no_answer_key = "ChatNoAnswer";
+const char* const no_answer_mark = " (may not have arrived)";
 
 namespace {
 
@@ -67,12 +68,14 @@ Value build_chat_list(const Value& partner) {
   Value chats = main_ref("ChatMessages");
   ListBuilder out;
   if (!is_list(chats) || !partner.is_string()) return out.finish();
+  Value doubtful = main_ref(chat_no_answer_key, Value::null());
   for (Value r = chats; r.is_pair(); r = r.cdr()) {
     const Value& rec = r.car();
     if (!chat_record_p(rec) || list_ref(rec, 1).str() != partner.str()) continue;
-    bool unsent = list_length(rec) >= 5 && equal(list_ref(rec, 4), Value(unsent_mark));
-    out.push(unsent ? list({list_ref(rec, 0), list_ref(rec, 1), Value::string(list_ref(rec, 2).str() + U" (not sent)"),
-                            list_ref(rec, 3)})
+    bool marked = false;
+    for (Value d = doubtful; d.is_pair() && !marked; d = d.cdr()) marked = equal(d.car(), rec);
+    out.push(marked ? list({list_ref(rec, 0), list_ref(rec, 1),
+                            Value::string(list_ref(rec, 2).str() + Value(no_answer_mark).str()), list_ref(rec, 3)})
                     : rec);
   }
   return out.finish();
@@ -103,7 +106,8 @@ void change_response_button(const Value& panel) {
 
 void send_message_callback(const Value& g, const Value& wgt, int type, const Value& x, const Value& y) {
   Value was_open = client_state().ui.messaging_detail_shown;
-  if (open_p(client_state().screen.messaging_quicktext)) {
+  // A quick-text button sends its text; "Send" and the Enter key send the typed text.
+  if (open_p(client_state().screen.messaging_quicktext) && eq(g, client_state().screen.messaging_quicktext)) {
     reply_callback(g, wgt, type, x, y);
   } else {
     Value typed =

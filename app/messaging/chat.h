@@ -7,14 +7,17 @@
 
 namespace tavimo {
 
-// The fifth field of a chat record that the server did not take.
-extern const char* const unsent_mark;
+// The key of store "main", beside "ChatMessages", of the list of chat records sent without an
+// answer from the server (they may or may not have arrived); the records keep their four fields.
+extern const char* const chat_no_answer_key;
+// What the chat view shows after the text of such a record.
+extern const char* const no_answer_mark;
 
 // Builds screen.chat with the chat view, both panels and the two buttons; no panel is open.
 void init_gui_chat();
 
-// The records of "ChatMessages" whose partner is exactly partner, newest first. A record the
-// server did not take is shown with " (not sent)" after its text.
+// The records of "ChatMessages" whose partner is exactly partner, newest first. A record listed
+// under chat_no_answer_key is shown with no_answer_mark after its text.
 Value build_chat_list(const Value& partner);
 
 // Opens panel (screen.messaging_quicktext or screen.messaging_keyboard), closing the open one first.

@@ -17,6 +17,7 @@
 #include "core/log.h"
 #include "core/number.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "platform/events.h"
 #include "store/store.h"
 
@@ -24,14 +25,15 @@ namespace tavimo {
 
 using namespace messaging;
 
-const char* const not_sent_title = "Not sent";
-const char* const not_sent_text = "The Velquor did not take the message. Please try again.";
+const char* const no_answer_title = "No answer";
+const char* const transfer_failed_title = "Room Transfer";
 
 namespace {
 
 std::u32string text_of(const Value& v) { return v.is_string() ? v.str() : std::u32string(); }
 
-// A request through the client handle of the login; false when there is none or it fails.
+// A request whose reply matters, through the client handle of the login; false when there is
+// none or it fails.
 template <class... A>
 Value send(const char* command, const A&... args) {
   Value client = main_ref("RupiClient");
@@ -39,44 +41,50 @@ Value send(const char* command, const A&... args) {
   return rupi_cmd(client, Value(command), main_ref("Key"), args...);
 }
 
-bool taken(const Value& reply) { return reply.truthy(); }
-
-void tell_not_sent() { popup_notice(list({Value(not_sent_title), Value(not_sent_text)}), 2); }
+void tell_no_answer() { popup_notice(list({Value(no_answer_title), Value(no_answer_text)}), 2); }
 
 void chat_reply(const Value& text) {
   Value receiver = main_ref("ChatReceiver");
   if (text_of(text).empty()) return;
   log_remote(Value::string(U"Message: " + text.str()));
-  bool ok = receiver.is_string() && taken(send("SENDMESSAGE", receiver, text));
-  Value record = ok ? list({Value(sys::now), receiver, text, Value(1)})
-                    : list({Value(sys::now), receiver, text, Value(1), Value(unsent_mark)});
+  // Whatever the server answers, the message reached it; only a failed exchange leaves it in doubt.
+  bool answered = receiver.is_string() && rupi_send("SENDMESSAGE", {receiver, text});
+  Value record = list({Value(sys::now), receiver, text, Value(1)});
   store_update(MAIN(), Value("ChatMessages"),
                [&record](const Value& old) { return Value::cons(record, is_list(old) ? old : Value::null()); });
+  if (!answered)
+    store_update(MAIN(), Value(chat_no_answer_key),
+                 [&record](const Value& old) { return Value::cons(record, is_list(old) ? old : Value::null()); });
   if (client_state().screen.chat.truthy() && client_state().widget.chat_list.truthy())
-    glgui_widget_set(client_state().screen.chat, client_state().widget.chat_list, sym("list"),
-                     build_chat_list(receiver));
+    glgui_widget_set(client_state().screen.chat, client_state().widget.chat_list, key::list, build_chat_list(receiver));
   if (client_state().screen.messaging.truthy() && client_state().widget.chat_user_list.truthy())
-    glgui_widget_set(client_state().screen.messaging, client_state().widget.chat_user_list, sym("list"),
+    glgui_widget_set(client_state().screen.messaging, client_state().widget.chat_user_list, key::list,
                      build_chat_user_list());
-  if (!ok) tell_not_sent();
+  if (!answered) tell_no_answer();
 }
 
-// Answers an offer of rooms from sender. "Okay" takes the rooms over first and tells the sender
-// only once that has succeeded; any other answer rejects the offer.
-bool answer_offer(const Value& sender, const std::u32string& text) {
-  if (!text.empty() && text[0] == U'O') {
-    if (!taken(send("TRANSFERROOMS", sender))) return false;
-    if (!taken(send("SENDMESSAGE", sender, Value("Transfer accepted"))))
-      log_warning("SENDMESSAGE: the offerer was not told that the transfer was accepted");
-    Value rooms = door::room_names(send("GETMYROOMS"));
-    if (rooms.truthy())
-      main_set("myRooms", rooms);
-    else
-      log_warning("GETMYROOMS: no rooms in the reply; the rooms stay as they were");
-    update_room_lists();
-    return true;
-  }
-  return taken(send("SENDMESSAGE", sender, Value("Transfer rejected")));
+enum class OfferAnswer { NoAnswer, Sent, TransferFailed };
+
+// Answers an offer of rooms from sender: "Okay" tells the sender that the transfer is accepted,
+// then takes the rooms over and fetches the user's rooms; any other answer rejects the offer.
+OfferAnswer answer_offer(const Value& sender, const std::u32string& text) {
+  bool accept = !text.empty() && text[0] == U'O';
+  if (!rupi_send("SENDMESSAGE", {sender, Value(accept ? "Transfer accepted" : "Transfer rejected")}))
+    return OfferAnswer::NoAnswer;
+  if (!accept) return OfferAnswer::Sent;
+  bool transferred = send("TRANSFERROOMS", sender).truthy();
+  Value rooms = door::room_names(send("GETMYROOMS"));
+  if (rooms.truthy())
+    main_set("myRooms", rooms);
+  else
+    log_warning("GETMYROOMS: no rooms in the reply; the rooms stay as they were");
+  update_room_lists();
+  if (transferred) return OfferAnswer::Sent;
+  log_warning("TRANSFERROOMS: the rooms of " + sender.utf8() + " were not taken over");
+  popup_notice(list({Value(transfer_failed_title),
+                     Value("You accepted the rooms of " + sender.utf8() + ", but the Velquor did not transfer them.")}),
+               2);
+  return OfferAnswer::TransferFailed;
 }
 
 void alert_reply(const Value& text) {
@@ -89,20 +97,19 @@ void alert_reply(const Value& text) {
   if (stored) {
     const Value& sender = list_ref(rec, 1);
     log_remote(Value::string(U"Message: " + text_of(text)));
-    // Only the six-field form (with its list of rooms) is an offer of rooms.
-    bool offer = list_length(rec) == 6 && list_ref(rec, 2).str() == U"Transfer rooms?";
-    bool ok = offer ? answer_offer(sender, text_of(text))
-                    : taken(send("SENDMESSAGE", sender, list({text, list_ref(rec, 0)})));
-    if (ok)
+    // An offer of rooms is known by its body alone.
+    bool offer = list_ref(rec, 2).str() == U"Transfer rooms?";
+    bool answered = offer ? answer_offer(sender, text_of(text)) != OfferAnswer::NoAnswer
+                          : rupi_send("SENDMESSAGE", {sender, list({text, list_ref(rec, 0)})});
+    if (answered)
       alert_markseen(rec, text);
     else
-      tell_not_sent();
+      tell_no_answer();
   } else {
     log_warning("the alert answered is no longer stored");
   }
   if (client_state().screen.messaging.truthy() && client_state().widget.alert_list.truthy())
-    glgui_widget_set(client_state().screen.messaging, client_state().widget.alert_list, sym("list"),
-                     build_alert_list());
+    glgui_widget_set(client_state().screen.messaging, client_state().widget.alert_list, key::list, build_alert_list());
   log_remote(Value("Screen: Messaging"));
   client_state().ui.mode = MODE_MESSAGING;
 }

@@ -1,9 +1,12 @@
 // Answers: the "Ignore" and "Okay" of the alert screen (also for a colleague's offer of rooms),
 // and the chat messages of the chat screen, all sent with "SENDMESSAGE".
 //
-// Nothing is shown as done that the server did not take: an answer whose request fails leaves
-// the alert unanswered, a chat message that fails is kept marked unsent, and either way the user
-// is told through the pop-up queue.
+// The server's answer to "SENDMESSAGE" is not used: any answer means that the message reached
+// it. Only a failed exchange (no answer within the time-out, a lost connection) leaves that in
+// doubt: the alert then stays unanswered, a chat message is kept and marked as having had no
+// answer, and either way the pop-up queue tells the user that it may not have arrived.
+// Accepting an offer of rooms sends "Transfer accepted", then "TRANSFERROOMS", then
+// "GETMYROOMS"; when the transfer fails after the acceptance the user is told.
 #pragma once
 
 #include "core/value.h"
@@ -20,8 +23,9 @@ void reply_callback(const Value& g, const Value& wgt, int type, const Value& x, 
 // longer stored, stays as it is. Answers whether the record was marked.
 bool alert_markseen(const Value& record, const Value& reply);
 
-// The texts of the pop-up that tells of a message the server did not take.
-extern const char* const not_sent_title;
-extern const char* const not_sent_text;
+// The title of the pop-up that tells of a message that got no answer (its text is
+// no_answer_text), and of the one that tells of an accepted transfer that failed.
+extern const char* const no_answer_title;
+extern const char* const transfer_failed_title;
 
 }  // namespace tavimo

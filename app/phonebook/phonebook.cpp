@@ -6,6 +6,7 @@
 #include "app/resources/app_resources.h"
 #include "app/shell/door.h"
 #include "app/shell/settings.h"
+#include "app/shell/shell.h"
 #include "colour/colour.h"
 #include "comms/rpc_client.h"
 #include "core/list.h"
@@ -150,9 +151,10 @@ void phonebook_add_button_callback(const Value&, const Value&, int, const Value&
 void phonebook_save_button_callback(const Value& g, const Value&, int, const Value&, const Value&) {
   Value book = main_ref("Phonebook");
   if (!is_list(book)) return;
-  Value reply = rupi_cmd(main_ref("RupiClient"), Value("SETPHONEBOOK"), main_ref("Key"), book);
-  if (reply.is_false()) {
-    reminders::refuse("Phonebook", "The phonebook could not be saved. Please try again.");
+  // Whatever the server answers, it has the phonebook; only a failed exchange leaves that in doubt,
+  // and the edit stays open with the user's changes.
+  if (!rupi_send("SETPHONEBOOK", {book})) {
+    reminders::refuse("Phonebook", no_answer_text);
     return;
   }
   set_edit_mode(g, false);

@@ -188,11 +188,10 @@ void room_callback(const Value& g, const Value& wgt, int, const Value&, const Va
   Value next =
       member(previous, name) ? list_delete_item(previous, name) : sorted_names(list_append(previous, list({name})));
   store_set(MAIN(), Value("myRooms"), next);
-  Value reply = rupi_cmd(main_ref("RupiClient"), Value("SETMYROOMS"), main_ref("Key"),
-                         store_ref(MAIN(), Value("myRooms"), Value::null()));
-  if (reply.is_false()) {
+  // Whatever the server answers, it has the change; only a failed exchange leaves that in doubt.
+  if (!rupi_send("SETMYROOMS", {store_ref(MAIN(), Value("myRooms"), Value::null())})) {
     store_set(MAIN(), Value("myRooms"), previous);
-    report("Room Subscription", "The server did not take the change of " + name.utf8() + ".");
+    report("Room Subscription", no_answer_text);
   }
   Value offset = glgui_widget_get(g, wgt, sym("offset"));
   refresh_room_lists();
@@ -243,10 +242,11 @@ void transfer_user_list_callback(const Value& g, const Value& wgt, int type, con
   if (i < 0) return;
   Value name = panel_names[static_cast<size_t>(i)];
   if (!name.is_string()) return;
-  Value reply = rupi_cmd(main_ref("RupiClient"), Value("OFFERROOMS"), main_ref("Key"), name);
+  // Whatever the server answers, it has the offer; only a failed exchange leaves that in doubt.
+  bool answered = rupi_send("OFFERROOMS", {name});
   transfer_button_callback(g, wgt, type, x, y);
-  if (reply.is_false()) {
-    report("Room Transfer", "Rooms could not be offered to " + name.utf8());
+  if (!answered) {
+    report("Room Transfer", no_answer_text);
     return;
   }
   popup_request(list({Value("Room Transfer"), Value("Rooms offered to " + name.utf8())}));

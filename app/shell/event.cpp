@@ -63,10 +63,8 @@ void chat_typing(int x, int y) {
   if (x == EVENT_KEYBACKSPACE && !s.empty())
     glgui_widget_set(client_state().screen.messaging_keyboard, client_state().widget.message_string, sym("label"),
                      Value::string(s.substr(0, s.size() - 1)));
-  // Enter sends the typed text; with the quick texts open there is no typed text to send.
-  if (x == EVENT_KEYENTER && client_state().modules.send_message_callback &&
-      !(client_state().ui.messaging_detail_shown.truthy() &&
-        eq(client_state().ui.messaging_detail_shown, client_state().screen.messaging_quicktext)))
+  // Enter sends the typed text, whichever panel is open.
+  if (x == EVENT_KEYENTER && client_state().modules.send_message_callback)
     client_state().modules.send_message_callback(client_state().screen.messaging_keyboard,
                                                  client_state().widget.message_string, EVENT_KEYRELEASE, Value(x),
                                                  Value(y));

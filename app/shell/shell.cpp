@@ -1,5 +1,7 @@
 #include "app/shell/shell.h"
 
+#include <vector>
+
 #include "app/shell/comm.h"
 #include "app/shell/popup.h"
 #include "app/shell/settings.h"
@@ -29,6 +31,17 @@ void log_remote(const Value& text) {
   }
   comm::log_buffer_push(text);
   log_status(text);
+}
+
+const char* const no_answer_text = "No answer from the Velquor; it may not have arrived.";
+
+bool rupi_send(const char* command, std::initializer_list<Value> args) {
+  Value main("main");
+  Value client = store_ref(main, Value("RupiClient"), Value(false));
+  if (!client.is_table()) return false;
+  std::vector<Value> request{store_ref(main, Value("Key"), Value(false))};
+  request.insert(request.end(), args.begin(), args.end());
+  return rupi_exchange(client, Value(command), request).has_value();
 }
 
 Value rupi_logout() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 
 #include "app/shell/client_state.h"
 #include "core/value.h"
@@ -19,6 +20,15 @@ void log_remote(const Value& text);
 // Sends "LOGOUT" with "Key", "LastUpdateTime", "AlertMessages" and "ChatMessages" of store "main"
 // over a new client handle to rupi::addr and answers the reply (false on any failure).
 Value rupi_logout();
+
+// What the user is told when a request got no answer: the server may have it or not.
+extern const char* const no_answer_text;
+
+// Sends a request whose reply the client does not use, through "RupiClient" with "Key" of store
+// "main" before args: true when the exchange went through, whatever the server answered (false,
+// an empty list, a number); false when it failed (no client handle, no answer within the
+// time-out, a lost connection).
+bool rupi_send(const char* command, std::initializer_list<Value> args);
 
 namespace shell {
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "platform/hooks.h"
 #include "platform/ws.h"
 #include "store/store.h"
+#include "tests/support/loopback.h"
 #include "tools/velquor-standin/standin.h"
 
 namespace tavimo::sessiontest {
@@ -58,6 +60,59 @@ inline bool eventually(const std::function<bool()>& cond, double seconds = 5.0) 
   }
   return cond();
 }
+
+// A server of the test's own on a free loopback port with the client's key, answering `answer`
+// to every request and recording each in written form. While it lives, "RupiClient" of store
+// "main" is a handle to it; the handle of the login comes back when it goes. The RPC server's
+// settings are one set for the program: the stand-in's come back when it goes, and meanwhile the
+// stand-in must not be asked anything.
+class AnsweringServer {
+ public:
+  explicit AnsweringServer(Value answer)
+      : answer_(std::move(answer)),
+        saved_{rupi::serveraddr, rupi::serverport, rupi::serveridx, rupi::serverupi, rupi::servergroup} {
+    Value handler = Value::procedure("handler", 1, -1, [this](std::span<const Value> a) {
+      std::lock_guard<std::mutex> lock(mu_);
+      requests_.push_back(write(list_from(std::vector<Value>(a.begin() + 1, a.end()))));
+      return answer_;
+    });
+    port = tavimo::testing::serve_on_free_port([&](int p) {
+      server_ =
+          rupi_server(Value("velquor"), Value(0), client_state().server.key, Value("127.0.0.1"), Value(p), handler);
+      return server_.truthy();
+    });
+    login_client_ = store_ref(Value("main"), Value("RupiClient"));
+    client_ = rupi_client(Value(0), client_state().server.key, Value("127.0.0.1"), Value(port));
+    store_set(Value("main"), Value("RupiClient"), client_);
+  }
+  ~AnsweringServer() {
+    store_set(Value("main"), Value("RupiClient"), login_client_);
+    tavimo::testing::close_clients({client_});
+    if (server_.truthy()) tavimo::testing::end_thread(server_, 5.0);
+    rupi::serveraddr = saved_[0];
+    rupi::serverport = saved_[1];
+    rupi::serveridx = saved_[2];
+    rupi::serverupi = saved_[3];
+    rupi::servergroup = saved_[4];
+  }
+  AnsweringServer(const AnsweringServer&) = delete;
+  AnsweringServer& operator=(const AnsweringServer&) = delete;
+
+  // The requests received so far.
+  std::vector<std::string> requests() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return requests_;
+  }
+
+  int port = 0;
+
+ private:
+  std::mutex mu_;
+  std::vector<std::string> requests_;
+  Value answer_;
+  std::array<Value, 5> saved_;
+  Value server_{false}, login_client_, client_;
+};
 
 class Session : public ::testing::Test {
  protected:
@@ -121,7 +176,8 @@ class Session : public ::testing::Test {
                           "LastUpdateTime",
                           "AlertMessages",
                           "ChatMessages",
-                          "ChatReceiver"})
+                          "ChatReceiver",
+                          "ChatNoAnswer"})
       store_clear(Value("main"), Value(k));
     shell::event_sleep = [](double) {};
     sys::set_exit_handler([](int status) { throw Exited{status}; });

@@ -76,7 +76,7 @@ TEST_F(AlertsTest, TheAnswerGoesToTheAlertOpenedEvenWhenNewOnesArrive) {
   EXPECT_EQ(list_length(widget(client_state().screen.messaging, client_state().widget.alert_list, "list")), 2);
 }
 
-TEST_F(AlertsTest, AnAnswerTheServerDidNotTakeLeavesTheAlertUnanswered) {
+TEST_F(AlertsTest, AnAnswerWithoutAnAnswerFromTheServerLeavesTheAlertUnanswered) {
   standin->sim().page("OR1", 3, "Asystole");
   poll(20.0);
   nav(0);
@@ -89,13 +89,37 @@ TEST_F(AlertsTest, AnAnswerTheServerDidNotTakeLeavesTheAlertUnanswered) {
   EXPECT_TRUE(standin->sim().answers().empty());
   event();
   EXPECT_TRUE(popup_shown());
-  EXPECT_EQ(popup_title(), not_sent_title);
-  EXPECT_EQ(popup_message(), not_sent_text);
+  EXPECT_EQ(popup_title(), no_answer_title);
+  EXPECT_EQ(popup_message(), "No answer from the Velquor; it may not have arrived.");
   EXPECT_EQ(display(menu_get(client_state().shell.message_number, "label")), "1");
   EXPECT_TRUE(num_eq(menu_get(client_state().shell.message_number, "color"), Red));
 }
 
-TEST_F(AlertsTest, AcceptingAnOfferTakesTheRoomsBeforeTellingTheOfferer) {
+TEST_F(AlertsTest, AnyAnswerOfTheServerMarksTheAlertAnswered) {
+  const Value answers[] = {Value(false), Value::null(), Value(0), Value("ok")};
+  for (const Value& answer : answers) {
+    SCOPED_TRACE(write(answer));
+    Value rec = list({Value(T0 + 5), Value("OR2"), Value("Low SpO2"), Value(2), Value(false)});
+    store_set(Value("main"), Value("AlertMessages"), list({rec}));
+    glgui_list_reset(client_state().screen.messaging, client_state().widget.alert_list, build_alert_list());
+    nav(0);
+    tap_alert_row(0);
+    ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
+    std::vector<std::string> got;
+    {
+      AnsweringServer server(answer);
+      tap_okay();
+      got = server.requests();
+    }
+    EXPECT_EQ(got, std::vector<std::string>{answer_request("OR2", "Okay", Value(T0 + 5))});
+    EXPECT_EQ(write(list_ref(rec, 3)), "-8");
+    EXPECT_EQ(display(list_ref(rec, 4)), "Okay");
+    event();
+    EXPECT_FALSE(popup_shown());
+  }
+}
+
+TEST_F(AlertsTest, AcceptingAnOfferTellsTheOffererThenTakesTheRoomsAndFetchesThem) {
   ASSERT_TRUE(standin->sim().offer("Berg", "Amsel"));
   poll(20.0);
   nav(0);
@@ -104,9 +128,8 @@ TEST_F(AlertsTest, AcceptingAnOfferTakesTheRoomsBeforeTellingTheOfferer) {
   EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_detail), "Could you cover my rooms?");
   size_t before = request_count();
   tap_okay();
-  EXPECT_EQ(sent(before), (std::vector<std::string>{R"(("TRANSFERROOMS" "4711" "Berg"))",
-                                                    R"(("SENDMESSAGE" "4711" "Berg" "Transfer accepted"))",
-                                                    R"(("GETMYROOMS" "4711"))"}));
+  EXPECT_EQ(sent(before), (std::vector<std::string>{R"(("SENDMESSAGE" "4711" "Berg" "Transfer accepted"))",
+                                                    R"(("TRANSFERROOMS" "4711" "Berg"))", R"(("GETMYROOMS" "4711"))"}));
   EXPECT_EQ(main_written("myRooms"), R"(("OR1" "OR2" "OR3" "OR4" "OR5"))");
   EXPECT_EQ(standin->sim().rooms_of("Berg"), std::vector<std::string>{});
   EXPECT_EQ(display(list_ref(alerts().car(), 4)), "Okay");
@@ -138,7 +161,7 @@ TEST_F(AlertsTest, RejectingAnOfferSendsOnlyTheRejection) {
   EXPECT_EQ(standin->sim().rooms_of("Berg"), (std::vector<std::string>{"OR4", "OR5"}));
 }
 
-TEST_F(AlertsTest, AnOfferWhoseTransferFailsIsNeitherAcceptedNorAnswered) {
+TEST_F(AlertsTest, AnAcceptedOfferWhoseTransferFailsIsToldToTheUser) {
   // An offer the server does not know of (withdrawn meanwhile): "TRANSFERROOMS" answers false.
   standin->sim().inject("Amsel", 2, "Berg:Transfer rooms?|OR4, OR5");
   poll(20.0);
@@ -148,24 +171,30 @@ TEST_F(AlertsTest, AnOfferWhoseTransferFailsIsNeitherAcceptedNorAnswered) {
   tap_alert_row(0);
   size_t before = request_count();
   tap_okay();
-  EXPECT_EQ(sent(before), std::vector<std::string>{R"(("TRANSFERROOMS" "4711" "Berg"))"});
-  EXPECT_EQ(write(list_ref(rec, 3)), "2");
-  EXPECT_EQ(main_written("myRooms"), R"(("OR1"))");
+  EXPECT_EQ(sent(before), (std::vector<std::string>{R"(("SENDMESSAGE" "4711" "Berg" "Transfer accepted"))",
+                                                    R"(("TRANSFERROOMS" "4711" "Berg"))", R"(("GETMYROOMS" "4711"))"}));
+  EXPECT_EQ(write(list_ref(rec, 3)), "-8") << "the offerer was told: the offer is answered";
+  EXPECT_EQ(main_written("myRooms"), R"(("OR1" "OR2" "OR3"))") << "the server's own list";
+  EXPECT_EQ(standin->sim().rooms_of("Berg"), (std::vector<std::string>{"OR4", "OR5"}));
   event();
-  EXPECT_EQ(popup_title(), not_sent_title);
+  EXPECT_EQ(popup_title(), transfer_failed_title);
+  EXPECT_EQ(popup_message(), "You accepted the rooms of Berg, but the Velquor did not transfer them.");
 }
 
-TEST_F(AlertsTest, OnlyTheSixFieldFormIsAnOffer) {
-  // A reminder-shaped record whose body reads like an offer is answered as any alert.
+TEST_F(AlertsTest, AnOfferIsKnownByItsBodyAlone) {
+  // A five-field record (no list of rooms) whose body is the offer's is answered as an offer.
+  ASSERT_TRUE(standin->sim().offer("Berg", "Amsel"));
   Value rec = list({Value(T0 + 5), Value("Berg"), Value("Transfer rooms?"), Value(2), Value(false)});
   store_set(Value("main"), Value("AlertMessages"), list({rec}));
   glgui_list_reset(client_state().screen.messaging, client_state().widget.alert_list, build_alert_list());
   nav(0);
   tap_alert_row(0);
-  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_detail), "Reminder: Transfer rooms?");
   size_t before = request_count();
   tap_okay();
-  EXPECT_EQ(sent(before), std::vector<std::string>{answer_request("Berg", "Okay", Value(T0 + 5))});
+  EXPECT_EQ(sent(before), (std::vector<std::string>{R"(("SENDMESSAGE" "4711" "Berg" "Transfer accepted"))",
+                                                    R"(("TRANSFERROOMS" "4711" "Berg"))", R"(("GETMYROOMS" "4711"))"}));
+  EXPECT_EQ(write(list_ref(rec, 3)), "-8");
+  EXPECT_EQ(standin->sim().rooms_of("Berg"), std::vector<std::string>{});
 }
 
 struct ScreenCase {

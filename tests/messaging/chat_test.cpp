@@ -89,18 +89,23 @@ TEST_F(ChatTest, AQuickTextAndATypedLineReachThePartner) {
   EXPECT_EQ(got, (std::vector<std::string>{"Amsel>Berg: Thanks", "Amsel>Berg: On my way"}));
 }
 
-TEST_F(ChatTest, EnterSendsTypedTextButNotWhileTheQuickTextsAreOpen) {
+TEST_F(ChatTest, EnterSendsTheTypedTextWhicheverPanelIsOpen) {
   poll(20.0);
   open_from_users(row_of("Chen"));
+  ASSERT_TRUE(eq(client_state().ui.messaging_detail_shown, client_state().screen.messaging_quicktext));
   type("Hello");
   size_t before = request_count();
-  key_release(EVENT_KEYENTER);
-  EXPECT_TRUE(sent(before).empty());
-  EXPECT_TRUE(eq(client_state().ui.messaging_detail_shown, client_state().screen.messaging_quicktext))
-      << "the panel stays open";
-  tap_input_button();  // the keyboard
-  key_release(EVENT_KEYENTER);
+  key_release(EVENT_KEYENTER);  // with the quick texts open
   EXPECT_EQ(sent(before), std::vector<std::string>{chat_request("Chen", "Hello")});
+  EXPECT_FALSE(client_state().ui.messaging_detail_shown.truthy()) << "the panel closes after the send";
+  EXPECT_EQ(input_caption(), "Quicktext");
+  EXPECT_EQ(write(view("h")), "414");
+  tap_input_button();
+  tap_input_button();  // the keyboard
+  type("Again");
+  before = request_count();
+  key_release(EVENT_KEYENTER);
+  EXPECT_EQ(sent(before), std::vector<std::string>{chat_request("Chen", "Again")});
   before = request_count();
   tap_input_button();
   key_release(EVENT_KEYENTER);  // nothing typed: nothing sent, the panel closes
@@ -108,18 +113,79 @@ TEST_F(ChatTest, EnterSendsTypedTextButNotWhileTheQuickTextsAreOpen) {
   EXPECT_FALSE(client_state().ui.messaging_detail_shown.truthy());
 }
 
-TEST_F(ChatTest, AMessageTheServerDidNotTakeIsMarkedUnsent) {
+TEST_F(ChatTest, AnyAnswerOfTheServerMeansTheMessageArrived) {
   poll(20.0);
   open_from_users(row_of("Berg"));
-  standin->drop_next(1);
+  const Value answers[] = {Value(false), Value::null(), Value(0), Value("ok")};
+  for (const Value& answer : answers) {
+    SCOPED_TRACE(write(answer));
+    std::vector<std::string> got;
+    {
+      AnsweringServer server(answer);
+      change_response_button(client_state().screen.messaging_quicktext);
+      tap_quicktext(1);  // "Thanks"
+      got = server.requests();
+    }
+    EXPECT_EQ(got, std::vector<std::string>{chat_request("Berg", "Thanks")});
+    Value head = chats().car();
+    EXPECT_EQ(write(list({Value(list_length(head)), list_ref(head, 1), list_ref(head, 2), list_ref(head, 3)})),
+              R"((4 "Berg" "Thanks" 1))");
+    EXPECT_EQ(display(list_ref(view("list").car(), 2)), "Thanks");
+    EXPECT_FALSE(main_ref(chat_no_answer_key).truthy());
+    event();
+    EXPECT_FALSE(popup_shown());
+  }
+  // The stand-in's own false answer.
+  standin->refuse_next("SENDMESSAGE");
+  change_response_button(client_state().screen.messaging_quicktext);
   tap_quicktext(0);
-  Value head = chats().car();
-  EXPECT_EQ(display(list_ref(head, 2)), "Can you help?");
-  EXPECT_EQ(display(list_ref(head, 4)), unsent_mark);
-  EXPECT_EQ(display(list_ref(view("list").car(), 2)), "Can you help? (not sent)");
-  EXPECT_TRUE(standin->sim().chats().empty());
+  EXPECT_EQ(display(list_ref(view("list").car(), 2)), "Can you help?");
   event();
-  EXPECT_EQ(popup_title(), not_sent_title);
+  EXPECT_FALSE(popup_shown());
+}
+
+TEST_F(ChatTest, AMessageWithoutAnAnswerIsKeptMarkedAndStaysFourFields) {
+  poll(20.0);
+  open_from_users(row_of("Berg"));
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+    bool arrives;  // the server has it all the same
+  } cases[] = {{"lost connection", [this] { standin->drop_next(1); }, false},
+               {"answer after the time-out", [this] { standin->delay_next(1.5); }, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t chats_before = standin->sim().chats().size();
+    c.fault();
+    change_response_button(client_state().screen.messaging_quicktext);
+    tap_quicktext(0);  // "Can you help?"
+    Value head = chats().car();
+    EXPECT_EQ(write(list({Value(list_length(head)), list_ref(head, 1), list_ref(head, 2), list_ref(head, 3)})),
+              R"((4 "Berg" "Can you help?" 1))");
+    EXPECT_TRUE(equal(main_ref(chat_no_answer_key).car(), head));
+    EXPECT_EQ(display(list_ref(view("list").car(), 2)), "Can you help? (may not have arrived)");
+    event();
+    EXPECT_EQ(popup_title(), no_answer_title);
+    EXPECT_EQ(popup_message(), "No answer from the Velquor; it may not have arrived.");
+    hide_popup();
+    EXPECT_EQ(eventually([&] { return standin->sim().chats().size() > chats_before; }, c.arrives ? 5.0 : 0.2),
+              c.arrives);
+  }
+  // Logged out and in again: the server hands both lines back as four-field records, and the
+  // client takes them.
+  logged.clear();
+  tap_chat_back();
+  for (int i = 0; i < 6 && client_state().ui.mode != MODE_LOGIN; ++i) nav(2);
+  ASSERT_EQ(client_state().ui.mode, MODE_LOGIN);
+  std::string logout = requests().back();
+  EXPECT_NE(logout.find(R"("Berg" "Can you help?" 1))"), std::string::npos) << logout;
+  EXPECT_EQ(logout.find("unsent"), std::string::npos) << logout;
+  login("4711");
+  stop_thread();
+  int kept = 0;
+  for (Value r = chats(); r.is_pair(); r = r.cdr()) kept += display(list_ref(r.car(), 2)) == "Can you help?";
+  EXPECT_EQ(kept, 2);
+  EXPECT_EQ(lines("WARNING"), std::vector<std::string>{});
 }
 
 TEST_F(ChatTest, LeavingTheChatByThePopupRestoresTheMenuAndTheView) {

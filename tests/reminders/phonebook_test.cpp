@@ -93,18 +93,37 @@ TEST_F(PhonebookScreens, AFailedFetchNeverLeadsToAListBeingSent) {
   EXPECT_EQ(write(main_ref("Phonebook")), write(before));
 }
 
-TEST_F(PhonebookScreens, AListTheServerDidNotTakeKeepsTheScreenInEditMode) {
+TEST_F(PhonebookScreens, AListWithoutAnAnswerKeepsTheScreenInEditMode) {
   modify();
   tap_row(0, 297);  // delete "Anaesthesia desk"
   standin->drop_next(1);
   save_update();
   EXPECT_TRUE(edit_mode());
-  EXPECT_EQ(main_written("popup-text"), R"(("Phonebook" "The phonebook could not be saved. Please try again."))");
+  EXPECT_EQ(main_written("popup-text"), R"(("Phonebook" "No answer from the Velquor; it may not have arrived."))");
   EXPECT_EQ(names(), "Blood bank|ICU|Pharmacy|Radiology|Recovery|Sterile supply|Technician|");
   size_t from = request_count();
   save_update();
   EXPECT_EQ(commands(from), (std::vector<std::string>{"SETPHONEBOOK"}));
   EXPECT_FALSE(edit_mode());
+}
+
+TEST_F(PhonebookScreens, AnyAnswerOfTheServerEndsTheEdit) {
+  for (const Value& answer : {Value(false), Value::null(), Value(0)}) {
+    SCOPED_TRACE(write(answer));
+    store_set(Value("main"), Value("popup-text"), Value(false));
+    modify();
+    tap_row(0, 297);  // delete the first entry
+    std::vector<std::string> got;
+    {
+      AnsweringServer server(answer);
+      save_update();
+      got = server.requests();
+    }
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].rfind(R"(("SETPHONEBOOK" "4711" (()", 0), 0u) << got[0];
+    EXPECT_FALSE(edit_mode());
+    EXPECT_FALSE(main_ref("popup-text").truthy());
+  }
 }
 
 TEST_F(PhonebookScreens, AnEntryWhosePlaceLeftAShrunkenListIsAppended) {

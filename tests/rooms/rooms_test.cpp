@@ -1,6 +1,7 @@
 // The room subscription screen: the requests of a tap on a row, the refusal to send a room list
 // that was never loaded, the revert after a failed "SETMYROOMS", the rows' colours and icons, the
-// hand-over panel and its offer, and the recovery-room filter.
+// hand-over panel and its offer, and the recovery-room filter. Any answer of the server to
+// "SETMYROOMS" and "OFFERROOMS" counts as taken; only a failed exchange is reported.
 #include "app/shell/messages.h"
 #include "gui/buttons/list.h"
 #include "rooms_fixture.h"
@@ -96,24 +97,43 @@ TEST_F(RoomScreen, ARoomsReplyWithoutARoomEntryKeepsTheRooms) {
   EXPECT_EQ(list_length(wget(client_state().screen.rooms, client_state().widget.room_list, "list")), rows);
 }
 
-TEST_F(RoomScreen, ARefusedChangeIsReportedAndTakenBack) {
-  // The new list is sorted by character codes ("OR10" before "OR2"); the server knows no OR10.
-  store_set(Value("main"), Value("myRooms"), list({Value("OR2")}));
-  store_set(Value("main"), Value("Rooms"),
-            list({list({Value("OR10"), Value::null()}), list({Value("OR2"), Value::null()})}));
-  glgui_list_reset(client_state().screen.rooms, client_state().widget.room_list, build_room_list());
+TEST_F(RoomScreen, AnyAnswerOfTheServerKeepsTheChange) {
+  // The new list is sorted by character codes ("OR10" before "OR2"); the stand-in knows no OR10
+  // and answers false. Servers that answer other values count the same.
+  auto start = [] {
+    store_set(Value("main"), Value("myRooms"), list({Value("OR2")}));
+    store_set(Value("main"), Value("Rooms"),
+              list({list({Value("OR10"), Value::null()}), list({Value("OR2"), Value::null()})}));
+    glgui_list_reset(client_state().screen.rooms, client_state().widget.room_list, build_room_list());
+  };
+  start();
   size_t from = request_count();
   tap_row(0);
   EXPECT_EQ(requests(from)[0], R"(("SETMYROOMS" "4711" ("OR10" "OR2")))");
-  EXPECT_EQ(main_written("myRooms"), R"(("OR2"))");
-  EXPECT_EQ(main_written("popup-text"), R"(("Room Subscription" "The server did not take the change of OR10."))");
+  EXPECT_EQ(main_written("myRooms"), R"(("OR10" "OR2"))");
+  EXPECT_FALSE(main_ref("popup-text").truthy());
+  for (const Value& answer : {Value::null(), Value(0)}) {
+    SCOPED_TRACE(write(answer));
+    start();
+    std::vector<std::string> got;
+    {
+      AnsweringServer server(answer);
+      tap_row(0);
+      got = server.requests();
+    }
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0], R"(("SETMYROOMS" "4711" ("OR10" "OR2")))");
+    EXPECT_EQ(main_written("myRooms"), R"(("OR10" "OR2"))");
+    EXPECT_FALSE(main_ref("popup-text").truthy());
+  }
 }
 
-TEST_F(RoomScreen, AChangeLostOnTheWayIsTakenBack) {
+TEST_F(RoomScreen, AChangeWithoutAnAnswerIsTakenBack) {
   standin->drop_next(1);
   tap_row(4);  // OR5
   EXPECT_EQ(main_written("myRooms"), R"(("OR1" "OR2" "OR3"))");
-  EXPECT_EQ(main_written("popup-text"), R"(("Room Subscription" "The server did not take the change of OR5."))");
+  EXPECT_EQ(main_written("popup-text"),
+            R"(("Room Subscription" "No answer from the Velquor; it may not have arrived."))");
 }
 
 TEST_F(RoomScreen, RowsShowFollowedRoomsWhiteWithTheirIcon) {
@@ -233,13 +253,24 @@ TEST_F(RoomScreen, AnAcceptedOfferRefreshesTheRoomListsAndBringsTheButtonBack) {
   EXPECT_FALSE(main_ref("RoomSendTime").truthy());
 }
 
-TEST_F(RoomScreen, AFailedOfferIsReportedAndNotShownAsSent) {
+TEST_F(RoomScreen, AnOfferAnsweredFalseIsPending) {
+  store_set(Value("main"), Value("Users"), users({{"Berg", 1}}));
+  transfer_button_callback(client_state().screen.rooms, client_state().widget.transfer_button, EVENT_BUTTON1UP,
+                           Value(0), Value(0));
+  standin->refuse_next("OFFERROOMS");
+  tap_panel_row(0);
+  EXPECT_EQ(main_written("popup-text"), R"(("Room Transfer" "Rooms offered to Berg"))");
+  EXPECT_TRUE(main_ref("RoomSendTime").is_real());
+  EXPECT_TRUE(wget(client_state().screen.rooms, client_state().widget.transfer_button, "hidden").truthy());
+}
+
+TEST_F(RoomScreen, AnOfferWithoutAnAnswerIsReportedAndNotShownAsPending) {
   store_set(Value("main"), Value("Users"), users({{"Berg", 1}}));
   transfer_button_callback(client_state().screen.rooms, client_state().widget.transfer_button, EVENT_BUTTON1UP,
                            Value(0), Value(0));
   standin->drop_next(1);
   tap_panel_row(0);
-  EXPECT_EQ(main_written("popup-text"), R"(("Room Transfer" "Rooms could not be offered to Berg"))");
+  EXPECT_EQ(main_written("popup-text"), R"(("Room Transfer" "No answer from the Velquor; it may not have arrived."))");
   EXPECT_FALSE(main_ref("RoomSendTime").truthy());
   EXPECT_FALSE(wget(client_state().screen.rooms, client_state().widget.transfer_button, "hidden").truthy());
   EXPECT_TRUE(wget(client_state().screen.rooms, client_state().rooms.transfer_user_list, "hidden").truthy())
