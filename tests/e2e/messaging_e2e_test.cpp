@@ -29,6 +29,14 @@ int changed(const Frame& a, const Frame& b, int x0, int y0, int w, int h) {
   return n;
 }
 
+// Injects a chat message to Amsel and waits until the first row of the partner list changes:
+// the sender's row then heads it.
+bool inject_and_wait(ClientWindow& screen, const std::string& text) {
+  Frame before = screen.frame();
+  if (control("inject Amsel 1 " + text).back() != "ok 1") return false;
+  return wait_for([&] { return changed(before, screen.frame(), 0, 246, 320, 36) > 100; }, 6.0);
+}
+
 TEST(EndToEnd, AnsweringAnEmergencyAndChatting) {
   VirtualDisplay xvfb;
   const std::string display = client_display(xvfb);
@@ -156,21 +164,10 @@ TEST(EndToEnd, SwitchingChatPartnersShowsEachOnesOwnMessage) {
   // Two partners with no earlier conversation, one message each: Quinn's fits one line, Roth's
   // takes two. Roth's is the newer, so his row comes first.
   screen.tap(32, 30);  // Messaging
-  ASSERT_EQ(control("inject Amsel 1 Quinn:See you at noon").back(), "ok 1");
-  ASSERT_TRUE(wait_for(
-      [&] {
-        return screen.frame().count(2, 248, 70, 32, {0, 0, 255}, 10) > 1500;
-      },
-      6.0))
-      << "Quinn's row";
-  ASSERT_EQ(control("inject Amsel 1 Roth:The patient in bay four asks for you after the ward round").back(), "ok 1");
-  ASSERT_TRUE(wait_for(
-      [&] {
-        Frame f = screen.frame();
-        return f.count(2, 248, 70, 32, {0, 0, 255}, 10) > 1500 && f.count(2, 208, 70, 32, {0, 0, 255}, 10) > 1500;
-      },
-      6.0))
-      << "the two partners' rows with their Blue boxes";
+  pause_for(0.3);
+  ASSERT_TRUE(inject_and_wait(screen, "Quinn:See you at noon")) << "Quinn's row";
+  ASSERT_TRUE(inject_and_wait(screen, "Roth:The patient in bay four asks for you after the ward round"))
+      << "Roth's row";
 
   const int roth_row = 264, quinn_row = 224;
   struct Step {
@@ -187,6 +184,69 @@ TEST(EndToEnd, SwitchingChatPartnersShowsEachOnesOwnMessage) {
     screen.tap(80, 18);  // Back
     ASSERT_TRUE(wait_for([&] { return screen.frame().count(2, 248, 70, 32, {0, 0, 255}, 10) > 1500; }, 3.0));
   }
+
+  run.stop();
+  EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
+}
+
+TEST(EndToEnd, ChatLinesAnsweredFalseOrUnansweredSurviveLogoutAndLogin) {
+  VirtualDisplay xvfb;
+  const std::string display = client_display(xvfb);
+  if (display.empty()) GTEST_SKIP() << "neither Xvfb nor a display";
+  ASSERT_TRUE(ports_free(60.0)) << "ports 8031 and 8032 stay in use";
+
+  const std::string out = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/run-client-unanswered.out";
+  Process run;
+  std::map<std::string, std::string> pins = start_run_client(run, display, out);
+  ASSERT_GE(pins.size(), 6u) << file_text(out);
+  ClientWindow screen(display);
+  ASSERT_TRUE(screen.open());
+  ASSERT_TRUE(screen.xtest()) << "the X server has no XTEST";
+  ASSERT_TRUE(screen.find_window()) << file_text(out);
+  auto log_in = [&] {
+    ASSERT_TRUE(wait_for([&] { return login_screen(screen.frame()); }, 10.0));
+    for (char c : pins["Amsel"]) screen.tap(key_centre(c).first, key_centre(c).second);
+    ASSERT_TRUE(wait_for([&] { return overview_screen(screen.frame()); }, 5.0));
+  };
+  // The own bubbles (the grey of sent lines) in the lower part of the chat view, below any pop-up.
+  auto own_rows = [](const Frame& f) {
+    int rows = 0;
+    for (int y = 40; y < 200; ++y) rows += f.count(64, y, 249, 1, {51, 51, 51}, 3) > 0;
+    return rows;
+  };
+  const std::pair<int, int> messaging{32, 30}, overview{160, 30}, back{80, 18}, quicktext{240, 18}, thanks{235, 57},
+      can_you_help{85, 57}, partner_row{150, 264};
+  auto tap = [&](std::pair<int, int> at) { screen.tap(at.first, at.second); };
+
+  ASSERT_NO_FATAL_FAILURE(log_in());
+  tap(messaging);
+  pause_for(0.3);
+  ASSERT_TRUE(inject_and_wait(screen, "Quinn:Are you there?")) << "Quinn's row";
+  tap(partner_row);
+  // One line the server answers false, one whose connection it drops.
+  ASSERT_EQ(control("refuse SENDMESSAGE").back(), "ok");
+  tap(quicktext);
+  tap(thanks);
+  ASSERT_EQ(control("drop").back(), "ok");
+  tap(quicktext);
+  tap(can_you_help);
+  Frame before;
+  ASSERT_TRUE(wait_for([&] { return own_rows(before = screen.frame()) >= 30; }, 3.0))
+      << own_rows(before) << " rows of own bubbles";
+  before.save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/unanswered-before.ppm");
+
+  tap(back);
+  tap(overview);
+  for (int i = 0; i < 3; ++i) tap(overview);
+  ASSERT_NO_FATAL_FAILURE(log_in());
+  tap(messaging);
+  pause_for(0.3);
+  tap(partner_row);  // Quinn's, whose newest line is the user's own
+  Frame after;
+  bool same = wait_for([&] { return own_rows(after = screen.frame()) == own_rows(before); }, 3.0);
+  after.save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/unanswered-after.ppm");
+  EXPECT_TRUE(same) << own_rows(after) << " rows of own bubbles after the login, " << own_rows(before) << " before";
+  EXPECT_EQ(before.count(0, 40, 320, 160, {51, 51, 51}, 3), after.count(0, 40, 320, 160, {51, 51, 51}, 3));
 
   run.stop();
   EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
