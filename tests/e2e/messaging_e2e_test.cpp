@@ -215,15 +215,22 @@ TEST(EndToEnd, ChatLinesAnsweredFalseOrUnansweredSurviveLogoutAndLogin) {
     return rows;
   };
   const std::pair<int, int> messaging{32, 30}, overview{160, 30}, back{80, 18}, quicktext{240, 18}, thanks{235, 57},
-      can_you_help{85, 57}, partner_row{150, 264};
+      can_you_help{85, 57}, im_okay{235, 102}, partner_row{150, 264};
   auto tap = [&](std::pair<int, int> at) { screen.tap(at.first, at.second); };
 
   ASSERT_NO_FATAL_FAILURE(log_in());
   tap(messaging);
   pause_for(0.3);
-  ASSERT_TRUE(inject_and_wait(screen, "Quinn:Are you there?")) << "Quinn's row";
+  ASSERT_TRUE(inject_and_wait(screen, "Berg:Are you there?")) << "Berg's row";
   tap(partner_row);
-  // One line the server answers false, one whose connection it drops.
+  // A line the server takes and answers false: no pop-up, the line as it was typed.
+  ASSERT_EQ(control("dialect answer #f").back(), "ok");
+  tap(quicktext);
+  tap(im_okay);
+  EXPECT_TRUE(wait_for([&] { return !received("chat Amsel Berg I'm okay").empty(); }, 3.0));
+  EXPECT_FALSE(wait_for([&] { return popup_shown(screen.frame()); }, 1.0)) << "no pop-up for an answer of false";
+  ASSERT_EQ(control("dialect answer off").back(), "ok");
+  // One line the server refuses with false, one whose connection it drops.
   ASSERT_EQ(control("refuse SENDMESSAGE").back(), "ok");
   tap(quicktext);
   tap(thanks);
@@ -231,7 +238,7 @@ TEST(EndToEnd, ChatLinesAnsweredFalseOrUnansweredSurviveLogoutAndLogin) {
   tap(quicktext);
   tap(can_you_help);
   Frame before;
-  ASSERT_TRUE(wait_for([&] { return own_rows(before = screen.frame()) >= 30; }, 3.0))
+  ASSERT_TRUE(wait_for([&] { return own_rows(before = screen.frame()) >= 45; }, 3.0))
       << own_rows(before) << " rows of own bubbles";
   before.save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/unanswered-before.ppm");
 
@@ -241,7 +248,7 @@ TEST(EndToEnd, ChatLinesAnsweredFalseOrUnansweredSurviveLogoutAndLogin) {
   ASSERT_NO_FATAL_FAILURE(log_in());
   tap(messaging);
   pause_for(0.3);
-  tap(partner_row);  // Quinn's, whose newest line is the user's own
+  tap(partner_row);  // Berg's, whose newest line is the user's own
   Frame after;
   bool same = wait_for([&] { return own_rows(after = screen.frame()) == own_rows(before); }, 3.0);
   after.save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/unanswered-after.ppm");
