@@ -259,5 +259,58 @@ TEST(EndToEnd, ChatLinesAnsweredFalseOrUnansweredSurviveLogoutAndLogin) {
   EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
 }
 
+TEST(EndToEnd, AcceptingAnOfferWithoutItsRoomsTellsTheOffererThenTakesTheRooms) {
+  VirtualDisplay xvfb;
+  const std::string display = client_display(xvfb);
+  if (display.empty()) GTEST_SKIP() << "neither Xvfb nor a display";
+  ASSERT_TRUE(ports_free(60.0)) << "ports 8031 and 8032 stay in use";
+
+  const std::string out = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/run-client-offer.out";
+  Process run;
+  std::map<std::string, std::string> pins = start_run_client(run, display, out);
+  ASSERT_GE(pins.size(), 6u) << file_text(out);
+  ClientWindow screen(display);
+  ASSERT_TRUE(screen.open());
+  ASSERT_TRUE(screen.xtest()) << "the X server has no XTEST";
+  ASSERT_TRUE(screen.find_window()) << file_text(out);
+  ASSERT_TRUE(wait_for([&] { return login_screen(screen.frame()); }, 10.0));
+  for (char c : pins["Amsel"]) screen.tap(key_centre(c).first, key_centre(c).second);
+  ASSERT_TRUE(wait_for([&] { return overview_screen(screen.frame()); }, 5.0));
+
+  // Berg offers his rooms; the offer comes as the bare alert "Berg:Transfer rooms?".
+  ASSERT_EQ(control("dialect bare-offers on").back(), "ok");
+  screen.tap(32, 30);  // Messaging
+  pause_for(0.3);
+  Frame before = screen.frame();
+  ASSERT_EQ(control("offer Berg Amsel").back(), "ok");
+  ASSERT_TRUE(wait_for([&] { return changed(before, screen.frame(), 0, 386, 320, 36) > 100; }, 6.0))
+      << "the offer heads the alert list";
+  const size_t from = control("requests").size() - 1;
+  screen.tap(150, 404);  // the offer's row
+  pause_for(0.3);
+  screen.tap(240, 89);  // "Okay"
+  std::vector<std::string> sent;
+  ASSERT_TRUE(wait_for(
+      [&] {
+        sent.clear();
+        for (const std::string& l : control("requests " + std::to_string(from)))
+          for (const char* c : {"(\"SENDMESSAGE\"", "(\"TRANSFERROOMS\"", "(\"GETMYROOMS\""})
+            if (l.find(c) != std::string::npos) sent.push_back(l.substr(l.find('(')));
+        return sent.size() >= 3;
+      },
+      3.0));
+  const std::string key = "\"" + pins["Amsel"] + "\"";
+  EXPECT_EQ(sent,
+            (std::vector<std::string>{"(\"SENDMESSAGE\" " + key + " \"Berg\" \"Transfer accepted\")",
+                                      "(\"TRANSFERROOMS\" " + key + " \"Berg\")", "(\"GETMYROOMS\" " + key + ")"}));
+  std::string berg;
+  for (const std::string& l : control("users"))
+    if (l.rfind("Berg ", 0) == 0) berg = l;
+  EXPECT_EQ(berg, "Berg " + pins["Berg"]) << "Berg's rooms went to Amsel";
+
+  run.stop();
+  EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
+}
+
 }  // namespace
 }  // namespace tavimo::e2e
