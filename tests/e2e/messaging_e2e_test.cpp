@@ -185,6 +185,25 @@ TEST(EndToEnd, SwitchingChatPartnersShowsEachOnesOwnMessage) {
     ASSERT_TRUE(wait_for([&] { return screen.frame().count(2, 248, 70, 32, {0, 0, 255}, 10) > 1500; }, 3.0));
   }
 
+  // A message taller than the chat view with the quick texts open (y 315 to 454) shows its start:
+  // its bubble fills the view up to the top edge, its first line there.
+  std::string longest = "Sven:Start";
+  for (int i = 0; i < 60; ++i) longest += " word";
+  ASSERT_TRUE(inject_and_wait(screen, longest)) << "Sven's row";
+  screen.tap(150, 264);
+  screen.tap(240, 18);  // "Quicktext"
+  Frame tall;
+  EXPECT_TRUE(wait_for(
+      [&] {
+        tall = screen.frame();
+        int rows = 0;
+        for (int y = 315; y < 454; ++y) rows += tall.count(0, y, 249, 1, {2, 28, 77}, 3) > 0;
+        return rows > 130 && tall.ink(0, 438, 120, 16) > 20;
+      },
+      3.0))
+      << "the tall message's bubble and its first line";
+  tall.save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/chat-tall.ppm");
+
   run.stop();
   EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
 }
