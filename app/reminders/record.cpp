@@ -13,7 +13,6 @@
 #include "app/shell/shell.h"
 #include "colour/colour.h"
 #include "comms/rpc_client.h"
-#include "comms/rpc_tcp.h"
 #include "core/list.h"
 #include "core/number.h"
 #include "core/numtext.h"
@@ -54,13 +53,6 @@ bool moved_on(const Value& opened, const Value& now) {
   if (step <= 0) return false;
   const double steps = (is.car().to_double() - was.car().to_double()) / step;
   return steps >= 0.5 && std::fabs(steps - std::round(steps)) * step < 1.0;
-}
-
-// Whether the exchange that answered `reply` failed (no answer in time, a lost connection): a
-// failure drops the handle's connection, while a server's own false answer keeps it.
-bool exchange_failed(const Value& client, const Value& reply) {
-  if (reply.truthy()) return false;
-  return !client.is_table() || !tcp::open_p(table_ref(client, Value("CmdPort"), Value(false)));
 }
 
 // The wheel's value as an index, or -1.
@@ -222,8 +214,7 @@ void reminder_save_button_callback(const Value& g, const Value&, int, const Valu
   if (client_state().screen.reminder.truthy())
     glgui_widget_set(client_state().screen.reminder, client_state().widget.reminder_list, sym("list"),
                      build_reminder_list());
-  const Value reply = rupi_cmd(client, Value("UPDATEREMINDERS"), main_ref("Key"), main_ref("Reminders"));
-  if (exchange_failed(client, reply)) {
+  if (!rupi_send("UPDATEREMINDERS", {main_ref("Reminders")})) {
     // The server may or may not hold it: the set-up screen keeps it, and a second save replaces
     // it rather than adding it twice.
     client_state().reminders.reminder_editing = record;
