@@ -105,6 +105,22 @@ TEST_F(Messaging, LogoutListsComeBackAtLoginWithTheMessagesOfTheMeantimeInFront)
   EXPECT_TRUE(poll("5282", list_ref(r, 1).to_double()).empty());
 }
 
+// Lists far longer than the mailbox are kept whole, the oldest records (unanswered alerts among
+// them) included.
+TEST_F(Messaging, LongLogoutListsAreKeptWhole) {
+  double u = login("5282");
+  ListBuilder alerts, chats;
+  for (int i = 0; i < 3000; ++i) {
+    alerts.push(list({Value(kT0 - 1 - i), Value("OR4"), Value("SpO2 low"), Value(i % 2 ? 2 : -8), Value(false)}));
+    chats.push(list({Value(kT0 - 1 - i), Value("Chen"), Value("line " + std::to_string(i)), Value(0)}));
+  }
+  Value a = alerts.finish(), c = chats.finish();
+  EXPECT_EQ(call({"LOGOUT", "5282", u, a, c}).kind(), Kind::True);
+  Value r = call({"LOGIN", "5282", "0", "h"});
+  EXPECT_TRUE(equal(list_ref(r, 2), a));
+  EXPECT_TRUE(equal(list_ref(r, 4), c));
+}
+
 TEST_F(Messaging, AClientThatNeverLoggedOutGetsTheMessagesOfItsLostSessionAtLogin) {
   double u = login("5282");
   sim.inject("Berg", 2, "OR4:Check Room");

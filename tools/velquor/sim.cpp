@@ -736,12 +736,8 @@ Value Sim::login(User& u, double now) {
 }
 
 Value Sim::logout(User& u, const Value& last_update, const Value& alerts, const Value& chats) {
-  auto keep = [](const Value& lst) {
-    if (!is_list(lst)) return Value();
-    std::vector<Value> v = list_to_vector(lst);
-    if (v.size() > kMailboxSize) v.resize(kMailboxSize);
-    return deep_copy(list_from(v));
-  };
+  // The lists are kept whole, as the client handed them over: what one frame carries bounds them.
+  auto keep = [](const Value& lst) { return is_list(lst) ? deep_copy(lst) : Value(); };
   u.saved_alerts = keep(alerts);
   u.saved_chats = keep(chats);
   if (last_update.is_real()) u.saved_update = last_update.to_double();
