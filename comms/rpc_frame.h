@@ -13,9 +13,11 @@
 
 namespace tavimo::rupi {
 
-// What one frame may carry once decompressed. The largest real replies (trends and waveforms of
-// a room) are a few tens of kilobytes.
-constexpr size_t MAX_DATA = size_t{1} << 20;
+// What one frame may carry once decompressed. Most replies (trends and waveforms of a room) are a
+// few tens of kilobytes; the largest frames are the message lists of a long shift, which "LOGOUT"
+// hands the server and "LOGIN" hands back (tens of thousands of records, up to megabytes with long
+// chat lines).
+constexpr size_t MAX_DATA = size_t{8} << 20;
 
 // The largest payload accepted from a peer (and sent to one): the most that MAX_DATA bytes
 // compress to, enciphered. A longer frame is a failure that is detected before anything is
@@ -23,9 +25,9 @@ constexpr size_t MAX_DATA = size_t{1} << 20;
 // length commits no memory by itself.
 constexpr uint32_t MAX_FRAME = static_cast<uint32_t>(1 + fastlz::max_compressed_size(MAX_DATA) + 8);
 
-// What the value of one frame may build: values counted as a tree, and bytes of text and
-// homogeneous vectors.
-constexpr DecodeBudget FRAME_BUDGET{size_t{1} << 18, size_t{8} << 20};
+// What the value of one frame may build: values counted as a tree, and bytes of text (four per
+// character) and homogeneous vectors. A message record counts about a dozen values.
+constexpr DecodeBudget FRAME_BUDGET{size_t{3} << 18, size_t{32} << 20};
 
 // The 4-byte little-endian form of n (a u8vector).
 Value length_to_data(uint32_t n);

@@ -10,6 +10,7 @@
 #include "gui/buttons/button.h"
 #include "gui/display/battery.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/label.h"
 #include "gui/frame/menubar.h"
 #include "gui/frame/theme.h"
@@ -74,7 +75,14 @@ void init_gui_menu() {
 }
 
 void logout() {
-  rupi_logout();
+  Value reply = rupi_logout();
+  // The login screen's prompt tells when the server did not take the lists of this session.
+  if (client_state().screen.login.truthy()) {
+    bool saved = !reply.is_false() && !reply.is_void();
+    glgui_widget_set(client_state().screen.login, client_state().shell.login_text, key::label,
+                     Value(saved ? "Please enter your pin:" : "Messages not saved!"));
+    glgui_widget_set(client_state().screen.login, client_state().shell.login_text, key::color, saved ? White : Orange);
+  }
   store_set(Value("main"), Value("Key"), Value(""));
   Value thread = store_ref(Value("main"), Value("Thread"));
   if (thread_p(thread)) thread_terminate(thread);

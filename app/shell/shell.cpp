@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "app/shell/comm.h"
+#include "app/shell/logout_lists.h"
 #include "app/shell/popup.h"
 #include "app/shell/settings.h"
 #include "comms/rpc_client.h"
+#include "comms/rpc_tcp.h"
 #include "core/log.h"
 #include "core/thread.h"
 #include "store/store.h"
@@ -47,8 +49,19 @@ bool rupi_send(const char* command, std::initializer_list<Value> args) {
 Value rupi_logout() {
   Value client = rupi_client(Value(0), client_state().server.key, rupi::addr, rupi::port);
   Value main("main");
-  return rupi_cmd(client, Value("LOGOUT"), store_ref(main, Value("Key")), store_ref(main, Value("LastUpdateTime")),
-                  store_ref(main, Value("AlertMessages")), store_ref(main, Value("ChatMessages")));
+  Value key = store_ref(main, Value("Key")), last_update = store_ref(main, Value("LastUpdateTime"));
+  LogoutLists lists = logout_lists(key, last_update, store_ref(main, Value("AlertMessages")),
+                                   store_ref(main, Value("ChatMessages")), logout_limits());
+  if (lists.dropped > 0)
+    log_warning("LOGOUT: ", static_cast<long long>(lists.dropped),
+                " records left out to fit one frame (answered alerts and chat messages first, oldest first; ",
+                static_cast<long long>(lists.dropped_unanswered), " unanswered alerts)");
+  Value reply = rupi_cmd(client, Value("LOGOUT"), key, last_update, lists.alerts, lists.chats);
+  Value port = table_ref(client, "CmdPort", Value(false));
+  if (tcp::port_p(port)) tcp::close(port);
+  if (reply.is_false() || reply.is_void())
+    log_error("LOGOUT: no answer from the server; it keeps the message lists of the previous logout");
+  return reply;
 }
 
 }  // namespace tavimo

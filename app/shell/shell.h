@@ -18,7 +18,9 @@ namespace tavimo {
 void log_remote(const Value& text);
 
 // Sends "LOGOUT" with "Key", "LastUpdateTime", "AlertMessages" and "ChatMessages" of store "main"
-// over a new client handle to rupi::addr and answers the reply (false on any failure).
+// over a new client handle to rupi::addr, closes its connection and answers the reply (false on
+// any failure). Lists too large for one frame lose their oldest records first (logout_lists), with
+// a WARNING line; a reply of false or no value is logged as an ERROR line.
 Value rupi_logout();
 
 // What the user is told when a request got no answer: the server may have it or not.

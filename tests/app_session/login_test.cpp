@@ -4,7 +4,9 @@
 // logout by three taps on the Overview button.
 #include <unistd.h>
 
+#include "comms/serialize.h"
 #include "core/number.h"
+#include "gui/frame/keys.h"
 #include "platform/sysinfo.h"
 #include "session_fixture.h"
 
@@ -247,6 +249,80 @@ TEST_F(LoginTest, LogoutWithTheServerGoneStillReturnsToTheLoginScreen) {
   login("5282");
   EXPECT_EQ(main_written("UserName"), "\"Berg\"");
   EXPECT_EQ(main_written("myRooms"), "(\"OR4\" \"OR5\")");
+}
+
+// Lists of a long shift, far more than 1 MiB once serialised, go to the server at logout and come
+// back whole at the next login: every alert, answered or not, and every chat line.
+TEST_F(LoginTest, LargeListsSurviveLogoutAndLogin) {
+  login("4711");
+  stop_thread();
+  const double now = sys::now;
+  ListBuilder alerts, chats;
+  for (int i = 0; i < 8000; ++i) {
+    const double t = now - 2 - i * 2.0;
+    alerts.push(list({Value(t), Value("OR" + std::to_string(i % 8 + 1)), Value("SpO2 low"), Value(2), Value(false),
+                      Value("SpO2 87 %;HR 112 /min;etCO2 41 mmHg")}));
+    alerts.push(list({Value(t - 1), Value("OR2"), Value("Hypotension"), Value(-8), Value("On my way")}));
+    chats.push(
+        list({Value(t), Value("Berg"), Value("line " + std::to_string(i) + " of a long shift's chat"), Value(i % 2)}));
+  }
+  const Value sent_alerts = alerts.finish(), sent_chats = chats.finish();
+  ASSERT_GT(object_to_u8vector(list({sent_alerts, sent_chats})).hlength(), size_t{1} << 20);
+  store_set(Value("main"), Value("AlertMessages"), sent_alerts);
+  store_set(Value("main"), Value("ChatMessages"), sent_chats);
+
+  for (int i = 0; i < 3; ++i) nav(2);
+  ASSERT_EQ(client_state().ui.mode, MODE_LOGIN);
+  EXPECT_EQ(count("LOGOUT"), 1);
+  store_set(Value("main"), Value("AlertMessages"), Value::null());
+  store_set(Value("main"), Value("ChatMessages"), Value::null());
+
+  login("4711");
+  EXPECT_EQ(list_length(main_ref("AlertMessages")), 16000);
+  EXPECT_EQ(list_length(main_ref("ChatMessages")), 8000);
+  EXPECT_TRUE(main_written("AlertMessages") == write(sent_alerts));
+  EXPECT_TRUE(main_written("ChatMessages") == write(sent_chats));
+  EXPECT_TRUE(lines("ERROR").empty()) << lines("ERROR").front();
+  EXPECT_TRUE(lines("WARNING").empty()) << lines("WARNING").front();
+}
+
+// A logout that the server does not answer with a value (it is gone, or it refuses the request)
+// leaves an ERROR line, and the login screen's prompt says that the messages were not saved until
+// a logout succeeds again.
+TEST_F(LoginTest, LogoutWithoutAnAnswerIsLoggedAndShown) {
+  auto prompt = [] {
+    return display(glgui_widget_get(client_state().screen.login, client_state().shell.login_text, tavimo::key::label));
+  };
+  auto prompt_colour = [] {
+    return glgui_widget_get(client_state().screen.login, client_state().shell.login_text, tavimo::key::color);
+  };
+  const std::string error = "LOGOUT: no answer from the server; it keeps the message lists of the previous logout";
+  for (bool gone : {true, false}) {
+    SCOPED_TRACE(gone ? "server gone" : "request refused");
+    login("4711");
+    stop_thread();
+    if (gone)
+      standin->stop();
+    else
+      store_set(Value("main"), Value("Key"), Value("0000"));  // a PIN of nobody: the server answers false
+    logged.clear();
+    for (int i = 0; i < 3; ++i) nav(2);
+    ASSERT_EQ(client_state().ui.mode, MODE_LOGIN);
+    EXPECT_EQ(lines("ERROR"), std::vector<std::string>{error});
+    EXPECT_EQ(prompt(), "Messages not saved!");
+    EXPECT_TRUE(num_eq(prompt_colour(), Orange));
+
+    if (gone) {
+      ASSERT_TRUE(standin->start());
+    }
+    login("4711");
+    stop_thread();
+    logged.clear();
+    for (int i = 0; i < 3; ++i) nav(2);
+    EXPECT_TRUE(lines("ERROR").empty());
+    EXPECT_EQ(prompt(), "Please enter your pin:");
+    EXPECT_TRUE(num_eq(prompt_colour(), White));
+  }
 }
 
 }  // namespace

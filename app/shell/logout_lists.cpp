@@ -1,0 +1,147 @@
+#include "app/shell/logout_lists.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "comms/rpc_frame.h"
+#include "core/number.h"
+
+namespace tavimo {
+
+namespace {
+
+// What a value adds to a request, counted as the reader counts it.
+struct Cost {
+  size_t data = 0, objects = 0, bytes = 0;
+  Cost& operator+=(const Cost& o) {
+    data += o.data;
+    objects += o.objects;
+    bytes += o.bytes;
+    return *this;
+  }
+  Cost& operator-=(const Cost& o) {
+    data -= std::min(data, o.data);
+    objects -= std::min(objects, o.objects);
+    bytes -= std::min(bytes, o.bytes);
+    return *this;
+  }
+  bool within(const LogoutLimits& l) const {
+    return data <= l.data && objects <= l.budget.objects && bytes <= l.budget.bytes;
+  }
+};
+
+void count_values(const Value& v, Cost& c) {
+  Value p = v;
+  for (; p.is_pair(); p = p.cdr()) {
+    c.objects++;
+    count_values(p.car(), c);
+  }
+  c.objects++;
+  if (p.is_string()) c.bytes += 4 * p.str().size();
+}
+
+// A record's share of the request: its serialised bytes and values, and the pair of its list.
+Cost cost_of(const Value& record) {
+  Cost c;
+  c.data = object_to_u8vector(record).hlength() + 1;
+  c.objects = 1;
+  count_values(record, c);
+  return c;
+}
+
+Value request_of(const Value& key, const Value& last_update, const Value& alerts, const Value& chats) {
+  return list({Value("LOGOUT"), key, last_update, alerts, chats});
+}
+
+bool fits(const Value& request, const LogoutLimits& limits) {
+  Value data = object_to_u8vector(request);
+  if (data.hlength() > limits.data) return false;
+  try {
+    u8vector_to_object(data, limits.budget);
+  } catch (const Error&) {
+    return false;
+  }
+  return true;
+}
+
+// The field at position n of a record, or false when the record is shorter.
+Value field(const Value& record, int n) {
+  Value p = record;
+  for (int i = 0; i < n && p.is_pair(); ++i) p = p.cdr();
+  return p.is_pair() ? p.car() : Value(false);
+}
+Value record_time(const Value& record) { return field(record, 0); }
+Value alert_priority(const Value& alert) { return field(alert, 3); }
+
+bool unanswered(const Value& alert) {
+  const Value priority = alert_priority(alert);
+  return priority.is_real() && priority > Value(0);
+}
+
+double time_of(const Value& record) {
+  const Value t = record_time(record);
+  return t.is_real() ? t.to_double() : -std::numeric_limits<double>::infinity();
+}
+
+}  // namespace
+
+LogoutLimits logout_limits() {
+  return {rupi::MAX_DATA / 2, {rupi::FRAME_BUDGET.objects / 2, rupi::FRAME_BUDGET.bytes / 2}};
+}
+
+LogoutLists logout_lists(const Value& key, const Value& last_update, const Value& alerts, const Value& chats,
+                         const LogoutLimits& limits) {
+  LogoutLists out{alerts, chats, 0, 0};
+  if (fits(request_of(key, last_update, alerts, chats), limits)) return out;
+
+  struct Entry {
+    bool chat;
+    size_t index;
+    bool keep_last;  // an unanswered alert: left out only after every other record
+    double time;
+  };
+  const std::vector<Value> a = is_list(alerts) ? list_to_vector(alerts) : std::vector<Value>{};
+  const std::vector<Value> c = is_list(chats) ? list_to_vector(chats) : std::vector<Value>{};
+  std::vector<Entry> order;
+  for (size_t i = 0; i < a.size(); ++i) order.push_back({false, i, unanswered(a[i]), time_of(a[i])});
+  for (size_t i = 0; i < c.size(); ++i) order.push_back({true, i, false, time_of(c[i])});
+  std::stable_sort(order.begin(), order.end(), [](const Entry& x, const Entry& y) {
+    return x.keep_last != y.keep_last ? y.keep_last : x.time < y.time;
+  });
+
+  // The first guess from the records' costs, then more left out until the request fits.
+  std::vector<Cost> costs;
+  Cost total;
+  for (const Entry& e : order) {
+    costs.push_back(cost_of(e.chat ? c[e.index] : a[e.index]));
+    total += costs.back();
+  }
+  Value empty_a = is_list(alerts) ? Value::null() : alerts, empty_c = is_list(chats) ? Value::null() : chats;
+  Value head = request_of(key, last_update, empty_a, empty_c);
+  total.data += object_to_u8vector(head).hlength();
+  count_values(head, total);
+  size_t k = 0;
+  while (k < order.size() && !total.within(limits)) total -= costs[k++];
+
+  for (;;) {
+    std::vector<bool> drop_a(a.size(), false), drop_c(c.size(), false);
+    for (size_t i = 0; i < k; ++i) (order[i].chat ? drop_c : drop_a)[order[i].index] = true;
+    ListBuilder ka, kc;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!drop_a[i]) ka.push(a[i]);
+    for (size_t i = 0; i < c.size(); ++i)
+      if (!drop_c[i]) kc.push(c[i]);
+    out.alerts = is_list(alerts) ? ka.finish() : alerts;
+    out.chats = is_list(chats) ? kc.finish() : chats;
+    out.dropped = k;
+    out.dropped_unanswered = 0;
+    for (size_t i = 0; i < k; ++i) out.dropped_unanswered += order[i].keep_last ? 1 : 0;
+    if (k == order.size() || fits(request_of(key, last_update, out.alerts, out.chats), limits)) return out;
+    k += std::max<size_t>(1, (order.size() - k) / 20);
+    k = std::min(k, order.size());
+  }
+}
+
+}  // namespace tavimo

@@ -1,0 +1,34 @@
+// The message lists that "LOGOUT" hands the server, fitted to what one frame may carry there and
+// back: the server hands them back in the "LOGIN" reply, together with the messages that arrive in
+// between, so they may take only a part of a frame's limits.
+#pragma once
+
+#include <cstddef>
+
+#include "comms/serialize.h"
+#include "core/value.h"
+
+namespace tavimo {
+
+struct LogoutLimits {
+  size_t data;          // bytes of the serialised request
+  DecodeBudget budget;  // what reading the request may build
+};
+
+// Half of what one frame may carry and build (comms/rpc_frame.h).
+LogoutLimits logout_limits();
+
+struct LogoutLists {
+  Value alerts, chats;        // the lists to send, in their order, records unchanged
+  size_t dropped = 0;         // records left out
+  size_t dropped_unanswered;  // of which unanswered alerts
+};
+
+// The lists of the request ("LOGOUT" key last-update alerts chats) within limits. When the
+// request does not fit, the oldest records are left out, answered alerts and chat records
+// first: an unanswered alert (positive priority) is left out only when the unanswered alerts
+// alone do not fit. A value that is not a list is passed on as it is.
+LogoutLists logout_lists(const Value& key, const Value& last_update, const Value& alerts, const Value& chats,
+                         const LogoutLimits& limits);
+
+}  // namespace tavimo

@@ -1,0 +1,98 @@
+// The lists that a logout hands the server, fitted to a frame's limits: what is left out first
+// (answered alerts and chat records, oldest first), what is kept (every unanswered alert while
+// they fit), and that the request then fits the limits it was fitted to.
+#include "app/shell/logout_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "comms/serialize.h"
+#include "core/value.h"
+
+namespace tavimo {
+namespace {
+
+Value alert(double t, int priority) {
+  return list({Value(t), Value("OR1"), Value("SpO2 low"), Value(priority), priority > 0 ? Value(false) : Value("OK"),
+               Value("SpO2 87 %;HR 112 /min")});
+}
+Value chat(double t) { return list({Value(t), Value("Berg"), Value("a line of chat"), Value(0)}); }
+
+const Value KEY("4711"), UPDATE(1000.0);
+
+Value request(const Value& alerts, const Value& chats) { return list({Value("LOGOUT"), KEY, UPDATE, alerts, chats}); }
+
+// The fewest values that reading the request needs.
+uint64_t objects_of(const Value& req) {
+  Value data = object_to_u8vector(req);
+  for (uint64_t n = 1;; ++n) {
+    try {
+      u8vector_to_object(data, DecodeBudget{n, std::numeric_limits<uint64_t>::max()});
+      return n;
+    } catch (const Error&) {
+    }
+  }
+}
+
+constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+
+// Newest first, as the client holds them: alerts at 100, 90, ..., chats at 95, 85, ...
+const Value ALERTS = list({alert(100, 2), alert(90, -8), alert(80, 3), alert(70, -7), alert(60, 2), alert(50, -8)});
+const Value CHATS = list({chat(95), chat(85), chat(75), chat(65), chat(55)});
+
+struct Case {
+  const char* name;
+  Value want_alerts, want_chats;  // what is to be sent
+  bool by_objects;                // limit the values read instead of the bytes
+  size_t dropped, dropped_unanswered;
+};
+
+class LogoutListsTest : public ::testing::TestWithParam<Case> {};
+
+// The limits are those of the request that should be sent: it fits them exactly, and any record
+// more would not.
+TEST_P(LogoutListsTest, LeavesOutTheOldestAnsweredRecordsFirst) {
+  const Case& c = GetParam();
+  const Value want = request(c.want_alerts, c.want_chats);
+  LogoutLimits limits{kMax, {kMax, kMax}};
+  if (c.by_objects)
+    limits.budget.objects = objects_of(want);
+  else
+    limits.data = object_to_u8vector(want).hlength();
+  LogoutLists got = logout_lists(KEY, UPDATE, ALERTS, CHATS, limits);
+  EXPECT_EQ(write(got.alerts), write(c.want_alerts));
+  EXPECT_EQ(write(got.chats), write(c.want_chats));
+  EXPECT_EQ(got.dropped, c.dropped);
+  EXPECT_EQ(got.dropped_unanswered, c.dropped_unanswered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogoutListsTest,
+    ::testing::Values(
+        Case{"everything_fits", ALERTS, CHATS, false, 0, 0},
+        // The oldest of the answered alerts and chat records, whichever list holds them.
+        Case{"oldest_three_by_bytes", list({alert(100, 2), alert(90, -8), alert(80, 3), alert(70, -7), alert(60, 2)}),
+             list({chat(95), chat(85), chat(75)}), false, 3, 0},
+        Case{"oldest_three_by_values", list({alert(100, 2), alert(90, -8), alert(80, 3), alert(70, -7), alert(60, 2)}),
+             list({chat(95), chat(85), chat(75)}), true, 3, 0},
+        // Unanswered alerts stay while anything else can go, older ones included.
+        Case{"only_unanswered_left", list({alert(100, 2), alert(80, 3), alert(60, 2)}), Value::null(), false, 8, 0},
+        // When the unanswered alerts alone do not fit, the oldest of them go.
+        Case{"oldest_unanswered_last", list({alert(100, 2)}), Value::null(), false, 10, 2}),
+    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// A list that is absent (false) is sent as false; the other one is still fitted.
+TEST(LogoutLists, AbsentListStaysFalse) {
+  const Value want = request(list({alert(100, 2)}), Value(false));
+  LogoutLists got = logout_lists(KEY, UPDATE, list({alert(100, 2), alert(90, -8)}), Value(false),
+                                 LogoutLimits{object_to_u8vector(want).hlength(), {kMax, kMax}});
+  EXPECT_EQ(write(got.alerts), write(list({alert(100, 2)})));
+  EXPECT_TRUE(got.chats.is_false());
+  EXPECT_EQ(got.dropped, 1u);
+}
+
+}  // namespace
+}  // namespace tavimo
