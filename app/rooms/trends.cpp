@@ -140,11 +140,15 @@ void init_gui_trends() {
   client_state().rooms.LARGE_max = Value(200);
   client_state().rooms.SMALL_max = Value(100);
 
+  // The traces of an earlier login are reused.
   ListBuilder traces;
+  Value earlier = client_state().ui.trend_traces;
   for (int i = 0; i < TREND_COUNT; ++i) {
     const Value& top = i < kLarge ? client_state().rooms.LARGE_max : client_state().rooms.SMALL_max;
-    traces.push(make_gltrace(Value(TREND_TRACE_WIDTH), Value(i < kLarge ? 200 : 100), Value(GLTRACE_SHIFT),
-                             client_state().rooms.LARGE_min, top, client_state().rooms.LARGE_min, top));
+    Value slot = earlier.is_pair() ? earlier.car() : Value(false);
+    if (earlier.is_pair()) earlier = earlier.cdr();
+    traces.push(screen_trace(slot, TREND_TRACE_WIDTH, i < kLarge ? 200 : 100, GLTRACE_SHIFT,
+                             client_state().rooms.LARGE_min, top));
   }
   client_state().ui.trend_traces = traces.finish();
   for (Value t = client_state().ui.trend_traces; t.is_pair(); t = t.cdr()) gltrace::clear(t.car());

@@ -23,6 +23,7 @@
 #include "gui/display/trend.h"
 #include "gui/frame/box.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/keys.h"
 #include "gui/frame/label.h"
 #include "gui/frame/screenindicator.h"
 #include "gui/frame/text.h"
@@ -199,6 +200,17 @@ void room_step(int direction) {
 
 bool waves_live() { return live; }
 
+Value screen_trace(Value& slot, int w, int h, int mode, const Value& lo, const Value& hi) {
+  if (slot.is_table() && num_eq(table_ref(slot, key::w, Value(false)), Value(w)) &&
+      num_eq(table_ref(slot, key::h, Value(false)), Value(h))) {
+    gltrace::clear(slot);
+    gltrace_update(slot);
+    return slot;
+  }
+  slot = make_gltrace(Value(w), Value(h), Value(mode), lo, hi, lo, hi);
+  return slot;
+}
+
 void init_gui_waves() {
   const int h = glgui_height_get(), w = glgui_width_get();
   client_state().screen.waves = make_glgui();
@@ -244,8 +256,7 @@ void init_gui_waves() {
                                &client_state().rooms.CO2_max, &client_state().rooms.co2_wave, h - 174, Orange},
                               {&client_state().widget.art_trace, 201, &client_state().rooms.ART_min,
                                &client_state().rooms.ART_max, &client_state().rooms.art_wave, h - 219, Red}};
-  for (const Channel& c : channels)
-    *c.trace = make_gltrace(Value(c.samples), Value(30), Value(GLTRACE_OVERWRITE), *c.lo, *c.hi, *c.lo, *c.hi);
+  for (const Channel& c : channels) screen_trace(*c.trace, c.samples, 30, GLTRACE_OVERWRITE, *c.lo, *c.hi);
   for (const Channel& c : channels) gltrace::clear(*c.trace);
   for (const Channel& c : channels)
     *c.widget = glgui_trace(g, Value(5), Value(c.y), Value(200), Value(40), *c.trace, c.colour);

@@ -18,8 +18,15 @@
 
 namespace tavimo {
 
-// Builds screen.waves and its traces (ecg_trace .. art_trace of app/shell/client_state.h).
+// Builds screen.waves; its traces (ecg_trace .. art_trace of app/shell/client_state.h) are made at
+// the first call and cleared at every later one.
 void init_gui_waves();
+
+// The trace held in slot: made with make_gltrace (w x h, mode, range lo..hi, the same as limits)
+// when slot holds none of that size, else the one it holds, cleared and its cleared image
+// uploaded (its GL texture object is kept). Textures are never freed, so the screens that every
+// login builds anew keep their traces this way.
+Value screen_trace(Value& slot, int w, int h, int mode, const Value& lo, const Value& hi);
 
 // The swipe: more than 20 pixels right shows the previous room, more than 20 left the next one
 // (both wrap around); the traces and the new room's channel buffers are cleared and the next event
