@@ -74,9 +74,10 @@ std::optional<Value> rupi_exchange(const Value& client, const Value& command, st
   // The write and the read share one budget, counted from the moment the connection is there, so
   // a slow connect does not eat into the time the server has to answer.
   auto start = std::chrono::steady_clock::now();
-  auto left = [&] {
-    return rupi::EXCHANGE_SECONDS - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
+  double allowed = rupi::EXCHANGE_SECONDS;
+  auto left = [&] { return allowed - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  // A frame of n bytes adds its share to the time of the exchange.
+  auto allow = [&](size_t n) { allowed += rupi::SECONDS_PER_MIB * static_cast<double>(n) / (1 << 20); };
   Value port(false);
   bool fresh = false, sent = false;
   try {
@@ -95,10 +96,17 @@ std::optional<Value> rupi_exchange(const Value& client, const Value& command, st
     ListBuilder request;
     request.push(command);
     for (auto& a : args) request.push(a);
-    rupi::writeobj(port, request.finish(), slot);
+    Value data = object_to_u8vector(request.finish());
+    allow(data.hlength());
+    tcp::set_input_deadline(port, left());
+    tcp::set_output_deadline(port, left());
+    rupi::write(slot, data, port);
     tcp::flush(port);
     sent = true;
-    return rupi::readobj(port, slot);
+    return rupi::readobj(port, slot, [&](uint32_t n) {
+      allow(n);
+      tcp::set_input_deadline(port, left());
+    });
   } catch (const DecodeLimitError&) {
     refused(client);
     drop(client, port);

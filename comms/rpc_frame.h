@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "comms/fastlz.h"
 #include "comms/serialize.h"
@@ -38,10 +39,14 @@ uint32_t data_to_length(const Value& bytes);
 // slot, then length and payload. Nothing is flushed.
 void write(const Value& slot, const Value& data, const Value& port);
 
+// Called with a frame's payload length once its 4 length bytes are in, before the payload is read
+// (a caller may give a long frame more time).
+using LengthHook = std::function<void(uint32_t n)>;
+
 // Reads one frame and answers its data, deciphered with slot and decompressed (at most MAX_DATA
 // bytes), or false when the payload does not decode. Raises an Error when the stream ends or the input deadline passes
 // before the whole frame has arrived, and when the length exceeds MAX_FRAME.
-Value read(const Value& slot, const Value& port);
+Value read(const Value& slot, const Value& port, const LengthHook& on_length = {});
 
 // The data of a frame's payload: deciphered with slot and decompressed (at most MAX_DATA bytes);
 // false when it does not decode. `read` uses it on every payload it receives.
@@ -52,6 +57,6 @@ void writeobj(const Value& port, const Value& value, const Value& slot);
 
 // Reads one frame and answers the value it carries, read within FRAME_BUDGET; raises
 // "deserialization error" when the frame does not decode.
-Value readobj(const Value& port, const Value& slot);
+Value readobj(const Value& port, const Value& slot, const LengthHook& on_length = {});
 
 }  // namespace tavimo::rupi

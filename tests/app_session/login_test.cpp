@@ -9,6 +9,7 @@
 #include "gui/frame/keys.h"
 #include "platform/sysinfo.h"
 #include "session_fixture.h"
+#include "tests/support/sanitizer.h"
 
 namespace tavimo::sessiontest {
 namespace {
@@ -254,6 +255,11 @@ TEST_F(LoginTest, LogoutWithTheServerGoneStillReturnsToTheLoginScreen) {
 // Lists of a long shift, far more than 1 MiB once serialised, go to the server at logout and come
 // back whole at the next login: every alert, answered or not, and every chat line.
 TEST_F(LoginTest, LargeListsSurviveLogoutAndLogin) {
+#if defined(TAVIMO_UNDER_TSAN)
+  // The stand-in in this process builds a login reply of megabytes within the exchange's second:
+  // under the thread sanitizer's slowdown it cannot.
+  GTEST_SKIP() << "needs real-time margins that the thread sanitizer does not leave";
+#endif
   login("4711");
   stop_thread();
   const double now = sys::now;

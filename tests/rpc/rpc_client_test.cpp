@@ -265,6 +265,60 @@ TEST(RpcPeer, ASlowConnectLeavesTheReadItsWholeSecond) {
   ::close(listener);
 }
 
+// Bytes that do not compress, so that a frame carries about as many.
+Value noise(size_t n) {
+  std::vector<uint8_t> b(n);
+  uint32_t x = 12345;
+  for (auto& c : b) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<uint8_t>(x >> 24);
+  }
+  return Value::u8vector(std::move(b));
+}
+
+// An exchange has more than its second in proportion to its frames: a peer that takes 1.3 s to
+// handle a request of 1 MiB, and one whose reply of 2 MiB takes 1.5 s to arrive, are answered.
+TEST(RpcPeer, LargeFramesHaveTimeInProportion) {
+  rt::Lock runtime;
+  struct Case {
+    const char* what;
+    size_t request, reply;
+  };
+  for (const Case& c :
+       {Case{"large request, slow handling", size_t{1} << 20, 0}, Case{"large reply, slow link", 0, size_t{2} << 20}}) {
+    SCOPED_TRACE(c.what);
+    ScriptedPeer peer([&c](const Value& conn, int) {
+      read_request(conn, Value(PEER_SLOT));
+      if (c.reply == 0) {
+        thread_sleep(1.3);
+        send_reply(conn, Value("done"), Value(PEER_SLOT));
+        return;
+      }
+      Value payload =
+          rupi_encode(Value(PEER_SLOT), rupi_compress(object_to_u8vector(list({Value("done"), noise(c.reply)}))));
+      const auto& bytes = payload.bytes();
+      send_raw(conn, rupi::length_to_data(static_cast<uint32_t>(bytes.size())).bytes());
+      const size_t chunk = bytes.size() / 10 + 1;
+      for (size_t at = 0; at < bytes.size(); at += chunk) {
+        thread_sleep(0.15);  // the pace of the link
+        send_raw(conn, std::vector<uint8_t>(bytes.begin() + static_cast<long>(at),
+                                            bytes.begin() + static_cast<long>(std::min(at + chunk, bytes.size()))));
+      }
+    });
+    Value h = peer_client(peer.port);
+    Value r = c.request ? rupi_cmd(h, "PUT", noise(c.request)) : rupi_cmd(h, "GET");
+    if (c.reply == 0) {
+      EXPECT_EQ(write(r), "\"done\"");
+    } else {
+      ASSERT_TRUE(r.is_pair());
+      EXPECT_EQ(write(r.car()), "\"done\"");
+      EXPECT_EQ(list_ref(r, 1).hlength(), c.reply);
+    }
+    Value port = table_ref(h, "CmdPort", Value(false));
+    if (tcp::port_p(port)) tcp::close(port);
+  }
+}
+
 TEST(RpcPeer, ReplyThatArrivesAfterTheDeadlineIsNotTakenForTheNextOne) {
   rt::Lock runtime;
   ScriptedPeer peer([](const Value& conn, int index) {
