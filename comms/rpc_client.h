@@ -9,7 +9,7 @@
 // One lock, `rupi::mutex`, orders every exchange of the whole program, whatever its server. Once
 // it holds the lock, an exchange that needs a new connection has CONNECT_SECONDS to make it; then,
 // from the moment the connection is there, one second for sending the request and receiving the
-// whole reply, and SECONDS_PER_MIB more for every MiB of the request's and the reply's payload.
+// whole reply, and SECONDS_PER_MIB (comms/rpc_frame.h) more for every MiB of the request and of the reply.
 #pragma once
 
 #include <functional>
@@ -27,9 +27,6 @@ constexpr double CONNECT_SECONDS = 5.0;
 // Seconds that one exchange may take once connected, from the request to the last byte of the
 // reply.
 constexpr double EXCHANGE_SECONDS = 1.0;
-// Seconds more for each MiB of a frame of the exchange, so that the message lists of a long shift
-// ("LOGOUT", "LOGIN") pass a link of a few megabits a second; short exchanges keep their second.
-constexpr double SECONDS_PER_MIB = 2.0;
 
 // The lock held for each whole exchange.
 const Value& mutex();

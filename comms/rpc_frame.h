@@ -26,6 +26,11 @@ constexpr size_t MAX_DATA = size_t{8} << 20;
 // length commits no memory by itself.
 constexpr uint32_t MAX_FRAME = static_cast<uint32_t>(1 + fastlz::max_compressed_size(MAX_DATA) + 8);
 
+// Seconds that a peer has for each MiB of a frame beyond the time of a short exchange, for
+// sending it and for handling it: the message lists of a long shift ("LOGOUT", "LOGIN") pass a
+// link of a few megabits a second, and short exchanges keep their deadlines.
+constexpr double SECONDS_PER_MIB = 2.0;
+
 // What the value of one frame may build: values counted as a tree, and bytes of text (four per
 // character) and homogeneous vectors. A message record counts about a dozen values.
 constexpr DecodeBudget FRAME_BUDGET{size_t{3} << 18, size_t{32} << 20};

@@ -162,7 +162,10 @@ Value serve_connection(const Value& connection, ConnState& state) {
       tcp::set_input_deadline(connection, server_frame_timeout.load());
       Value request;
       try {
-        request = readobj(connection, serveridx);
+        request = readobj(connection, serveridx, [&connection](uint32_t n) {
+          tcp::set_input_deadline(connection,
+                                  server_frame_timeout.load() + SECONDS_PER_MIB * static_cast<double>(n) / (1 << 20));
+        });
       } catch (const Error& e) {
         std::string why = e.what();
         if (why == "deserialization error" || why.rfind("rupi: frame too long", 0) == 0)

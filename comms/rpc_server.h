@@ -38,8 +38,8 @@ extern Value servergroup;  // first argument of every handler call
 // A connection that sends nothing for this many seconds between requests (or does not take its
 // reply within them) is closed.
 inline std::atomic<double> server_idle_timeout{120.0};
-// A request frame must arrive whole within this many seconds of its first byte, or its
-// connection is closed.
+// A request frame must arrive whole within this many seconds of its first byte, and
+// SECONDS_PER_MIB (comms/rpc_frame.h) more per MiB of its length, or its connection is closed.
 inline std::atomic<double> server_frame_timeout{5.0};
 // The most connections served at once.
 inline std::atomic<int> server_max_connections{128};
