@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "app/shell/comm.h"
-#include "app/shell/logout_lists.h"
 #include "app/shell/popup.h"
 #include "app/shell/settings.h"
 #include "comms/rpc_client.h"
@@ -46,12 +45,12 @@ bool rupi_send(const char* command, std::initializer_list<Value> args) {
   return rupi_exchange(client, Value(command), request).has_value();
 }
 
-Value rupi_logout() {
+Value rupi_logout(const LogoutLimits& limits) {
   Value client = rupi_client(Value(0), client_state().server.key, rupi::addr, rupi::port);
   Value main("main");
   Value key = store_ref(main, Value("Key")), last_update = store_ref(main, Value("LastUpdateTime"));
   LogoutLists lists = logout_lists(key, last_update, store_ref(main, Value("AlertMessages")),
-                                   store_ref(main, Value("ChatMessages")), logout_limits());
+                                   store_ref(main, Value("ChatMessages")), limits);
   if (lists.dropped > 0)
     log_warning("LOGOUT: ", static_cast<long long>(lists.dropped),
                 " records left out to fit one frame (answered alerts and chat messages first, oldest first; ",

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "app/shell/client_state.h"
+#include "app/shell/logout_lists.h"
 #include "core/value.h"
 
 namespace tavimo {
@@ -20,8 +21,9 @@ void log_remote(const Value& text);
 // Sends "LOGOUT" with "Key", "LastUpdateTime", "AlertMessages" and "ChatMessages" of store "main"
 // over a new client handle to rupi::addr, closes its connection and answers the reply (false on
 // any failure). Lists too large for one frame lose their oldest records first (logout_lists), with
-// a WARNING line; a reply of false or no value is logged as an ERROR line.
-Value rupi_logout();
+// a WARNING line; a reply of false or no value is logged as an ERROR line. Tests may give other
+// limits than those of one frame.
+Value rupi_logout(const LogoutLimits& limits = logout_limits());
 
 // What the user is told when a request got no answer: the server may have it or not.
 extern const char* const no_answer_text;

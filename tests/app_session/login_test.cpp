@@ -4,6 +4,8 @@
 // logout by three taps on the Overview button.
 #include <unistd.h>
 
+#include <limits>
+
 #include "comms/serialize.h"
 #include "core/number.h"
 #include "gui/frame/keys.h"
@@ -290,6 +292,40 @@ TEST_F(LoginTest, LargeListsSurviveLogoutAndLogin) {
   EXPECT_TRUE(main_written("ChatMessages") == write(sent_chats));
   EXPECT_TRUE(lines("ERROR").empty()) << lines("ERROR").front();
   EXPECT_TRUE(lines("WARNING").empty()) << lines("WARNING").front();
+}
+
+// Lists beyond the limits of a logout lose their oldest answered alerts and chat records, with a
+// WARNING line that counts them; the server keeps the rest, every unanswered alert included.
+TEST_F(LoginTest, ListsBeyondTheLimitsLoseTheirOldestAnsweredRecords) {
+  login("4711");
+  stop_thread();
+  const double now = sys::now;
+  auto alert = [&](double age, int priority) {
+    return list({Value(now - age), Value("OR1"), Value("SpO2 low"), Value(priority),
+                 priority > 0 ? Value(false) : Value("OK")});
+  };
+  auto chat = [&](double age) { return list({Value(now - age), Value("Berg"), Value("a line"), Value(0)}); };
+  store_set(Value("main"), Value("AlertMessages"),
+            list({alert(10, 2), alert(20, -8), alert(30, -7), alert(40, 3), alert(50, -8), alert(60, 2)}));
+  store_set(Value("main"), Value("ChatMessages"), list({chat(15), chat(25), chat(35), chat(45)}));
+  const Value kept_alerts = list({alert(10, 2), alert(20, -8), alert(40, 3), alert(60, 2)});
+  const Value kept_chats = list({chat(15), chat(25)});
+  const Value sent = list({Value("LOGOUT"), main_ref("Key"), main_ref("LastUpdateTime"), kept_alerts, kept_chats});
+  const uint64_t unbounded = std::numeric_limits<uint64_t>::max();
+  logged.clear();
+
+  EXPECT_EQ(write(rupi_logout(LogoutLimits{object_to_u8vector(sent).hlength(), {unbounded, unbounded}})), "#t");
+  EXPECT_EQ(lines("WARNING"), std::vector<std::string>{"LOGOUT: 4 records left out to fit one frame (answered alerts "
+                                                       "and chat messages first, oldest first; 0 unanswered alerts)"});
+  EXPECT_TRUE(lines("ERROR").empty());
+  // Back at the login screen, as the logout of the navigation bar leaves the client.
+  store_set(Value("main"), Value("Key"), Value(""));
+  store_set(Value("main"), Value("AlertMessages"), Value::null());
+  store_set(Value("main"), Value("ChatMessages"), Value::null());
+  client_state().ui.mode = MODE_LOGIN;
+  login("4711");
+  EXPECT_EQ(main_written("AlertMessages"), write(kept_alerts));
+  EXPECT_EQ(main_written("ChatMessages"), write(kept_chats));
 }
 
 // A logout that the server does not answer with a value (it is gone, or it refuses the request)
