@@ -88,7 +88,7 @@ double time_of(const Value& record) {
 }  // namespace
 
 LogoutLimits logout_limits() {
-  return {rupi::MAX_DATA / 2, {rupi::FRAME_BUDGET.objects / 2, rupi::FRAME_BUDGET.bytes / 2}};
+  return {rupi::MAX_DATA / 4 * 3, {rupi::FRAME_BUDGET.objects / 4 * 3, rupi::FRAME_BUDGET.bytes / 4 * 3}};
 }
 
 LogoutLists logout_lists(const Value& key, const Value& last_update, const Value& alerts, const Value& chats,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/messages.h"
 #include "comms/serialize.h"
 #include "core/value.h"
 
@@ -83,6 +84,23 @@ INSTANTIATE_TEST_SUITE_P(
         // When the unanswered alerts alone do not fit, the oldest of them go.
         Case{"oldest_unanswered_last", list({alert(100, 2)}), Value::null(), false, 10, 2}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// The most the client keeps after a poll, at everyday lengths, goes to the server whole.
+TEST(LogoutLists, TheListsTheClientKeepsFitWhole) {
+  ListBuilder alerts, chats;
+  for (size_t i = 0; i < ANSWERED_ALERTS_HELD; ++i)
+    alerts.push(list({Value(1e9 - static_cast<double>(i)), Value("OR4"), Value("Hypotension"), Value(-8),
+                      Value("On my way"), Value("NIBP 82/45 (57) mmHg;HR 96 /min;SpO2 97 %")}));
+  for (int i = 0; i < 2000; ++i) alerts.push(alert(9e8 - i, 3));
+  for (size_t i = 0; i < CHAT_RECORDS_HELD; ++i)
+    chats.push(list({Value(1e9 - static_cast<double>(i)), Value("Berg"),
+                     Value("Can you cover my break at 12:30? " + std::to_string(i)), Value(static_cast<int>(i % 2))}));
+  const Value a = alerts.finish(), c = chats.finish();
+  LogoutLists got = logout_lists(KEY, UPDATE, a, c, logout_limits());
+  EXPECT_EQ(got.dropped, 0u);
+  EXPECT_TRUE(eq(got.alerts, a));
+  EXPECT_TRUE(eq(got.chats, c));
+}
 
 // A list that is absent (false) is sent as false; the other one is still fitted.
 TEST(LogoutLists, AbsentListStaysFalse) {
