@@ -126,6 +126,22 @@ TEST_F(StandinTest, MalformedRepliesBreakTheShapeOrAnElement) {
   EXPECT_EQ(list_length(cmd(c, "GETROOMS", "4711")), 12);
 }
 
+// The stand-in's control channel on a free loopback port: the thread that serves it (false when
+// it did not start) and its port.
+struct ControlChannel {
+  Value thread;
+  int port = 0;
+};
+
+ControlChannel start_control_channel(Standin& standin) {
+  ControlChannel channel;
+  channel.port = serve_on_free_port([&](int p) {
+    channel.thread = start_control(standin, LOOPBACK, p);
+    return channel.thread.truthy();
+  });
+  return channel;
+}
+
 // Sends one line on the control connection and reads the reply lines up to "ok" or "error:".
 std::vector<std::string> control(const Value& conn, const std::string& line) {
   std::string out = line + "\n";
@@ -149,13 +165,9 @@ std::vector<std::string> control(const Value& conn, const std::string& line) {
 }
 
 TEST_F(StandinTest, TheControlChannelInjectsSetsFaultsAndListsTheRecord) {
-  Value control_thread;
-  const int port = serve_on_free_port([&](int p) {
-    control_thread = start_control(standin, LOOPBACK, p);
-    return control_thread.truthy();
-  });
-  ASSERT_TRUE(control_thread.truthy());
-  Value conn = tcp::connect(Value(LOOPBACK), Value(port), 2.0);
+  const ControlChannel channel = start_control_channel(standin);
+  ASSERT_TRUE(channel.thread.truthy());
+  Value conn = tcp::connect(Value(LOOPBACK), Value(channel.port), 2.0);
   Value c = client();
   double since = list_ref(cmd(c, "LOGIN", "0042", "0", "h"), 1).to_double();
 
@@ -208,18 +220,14 @@ TEST_F(StandinTest, TheControlChannelInjectsSetsFaultsAndListsTheRecord) {
   uint8_t ch;
   EXPECT_EQ(tcp::read(conn, std::span<uint8_t>(&ch, 1)), 0u);  // closed by the server
 
-  end_thread(control_thread, 5.0);
-  EXPECT_THROW(tcp::connect(Value(LOOPBACK), Value(port), 0.5), Error);
+  end_thread(channel.thread, 5.0);
+  EXPECT_THROW(tcp::connect(Value(LOOPBACK), Value(channel.port), 0.5), Error);
 }
 
 TEST_F(StandinTest, TheControlChannelMovesTheClockAndPutsARoomIntoAPhase) {
-  Value control_thread;
-  const int port = serve_on_free_port([&](int p) {
-    control_thread = start_control(standin, LOOPBACK, p);
-    return control_thread.truthy();
-  });
-  ASSERT_TRUE(control_thread.truthy());
-  Value conn = tcp::connect(Value(LOOPBACK), Value(port), 2.0);
+  const ControlChannel channel = start_control_channel(standin);
+  ASSERT_TRUE(channel.thread.truthy());
+  Value conn = tcp::connect(Value(LOOPBACK), Value(channel.port), 2.0);
   Value c = client();
   double since = list_ref(cmd(c, "LOGIN", "6393", "0", "h"), 1).to_double();
   // Chen follows OR6, OR7 and P2: a time reminder ten minutes on, a phase reminder for OR7.
@@ -257,17 +265,13 @@ TEST_F(StandinTest, TheControlChannelMovesTheClockAndPutsARoomIntoAPhase) {
   EXPECT_EQ(control(conn, "phase OR99 1"), (std::vector<std::string>{"error: no operating room OR99"}));
   EXPECT_EQ(control(conn, "clock"), (std::vector<std::string>{"ok 1765699800.000"}));
 
-  end_thread(control_thread, 5.0);
+  end_thread(channel.thread, 5.0);
 }
 
 TEST_F(StandinTest, TheControlChannelSwitchesDialects) {
-  Value control_thread;
-  const int port = serve_on_free_port([&](int p) {
-    control_thread = start_control(standin, LOOPBACK, p);
-    return control_thread.truthy();
-  });
-  ASSERT_TRUE(control_thread.truthy());
-  Value conn = tcp::connect(Value(LOOPBACK), Value(port), 2.0);
+  const ControlChannel channel = start_control_channel(standin);
+  ASSERT_TRUE(channel.thread.truthy());
+  Value conn = tcp::connect(Value(LOOPBACK), Value(channel.port), 2.0);
   Value c = client();
   const double since = list_ref(cmd(c, "LOGIN", "5282", "0", "h"), 1).to_double();
 
@@ -307,7 +311,7 @@ TEST_F(StandinTest, TheControlChannelSwitchesDialects) {
   EXPECT_EQ(cmd(c, "SETMYROOMS", "5282", list({Value("OR5")})).kind(), Kind::True);
   EXPECT_EQ(list_length(list_ref(cmd(c, "GETROOMS", "5282"), 0)), 2);
 
-  end_thread(control_thread, 5.0);
+  end_thread(channel.thread, 5.0);
 }
 
 // A clock that follows the system clock keeps running after a skip, ahead of the system clock.
