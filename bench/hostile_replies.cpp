@@ -10,8 +10,6 @@
 //     left in the phonebook); PhonebookSaveUnchecked the same with the entries stored as given.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,25 +20,13 @@
 #include "app/rooms/trends.h"
 #include "app/shell/comm.h"
 #include "app/shell/door.h"
-#include "app/shell/event.h"
-#include "app/shell/login.h"
-#include "app/shell/login_screen.h"
-#include "app/shell/menu.h"
 #include "app/shell/messages.h"
-#include "app/shell/popup.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
-#include "colour/colour.h"
-#include "comms/rpc_tcp.h"
-#include "core/log.h"
+#include "bench/client_setup.h"
 #include "core/thread.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/theme.h"
-#include "platform/events.h"
-#include "platform/gl_core.h"
-#include "platform/hooks.h"
-#include "platform/host.h"
-#include "platform/ws.h"
 #include "store/store.h"
 #include "tools/velquor-standin/standin.h"
 
@@ -53,29 +39,9 @@ constexpr double T0 = 1765699200.0;
 std::unique_ptr<velquor::Standin> standin;
 
 bool setup() {
-  host_keep_frame_memory();
-  colour_init();
-  glgui_load();
-  if (!ws_open(WsFace::Offscreen) || !ws_register_class("DizozurClass", [](const WsMessage&) {}) ||
-      !ws_create_window("Tavimo", 320, 480, false)) {
-    std::fprintf(stderr, "hostile_replies: %s\n", ws_last_error().c_str());
-    return false;
-  }
-  glCore::needsinit = true;
-  glCore::drawing_size = [] { return std::pair<double, double>(320, 480); };
-  events_init();
-  app::width = app::screenwidth = Value(320);
-  app::height = app::screenheight = Value(480);
-  log_set_sink([](const std::string&, const std::string&) {});
+  if (!bench::open_client_window("hostile_replies")) return false;
 
-  Value l = tcp::listen(Value("127.0.0.1"), Value(0));
-  const int port = tcp::local_port(l);
-  tcp::close(l);
-  velquor::StandinOptions o;
-  o.port = port;
-  o.sim.seed = 7;
-  o.sim.start = T0;
-  o.sim.alert_every = o.sim.emergency_every = o.sim.chat_every = o.sim.offer_every = 0;
+  const velquor::StandinOptions o = bench::standin_options(T0);
   standin = std::make_unique<velquor::Standin>(o);
   if (!standin->start()) return false;
   sys::now = T0;
@@ -84,21 +50,8 @@ bool setup() {
   app_definitions();
   rooms_module_register();
   reminders_module_register();
-  client_state().server.zelh_addr = client_state().server.demo_addr = rupi::addr = Value("127.0.0.1");
-  rupi::port = Value(port);
-  client_state().server.key = Value::u8vector(o.key.data(), o.key.size());
-  make_store(Value("main"));
-  shell::event_sleep = [](double) {};
-  init_gui_menu();
-  init_gui_popup();
-  init_gui_login();
-  app_event(EVENT_MOTION, 0, 0);
-  store_set(Value("main"), Value("Key"), Value("4711"));
-  login_attempt();
-  if (client_state().ui.mode != MODE_OVERVIEW) return false;
-  Value thread = store_ref(Value("main"), Value("Thread"));
-  if (thread_p(thread)) thread_terminate(thread);
-  return true;
+  bench::connect_client(o);
+  return bench::log_in("4711");
 }
 
 void BM_MessageFlood(benchmark::State& state) {
@@ -167,31 +120,14 @@ void BM_PhonebookSaveUnchecked(benchmark::State& state) { phonebook_save(state, 
 
 BENCHMARK(BM_MessageFlood)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrendsLoad)->Arg(250000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PhonebookSave)
-    ->Args({30000, 1000})
-    ->Args({3000, 200000})
-    ->Args({30000, 200000})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PhonebookSaveUnchecked)
-    ->Args({30000, 1000})
-    ->Args({3000, 200000})
-    ->Args({30000, 200000})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+// The phonebook's sizes, the same for the checked and the unchecked save so that the two compare.
+void phonebook_sizes(benchmark::internal::Benchmark* b) {
+  b->Args({30000, 1000})->Args({3000, 200000})->Args({30000, 200000})->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_PhonebookSave)->Apply(phonebook_sizes);
+BENCHMARK(BM_PhonebookSaveUnchecked)->Apply(phonebook_sizes);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("LP_NUM_THREADS", "0", 1);
-  {
-    tavimo::rt::Lock runtime;
-    if (!setup()) return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  tavimo::rt::Lock runtime;
-  standin->stop();
-  return 0;
-}
+int main(int argc, char** argv) { return tavimo::bench::run_benchmarks(argc, argv, setup, standin); }

@@ -7,8 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -17,15 +15,9 @@
 #include "app/overview/overview.h"
 #include "app/rooms/module.h"
 #include "app/shell/event.h"
-#include "app/shell/login.h"
-#include "app/shell/login_screen.h"
-#include "app/shell/menu.h"
-#include "app/shell/popup.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
-#include "colour/colour.h"
-#include "comms/rpc_tcp.h"
-#include "core/log.h"
+#include "bench/client_setup.h"
 #include "core/thread.h"
 #include "gui/display/chat.h"
 #include "gui/frame/glgui.h"
@@ -33,9 +25,6 @@
 #include "gui/frame/theme.h"
 #include "platform/events.h"
 #include "platform/gl_core.h"
-#include "platform/hooks.h"
-#include "platform/host.h"
-#include "platform/ws.h"
 #include "store/store.h"
 #include "tools/velquor-standin/standin.h"
 
@@ -55,29 +44,9 @@ void at(double t) {
 }
 
 bool setup() {
-  host_keep_frame_memory();  // as the client's start-up does
-  colour_init();
-  glgui_load();
-  if (!ws_open(WsFace::Offscreen) || !ws_register_class("DizozurClass", [](const WsMessage&) {}) ||
-      !ws_create_window("Tavimo", 320, 480, false)) {
-    std::fprintf(stderr, "rooms_frames: %s\n", ws_last_error().c_str());
-    return false;
-  }
-  glCore::needsinit = true;
-  glCore::drawing_size = [] { return std::pair<double, double>(320, 480); };
-  events_init();
-  app::width = app::screenwidth = Value(320);
-  app::height = app::screenheight = Value(480);
-  log_set_sink([](const std::string&, const std::string&) {});
+  if (!bench::open_client_window("rooms_frames")) return false;
 
-  Value l = tcp::listen(Value("127.0.0.1"), Value(0));
-  const int port = tcp::local_port(l);
-  tcp::close(l);
-  velquor::StandinOptions o;
-  o.port = port;
-  o.sim.seed = 7;
-  o.sim.start = T0;
-  o.sim.alert_every = o.sim.emergency_every = o.sim.chat_every = o.sim.offer_every = 0;
+  const velquor::StandinOptions o = bench::standin_options(T0);
   standin = std::make_unique<velquor::Standin>(o);
   if (!standin->start()) return false;
   at(0.0);
@@ -85,23 +54,9 @@ bool setup() {
   app_definitions();
   register_messaging_screens();
   rooms_module_register();
-  client_state().server.zelh_addr = client_state().server.demo_addr = rupi::addr = Value("127.0.0.1");
-  rupi::port = Value(port);
-  client_state().server.key = Value::u8vector(o.key.data(), o.key.size());
-  make_store(Value("main"));
-  shell::event_sleep = [](double) {};
-  init_gui_menu();
-  init_gui_popup();
-  init_gui_login();
-  app_event(EVENT_MOTION, 0, 0);
+  bench::connect_client(o);
 
-  store_set(Value("main"), Value("Key"), Value("0042"));  // Demo: all eight rooms
-  login_attempt();
-  if (client_state().ui.mode != MODE_OVERVIEW) return false;
-  // The communication thread would run between frames; its polls are not part of a frame.
-  Value thread = store_ref(Value("main"), Value("Thread"));
-  if (thread_p(thread)) thread_terminate(thread);
-  return true;
+  return bench::log_in("0042");  // Demo: all eight rooms
 }
 
 // The room with a patient and an arterial line among the first rooms of the overview.
@@ -212,17 +167,4 @@ BENCHMARK(BM_WaveformFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // The rasteriser draws on the calling thread, so its work counts in the frame's CPU time.
-  setenv("LP_NUM_THREADS", "0", 1);
-  {
-    tavimo::rt::Lock runtime;
-    if (!setup()) return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  tavimo::rt::Lock runtime;
-  standin->stop();
-  return 0;
-}
+int main(int argc, char** argv) { return tavimo::bench::run_benchmarks(argc, argv, setup, standin); }
