@@ -11,6 +11,7 @@
 #include "comms/rpc_tcp.h"
 #include "core/thread.h"
 #include "harness.h"
+#include "run_client_fixture.h"
 
 namespace tavimo::e2e {
 namespace {
@@ -26,26 +27,15 @@ Value overview(const std::string& pin) {
   return reply;
 }
 
-TEST(EndToEnd, LoginOverviewEmergencyAndLogout) {
-  VirtualDisplay xvfb;
-  const std::string display = client_display(xvfb);
-  if (display.empty()) GTEST_SKIP() << "neither Xvfb nor a display";
-
+TEST_F(EndToEnd, LoginOverviewEmergencyAndLogout) {
   // The client always talks to port 8031.
-  ASSERT_TRUE(ports_free(10.0)) << "ports 8031 and 8032 stay in use";
-
-  const std::string out = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/run-client.out";
-  Process run;
-  std::map<std::string, std::string> pins = start_run_client(run, display, out);
-  ASSERT_GE(pins.size(), 6u) << file_text(out);
+  ASSERT_NO_FATAL_FAILURE(start_client("run-client.out", 10.0));
   ASSERT_EQ(pins["Amsel"], "4711");
   const std::string pin = pins["Demo"];  // all eight rooms
   ASSERT_EQ(pin.size(), 4u);
 
-  ClientWindow screen(display);
-  ASSERT_TRUE(screen.open());
-  ASSERT_TRUE(screen.xtest()) << "the X server has no XTEST";
-  ASSERT_TRUE(screen.find_window()) << file_text(out);
+  ASSERT_NO_FATAL_FAILURE(open_window());
+  ClientWindow& screen = *window;
   ASSERT_TRUE(wait_for([&] { return login_screen(screen.frame()); }, 10.0));
 
   // The PIN, clicked on the keypad: three digits show three X, the fourth logs in.
@@ -108,8 +98,7 @@ TEST(EndToEnd, LoginOverviewEmergencyAndLogout) {
   for (const auto& l : received) logouts += l.find("(\"LOGOUT\" \"" + pin + "\"") != std::string::npos;
   EXPECT_EQ(logouts, 1);
 
-  run.stop();
-  EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0)) << "the server went with the script";
+  stop_client();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "harness.h"
+#include "run_client_fixture.h"
 
 namespace tavimo::e2e {
 namespace {
@@ -37,26 +38,14 @@ bool inject_and_wait(ClientWindow& screen, const std::string& text) {
   return wait_for([&] { return changed(before, screen.frame(), 0, 246, 320, 36) > 100; }, 6.0);
 }
 
-TEST(EndToEnd, AnsweringAnEmergencyAndChatting) {
-  VirtualDisplay xvfb;
-  const std::string display = client_display(xvfb);
-  if (display.empty()) GTEST_SKIP() << "neither Xvfb nor a display";
-  ASSERT_TRUE(ports_free(60.0)) << "ports 8031 and 8032 stay in use";
-
-  const std::string out = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/run-client-messaging.out";
-  Process run;
-  std::map<std::string, std::string> pins = start_run_client(run, display, out);
-  ASSERT_GE(pins.size(), 6u) << file_text(out);
+TEST_F(EndToEnd, AnsweringAnEmergencyAndChatting) {
+  ASSERT_NO_FATAL_FAILURE(start_client("run-client-messaging.out", 60.0));
   const std::string pin = pins["Amsel"];
   ASSERT_EQ(pin.size(), 4u);
 
-  ClientWindow screen(display);
-  ASSERT_TRUE(screen.open());
-  ASSERT_TRUE(screen.xtest()) << "the X server has no XTEST";
-  ASSERT_TRUE(screen.find_window()) << file_text(out);
-  ASSERT_TRUE(wait_for([&] { return login_screen(screen.frame()); }, 10.0));
-  for (char c : pin) screen.tap(key_centre(c).first, key_centre(c).second);
-  ASSERT_TRUE(wait_for([&] { return overview_screen(screen.frame()); }, 5.0));
+  ASSERT_NO_FATAL_FAILURE(open_window());
+  ClientWindow& screen = *window;
+  ASSERT_NO_FATAL_FAILURE(log_in(pin));
 
   // The emergency, its pop-up, and a tap on it: the messaging screen with the alert on top.
   ASSERT_TRUE(wait_for([&] { return !popup_shown(screen.frame()); }, 6.0)) << "an earlier pop-up goes first";
@@ -131,8 +120,7 @@ TEST(EndToEnd, AnsweringAnEmergencyAndChatting) {
   EXPECT_EQ(received("chat Amsel Berg "),
             (std::vector<std::string>{"chat Amsel Berg Thanks", "chat Amsel Berg on my way"}));
 
-  run.stop();
-  EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
+  stop_client();
 }
 
 // Rows 40 to 120 of the chat view's left column (x 0 to 248) that show the bubble colour of a
@@ -143,23 +131,11 @@ int received_bubble_rows(const Frame& f) {
   return rows;
 }
 
-TEST(EndToEnd, SwitchingChatPartnersShowsEachOnesOwnMessage) {
-  VirtualDisplay xvfb;
-  const std::string display = client_display(xvfb);
-  if (display.empty()) GTEST_SKIP() << "neither Xvfb nor a display";
-  ASSERT_TRUE(ports_free(60.0)) << "ports 8031 and 8032 stay in use";
-
-  const std::string out = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/run-client-partners.out";
-  Process run;
-  std::map<std::string, std::string> pins = start_run_client(run, display, out);
-  ASSERT_GE(pins.size(), 6u) << file_text(out);
-  ClientWindow screen(display);
-  ASSERT_TRUE(screen.open());
-  ASSERT_TRUE(screen.xtest()) << "the X server has no XTEST";
-  ASSERT_TRUE(screen.find_window()) << file_text(out);
-  ASSERT_TRUE(wait_for([&] { return login_screen(screen.frame()); }, 10.0));
-  for (char c : pins["Amsel"]) screen.tap(key_centre(c).first, key_centre(c).second);
-  ASSERT_TRUE(wait_for([&] { return overview_screen(screen.frame()); }, 5.0));
+TEST_F(EndToEnd, SwitchingChatPartnersShowsEachOnesOwnMessage) {
+  ASSERT_NO_FATAL_FAILURE(start_client("run-client-partners.out", 60.0));
+  ASSERT_NO_FATAL_FAILURE(open_window());
+  ClientWindow& screen = *window;
+  ASSERT_NO_FATAL_FAILURE(log_in(pins["Amsel"]));
 
   // Two partners with no earlier conversation, one message each: Quinn's fits one line, Roth's
   // takes two. Roth's is the newer, so his row comes first.
@@ -204,29 +180,13 @@ TEST(EndToEnd, SwitchingChatPartnersShowsEachOnesOwnMessage) {
       << "the tall message's bubble and its first line";
   tall.save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/chat-tall.ppm");
 
-  run.stop();
-  EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
+  stop_client();
 }
 
-TEST(EndToEnd, ChatLinesAnsweredFalseOrUnansweredSurviveLogoutAndLogin) {
-  VirtualDisplay xvfb;
-  const std::string display = client_display(xvfb);
-  if (display.empty()) GTEST_SKIP() << "neither Xvfb nor a display";
-  ASSERT_TRUE(ports_free(60.0)) << "ports 8031 and 8032 stay in use";
-
-  const std::string out = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/run-client-unanswered.out";
-  Process run;
-  std::map<std::string, std::string> pins = start_run_client(run, display, out);
-  ASSERT_GE(pins.size(), 6u) << file_text(out);
-  ClientWindow screen(display);
-  ASSERT_TRUE(screen.open());
-  ASSERT_TRUE(screen.xtest()) << "the X server has no XTEST";
-  ASSERT_TRUE(screen.find_window()) << file_text(out);
-  auto log_in = [&] {
-    ASSERT_TRUE(wait_for([&] { return login_screen(screen.frame()); }, 10.0));
-    for (char c : pins["Amsel"]) screen.tap(key_centre(c).first, key_centre(c).second);
-    ASSERT_TRUE(wait_for([&] { return overview_screen(screen.frame()); }, 5.0));
-  };
+TEST_F(EndToEnd, ChatLinesAnsweredFalseOrUnansweredSurviveLogoutAndLogin) {
+  ASSERT_NO_FATAL_FAILURE(start_client("run-client-unanswered.out", 60.0));
+  ASSERT_NO_FATAL_FAILURE(open_window());
+  ClientWindow& screen = *window;
   // The own bubbles (the grey of sent lines) in the lower part of the chat view, below any pop-up.
   auto own_rows = [](const Frame& f) {
     int rows = 0;
@@ -237,7 +197,7 @@ TEST(EndToEnd, ChatLinesAnsweredFalseOrUnansweredSurviveLogoutAndLogin) {
       can_you_help{85, 57}, im_okay{235, 102}, partner_row{150, 264};
   auto tap = [&](std::pair<int, int> at) { screen.tap(at.first, at.second); };
 
-  ASSERT_NO_FATAL_FAILURE(log_in());
+  ASSERT_NO_FATAL_FAILURE(log_in(pins["Amsel"]));
   tap(messaging);
   pause_for(0.3);
   ASSERT_TRUE(inject_and_wait(screen, "Berg:Are you there?")) << "Berg's row";
@@ -264,7 +224,7 @@ TEST(EndToEnd, ChatLinesAnsweredFalseOrUnansweredSurviveLogoutAndLogin) {
   tap(back);
   tap(overview);
   for (int i = 0; i < 3; ++i) tap(overview);
-  ASSERT_NO_FATAL_FAILURE(log_in());
+  ASSERT_NO_FATAL_FAILURE(log_in(pins["Amsel"]));
   tap(messaging);
   pause_for(0.3);
   tap(partner_row);  // Berg's, whose newest line is the user's own
@@ -274,27 +234,14 @@ TEST(EndToEnd, ChatLinesAnsweredFalseOrUnansweredSurviveLogoutAndLogin) {
   EXPECT_TRUE(same) << own_rows(after) << " rows of own bubbles after the login, " << own_rows(before) << " before";
   EXPECT_EQ(before.count(0, 40, 320, 160, {51, 51, 51}, 3), after.count(0, 40, 320, 160, {51, 51, 51}, 3));
 
-  run.stop();
-  EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
+  stop_client();
 }
 
-TEST(EndToEnd, AcceptingAnOfferWithoutItsRoomsTellsTheOffererThenTakesTheRooms) {
-  VirtualDisplay xvfb;
-  const std::string display = client_display(xvfb);
-  if (display.empty()) GTEST_SKIP() << "neither Xvfb nor a display";
-  ASSERT_TRUE(ports_free(60.0)) << "ports 8031 and 8032 stay in use";
-
-  const std::string out = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/run-client-offer.out";
-  Process run;
-  std::map<std::string, std::string> pins = start_run_client(run, display, out);
-  ASSERT_GE(pins.size(), 6u) << file_text(out);
-  ClientWindow screen(display);
-  ASSERT_TRUE(screen.open());
-  ASSERT_TRUE(screen.xtest()) << "the X server has no XTEST";
-  ASSERT_TRUE(screen.find_window()) << file_text(out);
-  ASSERT_TRUE(wait_for([&] { return login_screen(screen.frame()); }, 10.0));
-  for (char c : pins["Amsel"]) screen.tap(key_centre(c).first, key_centre(c).second);
-  ASSERT_TRUE(wait_for([&] { return overview_screen(screen.frame()); }, 5.0));
+TEST_F(EndToEnd, AcceptingAnOfferWithoutItsRoomsTellsTheOffererThenTakesTheRooms) {
+  ASSERT_NO_FATAL_FAILURE(start_client("run-client-offer.out", 60.0));
+  ASSERT_NO_FATAL_FAILURE(open_window());
+  ClientWindow& screen = *window;
+  ASSERT_NO_FATAL_FAILURE(log_in(pins["Amsel"]));
 
   // Berg offers his rooms; the offer comes as the bare alert "Berg:Transfer rooms?".
   ASSERT_EQ(control("dialect bare-offers on").back(), "ok");
@@ -327,8 +274,7 @@ TEST(EndToEnd, AcceptingAnOfferWithoutItsRoomsTellsTheOffererThenTakesTheRooms) 
     if (l.rfind("Berg ", 0) == 0) berg = l;
   EXPECT_EQ(berg, "Berg " + pins["Berg"]) << "Berg's rooms went to Amsel";
 
-  run.stop();
-  EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
+  stop_client();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "comms/rpc_tcp.h"
 #include "core/thread.h"
 #include "harness.h"
+#include "run_client_fixture.h"
 
 namespace tavimo::e2e {
 namespace {
@@ -49,27 +50,15 @@ int traced(const Frame& f, int x0, int y0, int w, int h, const Rgb& colour) {
 // The nav bar's button i (0 Messaging .. 4 Reminders).
 std::pair<int, int> nav(int i) { return {static_cast<int>(1 + (i + 0.5) * 319 / 5), 30}; }
 
-TEST(EndToEnd, WaveformsTrendsSubscriptionAndARoomOffer) {
-  VirtualDisplay xvfb;
-  const std::string display = client_display(xvfb);
-  if (display.empty()) GTEST_SKIP() << "neither Xvfb nor a display";
-  ASSERT_TRUE(ports_free(10.0)) << "ports 8031 and 8032 stay in use";
-
+TEST_F(EndToEnd, WaveformsTrendsSubscriptionAndARoomOffer) {
   const std::string dir = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/";
-  const std::string out = dir + "rooms-run-client.out";
-  Process run;
-  std::map<std::string, std::string> pins = start_run_client(run, display, out);
-  ASSERT_GE(pins.size(), 6u) << file_text(out);
+  ASSERT_NO_FATAL_FAILURE(start_client("rooms-run-client.out", 10.0));
   const std::string pin = pins["Amsel"];  // OR1, OR2 and OR3
   ASSERT_EQ(pin, "4711");
 
-  ClientWindow screen(display);
-  ASSERT_TRUE(screen.open());
-  ASSERT_TRUE(screen.xtest());
-  ASSERT_TRUE(screen.find_window()) << file_text(out);
-  ASSERT_TRUE(wait_for([&] { return login_screen(screen.frame()); }, 10.0));
-  for (char c : pin) screen.tap(key_centre(c).first, key_centre(c).second);
-  ASSERT_TRUE(wait_for([&] { return overview_screen(screen.frame()); }, 5.0));
+  ASSERT_NO_FATAL_FAILURE(open_window());
+  ClientWindow& screen = *window;
+  ASSERT_NO_FATAL_FAILURE(log_in(pin));
 
   // The first of the user's rooms with a patient and an arterial line.
   Value overview = ask(list({Value("GETOVERVIEW"), Value(pin)}));
@@ -190,8 +179,7 @@ TEST(EndToEnd, WaveformsTrendsSubscriptionAndARoomOffer) {
   Value mail = ask(list({Value("GETMESSAGES"), Value(colleague_pin), Value(0.0)}));
   EXPECT_NE(write(mail).find("Amsel:Transfer rooms?"), std::string::npos) << write(mail);
 
-  run.stop();
-  EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
+  stop_client();
 }
 
 // The client's log files (scripts/run-client runs it in the source folder, which it logs to).
@@ -203,18 +191,10 @@ std::set<std::string> client_logs() {
   return out;
 }
 
-TEST(EndToEnd, RoomEntriesWithFurtherFieldsLeaveTheRoomScreensWorking) {
-  VirtualDisplay xvfb;
-  const std::string display = client_display(xvfb);
-  if (display.empty()) GTEST_SKIP() << "neither Xvfb nor a display";
-  ASSERT_TRUE(ports_free(10.0)) << "ports 8031 and 8032 stay in use";
-
+TEST_F(EndToEnd, RoomEntriesWithFurtherFieldsLeaveTheRoomScreensWorking) {
   const std::string dir = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/";
-  const std::string out = dir + "rooms-fields-run-client.out";
   const std::set<std::string> logs_before = client_logs();
-  Process run;
-  std::map<std::string, std::string> pins = start_run_client(run, display, out);
-  ASSERT_GE(pins.size(), 6u) << file_text(out);
+  ASSERT_NO_FATAL_FAILURE(start_client("rooms-fields-run-client.out", 10.0));
   const std::string pin = pins["Amsel"];  // OR1, OR2 and OR3
   ASSERT_EQ(pin, "4711");
   ASSERT_EQ(control("dialect room-fields on"), std::vector<std::string>{"ok"});
@@ -222,13 +202,9 @@ TEST(EndToEnd, RoomEntriesWithFurtherFieldsLeaveTheRoomScreensWorking) {
   ASSERT_TRUE(is_list(rooms) && rooms.is_pair());
   ASSERT_EQ(list_length(rooms.car()), 4) << write(rooms.car());
 
-  ClientWindow screen(display);
-  ASSERT_TRUE(screen.open());
-  ASSERT_TRUE(screen.xtest());
-  ASSERT_TRUE(screen.find_window()) << file_text(out);
-  ASSERT_TRUE(wait_for([&] { return login_screen(screen.frame()); }, 10.0));
-  for (char c : pin) screen.tap(key_centre(c).first, key_centre(c).second);
-  ASSERT_TRUE(wait_for([&] { return overview_screen(screen.frame()); }, 5.0));
+  ASSERT_NO_FATAL_FAILURE(open_window());
+  ClientWindow& screen = *window;
+  ASSERT_NO_FATAL_FAILURE(log_in(pin));
 
   // The overview's vital signs: the heart rate of the first of the user's rooms with a patient.
   Value overview = ask(list({Value("GETOVERVIEW"), Value(pin)}));
@@ -276,8 +252,7 @@ TEST(EndToEnd, RoomEntriesWithFurtherFieldsLeaveTheRoomScreensWorking) {
         return n >= 3;
       },
       10.0, 0.2));
-  run.stop();
-  EXPECT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 5.0));
+  stop_client();
 
   // The client's log of this run (which the stand-in may share) holds no warning about the rooms.
   std::string log;
