@@ -156,6 +156,24 @@ class RemindersEndToEnd : public ::testing::Test {
     ASSERT_TRUE(wait_for([&] { return overview_screen(screen->frame()); }, 10.0)) << "the overview";
   }
 
+  // On the set-up screen: a drag turns the repeat wheel on; waits until it has turned and stands
+  // still.
+  void turn_repeat_wheel() {
+    Frame wheels = screen->frame();
+    screen->drag(175, 265, 175, 155);
+    ASSERT_TRUE(wait_for([&] { return changed(wheels, screen->frame(), 150, 142, 50, 135) > 100; }, 5.0))
+        << "the repeat wheel turns";
+    ASSERT_TRUE(wait_for(
+        [&] {
+          Frame f = screen->frame();
+          bool still = changed(wheels, f, 150, 142, 50, 135) == 0;
+          wheels = f;
+          return still;
+        },
+        5.0, 0.2))
+        << "the repeat wheel stops";
+  }
+
   // What the client logged (a sound output that does not open shows there).
   std::string client_log() const {
     std::string text;
@@ -205,20 +223,7 @@ TEST_F(RemindersEndToEnd, RemindersRaisedByTheServerAndAPhonebookEntryAcrossALog
   screen->tap(44, 250);  // the hour wheel's upper part: one hour on
   ASSERT_TRUE(wait_for([&] { return changed(wheels, screen->frame(), 17, 142, 55, 135) > 100; }, 5.0))
       << "the hour wheel turns";
-  wheels = screen->frame();
-  screen->drag(175, 265, 175, 155);  // the repeat wheel turned on
-  ASSERT_TRUE(wait_for([&] { return changed(wheels, screen->frame(), 150, 142, 50, 135) > 100; }, 5.0))
-      << "the repeat wheel turns";
-  // Until it stands still.
-  ASSERT_TRUE(wait_for(
-      [&] {
-        Frame f = screen->frame();
-        bool still = changed(wheels, f, 150, 142, 50, 135) == 0;
-        wheels = f;
-        return still;
-      },
-      5.0, 0.2))
-      << "the repeat wheel stops";
+  ASSERT_NO_FATAL_FAILURE(turn_repeat_wheel());
   picture("setup-time");
   screen->tap(240, 89);  // "Save"
   const double after = static_cast<double>(std::time(nullptr));
@@ -428,19 +433,7 @@ TEST_F(RemindersEndToEnd, AnEditOfARepeatingReminderTheServerMovedOnReplacesIt) 
   screen->tap(160, 89);  // "Add Reminder"
   ASSERT_TRUE(wait_for([&] { return reminder_setup_screen(screen->frame()); }, 5.0)) << "the set-up screen";
   screen->tap(60, 409);  // OR6
-  Frame wheels = screen->frame();
-  screen->drag(175, 265, 175, 155);  // the repeat wheel turned on
-  ASSERT_TRUE(wait_for([&] { return changed(wheels, screen->frame(), 150, 142, 50, 135) > 100; }, 5.0))
-      << "the repeat wheel turns";
-  ASSERT_TRUE(wait_for(
-      [&] {
-        Frame f = screen->frame();
-        bool still = changed(wheels, f, 150, 142, 50, 135) == 0;
-        wheels = f;
-        return still;
-      },
-      5.0, 0.2))
-      << "the repeat wheel stops";
+  ASSERT_NO_FATAL_FAILURE(turn_repeat_wheel());
   screen->tap(240, 89);  // "Save"
   const std::string update = "(\"UPDATEREMINDERS\" \"" + pin + "\"";
   ASSERT_TRUE(wait_for([&] { return requests(update).size() == 1; }, 10.0));
