@@ -6,12 +6,6 @@ namespace {
 
 using Dialects = SimTest;
 
-std::vector<std::string> mail_texts(const std::vector<Value>& msgs) {
-  std::vector<std::string> out;
-  for (const Value& m : msgs) out.push_back(list_ref(m, 1).utf8());
-  return out;
-}
-
 TEST_F(Dialects, RoomFieldsFollowTheSubscribersAndChangeNothingElse) {
   Value plain = call({"GETROOMS", "4711"});
   sim.set_dialect(Dialect{.room_fields = true});
@@ -61,7 +55,7 @@ TEST_F(Dialects, TheSetCommandsAnswerTheChosenValueOnSuccessOnly) {
 
     EXPECT_EQ(strings(call({"GETMYROOMS", "4711"})), std::vector<std::string>{room});
     EXPECT_EQ(write(call({"GETPHONEBOOK", "4711"})), "((\"" + entry + "\" \"1234\"))");
-    auto mail = mail_texts(poll("5282", b, &b));
+    auto mail = texts(poll("5282", b, &b));
     EXPECT_EQ(mail, (std::vector<std::string>{"Amsel:Transfer rooms?|" + room, "Amsel:" + chat}));
     EXPECT_EQ(sim.answers().size(), static_cast<size_t>(round));
 

@@ -58,4 +58,11 @@ inline std::vector<std::string> strings(const Value& lst) {
   return out;
 }
 
+// The texts of messages as poll() gives them.
+inline std::vector<std::string> texts(const std::vector<Value>& msgs) {
+  std::vector<std::string> out;
+  for (const Value& m : msgs) out.push_back(list_ref(m, 1).utf8());
+  return out;
+}
+
 }  // namespace tavimo::velquor::test

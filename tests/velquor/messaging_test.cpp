@@ -11,12 +11,6 @@ namespace {
 
 using Messaging = SimTest;
 
-std::vector<std::string> texts(const std::vector<Value>& msgs) {
-  std::vector<std::string> out;
-  for (const Value& m : msgs) out.push_back(list_ref(m, 1).utf8());
-  return out;
-}
-
 TEST_F(Messaging, ChatIsRelayedOnceWithItsColons) {
   double amsel = login("4711");
   double berg = login("5282");
