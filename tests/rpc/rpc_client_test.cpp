@@ -265,17 +265,6 @@ TEST(RpcPeer, ASlowConnectLeavesTheReadItsWholeSecond) {
   ::close(listener);
 }
 
-// Bytes that do not compress, so that a frame carries about as many.
-Value noise(size_t n) {
-  std::vector<uint8_t> b(n);
-  uint32_t x = 12345;
-  for (auto& c : b) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<uint8_t>(x >> 24);
-  }
-  return Value::u8vector(std::move(b));
-}
-
 // An exchange has more than its second in proportion to its frames: a peer that takes 1.3 s to
 // handle a request of 1 MiB, and one whose reply of 2 MiB takes 1.5 s to arrive, are answered.
 TEST(RpcPeer, LargeFramesHaveTimeInProportion) {
@@ -296,14 +285,7 @@ TEST(RpcPeer, LargeFramesHaveTimeInProportion) {
       }
       Value payload =
           rupi_encode(Value(PEER_SLOT), rupi_compress(object_to_u8vector(list({Value("done"), noise(c.reply)}))));
-      const auto& bytes = payload.bytes();
-      send_raw(conn, rupi::length_to_data(static_cast<uint32_t>(bytes.size())).bytes());
-      const size_t chunk = bytes.size() / 10 + 1;
-      for (size_t at = 0; at < bytes.size(); at += chunk) {
-        thread_sleep(0.15);  // the pace of the link
-        send_raw(conn, std::vector<uint8_t>(bytes.begin() + static_cast<long>(at),
-                                            bytes.begin() + static_cast<long>(std::min(at + chunk, bytes.size()))));
-      }
+      send_paced(conn, payload.bytes(), 10);
     });
     Value h = peer_client(peer.port);
     Value r = c.request ? rupi_cmd(h, "PUT", noise(c.request)) : rupi_cmd(h, "GET");

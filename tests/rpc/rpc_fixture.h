@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,6 +69,30 @@ struct LogCapture {
 inline void send_raw(const Value& conn, const std::vector<uint8_t>& bytes) {
   tcp::write(conn, bytes);
   tcp::flush(conn);
+}
+
+// Sends a frame as a slow link brings it: its length at once, then its payload in `parts` pieces,
+// one every 0.15 s.
+inline void send_paced(const Value& conn, const std::vector<uint8_t>& payload, size_t parts) {
+  send_raw(conn, rupi::length_to_data(static_cast<uint32_t>(payload.size())).bytes());
+  const size_t chunk = payload.size() / parts + 1;
+  for (size_t at = 0; at < payload.size(); at += chunk) {
+    thread_sleep(0.15);  // the pace of the link
+    send_raw(conn, std::vector<uint8_t>(payload.begin() + static_cast<long>(at),
+                                        payload.begin() + static_cast<long>(std::min(at + chunk, payload.size()))));
+  }
+}
+
+// n bytes that do not compress (a pseudo-random sequence from seed), so that a frame carries about
+// as many.
+inline Value noise(size_t n, uint32_t seed = 12345) {
+  std::vector<uint8_t> b(n);
+  uint32_t x = seed;
+  for (auto& c : b) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<uint8_t>(x >> 24);
+  }
+  return Value::u8vector(std::move(b));
 }
 
 // Reads one request frame the way the server would.

@@ -170,24 +170,11 @@ TEST_F(RpcServer, IdleConnectionsTimeOut) {
 // served although a frame's own deadline is 0.5 s.
 TEST_F(RpcServer, ALongRequestHasTimeInProportion) {
   rupi::server_frame_timeout = 0.5;
-  std::vector<uint8_t> noise(size_t{1} << 20);
-  uint32_t x = 7;
-  for (auto& b : noise) {
-    x = x * 1103515245u + 12345u;
-    b = static_cast<uint8_t>(x >> 24);
-  }
-  Value payload = rupi_encode(
-      Value(SLOT), rupi_compress(object_to_u8vector(list({Value("ECHO"), Value::u8vector(std::move(noise))}))));
-  const auto& bytes = payload.bytes();
+  Value payload =
+      rupi_encode(Value(SLOT), rupi_compress(object_to_u8vector(list({Value("ECHO"), noise(size_t{1} << 20, 7)}))));
   Value conn = tcp::connect(Value(LOOPBACK), Value(port), 5.0);
   ASSERT_TRUE(tcp::port_p(conn));
-  send_raw(conn, rupi::length_to_data(static_cast<uint32_t>(bytes.size())).bytes());
-  const size_t chunk = bytes.size() / 8 + 1;
-  for (size_t at = 0; at < bytes.size(); at += chunk) {
-    thread_sleep(0.15);  // the pace of the link
-    send_raw(conn, std::vector<uint8_t>(bytes.begin() + static_cast<long>(at),
-                                        bytes.begin() + static_cast<long>(std::min(at + chunk, bytes.size()))));
-  }
+  send_paced(conn, payload.bytes(), 8);
   Value reply = read_request(conn, Value(SLOT));
   ASSERT_TRUE(reply.is_pair());
   EXPECT_EQ(reply.car().hlength(), size_t{1} << 20);
