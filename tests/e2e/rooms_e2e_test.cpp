@@ -47,6 +47,19 @@ int traced(const Frame& f, int x0, int y0, int w, int h, const Rgb& colour) {
   return n;
 }
 
+// The row (0 to 2) of the first of OR1, OR2 and OR3 in the server's overview with a patient, and
+// with an arterial line where `arterial` asks for one; -1 when there is none.
+void busy_row(const std::string& pin, bool arterial, int& row) {
+  Value overview = ask(list({Value("GETOVERVIEW"), Value(pin)}));
+  ASSERT_TRUE(is_list(overview));
+  row = -1;
+  for (int i = 0; i < 3 && row < 0; ++i)
+    for (Value r = overview; r.is_pair(); r = r.cdr())
+      if (r.car().car().utf8() == "OR" + std::to_string(i + 1) && list_ref(r.car(), 2).cdr().car().truthy() &&
+          (!arterial || ask(list({Value("GETVALUE"), Value(pin), r.car().car(), Value("p1_mean")})).truthy()))
+        row = i;
+}
+
 // The nav bar's button i (0 Messaging .. 4 Reminders).
 std::pair<int, int> nav(int i) { return {static_cast<int>(1 + (i + 0.5) * 319 / 5), 30}; }
 
@@ -61,14 +74,8 @@ TEST_F(EndToEnd, WaveformsTrendsSubscriptionAndARoomOffer) {
   ASSERT_NO_FATAL_FAILURE(log_in(pin));
 
   // The first of the user's rooms with a patient and an arterial line.
-  Value overview = ask(list({Value("GETOVERVIEW"), Value(pin)}));
-  ASSERT_TRUE(is_list(overview));
   int row = -1;
-  for (int i = 0; i < 3 && row < 0; ++i)
-    for (Value r = overview; r.is_pair(); r = r.cdr())
-      if (r.car().car().utf8() == "OR" + std::to_string(i + 1) && list_ref(r.car(), 2).cdr().car().truthy() &&
-          ask(list({Value("GETVALUE"), Value(pin), r.car().car(), Value("p1_mean")})).truthy())
-        row = i;
+  ASSERT_NO_FATAL_FAILURE(busy_row(pin, true, row));
   if (row < 0) GTEST_SKIP() << "no room of OR1 to OR3 has a patient with an arterial line today";
 
   // The waveform screen: four traces that move, the pleth's sweep without a gap column.
@@ -207,12 +214,8 @@ TEST_F(EndToEnd, RoomEntriesWithFurtherFieldsLeaveTheRoomScreensWorking) {
   ASSERT_NO_FATAL_FAILURE(log_in(pin));
 
   // The overview's vital signs: the heart rate of the first of the user's rooms with a patient.
-  Value overview = ask(list({Value("GETOVERVIEW"), Value(pin)}));
-  ASSERT_TRUE(is_list(overview));
   int row = -1;
-  for (int i = 0; i < 3 && row < 0; ++i)
-    for (Value r = overview; r.is_pair(); r = r.cdr())
-      if (r.car().car().utf8() == "OR" + std::to_string(i + 1) && list_ref(r.car(), 2).cdr().car().truthy()) row = i;
+  ASSERT_NO_FATAL_FAILURE(busy_row(pin, false, row));
   if (row < 0) GTEST_SKIP() << "no room of OR1 to OR3 has a patient today";
   const int row_y = 387 - 40 * row;
   EXPECT_TRUE(wait_for([&] { return screen.frame().lit(143, row_y + 8, 37, 24) > 20; }, 6.0))
