@@ -14,6 +14,8 @@ namespace tavimo {
 
 namespace rupi {
 
+std::atomic<double> exchange_seconds{EXCHANGE_SECONDS};
+
 const Value& mutex() {
   static const Value m = make_mutex();
   return m;
@@ -74,7 +76,7 @@ std::optional<Value> rupi_exchange(const Value& client, const Value& command, st
   // The write and the read share one budget, counted from the moment the connection is there, so
   // a slow connect does not eat into the time the server has to answer.
   auto start = std::chrono::steady_clock::now();
-  double allowed = rupi::EXCHANGE_SECONDS;
+  double allowed = rupi::exchange_seconds;
   auto left = [&] { return allowed - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
   // A frame of n bytes adds its share to the time of the exchange.
   auto allow = [&](size_t n) { allowed += rupi::SECONDS_PER_MIB * static_cast<double>(n) / (1 << 20); };

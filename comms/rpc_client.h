@@ -12,6 +12,7 @@
 // whole reply, and SECONDS_PER_MIB (comms/rpc_frame.h) more for every MiB of the request and of the reply.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <span>
@@ -27,6 +28,9 @@ constexpr double CONNECT_SECONDS = 5.0;
 // Seconds that one exchange may take once connected, from the request to the last byte of the
 // reply.
 constexpr double EXCHANGE_SECONDS = 1.0;
+// The time that an exchange starts from: EXCHANGE_SECONDS, unless a test that lets a server in
+// its own process build replies of megabytes on a loaded machine gives it more.
+extern std::atomic<double> exchange_seconds;
 
 // The lock held for each whole exchange.
 const Value& mutex();

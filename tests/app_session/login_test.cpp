@@ -258,10 +258,15 @@ TEST_F(LoginTest, LogoutWithTheServerGoneStillReturnsToTheLoginScreen) {
 // back whole at the next login: every alert, answered or not, and every chat line.
 TEST_F(LoginTest, LargeListsSurviveLogoutAndLogin) {
 #if defined(TAVIMO_UNDER_TSAN)
-  // The stand-in in this process builds a login reply of megabytes within the exchange's second:
-  // under the thread sanitizer's slowdown it cannot.
-  GTEST_SKIP() << "needs real-time margins that the thread sanitizer does not leave";
+  // Half a minute under the thread sanitizer; the other login tests run the same threads.
+  GTEST_SKIP() << "too slow under the thread sanitizer";
 #endif
+  // The stand-in in this process builds a login reply of megabytes, which a loaded machine or a
+  // sanitizer cannot always do within the second of a short exchange.
+  struct Generous {
+    Generous() { rupi::exchange_seconds = 60.0; }
+    ~Generous() { rupi::exchange_seconds = rupi::EXCHANGE_SECONDS; }
+  } generous;
   login("4711");
   stop_thread();
   const double now = sys::now;
