@@ -35,7 +35,7 @@ enum class Phase { Idle, Reading, Handling, Writing };
 
 struct ConnState {
   Phase phase = Phase::Idle;
-  Clock::time_point since = Clock::now();  // when the phase began
+  Clock::time_point since = Clock::now();  // when the phase began (for a new one, its accept)
   bool served = false;                     // has had a request answered
   bool evicted = false;                    // asked to end to make room
   Value thread{false};
@@ -154,7 +154,9 @@ Value serve_connection(const Value& connection, ConnState& state) {
   } close{connection};
   try {
     for (;;) {
-      state.enter(Phase::Idle);
+      // A new connection has been idle since it was accepted, however late its thread first runs,
+      // so that the one accepted first makes room first.
+      if (state.phase != Phase::Idle) state.enter(Phase::Idle);
       tcp::set_input_deadline(connection, server_idle_timeout.load());
       if (!tcp::readable(connection)) return Value(false);  // idle too long
       // From its first byte on, a request frame has a deadline of its own.

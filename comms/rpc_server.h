@@ -11,8 +11,9 @@
 // undecodable frames from ADDRESS".
 //
 // Connections are capped. When a new one arrives at the cap, one of the open ones makes room
-// for it: an idle one that has never had a request answered, else the one whose request frame
-// has been arriving longest (or whose reply is waiting to be taken), else the one idle longest.
+// for it: an idle one that has never had a request answered (the one accepted first), else the
+// one whose request frame has been arriving longest (or whose reply is waiting to be taken),
+// else the one idle longest.
 // A connection whose request is being handled is not ended; when only such remain, the new
 // connection is closed at once.
 //
