@@ -268,6 +268,11 @@ TEST(RpcPeer, ASlowConnectLeavesTheReadItsWholeSecond) {
 // An exchange has more than its second in proportion to its frames: a peer that takes 1.3 s to
 // handle a request of 1 MiB, and one whose reply of 2 MiB takes 1.5 s to arrive, are answered.
 TEST(RpcPeer, LargeFramesHaveTimeInProportion) {
+#if defined(TAVIMO_UNDER_TSAN)
+  // Encoding and reading megabytes eats into the margins of these deadlines: under the thread
+  // sanitizer's slowdown the peer cannot keep to them.
+  GTEST_SKIP() << "needs real-time margins that the thread sanitizer does not leave";
+#endif
   rt::Lock runtime;
   struct Case {
     const char* what;
@@ -276,15 +281,18 @@ TEST(RpcPeer, LargeFramesHaveTimeInProportion) {
   for (const Case& c :
        {Case{"large request, slow handling", size_t{1} << 20, 0}, Case{"large reply, slow link", 0, size_t{2} << 20}}) {
     SCOPED_TRACE(c.what);
-    ScriptedPeer peer([&c](const Value& conn, int) {
+    // The large reply is made before the exchange, so that only its slow link counts.
+    const Value payload =
+        c.reply == 0
+            ? Value(false)
+            : rupi_encode(Value(PEER_SLOT), rupi_compress(object_to_u8vector(list({Value("done"), noise(c.reply)}))));
+    ScriptedPeer peer([&c, &payload](const Value& conn, int) {
       read_request(conn, Value(PEER_SLOT));
       if (c.reply == 0) {
         thread_sleep(1.3);
         send_reply(conn, Value("done"), Value(PEER_SLOT));
         return;
       }
-      Value payload =
-          rupi_encode(Value(PEER_SLOT), rupi_compress(object_to_u8vector(list({Value("done"), noise(c.reply)}))));
       send_paced(conn, payload.bytes(), 10);
     });
     Value h = peer_client(peer.port);
