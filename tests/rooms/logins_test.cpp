@@ -11,6 +11,7 @@
 #include "app/reminders/reminders.h"
 #include "platform/gl_texture.h"
 #include "rooms_fixture.h"
+#include "tests/support/sanitizer.h"
 
 namespace tavimo::sessiontest {
 namespace {
@@ -76,7 +77,11 @@ TEST_F(Logins, FiftyLoginsReuseTheTracesAndKeepMemoryFlat) {
   EXPECT_TRUE(eq(client_state().widget.art_trace, art));
   ASSERT_EQ(list_length(client_state().ui.trend_traces), 19);
   for (int i = 0; i < 19; ++i) EXPECT_TRUE(eq(list_ref(client_state().ui.trend_traces, i), list_ref(trends, i))) << i;
+#if !defined(TAVIMO_UNDER_ASAN)
+  // The address sanitizer keeps freed memory in quarantine, resident, so only a build without it
+  // shows what the logins hold on to.
   EXPECT_LT(after - first, 4096) << "KiB more after 50 logins";
+#endif
 
   // A reused trace starts empty: the trends screen of the next login, before it loads, shows no
   // curve of the last one.
