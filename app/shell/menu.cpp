@@ -75,10 +75,9 @@ void init_gui_menu() {
 }
 
 void logout() {
-  Value reply = rupi_logout();
-  // The login screen's prompt tells when the server did not take the lists of this session.
+  const bool saved = rupi_logout();
+  // The login screen's prompt tells when the server may not have the lists of this session.
   if (client_state().screen.login.truthy()) {
-    bool saved = !reply.is_false() && !reply.is_void();
     glgui_widget_set(client_state().screen.login, client_state().shell.login_text, key::label,
                      Value(saved ? "Please enter your pin:" : "Messages not saved!"));
     glgui_widget_set(client_state().screen.login, client_state().shell.login_text, key::color, saved ? White : Orange);

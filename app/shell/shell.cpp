@@ -45,7 +45,7 @@ bool rupi_send(const char* command, std::initializer_list<Value> args) {
   return rupi_exchange(client, Value(command), request).has_value();
 }
 
-Value rupi_logout(const LogoutLimits& limits) {
+bool rupi_logout(const LogoutLimits& limits) {
   Value client = rupi_client(Value(0), client_state().server.key, rupi::addr, rupi::port);
   Value main("main");
   Value key = store_ref(main, Value("Key")), last_update = store_ref(main, Value("LastUpdateTime"));
@@ -55,12 +55,12 @@ Value rupi_logout(const LogoutLimits& limits) {
     log_warning("LOGOUT: ", static_cast<long long>(lists.dropped),
                 " records left out to fit one frame (answered alerts and chat messages first, oldest first; ",
                 static_cast<long long>(lists.dropped_unanswered), " unanswered alerts)");
-  Value reply = rupi_cmd(client, Value("LOGOUT"), key, last_update, lists.alerts, lists.chats);
+  const Value request[] = {key, last_update, lists.alerts, lists.chats};
+  const bool answered = rupi_exchange(client, Value("LOGOUT"), request).has_value();
   Value port = table_ref(client, "CmdPort", Value(false));
   if (tcp::port_p(port)) tcp::close(port);
-  if (reply.is_false() || reply.is_void())
-    log_error("LOGOUT: no answer from the server; it keeps the message lists of the previous logout");
-  return reply;
+  if (!answered) log_error("LOGOUT: no answer from the server; it keeps the message lists of the previous logout");
+  return answered;
 }
 
 }  // namespace tavimo

@@ -19,11 +19,12 @@ namespace tavimo {
 void log_remote(const Value& text);
 
 // Sends "LOGOUT" with "Key", "LastUpdateTime", "AlertMessages" and "ChatMessages" of store "main"
-// over a new client handle to rupi::addr, closes its connection and answers the reply (false on
-// any failure). Lists too large for one frame lose their oldest records first (logout_lists), with
-// a WARNING line; a reply of false or no value is logged as an ERROR line. Tests may give other
-// limits than those of one frame.
-Value rupi_logout(const LogoutLimits& limits = logout_limits());
+// over a new client handle to rupi::addr and closes its connection: true when the exchange went
+// through, whatever the server answered; false, with an ERROR line, when it failed (no answer in
+// time, a lost connection), so that the server may still hold the lists of the previous logout.
+// Lists too large for one frame lose their oldest records first (logout_lists), with a WARNING
+// line. Tests may give other limits than those of one frame.
+bool rupi_logout(const LogoutLimits& limits = logout_limits());
 
 // What the user is told when a request got no answer: the server may have it or not.
 extern const char* const no_answer_text;

@@ -319,7 +319,7 @@ TEST_F(LoginTest, ListsBeyondTheLimitsLoseTheirOldestAnsweredRecords) {
   const uint64_t unbounded = std::numeric_limits<uint64_t>::max();
   logged.clear();
 
-  EXPECT_EQ(write(rupi_logout(LogoutLimits{object_to_u8vector(sent).hlength(), {unbounded, unbounded}})), "#t");
+  EXPECT_TRUE(rupi_logout(LogoutLimits{object_to_u8vector(sent).hlength(), {unbounded, unbounded}}));
   EXPECT_EQ(lines("WARNING"), std::vector<std::string>{"LOGOUT: 4 records left out to fit one frame (answered alerts "
                                                        "and chat messages first, oldest first; 0 unanswered alerts)"});
   EXPECT_TRUE(lines("ERROR").empty());
@@ -344,32 +344,27 @@ TEST_F(LoginTest, LogoutWithoutAnAnswerIsLoggedAndShown) {
     return glgui_widget_get(client_state().screen.login, client_state().shell.login_text, tavimo::key::color);
   };
   const std::string error = "LOGOUT: no answer from the server; it keeps the message lists of the previous logout";
-  for (bool gone : {true, false}) {
-    SCOPED_TRACE(gone ? "server gone" : "request refused");
-    login("4711");
-    stop_thread();
-    if (gone)
-      standin->stop();
-    else
-      store_set(Value("main"), Value("Key"), Value("0000"));  // a PIN of nobody: the server answers false
-    logged.clear();
-    for (int i = 0; i < 3; ++i) nav(2);
-    ASSERT_EQ(client_state().ui.mode, MODE_LOGIN);
-    EXPECT_EQ(lines("ERROR"), std::vector<std::string>{error});
-    EXPECT_EQ(prompt(), "Messages not saved!");
-    EXPECT_TRUE(num_eq(prompt_colour(), Orange));
+  // The server gone: the lists may not have arrived.
+  login("4711");
+  stop_thread();
+  standin->stop();
+  logged.clear();
+  for (int i = 0; i < 3; ++i) nav(2);
+  ASSERT_EQ(client_state().ui.mode, MODE_LOGIN);
+  EXPECT_EQ(lines("ERROR"), std::vector<std::string>{error});
+  EXPECT_EQ(prompt(), "Messages not saved!");
+  EXPECT_TRUE(num_eq(prompt_colour(), Orange));
 
-    if (gone) {
-      ASSERT_TRUE(standin->start());
-    }
-    login("4711");
-    stop_thread();
-    logged.clear();
-    for (int i = 0; i < 3; ++i) nav(2);
-    EXPECT_TRUE(lines("ERROR").empty());
-    EXPECT_EQ(prompt(), "Please enter your pin:");
-    EXPECT_TRUE(num_eq(prompt_colour(), White));
-  }
+  // The answer itself is not looked at: a server that answers false took the request all the same.
+  ASSERT_TRUE(standin->start());
+  login("4711");
+  stop_thread();
+  store_set(Value("main"), Value("Key"), Value("0000"));  // a PIN of nobody: the stand-in answers false
+  logged.clear();
+  for (int i = 0; i < 3; ++i) nav(2);
+  EXPECT_TRUE(lines("ERROR").empty());
+  EXPECT_EQ(prompt(), "Please enter your pin:");
+  EXPECT_TRUE(num_eq(prompt_colour(), White));
 }
 
 }  // namespace
