@@ -158,23 +158,23 @@ void chat_draw(const Value& g, const Value& id) {
     Value hb = Value(static_cast<long long>(nl)) * dh;
     bool mine = own(rec);
     Value bx = mine ? own_x : x;
+    // The bubble with its lines, the first line at the top, its bottom edge at `base`.
+    auto bubble = [&](const Value& base) {
+      draw_box(bx, base, box_w, hb - 1, mine ? bgcol1 : bgcol2);
+      int64_t k = 0;
+      for (Value l = text; l.is_pair(); l = l.cdr(), k++)
+        draw_text_left(bx, base + Value(static_cast<long long>(nl - 1 - k)) * dh + 1, text_w, dh, l.car(), font, White);
+    };
     if (p + hb >= top) {
       // A record taller than the whole view is drawn cut to it, its first lines at the top edge,
       // so that its start shows; any other record that does not fit ends the frame.
       if (i != off) break;
       Clip clip(x, y, x + w, top);
-      Value base = top - hb;
-      draw_box(bx, base, box_w, hb - 1, mine ? bgcol1 : bgcol2);
-      int64_t k = 0;
-      for (Value l = text; l.is_pair(); l = l.cdr(), k++)
-        draw_text_left(bx, base + Value(static_cast<long long>(nl - 1 - k)) * dh + 1, text_w, dh, l.car(), font, White);
+      bubble(top - hb);
       i++;
       break;
     }
-    draw_box(bx, p, box_w, hb - 1, mine ? bgcol1 : bgcol2);
-    int64_t k = 0;
-    for (Value l = text; l.is_pair(); l = l.cdr(), k++)
-      draw_text_left(bx, p + Value(static_cast<long long>(nl - 1 - k)) * dh + 1, text_w, dh, l.car(), font, White);
+    bubble(p);
     Value above = p + hb;
     bool room = above + dh < top;
     const Value& next = rec_at.cdr();
