@@ -8,9 +8,10 @@
 //
 // Every reply passes through the door (app/shell/door.h) before it is stored: a reply that is not
 // the list a request expects counts as a failed request, keeping what was stored, and an element
-// that lacks its shape is skipped with a WARNING line. Queued log lines leave the queue only once
-// the server has accepted them (a reply other than false), so lines queued while the server is
-// unreachable go out later, once, in their order; the queue holds at most LOG_BUFFER_LIMIT lines.
+// that lacks its shape is skipped with a WARNING line. Queued log lines leave the queue once their
+// exchange went through, whatever the server answered; only a failed exchange keeps a line, so
+// lines queued while the server is unreachable go out later, once, in their order; the queue holds
+// at most LOG_BUFFER_LIMIT lines.
 #pragma once
 
 #include <cstddef>

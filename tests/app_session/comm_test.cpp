@@ -127,8 +127,8 @@ TEST_F(CommTest, TurnStoresWhatTheServerAnswers) {
   EXPECT_EQ(write(list_ref(rooms, 7).car()), "\"OR8\"");
 }
 
-// A line leaves the queue only once the server has accepted it: the lines queued while the
-// server is away go out when it is back, once each, in their order; a line that fails stops the
+// A line leaves the queue once its exchange went through: the lines queued while the server is
+// away go out when it is back, once each, in their order; a line whose exchange fails stops the
 // sending for the turn, so that no later line overtakes it; a line queued while the thread sends
 // waits for a later turn.
 TEST_F(CommTest, LogLinesWaitForTheServer) {
@@ -164,6 +164,26 @@ TEST_F(CommTest, LogLinesWaitForTheServer) {
   before = request_count();
   turn();
   EXPECT_TRUE(log_requests(before).empty());
+}
+
+// What the server answers to a line is not looked at: a server that answers false takes each
+// line once, in its order, and the lines behind it go out in the same turn.
+TEST_F(CommTest, LogLinesAnsweredFalseLeaveTheQueue) {
+  connect();
+  for (const char* line : {"Battery: -1%", "Screen: Messaging", "Screen: Overview"}) log_remote(Value(line));
+  standin->refuse_next("LOG", 100);
+  size_t before = request_count();
+  turn();
+  EXPECT_EQ(log_requests(before),
+            (std::vector<std::string>{"(\"LOG\" \"4711\" \"Battery: -1%\")", "(\"LOG\" \"4711\" \"Screen: Messaging\")",
+                                      "(\"LOG\" \"4711\" \"Screen: Overview\")"}));
+  EXPECT_FALSE(main_ref("LogBuffer").truthy());
+  log_remote(Value("Screen: Rooms"));
+  before = request_count();
+  turn();
+  turn();
+  EXPECT_EQ(log_requests(before), std::vector<std::string>{"(\"LOG\" \"4711\" \"Screen: Rooms\")"});
+  standin->refuse_next("LOG", 0);
 }
 
 TEST_F(CommTest, LogQueueKeepsTheNewestThousandLines) {
