@@ -158,6 +158,7 @@ void init_server_communication(const Value& store) {
   store_set(store, Value("RupiClient"), rupi_client(Value(0), client_state().server.key, rupi::addr, rupi::port));
   Value client = store_ref(store, Value("RupiClient"));
 
+  door::forget_unkept_rooms();
   // A start request that fails leaves false behind, so that nothing of an earlier login shows.
   Value key = store_ref(store, Value("Key"));
   if (!comm::take_reply(store, "GETMYROOMS", cmd(client, "GETMYROOMS", key)))

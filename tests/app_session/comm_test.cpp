@@ -264,6 +264,48 @@ TEST_F(CommTest, RepliesOfTheWrongKindStoreNothing) {
   EXPECT_EQ(write(list_ref(main_ref("AlertMessages").car(), 2)), "\"Low SpO2\"") << "the message was not lost";
 }
 
+// A room that the overview names but the client keeps no store for (one added after the login)
+// is dropped at every poll, and named in the log once per login; the rooms named are bounded, so
+// that a server naming ever new rooms grows neither the log nor the memory.
+TEST_F(CommTest, AnOverviewRoomWithoutAStoreIsNamedOncePerLogin) {
+  auto overview_warnings = [this] {
+    std::vector<std::string> out;
+    for (const auto& l : lines("WARNING"))
+      if (l.rfind("GETOVERVIEW:", 0) == 0) out.push_back(l);
+    return out;
+  };
+  const Value reply =
+      list({list({Value("OR9"), list({Value("hr"), Value(50)})}), list({Value("OR1"), list({Value("hr"), Value(70)})}),
+            list({Value("X1"), list({Value("hr"), Value(60)})})});
+  const std::vector<std::string> named = {"GETOVERVIEW: skipped an element of a room the client does not keep: \"OR9\"",
+                                          "GETOVERVIEW: skipped an element of a room the client does not keep: \"X1\""};
+  for (int login = 0; login < 2; ++login) {
+    SCOPED_TRACE(login);
+    connect();
+    logged.clear();
+    standin->answer_next("GETOVERVIEW", reply, 3);
+    for (int i = 0; i < 3; ++i) turn();
+    EXPECT_EQ(overview_warnings(), named);
+    EXPECT_EQ(write(store_ref(Value("OR1"), Value("hr"))), "70") << "the rooms kept are written";
+    EXPECT_FALSE(store_p(Value("OR9")).truthy());
+  }
+
+  ListBuilder many;
+  for (int i = 0; i < 1000; ++i) many.push(list({Value("Z" + std::to_string(i)), list({Value("hr"), Value(60)})}));
+  const Value flood = many.finish();
+  connect();
+  logged.clear();
+  standin->answer_next("GETOVERVIEW", flood, 2);
+  turn();
+  std::vector<std::string> got = overview_warnings();
+  ASSERT_EQ(got.size(), door::OVERVIEW_ROOMS_NAMED + 1);
+  EXPECT_EQ(got[0], "GETOVERVIEW: skipped an element of a room the client does not keep: \"Z0\"");
+  EXPECT_EQ(got.back(), "GETOVERVIEW: more than " + std::to_string(door::OVERVIEW_ROOMS_NAMED) +
+                            " rooms the client does not keep; the others are skipped without a line");
+  turn();
+  EXPECT_EQ(overview_warnings().size(), got.size()) << "the second poll names nobody";
+}
+
 TEST_F(CommTest, ReplyPastTheDeadlineIsAFailedRequest) {
   connect();
   turn();
