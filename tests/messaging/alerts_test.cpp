@@ -230,6 +230,8 @@ TEST_F(AlertsTest, AnOfferIsKnownByItsBodyAlone) {
   glgui_list_reset(client_state().screen.messaging, client_state().widget.alert_list, build_alert_list());
   nav(0);
   tap_alert_row(0);
+  // The alert screen shows it as a reminder all the same.
+  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_detail), "Reminder: Transfer rooms?");
   size_t before = request_count();
   tap_okay();
   EXPECT_EQ(sent(before), (std::vector<std::string>{R"(("SENDMESSAGE" "4711" "Berg" "Transfer accepted"))",
