@@ -405,16 +405,20 @@ UnkeptRooms& unkept_rooms() {
 // while fewer than OVERVIEW_ROOMS_NAMED are. The first room beyond them gets a line of its own.
 bool name_unkept_room(const Value& room, const char* where) {
   UnkeptRooms& r = unkept_rooms();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  if (r.named.count(room.str()) > 0) return false;
-  if (r.named.size() < OVERVIEW_ROOMS_NAMED) {
-    r.named.insert(room.str());
-    return true;
+  bool filled = false;
+  {
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (r.named.count(room.str()) > 0) return false;
+    if (r.named.size() < OVERVIEW_ROOMS_NAMED) {
+      r.named.insert(room.str());
+      return true;
+    }
+    filled = !r.full;
+    r.full = true;
   }
-  if (!r.full)
+  if (filled)
     log_warning(std::string(where) + ": more than " + std::to_string(OVERVIEW_ROOMS_NAMED) +
                 " rooms the client does not keep; the others are skipped without a line");
-  r.full = true;
   return false;
 }
 

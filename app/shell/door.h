@@ -125,9 +125,9 @@ Value reminders(const Value& reply, const char* where = "GETREMINDERS");
 Value phonebook(const Value& reply);
 
 // Writes a "GETOVERVIEW" reply, (room-name (key value) ...) per room, into the room stores: the
-// checked pairs of each element whose name is a room store of the client. Elements naming none
-// are skipped with a WARNING line. An element of a room that has no store of the client (one
-// added after the login) is skipped too, at every reply, but named in the log only the first
+// checked pairs of each element whose name is a room store of the client. An element without a
+// room name is skipped with a WARNING line. An element of a room that has no store of the client
+// (one added after the login) is skipped too, at every reply, but named in the log only the first
 // time since the login (forget_unkept_rooms), for at most OVERVIEW_ROOMS_NAMED rooms; one more
 // line says when there are more. Answers false, writing nothing, when the reply is not a list.
 bool store_overview(const Value& reply, const char* where = "GETOVERVIEW");
