@@ -67,23 +67,23 @@ enum class OfferAnswer { NoAnswer, Sent, TransferFailed };
 
 // Answers an offer of rooms from sender: "Okay" tells the sender that the transfer is accepted,
 // then takes the rooms over and fetches the user's rooms; any other answer rejects the offer.
+// What the server answers to the transfer is not looked at: the rooms are those that "GETMYROOMS"
+// then names. Only a transfer without an answer is told to the user.
 OfferAnswer answer_offer(const Value& sender, const std::u32string& text) {
   bool accept = !text.empty() && text[0] == U'O';
   if (!rupi_send("SENDMESSAGE", {sender, Value(accept ? "Transfer accepted" : "Transfer rejected")}))
     return OfferAnswer::NoAnswer;
   if (!accept) return OfferAnswer::Sent;
-  bool transferred = send("TRANSFERROOMS", sender).truthy();
+  bool answered = rupi_send("TRANSFERROOMS", {sender});
   Value rooms = door::room_names(send("GETMYROOMS"));
   if (rooms.truthy())
     main_set("myRooms", rooms);
   else
     log_warning("GETMYROOMS: no rooms in the reply; the rooms stay as they were");
   update_room_lists();
-  if (transferred) return OfferAnswer::Sent;
-  log_warning("TRANSFERROOMS: the rooms of " + sender.utf8() + " were not taken over");
-  popup_notice(list({Value(transfer_failed_title),
-                     Value("You accepted the rooms of " + sender.utf8() + ", but the Velquor did not transfer them.")}),
-               2);
+  if (answered) return OfferAnswer::Sent;
+  log_warning("TRANSFERROOMS: no answer from the server; the rooms of " + sender.utf8() + " may not be taken over");
+  popup_notice(list({Value(transfer_failed_title), Value(no_answer_text)}), 2);
   return OfferAnswer::TransferFailed;
 }
 

@@ -6,7 +6,8 @@
 // doubt: the alert then stays unanswered, a chat message is kept and marked as having had no
 // answer, and either way the pop-up queue tells the user that it may not have arrived.
 // Accepting an offer of rooms sends "Transfer accepted", then "TRANSFERROOMS", then
-// "GETMYROOMS"; when the transfer fails after the acceptance the user is told.
+// "GETMYROOMS"; the answer to "TRANSFERROOMS" is not used either, and only a transfer that got no
+// answer after the acceptance is told to the user.
 #pragma once
 
 #include "core/value.h"
@@ -23,8 +24,8 @@ void reply_callback(const Value& g, const Value& wgt, int type, const Value& x, 
 // longer stored, stays as it is. Answers whether the record was marked.
 bool alert_markseen(const Value& record, const Value& reply);
 
-// The title of the pop-up that tells of a message that got no answer (its text is
-// no_answer_text), and of the one that tells of an accepted transfer that failed.
+// The titles of the pop-ups that tell of a message, and of the transfer of an accepted offer of
+// rooms, that got no answer (their text is no_answer_text).
 extern const char* const no_answer_title;
 extern const char* const transfer_failed_title;
 

@@ -35,15 +35,16 @@ void set_list(const Value& g, const Value& id, const std::function<Value()>& row
   if (g.truthy() && id.truthy() && rows) glgui_widget_set(g, id, sym("list"), rows());
 }
 
-// Sends the queued lines oldest first and takes each off the queue once the server has accepted
-// it. The first line that fails ends the sending for this turn, so that no later line overtakes
-// it. A line leaves the queue by identity: lines queued meanwhile, and lines that the cap dropped
-// meanwhile, are told apart from the one sent.
+// Sends the queued lines oldest first and takes each off the queue once its exchange went
+// through, whatever the server answered. The first exchange that fails ends the sending for this
+// turn, so that no later line overtakes its line. A line leaves the queue by identity: lines
+// queued meanwhile, and lines that the cap dropped meanwhile, are told apart from the one sent.
 void send_log_lines(const Value& store, const Value& client, const Value& key) {
   Value queued = store_ref(store, Value("LogBuffer"));
   for (Value l = queued; l.is_pair(); l = l.cdr()) {
     Value line = l.car();
-    if (rupi_cmd(client, Value("LOG"), key, line).is_false()) return;
+    const Value args[] = {key, line};
+    if (!rupi_exchange(client, Value("LOG"), args)) return;
     Value now = store_ref(store, Value("LogBuffer"));
     ListBuilder rest;
     bool removed = false;
@@ -157,6 +158,7 @@ void init_server_communication(const Value& store) {
   store_set(store, Value("RupiClient"), rupi_client(Value(0), client_state().server.key, rupi::addr, rupi::port));
   Value client = store_ref(store, Value("RupiClient"));
 
+  door::forget_unkept_rooms();
   // A start request that fails leaves false behind, so that nothing of an earlier login shows.
   Value key = store_ref(store, Value("Key"));
   if (!comm::take_reply(store, "GETMYROOMS", cmd(client, "GETMYROOMS", key)))

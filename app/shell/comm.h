@@ -8,9 +8,10 @@
 //
 // Every reply passes through the door (app/shell/door.h) before it is stored: a reply that is not
 // the list a request expects counts as a failed request, keeping what was stored, and an element
-// that lacks its shape is skipped with a WARNING line. Queued log lines leave the queue only once
-// the server has accepted them (a reply other than false), so lines queued while the server is
-// unreachable go out later, once, in their order; the queue holds at most LOG_BUFFER_LIMIT lines.
+// that lacks its shape is skipped with a WARNING line. Queued log lines leave the queue once their
+// exchange went through, whatever the server answered; only a failed exchange keeps a line, so
+// lines queued while the server is unreachable go out later, once, in their order; the queue holds
+// at most LOG_BUFFER_LIMIT lines.
 #pragma once
 
 #include <cstddef>
@@ -45,9 +46,10 @@ void log_buffer_push(const Value& line);
 // The start of communication at a login, on the GUI thread (store: "main"): a new client handle
 // for key slot 0, server.key, rupi::addr and rupi::port under "RupiClient"; "GETMYROOMS" into
 // "myRooms" and "GETROOMS" into "Rooms" (false when the request failed), a store for every room
-// of "Rooms"; "GETPHONEBOOK" into "Phonebook" when it answered. The communication thread is made
-// and stored under "Thread" but not started: the login starts it once every screen is built, so
-// that no turn touches a screen before it exists.
+// of "Rooms"; "GETPHONEBOOK" into "Phonebook" when it answered. The rooms without a store that
+// overviews named in the log are forgotten, so that this login's log names them again. The
+// communication thread is made and stored under "Thread" but not started: the login starts it
+// once every screen is built, so that no turn touches a screen before it exists.
 void init_server_communication(const Value& store);
 
 // Writes the (key value) pairs into the named room store as an element of a "GETOVERVIEW" reply

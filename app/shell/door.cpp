@@ -385,6 +385,52 @@ Value phonebook(const Value& reply) {
   });
 }
 
+namespace {
+
+// The rooms without a store of the client that an overview has named in the log since the login,
+// and whether it has said that there are more than it names. Both the GUI thread and the
+// communication thread write overviews.
+struct UnkeptRooms {
+  std::mutex mutex;
+  std::set<std::u32string> named;
+  bool full = false;
+};
+
+UnkeptRooms& unkept_rooms() {
+  static UnkeptRooms r;
+  return r;
+}
+
+// Whether the room without a store is to be named in the log now: the first time since the login,
+// while fewer than OVERVIEW_ROOMS_NAMED are. The first room beyond them gets a line of its own.
+bool name_unkept_room(const Value& room, const char* where) {
+  UnkeptRooms& r = unkept_rooms();
+  bool filled = false;
+  {
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (r.named.count(room.str()) > 0) return false;
+    if (r.named.size() < OVERVIEW_ROOMS_NAMED) {
+      r.named.insert(room.str());
+      return true;
+    }
+    filled = !r.full;
+    r.full = true;
+  }
+  if (filled)
+    log_warning(std::string(where) + ": more than " + std::to_string(OVERVIEW_ROOMS_NAMED) +
+                " rooms the client does not keep; the others are skipped without a line");
+  return false;
+}
+
+}  // namespace
+
+void forget_unkept_rooms() {
+  UnkeptRooms& r = unkept_rooms();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.named.clear();
+  r.full = false;
+}
+
 bool store_overview(const Value& reply, const char* where) {
   if (!proper(reply)) {
     if (reply.truthy()) log_warning(std::string(where) + ": the reply is not a list: " + excerpt(reply));
@@ -398,7 +444,7 @@ bool store_overview(const Value& reply, const char* where) {
     }
     const Value& room = element.car();
     if (!room_store_p(room)) {
-      skipped(where, "an element of a room the client does not keep", room);
+      if (name_unkept_room(room, where)) skipped(where, "an element of a room the client does not keep", room);
       continue;
     }
     for (Value p = element.cdr(); p.is_pair(); p = p.cdr()) {

@@ -125,10 +125,19 @@ Value reminders(const Value& reply, const char* where = "GETREMINDERS");
 Value phonebook(const Value& reply);
 
 // Writes a "GETOVERVIEW" reply, (room-name (key value) ...) per room, into the room stores: the
-// checked pairs of each element whose name is a room store of the client. Elements naming any
-// other store, or none, are skipped with a WARNING line. Answers false, writing nothing, when the
-// reply is not a list.
+// checked pairs of each element whose name is a room store of the client. An element without a
+// room name is skipped with a WARNING line. An element of a room that has no store of the client
+// (one added after the login) is skipped too, at every reply, but named in the log only the first
+// time since the login (forget_unkept_rooms), for at most OVERVIEW_ROOMS_NAMED rooms; one more
+// line says when there are more. Answers false, writing nothing, when the reply is not a list.
 bool store_overview(const Value& reply, const char* where = "GETOVERVIEW");
+
+// The most rooms without a store that store_overview names in the log between two logins.
+constexpr size_t OVERVIEW_ROOMS_NAMED = 100;
+
+// Forgets which rooms without a store store_overview has named: the login calls it, so that each
+// login's log names them again.
+void forget_unkept_rooms();
 
 // Makes the room store of a room name (as `make_store`) and counts it as the client's own; false,
 // making nothing, for anything but a room name.

@@ -106,17 +106,11 @@ void show(const Value& request, bool notice) {
   state().shown_notice = notice;
 }
 
-// Whether the screen shown holds an edit that leaving it would abandon: the phonebook editor, or a
-// chat whose keyboard line holds typed text.
+// Whether the screen shown holds an edit that leaving it would abandon: the open phonebook
+// editor. Text typed in a chat is not one: the keyboard line is shared by every chat and keeps it.
 bool edit_open() {
   const ScreenState& ui = client_state().ui;
-  if (ui.mode == MODE_PHONEBOOK && ui.phonebook_editor_shown.truthy()) return true;
-  if (ui.mode != MODE_CHAT || !client_state().screen.messaging_keyboard.truthy() ||
-      !client_state().widget.message_string.truthy())
-    return false;
-  Value typed =
-      glgui_widget_get(client_state().screen.messaging_keyboard, client_state().widget.message_string, sym("label"));
-  return typed.is_string() && !typed.str().empty();
+  return ui.mode == MODE_PHONEBOOK && ui.phonebook_editor_shown.truthy();
 }
 
 void store_request(const Value& request, int rank, bool notice) {

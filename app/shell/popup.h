@@ -31,9 +31,9 @@ void show_popup();
 void hide_popup();
 // The box's callback: hides the pop-up, then ends the program in the no-connection state, or
 // else switches to the messaging screen (mode 0, navigation bar on its first button, the menu
-// bar and its badges shown) and queues "Screen: Messaging". A notice (popup_notice), and any
-// pop-up tapped while the screen holds an open edit (the phonebook editor, a chat with typed
-// text), is only dismissed: the user stays where they are.
+// bar and its badges shown) and queues "Screen: Messaging", also from a chat whose keyboard line
+// holds typed text, which stays there. A notice (popup_notice), and any pop-up tapped while the
+// phonebook editor is open, is only dismissed: the user stays where they are.
 void hide_popup_click(const Value& g, const Value& id, int type, const Value& x, const Value& y);
 
 // Stores the request under "popup-text" and queues it with its rank (the priority of the message

@@ -207,20 +207,24 @@ TEST_F(Popup, TapOnANoticeOnlyDismissesIt) {
   EXPECT_EQ(screen_lines(), std::vector<std::string>{"Screen: Messaging"});
 }
 
-// After a tap on a new message's pop-up the user is never on a screen without a way on: an open
-// edit keeps the user where they are, and the messaging screen comes with its menu bar and badges.
+// A tap on the pop-up of a new message or of a lost connection leads to the messaging screen with
+// its menu bar and badges, also from a chat whose keyboard line holds typed text (the one line
+// that every chat shares, which keeps the text); only the open phonebook editor keeps the user
+// where they are.
 TEST_F(Popup, TapLeavesNoUserStranded) {
   struct Case {
     const char* name;
+    const char* title;
     int mode;
     bool editor;
     const char* typed;
     int mode_after;
   } cases[] = {
-      {"phonebook editor", MODE_PHONEBOOK, true, "", MODE_PHONEBOOK},
-      {"chat with typed text", MODE_CHAT, false, "On my way", MODE_CHAT},
-      {"chat without typed text", MODE_CHAT, false, "", MODE_MESSAGING},
-      {"phonebook list", MODE_PHONEBOOK, false, "", MODE_MESSAGING},
+      {"phonebook editor", "Amsel send:", MODE_PHONEBOOK, true, "", MODE_PHONEBOOK},
+      {"chat with typed text", "Amsel send:", MODE_CHAT, false, "On my way", MODE_MESSAGING},
+      {"chat with typed text, connection lost", "Connection Lost", MODE_CHAT, false, "On my way", MODE_MESSAGING},
+      {"chat without typed text", "Amsel send:", MODE_CHAT, false, "", MODE_MESSAGING},
+      {"phonebook list", "Amsel send:", MODE_PHONEBOOK, false, "", MODE_MESSAGING},
   };
   client_state().screen.messaging = make_glgui();
   client_state().screen.phonebook = make_glgui();
@@ -243,7 +247,7 @@ TEST_F(Popup, TapLeavesNoUserStranded) {
     glgui_widget_set(client_state().screen.messaging_keyboard, client_state().widget.message_string, sym("label"),
                      Value(c.typed));
     at(t += 5.0);
-    popup_request(request("Amsel send:", "hi"));
+    popup_request(request(c.title, "hi"));
     event();
     ASSERT_TRUE(popup_shown());
     tap(160, 300);
@@ -253,9 +257,8 @@ TEST_F(Popup, TapLeavesNoUserStranded) {
     EXPECT_EQ(display(glgui_widget_get(client_state().screen.messaging_keyboard, client_state().widget.message_string,
                                        sym("label"))),
               c.typed);
-    if (c.mode_after == MODE_MESSAGING) {
-      for (const Value& id : menu_ids) EXPECT_FALSE(menu_get(id, "hidden").truthy());
-    }
+    for (const Value& id : menu_ids)
+      EXPECT_EQ(menu_get(id, "hidden").truthy(), c.mode_after != MODE_MESSAGING) << "the menu bar with the messages";
   }
 }
 

@@ -127,8 +127,8 @@ TEST_F(CommTest, TurnStoresWhatTheServerAnswers) {
   EXPECT_EQ(write(list_ref(rooms, 7).car()), "\"OR8\"");
 }
 
-// A line leaves the queue only once the server has accepted it: the lines queued while the
-// server is away go out when it is back, once each, in their order; a line that fails stops the
+// A line leaves the queue once its exchange went through: the lines queued while the server is
+// away go out when it is back, once each, in their order; a line whose exchange fails stops the
 // sending for the turn, so that no later line overtakes it; a line queued while the thread sends
 // waits for a later turn.
 TEST_F(CommTest, LogLinesWaitForTheServer) {
@@ -164,6 +164,26 @@ TEST_F(CommTest, LogLinesWaitForTheServer) {
   before = request_count();
   turn();
   EXPECT_TRUE(log_requests(before).empty());
+}
+
+// What the server answers to a line is not looked at: a server that answers false takes each
+// line once, in its order, and the lines behind it go out in the same turn.
+TEST_F(CommTest, LogLinesAnsweredFalseLeaveTheQueue) {
+  connect();
+  for (const char* line : {"Battery: -1%", "Screen: Messaging", "Screen: Overview"}) log_remote(Value(line));
+  standin->refuse_next("LOG", 100);
+  size_t before = request_count();
+  turn();
+  EXPECT_EQ(log_requests(before),
+            (std::vector<std::string>{"(\"LOG\" \"4711\" \"Battery: -1%\")", "(\"LOG\" \"4711\" \"Screen: Messaging\")",
+                                      "(\"LOG\" \"4711\" \"Screen: Overview\")"}));
+  EXPECT_FALSE(main_ref("LogBuffer").truthy());
+  log_remote(Value("Screen: Rooms"));
+  before = request_count();
+  turn();
+  turn();
+  EXPECT_EQ(log_requests(before), std::vector<std::string>{"(\"LOG\" \"4711\" \"Screen: Rooms\")"});
+  standin->refuse_next("LOG", 0);
 }
 
 TEST_F(CommTest, LogQueueKeepsTheNewestThousandLines) {
@@ -242,6 +262,48 @@ TEST_F(CommTest, RepliesOfTheWrongKindStoreNothing) {
 
   turn();
   EXPECT_EQ(write(list_ref(main_ref("AlertMessages").car(), 2)), "\"Low SpO2\"") << "the message was not lost";
+}
+
+// A room that the overview names but the client keeps no store for (one added after the login)
+// is dropped at every poll, and named in the log once per login; the rooms named are bounded, so
+// that a server naming ever new rooms grows neither the log nor the memory.
+TEST_F(CommTest, AnOverviewRoomWithoutAStoreIsNamedOncePerLogin) {
+  auto overview_warnings = [this] {
+    std::vector<std::string> out;
+    for (const auto& l : lines("WARNING"))
+      if (l.rfind("GETOVERVIEW:", 0) == 0) out.push_back(l);
+    return out;
+  };
+  const Value reply =
+      list({list({Value("OR9"), list({Value("hr"), Value(50)})}), list({Value("OR1"), list({Value("hr"), Value(70)})}),
+            list({Value("X1"), list({Value("hr"), Value(60)})})});
+  const std::vector<std::string> named = {"GETOVERVIEW: skipped an element of a room the client does not keep: \"OR9\"",
+                                          "GETOVERVIEW: skipped an element of a room the client does not keep: \"X1\""};
+  for (int login = 0; login < 2; ++login) {
+    SCOPED_TRACE(login);
+    connect();
+    logged.clear();
+    standin->answer_next("GETOVERVIEW", reply, 3);
+    for (int i = 0; i < 3; ++i) turn();
+    EXPECT_EQ(overview_warnings(), named);
+    EXPECT_EQ(write(store_ref(Value("OR1"), Value("hr"))), "70") << "the rooms kept are written";
+    EXPECT_FALSE(store_p(Value("OR9")).truthy());
+  }
+
+  ListBuilder many;
+  for (int i = 0; i < 1000; ++i) many.push(list({Value("Z" + std::to_string(i)), list({Value("hr"), Value(60)})}));
+  const Value flood = many.finish();
+  connect();
+  logged.clear();
+  standin->answer_next("GETOVERVIEW", flood, 2);
+  turn();
+  std::vector<std::string> got = overview_warnings();
+  ASSERT_EQ(got.size(), door::OVERVIEW_ROOMS_NAMED + 1);
+  EXPECT_EQ(got[0], "GETOVERVIEW: skipped an element of a room the client does not keep: \"Z0\"");
+  EXPECT_EQ(got.back(), "GETOVERVIEW: more than " + std::to_string(door::OVERVIEW_ROOMS_NAMED) +
+                            " rooms the client does not keep; the others are skipped without a line");
+  turn();
+  EXPECT_EQ(overview_warnings().size(), got.size()) << "the second poll names nobody";
 }
 
 TEST_F(CommTest, ReplyPastTheDeadlineIsAFailedRequest) {

@@ -6,6 +6,8 @@
 // button and finds "LOGOUT" among the requests the server received.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/shell/site.h"
 #include "comms/rpc_client.h"
 #include "comms/rpc_tcp.h"
@@ -97,6 +99,52 @@ TEST_F(EndToEnd, LoginOverviewEmergencyAndLogout) {
   int logouts = 0;
   for (const auto& l : received) logouts += l.find("(\"LOGOUT\" \"" + pin + "\"") != std::string::npos;
   EXPECT_EQ(logouts, 1);
+
+  stop_client();
+}
+
+// A server that answers false to every "LOG": each line goes once, in its order, and the lines
+// behind the first reach it too.
+TEST_F(EndToEnd, LogLinesAnsweredFalseAreEachSentOnce) {
+  ASSERT_NO_FATAL_FAILURE(start_client("run-client-log.out", 10.0));
+  const std::string pin = pins["Amsel"];
+  ASSERT_EQ(control("refuse LOG 1000").back(), "ok");
+  ASSERT_NO_FATAL_FAILURE(open_window());
+  ClientWindow& screen = *window;
+  ASSERT_NO_FATAL_FAILURE(log_in(pin));
+
+  // The LOG lines the server received, in order, and how many turns of the client it saw.
+  const std::string log_head = "(\"LOG\" \"" + pin + "\" ";
+  auto logs = [&](int* turns) {
+    std::vector<std::string> out;
+    *turns = 0;
+    for (const std::string& l : control("requests")) {
+      size_t at = l.find(log_head);
+      if (at != std::string::npos) out.push_back(l.substr(at + log_head.size()));
+      *turns += l.find("(\"GETMESSAGES\" \"" + pin + "\"") != std::string::npos;
+    }
+    return out;
+  };
+  screen.tap(32, 30);   // Messaging
+  screen.tap(160, 30);  // Overview
+  int turns = 0;
+  std::vector<std::string> lines;
+  ASSERT_TRUE(wait_for(
+      [&] {
+        lines = logs(&turns);
+        return std::find(lines.begin(), lines.end(), "\"Screen: Overview\")") != lines.end();
+      },
+      10.0, 0.2))
+      << "the line of the last screen reaches the server";
+  // Two turns more: no line comes again.
+  const int seen = turns;
+  ASSERT_TRUE(wait_for([&] { return logs(&turns), turns >= seen + 2; }, 10.0, 0.2));
+  lines = logs(&turns);
+  for (const std::string& l : lines) EXPECT_EQ(std::count(lines.begin(), lines.end(), l), 1) << l;
+  auto messaging = std::find(lines.begin(), lines.end(), "\"Screen: Messaging\")");
+  ASSERT_NE(messaging, lines.end());
+  EXPECT_EQ(messaging + 1, std::find(lines.begin(), lines.end(), "\"Screen: Overview\")")) << "in their order";
+  EXPECT_NE(messaging, lines.begin()) << "the login's own lines came first";
 
   stop_client();
 }

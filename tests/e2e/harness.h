@@ -21,11 +21,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -263,6 +265,15 @@ inline std::string client_display(VirtualDisplay& xvfb) {
 // meanwhile, but the server of an earlier test may still be on its way out.
 inline bool ports_free(double seconds) {
   return wait_for([] { return !listening(8031) && !listening(8032); }, seconds, 0.2);
+}
+
+// The client's log files (scripts/run-client runs it in the source folder, which it logs to).
+inline std::set<std::string> client_logs() {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (const auto& f : std::filesystem::directory_iterator(std::string(TAVIMO_SOURCE_DIR) + "/log", ec))
+    out.insert(f.path().string());
+  return out;
 }
 
 // Starts scripts/run-client (the stand-in and the client of this build) on display, its output in

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <set>
 
 #include "harness.h"
 #include "run_client_fixture.h"
@@ -275,6 +276,126 @@ TEST_F(EndToEnd, AcceptingAnOfferWithoutItsRoomsTellsTheOffererThenTakesTheRooms
   EXPECT_EQ(berg, "Berg " + pins["Berg"]) << "Berg's rooms went to Amsel";
 
   stop_client();
+}
+
+// A tap on a new message's pop-up from a chat whose keyboard line holds typed text: the
+// messaging screen with its menu bar, and the typed text still in the line when a chat opens again.
+TEST_F(EndToEnd, APopupTappedInAChatWithTypedTextOpensTheMessages) {
+  ASSERT_NO_FATAL_FAILURE(start_client("run-client-popup-chat.out", 60.0));
+  ASSERT_NO_FATAL_FAILURE(open_window());
+  ClientWindow& screen = *window;
+  ASSERT_NO_FATAL_FAILURE(log_in(pins["Amsel"]));
+  const std::string dir = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/";
+
+  screen.tap(32, 30);  // Messaging
+  pause_for(0.3);
+  ASSERT_TRUE(inject_and_wait(screen, "Berg:Are you free?")) << "Berg's row";
+  ASSERT_TRUE(wait_for([&] { return !popup_shown(screen.frame()); }, 6.0)) << "Berg's pop-up goes";
+  const Frame messaging = screen.frame();
+  screen.tap(150, 264);  // Berg's row
+  screen.tap(240, 18);   // "Quicktext"
+  screen.tap(240, 18);   // "Keyboard"
+  pause_for(0.3);
+  screen.type("on my way");
+  Frame typed;
+  ASSERT_TRUE(wait_for([&] { return (typed = screen.frame()).ink(0, 200, 260, 40) > 40; }, 3.0))
+      << "the typed text in the keyboard line";
+  typed.save(dir + "popup-chat-typed.ppm");
+  EXPECT_GT(changed(messaging, typed, 0, 0, 320, 60), 1000) << "the chat's own buttons in place of the menu bar";
+
+  ASSERT_EQ(control("inject Amsel 1 Chen:Coffee?").back(), "ok 1");
+  Frame popup;
+  ASSERT_TRUE(wait_for([&] { return popup_shown(popup = screen.frame()); }, 6.0, 0.01));
+  popup.save(dir + "popup-chat-popup.ppm");
+  screen.tap(160, 300);
+  // The messaging screen: the menu bar as before, Chen's row on top and Berg's below it.
+  Frame after;
+  bool back = wait_for(
+      [&] {
+        after = screen.frame();
+        return !popup_shown(after) && changed(messaging, after, 0, 0, 320, 60) < 200 &&
+               after.count(2, 208, 70, 32, {0, 0, 255}, 10) > 1500;
+      },
+      3.0);
+  after.save(dir + "popup-chat-messaging.ppm");
+  EXPECT_TRUE(back) << changed(messaging, after, 0, 0, 320, 60) << " pixels of the menu bar differ";
+  EXPECT_TRUE(received("chat Amsel ").empty()) << "nothing was sent";
+
+  // Berg's chat again: the keyboard line still holds the text.
+  screen.tap(150, 224);  // Berg's row, now the second
+  screen.tap(240, 18);   // "Quicktext"
+  screen.tap(240, 18);   // "Keyboard"
+  Frame again;
+  EXPECT_TRUE(wait_for([&] { return changed(typed, again = screen.frame(), 0, 200, 260, 40) < 20; }, 3.0))
+      << "the keyboard line as it was left";
+  again.save(dir + "popup-chat-again.ppm");
+
+  stop_client();
+}
+
+// An offer accepted while the server answers false to every command whose answer the client does
+// not use: the rooms are taken all the same, the overview lists them, and no pop-up tells the user
+// otherwise.
+TEST_F(EndToEnd, AnOfferWhoseTransferIsAnsweredFalseTakesTheRoomsWithoutAPopup) {
+  const std::set<std::string> logs_before = client_logs();
+  ASSERT_NO_FATAL_FAILURE(start_client("run-client-offer-false.out", 60.0));
+  ASSERT_NO_FATAL_FAILURE(open_window());
+  ClientWindow& screen = *window;
+  ASSERT_NO_FATAL_FAILURE(log_in(pins["Amsel"]));
+  const std::string dir = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/";
+
+  ASSERT_EQ(control("dialect answer #f").back(), "ok");
+  screen.tap(32, 30);  // Messaging
+  pause_for(0.3);
+  Frame before = screen.frame();
+  ASSERT_EQ(control("offer Berg Amsel").back(), "ok");
+  ASSERT_TRUE(wait_for([&] { return changed(before, screen.frame(), 0, 386, 320, 36) > 100; }, 6.0))
+      << "the offer heads the alert list";
+  ASSERT_TRUE(wait_for([&] { return !popup_shown(screen.frame()); }, 6.0)) << "the offer's pop-up goes";
+  const size_t from = control("requests").size() - 1;
+  screen.tap(150, 404);  // the offer's row
+  pause_for(0.3);
+  screen.tap(240, 89);  // "Okay"
+  std::vector<std::string> sent;
+  ASSERT_TRUE(wait_for(
+      [&] {
+        sent.clear();
+        for (const std::string& l : control("requests " + std::to_string(from)))
+          for (const char* c : {"(\"TRANSFERROOMS\"", "(\"GETMYROOMS\""})
+            if (l.find(c) != std::string::npos) sent.push_back(l.substr(l.find('(')));
+        return sent.size() >= 2;
+      },
+      3.0));
+  const std::string key = "\"" + pins["Amsel"] + "\"";
+  EXPECT_EQ(sent,
+            (std::vector<std::string>{"(\"TRANSFERROOMS\" " + key + " \"Berg\")", "(\"GETMYROOMS\" " + key + ")"}));
+  std::string berg;
+  for (const std::string& l : control("users"))
+    if (l.rfind("Berg ", 0) == 0) berg = l;
+  EXPECT_EQ(berg, "Berg " + pins["Berg"]) << "Berg's rooms went to Amsel";
+  Frame messages;
+  EXPECT_FALSE(wait_for([&] { return popup_shown(messages = screen.frame()); }, 2.0)) << "no pop-up";
+  messages.save(dir + "offer-false-messaging.ppm");
+
+  // The overview lists OR4 and OR5 below the user's own three rooms.
+  screen.tap(160, 30);
+  Frame overview;
+  EXPECT_TRUE(wait_for(
+      [&] {
+        overview = screen.frame();
+        return overview.lit(3, 387 - 40 * 3 + 7, 80, 24) > 30 && overview.lit(3, 387 - 40 * 4 + 7, 80, 24) > 30;
+      },
+      5.0))
+      << "OR4 and OR5 on the overview";
+  overview.save(dir + "offer-false-overview.ppm");
+  stop_client();
+
+  // The client's log of this run says nothing about the transfer.
+  std::string log;
+  for (const std::string& f : client_logs())
+    if (!logs_before.count(f)) log += file_text(f);
+  ASSERT_NE(log.find("Application Tavimo"), std::string::npos) << "the client's log of this run";
+  EXPECT_EQ(log.find("TRANSFERROOMS"), std::string::npos) << log;
 }
 
 }  // namespace

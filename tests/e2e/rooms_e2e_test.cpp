@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
 #include "app/shell/site.h"
@@ -187,15 +186,6 @@ TEST_F(EndToEnd, WaveformsTrendsSubscriptionAndARoomOffer) {
   EXPECT_NE(write(mail).find("Amsel:Transfer rooms?"), std::string::npos) << write(mail);
 
   stop_client();
-}
-
-// The client's log files (scripts/run-client runs it in the source folder, which it logs to).
-std::set<std::string> client_logs() {
-  std::set<std::string> out;
-  std::error_code ec;
-  for (const auto& f : std::filesystem::directory_iterator(std::string(TAVIMO_SOURCE_DIR) + "/log", ec))
-    out.insert(f.path().string());
-  return out;
 }
 
 TEST_F(EndToEnd, RoomEntriesWithFurtherFieldsLeaveTheRoomScreensWorking) {

@@ -161,8 +161,9 @@ TEST_F(AlertsTest, RejectingAnOfferSendsOnlyTheRejection) {
   EXPECT_EQ(standin->sim().rooms_of("Berg"), (std::vector<std::string>{"OR4", "OR5"}));
 }
 
-TEST_F(AlertsTest, AnAcceptedOfferWhoseTransferFailsIsToldToTheUser) {
+TEST_F(AlertsTest, WhatTheServerAnswersToTheTransferIsNotLookedAt) {
   // An offer the server does not know of (withdrawn meanwhile): "TRANSFERROOMS" answers false.
+  // The rooms are what "GETMYROOMS" says they are; the user is told nothing.
   standin->sim().inject("Amsel", 2, "Berg:Transfer rooms?|OR4, OR5");
   poll(20.0);
   store_set(Value("main"), Value("myRooms"), list({Value("OR1")}));
@@ -170,15 +171,55 @@ TEST_F(AlertsTest, AnAcceptedOfferWhoseTransferFailsIsToldToTheUser) {
   Value rec = alerts().car();
   tap_alert_row(0);
   size_t before = request_count();
+  logged.clear();
   tap_okay();
   EXPECT_EQ(sent(before), (std::vector<std::string>{R"(("SENDMESSAGE" "4711" "Berg" "Transfer accepted"))",
                                                     R"(("TRANSFERROOMS" "4711" "Berg"))", R"(("GETMYROOMS" "4711"))"}));
   EXPECT_EQ(write(list_ref(rec, 3)), "-8") << "the offerer was told: the offer is answered";
   EXPECT_EQ(main_written("myRooms"), R"(("OR1" "OR2" "OR3"))") << "the server's own list";
   EXPECT_EQ(standin->sim().rooms_of("Berg"), (std::vector<std::string>{"OR4", "OR5"}));
+  EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING);
+  EXPECT_TRUE(lines("WARNING").empty());
   event();
+  EXPECT_FALSE(popup_shown());
+  EXPECT_EQ(popup_waiting(), 0u);
+
+  // A server that takes the rooms over and answers false all the same.
+  standin->sim().set_dialect({.answer = Value(false)});
+  ASSERT_TRUE(standin->sim().offer("Berg", "Amsel"));
+  poll(30.0);
+  tap_alert_row(0);
+  ASSERT_EQ(display(list_ref(alerts().car(), 2)), "Transfer rooms?");
+  tap_okay();
+  EXPECT_EQ(standin->sim().rooms_of("Berg"), std::vector<std::string>{});
+  EXPECT_EQ(main_written("myRooms"), R"(("OR1" "OR2" "OR3" "OR4" "OR5"))");
+  event();
+  EXPECT_FALSE(popup_shown());
+  standin->sim().set_dialect({});
+}
+
+TEST_F(AlertsTest, ATransferWithoutAnAnswerIsToldToTheUser) {
+  ASSERT_TRUE(standin->sim().offer("Berg", "Amsel"));
+  poll(20.0);
+  nav(0);
+  Value rec = alerts().car();
+  tap_alert_row(0);
+  // "Transfer accepted" is answered at once; the transfer's answer comes after the client's
+  // deadline, so its exchange fails.
+  standin->answer_next("SENDMESSAGE", Value(true));
+  standin->delay_next(1.5);
+  size_t before = request_count();
+  logged.clear();
+  tap_okay();
+  EXPECT_EQ(sent(before), (std::vector<std::string>{R"(("SENDMESSAGE" "4711" "Berg" "Transfer accepted"))",
+                                                    R"(("TRANSFERROOMS" "4711" "Berg"))", R"(("GETMYROOMS" "4711"))"}));
+  EXPECT_EQ(write(list_ref(rec, 3)), "-8") << "the acceptance reached the offerer";
+  EXPECT_EQ(lines("WARNING"), std::vector<std::string>{
+                                  "TRANSFERROOMS: no answer from the server; the rooms of Berg may not be taken over"});
+  event();
+  EXPECT_TRUE(popup_shown());
   EXPECT_EQ(popup_title(), transfer_failed_title);
-  EXPECT_EQ(popup_message(), "You accepted the rooms of Berg, but the Velquor did not transfer them.");
+  EXPECT_EQ(popup_message(), "No answer from the Velquor; it may not have arrived.");
 }
 
 TEST_F(AlertsTest, AnOfferIsKnownByItsBodyAlone) {
@@ -189,6 +230,8 @@ TEST_F(AlertsTest, AnOfferIsKnownByItsBodyAlone) {
   glgui_list_reset(client_state().screen.messaging, client_state().widget.alert_list, build_alert_list());
   nav(0);
   tap_alert_row(0);
+  // The alert screen shows it as a reminder all the same.
+  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_detail), "Reminder: Transfer rooms?");
   size_t before = request_count();
   tap_okay();
   EXPECT_EQ(sent(before), (std::vector<std::string>{R"(("SENDMESSAGE" "4711" "Berg" "Transfer accepted"))",

@@ -1,4 +1,6 @@
 // The dialects: the latitude of the protocol that the server may use, switched on one by one.
+#include <algorithm>
+
 #include "tests/velquor/fixture.h"
 
 namespace tavimo::velquor::test {
@@ -35,9 +37,9 @@ TEST_F(Dialects, ABareOfferLeavesTheRoomsOut) {
   EXPECT_EQ(strings(call({"GETMYROOMS", "5282"})), (std::vector<std::string>{"OR1", "OR2", "OR3", "OR4", "OR5"}));
 }
 
-// Each answer in turn: the four commands answer it where they succeed, still do their work, and
-// still answer false where they fail.
-TEST_F(Dialects, TheSetCommandsAnswerTheChosenValueOnSuccessOnly) {
+// Each answer in turn: the five commands whose answer a client does not use answer it where they
+// succeed, still do their work, and still answer false where they fail.
+TEST_F(Dialects, CommandsWithAnUnusedAnswerAnswerTheChosenValueOnSuccessOnly) {
   double b = login("5282");
   const Value answers[] = {Value(false), Value::null(), Value(0), Value(2.5), Value("done"), list({Value("ok")})};
   int round = 0;
@@ -58,6 +60,12 @@ TEST_F(Dialects, TheSetCommandsAnswerTheChosenValueOnSuccessOnly) {
     auto mail = texts(poll("5282", b, &b));
     EXPECT_EQ(mail, (std::vector<std::string>{"Amsel:Transfer rooms?|" + room, "Amsel:" + chat}));
     EXPECT_EQ(sim.answers().size(), static_cast<size_t>(round));
+    // Berg takes over the rooms offered; a second transfer finds no offer.
+    EXPECT_TRUE(equal(call({"TRANSFERROOMS", "5282", "Amsel"}), answer));
+    EXPECT_EQ(strings(call({"GETMYROOMS", "4711"})), std::vector<std::string>{});
+    auto berg = strings(call({"GETMYROOMS", "5282"}));
+    EXPECT_NE(std::find(berg.begin(), berg.end(), room), berg.end());
+    EXPECT_TRUE(call({"TRANSFERROOMS", "5282", "Amsel"}).is_false());
 
     EXPECT_TRUE(call({"SENDMESSAGE", "4711", "Nobody", "Hello"}).is_false());
     EXPECT_TRUE(call({"SETMYROOMS", "4711", list({Value("OR99")})}).is_false());

@@ -34,9 +34,10 @@
 //                                              subscribers: ("OR1" ("Amsel") "bed 0" 0)
 //                                 bare-offers  room offers "caller:Transfer rooms?" without the
 //                                              "|OR1, OR2" part                         -> ok
-//   dialect answer VALUE|off    SENDMESSAGE, SETMYROOMS, OFFERROOMS and SETPHONEBOOK answer VALUE
-//                               where they succeed (off: true again); VALUE is one value in the
-//                               data syntax: #f, (), 0, 2.5, "done"                       -> ok
+//   dialect answer VALUE|off    SENDMESSAGE, SETMYROOMS, OFFERROOMS, TRANSFERROOMS and
+//                               SETPHONEBOOK answer VALUE where they succeed (off: true
+//                               again); VALUE is one value in the data syntax: #f, (), 0,
+//                               2.5, "done"                                               -> ok
 //   quit                        closes the control connection
 #pragma once
 

@@ -61,7 +61,8 @@ Value velquor_answer(Sim& sim, const Value& request) {
   Sim::User* user = sim.user_by_pin(a[1].utf8());
   if (!user) return Value(false);
   auto args = [&](size_t count) { return n == count; };
-  // Where SENDMESSAGE, SETMYROOMS, OFFERROOMS and SETPHONEBOOK succeed, the dialect's answer.
+  // Where SENDMESSAGE, SETMYROOMS, OFFERROOMS, TRANSFERROOMS and SETPHONEBOOK succeed, the
+  // dialect's answer.
   auto done = [&] { return sim.dialect_.answer.is_absent() ? Value(true) : deep_copy(sim.dialect_.answer); };
 
   if (cmd == "LOGOUT") {
@@ -141,7 +142,7 @@ Value velquor_answer(Sim& sim, const Value& request) {
     Sim::User* offerer = sim.user_by_name(from);
     sim.transfer_rooms(*offerer, *user);
     if (told) sim.deliver({offerer}, now, user->name + ":Transfer accepted", 1);
-    return Value(true);
+    return done();
   }
   if (cmd == "GETREMINDERS") return args(1) ? deep_copy(user->reminders) : Value(false);
   if (cmd == "UPDATEREMINDERS") {

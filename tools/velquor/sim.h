@@ -45,8 +45,8 @@ struct Dialect {
   bool room_fields = false;
   // A room offer is the alert "caller:Transfer rooms?" without the "|OR1, OR2" part.
   bool bare_offers = false;
-  // What SENDMESSAGE, SETMYROOMS, OFFERROOMS and SETPHONEBOOK answer where they answer true;
-  // absent: true. A refused request still gets false.
+  // What SENDMESSAGE, SETMYROOMS, OFFERROOMS, TRANSFERROOMS and SETPHONEBOOK answer where they
+  // answer true; absent: true. A refused request still gets false.
   Value answer = Value::absent();
 };
 
