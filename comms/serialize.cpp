@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <numeric>
 #include <optional>
 
 #include "core/exact.h"
@@ -517,6 +518,7 @@ class Reader {
     return s;
   }
   Value integer(size_t n);
+  static Value fraction(const Value& num, const Value& den);
   Value pair(int depth);
   Value value(int depth);
   // Breaks the links of every container read so far, so that a failed read leaves nothing behind
@@ -573,6 +575,24 @@ Value Reader::integer(size_t n) {
     z -= m;
   }
   return exact_integer(z);
+}
+
+// A fraction as the writer sends it: an exact numerator, and an exact denominator above 1 that
+// shares no divisor but 1 with it. Such a fraction is in lowest terms as it comes, so it is made
+// without a second divisor search.
+Value Reader::fraction(const Value& num, const Value& den) {
+  if (!num.is_integer_exact() || !den.is_integer_exact()) malformed();
+  if (num.is_fixnum() && den.is_fixnum()) {  // the usual fraction, checked without GMP
+    const int64_t n = num.as_fixnum(), d = den.as_fixnum();
+    const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    if (d <= 1 || std::gcd(magnitude, static_cast<uint64_t>(d)) != 1) malformed();
+    return exact_ratio_lowest(n, d);
+  }
+  mpz_class n = as_mpz(num), d = as_mpz(den), g;
+  if (d <= 1) malformed();
+  mpz_gcd(g.get_mpz_t(), n.get_mpz_t(), d.get_mpz_t());
+  if (g != 1) malformed();
+  return exact_ratio_lowest(std::move(n), std::move(d));
 }
 
 // A chain of pairs is read along its rest components without recursion. Every pair of the chain
@@ -713,13 +733,8 @@ Value Reader::value(int depth) {
     case TAG_RATNUM: {
       Value num = value(depth + 1);
       Value den = value(depth + 1);
-      if (!num.is_integer_exact() || !den.is_integer_exact()) malformed();
-      mpz_class d = as_mpz(den), n = as_mpz(num), g;
-      if (d <= 1) malformed();
-      mpz_gcd(g.get_mpz_t(), n.get_mpz_t(), d.get_mpz_t());
-      if (g != 1) malformed();
       last_size_ = 1;
-      return indexed(exact_ratio(mpq_class(n, d)));
+      return indexed(fraction(num, den));
     }
     case TAG_CPXNUM: {
       Value re = value(depth + 1);

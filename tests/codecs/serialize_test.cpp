@@ -436,6 +436,15 @@ const ReadCase read_cases[] = {
     {"62 51 51", nullptr},
     {"62 51 5e ff", nullptr},
     {"62 61 00 00 00 00 00 00 f8 3f 53", nullptr},
+    {"62 5e ff 53", "-1/3"},
+    {"62 50 53", nullptr},
+    {"62 5f 08 00 00 00 00 00 00 00 80 53", "-9223372036854775808/3"},
+    {"62 5f 08 00 00 00 00 00 00 00 80 5f 08 ff ff ff ff ff ff ff 7f", "-9223372036854775808/9223372036854775807"},
+    {"62 5f 08 00 00 00 00 00 00 00 80 52", nullptr},
+    {"62 5f 09 01 00 00 00 00 00 00 00 01 53", "18446744073709551617/3"},
+    {"62 5f 09 00 00 00 00 00 00 00 00 01 52", nullptr},
+    {"62 51 5f 09 00 00 00 00 00 00 00 00 01", "1/18446744073709551616"},
+    {"62 5f 09 00 00 00 00 00 00 00 00 01 5f 09 00 00 00 00 00 00 00 00 02", nullptr},
     {"63 51 52", "1+2i"},
     {"63 51 10", nullptr},
     {"73", "#!eof"},
@@ -564,6 +573,23 @@ TEST(Deserialize, TheBudgetCountsTextAndVectorBytes) {
     Value bytes = object_to_u8vector(c.value);
     EXPECT_TRUE(equal(u8vector_to_object(bytes, {UINT64_MAX, c.bytes}), c.value)) << c.name;
     EXPECT_THROW(u8vector_to_object(bytes, {UINT64_MAX, c.bytes - 1}), Error) << c.name;
+  }
+}
+
+// A fraction read is the system's own: equal to the one exact arithmetic makes, and usable in it.
+TEST(Deserialize, FractionsReadAreThoseOfExactArithmetic) {
+  const mpz_class wide = (mpz_class(1) << 100) + 1;
+  const mpq_class fractions[] = {mpq_class(1, 3), mpq_class(-7, 4), mpq_class(wide, 3), mpq_class(3, wide),
+                                 mpq_class(wide, mpz_class(1) << 70)};
+  for (const mpq_class& q : fractions) {
+    SCOPED_TRACE(q.get_str());
+    const Value made = exact_ratio(q);
+    const Value read = u8vector_to_object(object_to_u8vector(made));
+    EXPECT_TRUE(read.is_ratnum());
+    EXPECT_TRUE(eqv(read, made));
+    EXPECT_EQ(equal_hash(read), equal_hash(made));
+    EXPECT_EQ(write(read * Value(3) - made * Value(3)), "0");
+    EXPECT_EQ(write(read / made), "1");
   }
 }
 
