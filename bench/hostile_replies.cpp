@@ -8,6 +8,8 @@
 //   - PhonebookSave: "Save" in the phonebook editor over a "GETPHONEBOOK" reply of range(0)
 //     entries that share one name of range(1) characters (counter "entries": what the reply
 //     left in the phonebook); PhonebookSaveUnchecked the same with the entries stored as given;
+//   - PollTurn: a turn of the communication thread whose "GETMESSAGES" is answered with the
+//     largest message reply, or with the fraction of two 4 MiB integers of ReplyRead;
 //   - ReplyRead: the reading of one reply's data as the client reads every reply (within the frame
 //     budget), without dropping the value read, for shapes at the frame's limits: ordinary ones, and exact numbers that
 //     a hostile server may send (counter "refused": 1 when the budget refuses the reply). After the table, the
@@ -271,6 +273,33 @@ void BM_ReplyRead(benchmark::State& state) {
   state.counters["MiB"] = static_cast<double>(data.hlength()) / (1 << 20);
 }
 
+size_t shape_named(const char* name) {
+  for (size_t i = 0; i < std::size(reply_shapes); ++i)
+    if (std::string(reply_shapes[i].name) == name) return i;
+  std::abort();
+}
+
+// One turn of the communication thread whose "GETMESSAGES" is answered with a reply shape, end to
+// end: the stand-in writes and sends it, the client reads it and takes it in, and the turn's other
+// polls follow. The screens and the alerts wait for as long as the client's thread holds the
+// runtime: its CPU time is the client's alone, while the real time includes the stand-in's work
+// in this process.
+void BM_PollTurn(benchmark::State& state) {
+  const ReplyShape& shape = reply_shapes[state.range(0)];
+  state.SetLabel(shape.name);
+  rt::Lock runtime;
+  const Value reply = u8vector_to_object(Value::u8vector(shape.make()));
+  const Value main("main");
+  for (auto _ : state) {
+    state.PauseTiming();
+    store_set(main, Value("ChatMessages"), Value::null());
+    store_set(main, Value("AlertMessages"), Value::null());
+    standin->answer_next("GETMESSAGES", reply);
+    state.ResumeTiming();
+    comm::turn(main);
+  }
+}
+
 // After the table: the costliest read of an exact-number shape beside the costliest ordinary one,
 // in CPU time (the median when runs are repeated, as on a busy machine:
 // --benchmark_filter=ReplyRead --benchmark_repetitions=5).
@@ -311,6 +340,10 @@ void phonebook_sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_PhonebookSave)->Apply(phonebook_sizes);
 BENCHMARK(BM_PhonebookSaveUnchecked)->Apply(phonebook_sizes);
+BENCHMARK(BM_PollTurn)
+    ->Arg(static_cast<int64_t>(shape_named("messages: 97000 chat records")))
+    ->Arg(static_cast<int64_t>(shape_named("one fraction of two 4 MiB integers")))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplyRead)
     ->DenseRange(0, static_cast<int64_t>(std::size(reply_shapes)) - 1)
     ->Unit(benchmark::kMillisecond);
