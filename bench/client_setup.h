@@ -94,17 +94,22 @@ inline bool log_in(const char* pin) {
   return true;
 }
 
-// A benchmark program's main(): setup under the runtime lock, the benchmarks, then the stand-in
-// stopped. The rasteriser draws on the calling thread, so its work counts in the CPU time.
+// A benchmark program's main(): setup under the runtime lock, the benchmarks (shown by `reporter`
+// when given), then the stand-in stopped. The rasteriser draws on the calling thread, so its work
+// counts in the CPU time.
 inline int run_benchmarks(int argc, char** argv, const std::function<bool()>& setup,
-                          std::unique_ptr<velquor::Standin>& standin) {
+                          std::unique_ptr<velquor::Standin>& standin,
+                          benchmark::BenchmarkReporter* reporter = nullptr) {
   setenv("LP_NUM_THREADS", "0", 1);
   {
     rt::Lock runtime;
     if (!setup()) return 1;
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  if (reporter)
+    benchmark::RunSpecifiedBenchmarks(reporter);
+  else
+    benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   rt::Lock runtime;
   standin->stop();

@@ -7,12 +7,23 @@
 //     stored and drawn into the trend traces as the trends screen's reload does;
 //   - PhonebookSave: "Save" in the phonebook editor over a "GETPHONEBOOK" reply of range(0)
 //     entries that share one name of range(1) characters (counter "entries": what the reply
-//     left in the phonebook); PhonebookSaveUnchecked the same with the entries stored as given.
+//     left in the phonebook); PhonebookSaveUnchecked the same with the entries stored as given;
+//   - PollTurn: a turn of the communication thread whose "GETMESSAGES" is answered with the
+//     largest message reply, or with the fraction of two 4 MiB integers of ReplyRead;
+//   - ReplyRead: the reading of one reply's data as the client reads every reply (within the frame
+//     budget), without dropping the value read, for shapes at the frame's limits: ordinary ones, and exact numbers that
+//     a hostile server may send (counter "refused": 1 when the budget refuses the reply). After the table, the
+//     costliest exact-number read is set beside the costliest ordinary one.
 #include <benchmark/benchmark.h>
+#include <gmpxx.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/phonebook/phonebook.h"
 #include "app/reminders/reminders.h"
@@ -24,6 +35,9 @@
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "bench/client_setup.h"
+#include "comms/rpc_frame.h"
+#include "comms/serialize.h"
+#include "core/exact.h"
 #include "core/thread.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/theme.h"
@@ -118,6 +132,205 @@ void phonebook_save(benchmark::State& state, bool checked) {
 void BM_PhonebookSave(benchmark::State& state) { phonebook_save(state, true); }
 void BM_PhonebookSaveUnchecked(benchmark::State& state) { phonebook_save(state, false); }
 
+// Reply shapes at the limits of one frame (rupi::MAX_DATA bytes of data, rupi::FRAME_BUDGET), as
+// serialised data.
+using Bytes = std::vector<uint8_t>;
+
+Bytes serialised(const Value& v) { return object_to_u8vector(v).bytes(); }
+
+void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+
+void put_varint(Bytes& out, uint64_t x) {
+  for (; x >= 0x80; x >>= 7) out.push_back(static_cast<uint8_t>(x | 0x80));
+  out.push_back(static_cast<uint8_t>(x));
+}
+
+// A vector of n elements, each the given bytes (no element refers to another).
+Bytes vector_of(size_t n, const Bytes& element) {
+  Bytes out{0x2f};
+  put_varint(out, n);
+  out.reserve(out.size() + n * element.size());
+  for (size_t i = 0; i < n; ++i) append(out, element);
+  return out;
+}
+
+// A fraction of two consecutive Fibonacci numbers of about `bits` bits each: in lowest terms, and
+// their greatest common divisor takes as many steps as it can for their size.
+Bytes fibonacci_fraction(size_t bits) {
+  mpz_class f, g;
+  mpz_fib2_ui(f.get_mpz_t(), g.get_mpz_t(), static_cast<unsigned long>(static_cast<double>(bits) / 0.69424) + 1);
+  Bytes out{0x62};
+  append(out, serialised(exact_integer(f)));
+  append(out, serialised(exact_integer(g)));
+  return out;
+}
+
+// As many copies of a fraction as the frame's data holds.
+Bytes fractions_to_the_limit(size_t bits) {
+  Bytes one = fibonacci_fraction(bits);
+  return vector_of((rupi::MAX_DATA - 8) / one.size(), one);
+}
+
+constexpr size_t kObjects = rupi::FRAME_BUDGET.objects;
+
+struct ReplyShape {
+  const char* name;
+  bool exact;  // exact numbers that a hostile server may send; else an ordinary reply
+  Bytes (*make)();
+};
+
+const ReplyShape reply_shapes[] = {
+    {"messages: 97000 chat records", false,
+     [] {
+       ListBuilder rows;
+       for (int i = 0; i < 97000; ++i)
+         rows.push(
+             list({Value(T0 + i * 0.5), Value("Berg:" + std::string(64, static_cast<char>('a' + i % 26))), Value(1)}));
+       return serialised(Value::cons(Value(T0), rows.finish()));
+     }},
+    {"phonebook: 130000 entries", false,
+     [] {
+       ListBuilder rows;
+       for (int i = 0; i < 130000; ++i)
+         rows.push(list({Value(std::string(36, static_cast<char>('A' + i % 26))),
+                         Value("+49 761 270 " + std::to_string(10000 + i % 90000))}));
+       return serialised(rows.finish());
+     }},
+    {"vector of floats", false,
+     [] {
+       std::vector<Value> v;
+       for (size_t i = 0; i + 1 < kObjects; ++i) v.push_back(Value(60.0 + static_cast<double>(i) * 1e-3));
+       return serialised(Value::vector(std::move(v)));
+     }},
+    {"list of 4-byte integers", false,
+     [] {
+       ListBuilder rows;
+       for (size_t i = 0; i < (kObjects - 1) / 2; ++i) rows.push(Value(static_cast<int64_t>(10000000 + i)));
+       return serialised(rows.finish());
+     }},
+    {"f32 samples", false,
+     [] {
+       Value v = Value::hvector(HKind::F32, (rupi::MAX_DATA - 8) / sizeof(float));
+       for (size_t k = 0; k < v.hlength(); ++k) {
+         float x = static_cast<float>(60 + k % 50);
+         std::memcpy(v.bytes().data() + k * sizeof(float), &x, sizeof x);
+       }
+       return serialised(v);
+     }},
+    {"ASCII text", false, [] { return serialised(Value::string(std::u32string(rupi::MAX_DATA - 8, U'a'))); }},
+    {"text of 2-byte characters", false,
+     [] { return serialised(Value::string(std::u32string((rupi::MAX_DATA - 8) / 2, U'\u00e9'))); }},
+    {"one fraction of two 4 MiB integers", true, [] { return fibonacci_fraction((rupi::MAX_DATA / 2 - 64) * 8); }},
+    {"complex of two fractions of 2 MiB integers", true,
+     [] {
+       Bytes out{0x63};
+       Bytes half = fibonacci_fraction((rupi::MAX_DATA / 4 - 64) * 8);
+       append(out, half);
+       append(out, half);
+       return out;
+     }},
+    {"fractions of two 64 Kibit integers", true, [] { return fractions_to_the_limit(65536); }},
+    {"fractions of two 2 Kibit integers", true, [] { return fractions_to_the_limit(2048); }},
+    {"fractions of two 63-bit integers", true, [] { return vector_of((kObjects - 1) / 3, fibonacci_fraction(62)); }},
+    {"one integer of 8 MiB", true,
+     [] {
+       mpz_class z;
+       mpz_ui_pow_ui(z.get_mpz_t(), 3, static_cast<unsigned long>((rupi::MAX_DATA - 16) * 8 / 1.585));
+       return serialised(exact_integer(z));
+     }},
+    {"72-bit integers", true,
+     [] {
+       mpz_class z = mpz_class(1) << 71;
+       Bytes one = serialised(exact_integer(z));
+       return vector_of(std::min(kObjects - 1, (rupi::MAX_DATA - 8) / one.size()), one);
+     }},
+};
+
+void BM_ReplyRead(benchmark::State& state) {
+  const ReplyShape& shape = reply_shapes[state.range(0)];
+  state.SetLabel(shape.name);
+  rt::Lock runtime;
+  const Value data = Value::u8vector(shape.make());
+  if (data.hlength() > rupi::MAX_DATA) {
+    state.SkipWithError("the reply holds more than a frame's data");
+    return;
+  }
+  bool refused = false;
+  Value read;
+  for (auto _ : state) {
+    try {
+      read = u8vector_to_object(data, rupi::FRAME_BUDGET);
+    } catch (const DecodeLimitError&) {
+      refused = true;
+    }
+    // The value read is dropped outside the timed part.
+    state.PauseTiming();
+    read = Value();
+    state.ResumeTiming();
+  }
+  if (refused && !shape.exact) state.SkipWithError("an ordinary reply was refused");
+  state.counters["refused"] = refused ? 1 : 0;
+  state.counters["MiB"] = static_cast<double>(data.hlength()) / (1 << 20);
+}
+
+size_t shape_named(const char* name) {
+  for (size_t i = 0; i < std::size(reply_shapes); ++i)
+    if (std::string(reply_shapes[i].name) == name) return i;
+  std::abort();
+}
+
+// One turn of the communication thread whose "GETMESSAGES" is answered with a reply shape, end to
+// end: the stand-in writes and sends it, the client reads it and takes it in, and the turn's other
+// polls follow. The screens and the alerts wait for as long as the client's thread holds the
+// runtime: its CPU time is the client's alone, while the real time includes the stand-in's work
+// in this process.
+void BM_PollTurn(benchmark::State& state) {
+  const ReplyShape& shape = reply_shapes[state.range(0)];
+  state.SetLabel(shape.name);
+  rt::Lock runtime;
+  const Value reply = u8vector_to_object(Value::u8vector(shape.make()));
+  const Value main("main");
+  for (auto _ : state) {
+    state.PauseTiming();
+    store_set(main, Value("ChatMessages"), Value::null());
+    store_set(main, Value("AlertMessages"), Value::null());
+    standin->answer_next("GETMESSAGES", reply);
+    state.ResumeTiming();
+    comm::turn(main);
+  }
+}
+
+// After the table: the costliest read of an exact-number shape beside the costliest ordinary one,
+// in CPU time (the median when runs are repeated, as on a busy machine:
+// --benchmark_filter=ReplyRead --benchmark_repetitions=5).
+class ReadReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs) {
+      const std::string name = r.run_name.str();
+      const std::string prefix = "BM_ReplyRead/";
+      if (r.error_occurred || name.rfind(prefix, 0) != 0) continue;
+      const bool taken = r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median" : r.repetitions <= 1;
+      if (!taken) continue;
+      const ReplyShape& shape = reply_shapes[std::stoul(name.substr(prefix.size()))];
+      const double ms = r.GetAdjustedCPUTime();  // in the benchmark's unit, milliseconds
+      auto& worst = shape.exact ? exact_ : ordinary_;
+      if (ms > worst.second) worst = {shape.name, ms};
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    if (ordinary_.first.empty() || exact_.first.empty()) return;
+    std::printf("\nCostliest ordinary read: %s, %.1f ms\n", ordinary_.first.c_str(), ordinary_.second);
+    std::printf("Costliest exact-number read: %s, %.1f ms: %.2fx the ordinary one\n", exact_.first.c_str(),
+                exact_.second, exact_.second / ordinary_.second);
+  }
+
+ private:
+  std::pair<std::string, double> ordinary_{"", 0}, exact_{"", 0};
+};
+
 BENCHMARK(BM_MessageFlood)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrendsLoad)->Arg(250000)->Unit(benchmark::kMillisecond);
 // The phonebook's sizes, the same for the checked and the unchecked save so that the two compare.
@@ -127,7 +340,17 @@ void phonebook_sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_PhonebookSave)->Apply(phonebook_sizes);
 BENCHMARK(BM_PhonebookSaveUnchecked)->Apply(phonebook_sizes);
+BENCHMARK(BM_PollTurn)
+    ->Arg(static_cast<int64_t>(shape_named("messages: 97000 chat records")))
+    ->Arg(static_cast<int64_t>(shape_named("one fraction of two 4 MiB integers")))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyRead)
+    ->DenseRange(0, static_cast<int64_t>(std::size(reply_shapes)) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return tavimo::bench::run_benchmarks(argc, argv, setup, standin); }
+int main(int argc, char** argv) {
+  ReadReporter reporter;
+  return tavimo::bench::run_benchmarks(argc, argv, setup, standin, &reporter);
+}

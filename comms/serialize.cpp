@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <numeric>
 #include <optional>
 
 #include "core/exact.h"
@@ -213,6 +214,13 @@ class Writer {
   std::optional<std::deque<Value>> keep_;
 };
 
+// The fewest two's complement bytes that hold z with its sign bit.
+size_t integer_bytes(const mpz_class& z) {
+  mpz_class mag = z < 0 ? mpz_class(-z - 1) : z;
+  size_t bits = mag == 0 ? 0 : mpz_sizeinbase(mag.get_mpz_t(), 2);
+  return (bits + 8) / 8;
+}
+
 // An exact integer outside -128..127 that fits in 64 bits: the fewest two's complement bytes
 // that hold it with its sign bit.
 void Writer::fixnum(int64_t i) {
@@ -225,9 +233,7 @@ void Writer::fixnum(int64_t i) {
 }
 
 void Writer::bignum(const mpz_class& z) {
-  mpz_class mag = z < 0 ? mpz_class(-z - 1) : z;
-  size_t bits = mag == 0 ? 0 : mpz_sizeinbase(mag.get_mpz_t(), 2);
-  size_t n = (bits + 8) / 8;
+  size_t n = integer_bytes(z);
   int_tag(n);
   mpz_class low;  // z modulo 2^(8n): its two's complement in n bytes
   mpz_fdiv_r_2exp(low.get_mpz_t(), z.get_mpz_t(), 8 * n);
@@ -444,6 +450,10 @@ class Reader {
     if (n > budget_.bytes - bytes_) beyond_limits();
     bytes_ += n;
   }
+  void spend_integer_bits(uint64_t n) {
+    if (n > budget_.integer_bits - integer_bits_) beyond_limits();
+    integer_bits_ += n;
+  }
   uint32_t varint(uint32_t value = 0, int shift = 0, uint32_t limit = VARINT_MAX) {
     for (;;) {
       uint8_t b = byte();
@@ -517,6 +527,7 @@ class Reader {
     return s;
   }
   Value integer(size_t n);
+  static Value fraction(const Value& num, const Value& den);
   Value pair(int depth);
   Value value(int depth);
   // Breaks the links of every container read so far, so that a failed read leaves nothing behind
@@ -530,6 +541,7 @@ class Reader {
   DecodeBudget budget_;
   uint64_t objects_ = 0;
   uint64_t bytes_ = 0;
+  uint64_t integer_bits_ = 0;
   // The tree size of the value that value() returned last.
   uint64_t last_size_ = 0;
   // The entry of the placed object that value() returned last, not yet settled; else NONE.
@@ -564,6 +576,7 @@ Value Reader::integer(size_t n) {
     if (n > 0 && n < 8 && (u >> (8 * n - 1)) & 1) u |= ~uint64_t{0} << (8 * n);
     return Value::fixnum(static_cast<int64_t>(u));
   }
+  spend_integer_bits(uint64_t{n} * 8);
   spend(n);
   mpz_class z;
   mpz_import(z.get_mpz_t(), n, -1, 1, 0, 0, b);
@@ -573,6 +586,24 @@ Value Reader::integer(size_t n) {
     z -= m;
   }
   return exact_integer(z);
+}
+
+// A fraction as the writer sends it: an exact numerator, and an exact denominator above 1 that
+// shares no divisor but 1 with it. Such a fraction is in lowest terms as it comes, so it is made
+// without a second divisor search.
+Value Reader::fraction(const Value& num, const Value& den) {
+  if (!num.is_integer_exact() || !den.is_integer_exact()) malformed();
+  if (num.is_fixnum() && den.is_fixnum()) {  // the usual fraction, checked without GMP
+    const int64_t n = num.as_fixnum(), d = den.as_fixnum();
+    const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    if (d <= 1 || std::gcd(magnitude, static_cast<uint64_t>(d)) != 1) malformed();
+    return exact_ratio_lowest(n, d);
+  }
+  mpz_class n = as_mpz(num), d = as_mpz(den), g;
+  if (d <= 1) malformed();
+  mpz_gcd(g.get_mpz_t(), n.get_mpz_t(), d.get_mpz_t());
+  if (g != 1) malformed();
+  return exact_ratio_lowest(std::move(n), std::move(d));
 }
 
 // A chain of pairs is read along its rest components without recursion. Every pair of the chain
@@ -713,13 +744,8 @@ Value Reader::value(int depth) {
     case TAG_RATNUM: {
       Value num = value(depth + 1);
       Value den = value(depth + 1);
-      if (!num.is_integer_exact() || !den.is_integer_exact()) malformed();
-      mpz_class d = as_mpz(den), n = as_mpz(num), g;
-      if (d <= 1) malformed();
-      mpz_gcd(g.get_mpz_t(), n.get_mpz_t(), d.get_mpz_t());
-      if (g != 1) malformed();
       last_size_ = 1;
-      return indexed(exact_ratio(mpq_class(n, d)));
+      return indexed(fraction(num, den));
     }
     case TAG_CPXNUM: {
       Value re = value(depth + 1);
@@ -769,6 +795,19 @@ Value check_transform(const char* proc, const Value& transform) {
 }
 
 }  // namespace
+
+uint64_t serialized_integer_bits(const Value& v) {
+  switch (v.kind()) {
+    case Kind::Bignum:  // never within 64 bits: written in 9 bytes or more
+      return uint64_t{integer_bytes(as_mpz(v))} * 8;
+    case Kind::Ratnum:
+      return serialized_integer_bits(num_numerator(v)) + serialized_integer_bits(num_denominator(v));
+    case Kind::Cpxnum:
+      return serialized_integer_bits(v.complex_re()) + serialized_integer_bits(v.complex_im());
+    default:
+      return 0;
+  }
+}
 
 SerializeError::SerializeError(Value v) : Error("can't serialize " + write(v)), culprit(std::move(v)) {}
 

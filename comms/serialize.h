@@ -46,12 +46,21 @@ Value object_to_u8vector(const Value& v, const Value& transform);
 // What one read may build. `objects` counts the values of the result as a tree: a back-reference
 // counts as many values as the object it names stands for, so a small input cannot unfold into a
 // huge tree for whoever walks it. `bytes` counts storage: 4 bytes per character of strings and
-// symbols, and the bytes of homogeneous vectors and big integers. Both are checked while reading,
-// before anything is allocated for a declared length.
+// symbols, and the bytes of homogeneous vectors and big integers. `integer_bits` counts the exact
+// integers wider than 64 bits, alone or as the parts of fractions and complex numbers: 8 bits for
+// each of their bytes in the input. The work on such integers grows faster than their size (the
+// divisor check of a fraction, a comparison, their digits in text): a few wide ones would make a
+// long read or a slow screen. All are checked while reading, before anything is allocated for a
+// declared length and before any work on a number's value.
 struct DecodeBudget {
   uint64_t objects = UINT64_MAX;
   uint64_t bytes = UINT64_MAX;
+  uint64_t integer_bits = UINT64_MAX;
 };
+
+// What the serialised form of the number v counts against DecodeBudget::integer_bits; 0 for
+// anything that is not a number.
+uint64_t serialized_integer_bits(const Value& v);
 
 // The error of a well-formed object that nests deeper than SERIALIZE_MAX_DEPTH or exceeds its
 // decode budget: refused for its shape or size, not for garbled bytes. Its text is that of any

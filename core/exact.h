@@ -10,6 +10,9 @@ namespace tavimo {
 
 Value exact_integer(const mpz_class& z);  // a fixnum when it fits, a bignum otherwise
 Value exact_ratio(const mpq_class& q);    // in lowest terms; an integer when the denominator is 1
+// num/den, already in lowest terms with den > 1, made without the divisor search of exact_ratio.
+Value exact_ratio_lowest(mpz_class num, mpz_class den);
+Value exact_ratio_lowest(int64_t num, int64_t den);
 
 mpz_class as_mpz(const Value& v);  // any exact integer
 mpq_class as_mpq(const Value& v);  // any exact rational

@@ -258,6 +258,20 @@ Value exact_ratio(const mpq_class& q0) {
   return ValueAccess::make(Kind::Ratnum, o);
 }
 
+Value exact_ratio_lowest(mpz_class num, mpz_class den) {
+  auto* o = new RatnumObj;
+  o->q.get_num() = std::move(num);
+  o->q.get_den() = std::move(den);
+  return ValueAccess::make(Kind::Ratnum, o);
+}
+
+Value exact_ratio_lowest(int64_t num, int64_t den) {
+  auto* o = new RatnumObj;
+  mpz_set_si(o->q.get_num_mpz_t(), num);
+  mpz_set_si(o->q.get_den_mpz_t(), den);
+  return ValueAccess::make(Kind::Ratnum, o);
+}
+
 Value Value::character(char32_t c) {
   Value v;
   v.kind_ = Kind::Char;

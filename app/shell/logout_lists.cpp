@@ -14,21 +14,24 @@ namespace {
 
 // What a value adds to a request, counted as the reader counts it.
 struct Cost {
-  size_t data = 0, objects = 0, bytes = 0;
+  size_t data = 0, objects = 0, bytes = 0, integer_bits = 0;
   Cost& operator+=(const Cost& o) {
     data += o.data;
     objects += o.objects;
     bytes += o.bytes;
+    integer_bits += o.integer_bits;
     return *this;
   }
   Cost& operator-=(const Cost& o) {
     data -= std::min(data, o.data);
     objects -= std::min(objects, o.objects);
     bytes -= std::min(bytes, o.bytes);
+    integer_bits -= std::min(integer_bits, o.integer_bits);
     return *this;
   }
   bool within(const LogoutLimits& l) const {
-    return data <= l.data && objects <= l.budget.objects && bytes <= l.budget.bytes;
+    return data <= l.data && objects <= l.budget.objects && bytes <= l.budget.bytes &&
+           integer_bits <= l.budget.integer_bits;
   }
 };
 
@@ -40,6 +43,7 @@ void count_values(const Value& v, Cost& c) {
   }
   c.objects++;
   if (p.is_string()) c.bytes += 4 * p.str().size();
+  c.integer_bits += serialized_integer_bits(p);
 }
 
 // A record's share of the request: its serialised bytes and values, and the pair of its list.
@@ -88,7 +92,8 @@ double time_of(const Value& record) {
 }  // namespace
 
 LogoutLimits logout_limits() {
-  return {rupi::MAX_DATA / 4 * 3, {rupi::FRAME_BUDGET.objects / 4 * 3, rupi::FRAME_BUDGET.bytes / 4 * 3}};
+  const DecodeBudget& b = rupi::FRAME_BUDGET;
+  return {rupi::MAX_DATA / 4 * 3, {b.objects / 4 * 3, b.bytes / 4 * 3, b.integer_bits / 4 * 3}};
 }
 
 LogoutLists logout_lists(const Value& key, const Value& last_update, const Value& alerts, const Value& chats,

@@ -2,9 +2,12 @@
 // state, the log lines that wait for the server, the malformed replies it survives, and the
 // thread itself through a server that goes away and comes back, a reply past the deadline, and a
 // logout in the middle of a request.
+#include <algorithm>
+
 #include "app/overview/rows.h"
 #include "app/shell/door.h"
 #include "app/shell/messages.h"
+#include "core/exact.h"
 #include "session_fixture.h"
 
 namespace tavimo::sessiontest {
@@ -503,6 +506,51 @@ TEST_F(CommTest, AFloodOfMessagesLeavesBoundedListsWithEveryUnansweredAlert) {
   EXPECT_EQ(unanswered, 5u);
   EXPECT_EQ(answered, ANSWERED_ALERTS_HELD);
   EXPECT_EQ(write(list_ref(main_ref("AlertMessages"), 0)), "(1765699201.0 \"OR1\" \"Low SpO2\" 2 #f)");
+}
+
+// A message reply holding wider integers than a frame may (a fraction of two 4100-bit integers, as
+// the whole reply or as a message's time) is refused as it is read: the lists keep what they hold,
+// the turn's other polls go on, the refusal is logged once without blaming the key, and the
+// messages waiting come with the next reply.
+TEST_F(CommTest, AReplyOfTooWideNumbersIsRefusedAndThePollsGoOn) {
+  connect();
+  turn();
+  const mpz_class wide = mpz_class(1) << 4100;
+  const Value time = exact_ratio(mpq_class(mpz_class(static_cast<long>(T0) + 1) * wide + 1, wide));  // T0 + 1
+  struct Case {
+    const char* name;
+    Value reply;
+  } cases[] = {
+      {"a fraction", exact_ratio(mpq_class(wide + 1, wide - 1))},
+      {"a message whose time is a fraction", list({Value(T0 + 1), list({time, Value("OR1:Low SpO2"), Value(2)})})},
+  };
+  logged.clear();
+  int now = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    at(now);
+    standin->sim().inject("Amsel", 2, "OR2:Check the line " + std::to_string(now));
+    const std::string alerts = main_written("AlertMessages"), since = main_written("LastUpdateTime");
+    const size_t before = request_count();
+    standin->answer_next("GETMESSAGES", c.reply);
+    turn();
+    const std::vector<std::string> polls = commands(before);
+    ASSERT_FALSE(polls.empty());
+    EXPECT_EQ(polls.front(), "GETMESSAGES");
+    for (const char* poll : {"GETOVERVIEW", "GETUSERS", "GETROOMS"})
+      EXPECT_NE(std::find(polls.begin(), polls.end(), poll), polls.end()) << poll;
+    EXPECT_EQ(main_written("AlertMessages"), alerts);
+    EXPECT_EQ(main_written("LastUpdateTime"), since);
+
+    turn();
+    EXPECT_EQ(write(list_ref(main_ref("AlertMessages").car(), 2)), "\"Check the line " + std::to_string(now) + "\"")
+        << "the message waiting is not lost";
+    now += 10;
+  }
+  const std::vector<std::string> errors = lines("ERROR");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("a reply was refused", 0), 0u) << errors[0];
+  EXPECT_EQ(errors[0].find("TAVIMO_RPC_KEY"), std::string::npos) << errors[0];
 }
 
 // A reply of many "Transfer accepted" messages fetches the user's rooms once.

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "app/shell/messages.h"
+#include "comms/rpc_frame.h"
 #include "comms/serialize.h"
+#include "core/exact.h"
+#include "core/list.h"
 #include "core/value.h"
 
 namespace tavimo {
@@ -100,6 +103,31 @@ TEST(LogoutLists, TheListsTheClientKeepsFitWhole) {
   EXPECT_EQ(got.dropped, 0u);
   EXPECT_TRUE(eq(got.alerts, a));
   EXPECT_TRUE(eq(got.chats, c));
+}
+
+// Times that are fractions of wide integers, as a server may send, count against what a frame may
+// read: the lists keep the newest records that the frame's reader takes, and the request with one
+// record more would not fit.
+TEST(LogoutLists, WideNumbersAreFittedToWhatAFrameReads) {
+  const mpz_class scale = mpz_class(1) << 100;
+  ListBuilder alerts;
+  for (int i = 0; i < 40; ++i) {
+    const Value time = exact_ratio(mpq_class(mpz_class(1000 - i) * scale + 1, scale));  // about 1000 - i
+    alerts.push(list({time, Value("OR1"), Value("SpO2 low"), Value(-8), Value("OK")}));
+  }
+  const Value a = alerts.finish();
+  const LogoutLimits limits = logout_limits();
+  LogoutLists got = logout_lists(KEY, UPDATE, a, Value::null(), limits);
+  const int64_t kept = list_length(got.alerts);
+  ASSERT_GT(kept, 0);
+  ASSERT_LT(kept, 40);
+  EXPECT_EQ(got.dropped, static_cast<size_t>(40 - kept));
+  EXPECT_EQ(write(got.alerts), write(list_head(a, Value(kept)))) << "the newest are kept";
+  const Value sent = object_to_u8vector(request(got.alerts, Value::null()));
+  EXPECT_NO_THROW(u8vector_to_object(sent, limits.budget));
+  EXPECT_NO_THROW(u8vector_to_object(sent, rupi::FRAME_BUDGET));
+  const Value more = object_to_u8vector(request(list_head(a, Value(kept + 1)), Value::null()));
+  EXPECT_THROW(u8vector_to_object(more, limits.budget), DecodeLimitError);
 }
 
 // A list that is absent (false) is sent as false; the other one is still fitted.

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "comms/rpc_frame.h"
 #include "core/exact.h"
 #include "core/number.h"
 #include "hex.h"
@@ -436,6 +437,15 @@ const ReadCase read_cases[] = {
     {"62 51 51", nullptr},
     {"62 51 5e ff", nullptr},
     {"62 61 00 00 00 00 00 00 f8 3f 53", nullptr},
+    {"62 5e ff 53", "-1/3"},
+    {"62 50 53", nullptr},
+    {"62 5f 08 00 00 00 00 00 00 00 80 53", "-9223372036854775808/3"},
+    {"62 5f 08 00 00 00 00 00 00 00 80 5f 08 ff ff ff ff ff ff ff 7f", "-9223372036854775808/9223372036854775807"},
+    {"62 5f 08 00 00 00 00 00 00 00 80 52", nullptr},
+    {"62 5f 09 01 00 00 00 00 00 00 00 01 53", "18446744073709551617/3"},
+    {"62 5f 09 00 00 00 00 00 00 00 00 01 52", nullptr},
+    {"62 51 5f 09 00 00 00 00 00 00 00 00 01", "1/18446744073709551616"},
+    {"62 5f 09 00 00 00 00 00 00 00 00 01 5f 09 00 00 00 00 00 00 00 00 02", nullptr},
     {"63 51 52", "1+2i"},
     {"63 51 10", nullptr},
     {"73", "#!eof"},
@@ -564,6 +574,161 @@ TEST(Deserialize, TheBudgetCountsTextAndVectorBytes) {
     Value bytes = object_to_u8vector(c.value);
     EXPECT_TRUE(equal(u8vector_to_object(bytes, {UINT64_MAX, c.bytes}), c.value)) << c.name;
     EXPECT_THROW(u8vector_to_object(bytes, {UINT64_MAX, c.bytes - 1}), Error) << c.name;
+  }
+}
+
+// A fraction read is the system's own: equal to the one exact arithmetic makes, and usable in it.
+TEST(Deserialize, FractionsReadAreThoseOfExactArithmetic) {
+  const mpz_class wide = (mpz_class(1) << 100) + 1;
+  const mpq_class fractions[] = {mpq_class(1, 3), mpq_class(-7, 4), mpq_class(wide, 3), mpq_class(3, wide),
+                                 mpq_class(wide, mpz_class(1) << 70)};
+  for (const mpq_class& q : fractions) {
+    SCOPED_TRACE(q.get_str());
+    const Value made = exact_ratio(q);
+    const Value read = u8vector_to_object(object_to_u8vector(made));
+    EXPECT_TRUE(read.is_ratnum());
+    EXPECT_TRUE(eqv(read, made));
+    EXPECT_EQ(equal_hash(read), equal_hash(made));
+    EXPECT_EQ(write(read * Value(3) - made * Value(3)), "0");
+    EXPECT_EQ(write(read / made), "1");
+  }
+}
+
+// Exact integers wider than 64 bits count 8 bits for each byte they take, alone or as parts of
+// fractions and complex numbers, summed over the whole input; one shared integer is read once and
+// counts once.
+TEST(Deserialize, TheBudgetCountsTheBitsOfWideIntegers) {
+  const mpz_class two100 = mpz_class(1) << 100, two64 = mpz_class(1) << 64;
+  const Value wide = exact_integer(two100);  // 13 bytes
+  const Value fraction = exact_ratio(mpq_class(two100 + 1, 3));
+  struct Case {
+    const char* name;
+    Value value;
+    uint64_t bits;
+  } cases[] = {
+      {"integers of 64 bits", list({Value(INT64_MAX), Value(INT64_MIN)}), 0},
+      {"fraction of 64-bit integers", exact_ratio(mpq_class(mpz_class(INT64_MIN), mpz_class(INT64_MAX))), 0},
+      {"integer of 65 bits", exact_integer(two64), 72},
+      {"negative integer of 65 bits", exact_integer(-two64 - 1), 72},
+      {"fraction with a wide numerator", fraction, 104},
+      {"fraction with a wide denominator", exact_ratio(mpq_class(3, two100 + 1)), 104},
+      {"fraction of two wide integers", exact_ratio(mpq_class(two100 + 1, two64)), 176},
+      {"complex number of wide fractions", Value::complex(fraction, exact_ratio(mpq_class(1, two64))), 176},
+      {"three wide integers", list({wide, exact_integer(two100 + 1), exact_integer(-two100)}), 312},
+      {"three wide fractions",
+       list({fraction, exact_ratio(mpq_class(two100 + 3, 3)), exact_ratio(mpq_class(two100 + 7, 3))}), 312},
+      {"one wide integer three times", list({wide, wide, wide}), 104},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Value bytes = object_to_u8vector(c.value);
+    EXPECT_TRUE(equal(u8vector_to_object(bytes, {UINT64_MAX, UINT64_MAX, c.bits}), c.value));
+    if (c.bits > 0) {
+      EXPECT_THROW(u8vector_to_object(bytes, {UINT64_MAX, UINT64_MAX, c.bits - 1}), DecodeLimitError);
+    }
+    if (c.value.is_number()) {
+      EXPECT_EQ(serialized_integer_bits(c.value), c.bits);
+    }
+  }
+  EXPECT_EQ(serialized_integer_bits(Value("18446744073709551616")), 0u);
+  EXPECT_EQ(serialized_integer_bits(Value(0.5)), 0u);
+}
+
+// A fraction's parts are counted as they are read, before their divisors are compared: one over
+// the budget is refused for its size, whether its parts share a divisor or not.
+TEST(Deserialize, AFractionOverTheBudgetIsRefusedBeforeItsDivisorsAreCompared) {
+  const mpz_class n = (mpz_class(1) << 300) + 1;
+  struct Case {
+    const char* name;
+    mpz_class den;
+    bool lowest;
+  } cases[] = {
+      {"in lowest terms", (mpz_class(1) << 299) + 1, true},
+      {"with a common divisor", 3 * n, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes{0x62};
+    for (const mpz_class& z : {n, c.den}) {
+      const auto part = object_to_u8vector(exact_integer(z)).bytes();
+      bytes.insert(bytes.end(), part.begin(), part.end());
+    }
+    const Value data = Value::u8vector(bytes);
+    const uint64_t bits = serialized_integer_bits(exact_integer(n)) + serialized_integer_bits(exact_integer(c.den));
+    EXPECT_THROW(u8vector_to_object(data, {UINT64_MAX, UINT64_MAX, bits - 1}), DecodeLimitError);
+    if (c.lowest) {
+      EXPECT_TRUE(eqv(u8vector_to_object(data, {UINT64_MAX, UINT64_MAX, bits}), exact_ratio(mpq_class(n, c.den))));
+      continue;
+    }
+    try {
+      u8vector_to_object(data, {UINT64_MAX, UINT64_MAX, bits});
+      ADD_FAILURE() << "read";
+    } catch (const DecodeLimitError&) {
+      ADD_FAILURE() << "refused for its size within the budget";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "deserialization error");
+    }
+  }
+}
+
+// A frame holds every number a friendly server sends, and wide integers only up to its budget,
+// however they come: as many as fit and one more, one as wide as fits and one byte wider, a
+// fraction of two such halves, and the fraction of two 4 MiB integers that the frame's data holds.
+TEST(Deserialize, AFrameHoldsFewWideIntegers) {
+  const uint64_t budget = rupi::FRAME_BUDGET.integer_bits;
+  const mpz_class two64 = mpz_class(1) << 64;
+  auto integers = [&](uint64_t count) {
+    std::vector<Value> v;
+    for (uint64_t i = 0; i < count; ++i) v.push_back(exact_integer(two64 + i));
+    return object_to_u8vector(Value::vector(std::move(v)));
+  };
+  auto of_bytes = [](uint64_t n) { return exact_integer((mpz_class(1) << (8 * n - 2)) + 1); };  // n bytes
+  auto fraction = [](const Value& num, const Value& den) {
+    std::vector<uint8_t> bytes{0x62};
+    for (const Value& z : {num, den}) {
+      const auto part = object_to_u8vector(z).bytes();
+      bytes.insert(bytes.end(), part.begin(), part.end());
+    }
+    return Value::u8vector(bytes);
+  };
+  std::vector<uint8_t> huge{0x62};  // two equal parts of nearly 4 MiB
+  for (int part = 0; part < 2; ++part) {
+    const size_t n = (rupi::MAX_DATA - 16) / 2;
+    huge.push_back(0x5f);
+    for (size_t x = n; x > 0; x >>= 7) huge.push_back(static_cast<uint8_t>((x & 0x7f) | (x >= 0x80 ? 0x80 : 0)));
+    huge.resize(huge.size() + n, 0x55);
+  }
+  ASSERT_LE(huge.size(), rupi::MAX_DATA);
+  const uint64_t half = budget / 16;  // bytes of each part of the widest fraction that fits
+  struct Case {
+    const char* name;
+    Value bytes;
+    bool reads;
+  } cases[] = {
+      {"a message reply",
+       object_to_u8vector(list({Value(1765699200.5), list({Value(1765699200.0), Value("OR1:Low SpO2"), Value(2)}),
+                                list({Value(1765699100.0), Value("Berg:hi"), Value(1)})})),
+       true},
+      {"an overview reply",
+       object_to_u8vector(list({list({Value("OR1"), list({Value("phase"), Value(2)}), list({Value("hr"), Value(72)}),
+                                      list({Value("co2_et"), Value(5.3)})})})),
+       true},
+      {"reminders",
+       object_to_u8vector(list({list({Value("OR1"), Value("Check"), list({Value(1765702800), Value(0)})})})), true},
+      {"integers of 65 bits to the budget", integers(budget / 72), true},
+      {"one more", integers(budget / 72 + 1), false},
+      {"an integer as wide as the budget", object_to_u8vector(of_bytes(budget / 8)), true},
+      {"one byte wider", object_to_u8vector(of_bytes(budget / 8 + 1)), false},
+      {"a fraction of two halves", fraction(of_bytes(half), of_bytes(half) + Value(2)), true},
+      {"a fraction of two halves and a byte", fraction(of_bytes(half + 1), of_bytes(half) + Value(2)), false},
+      {"a fraction of two 4 MiB integers", Value::u8vector(huge), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.reads)
+      EXPECT_TRUE(equal(u8vector_to_object(c.bytes, rupi::FRAME_BUDGET), u8vector_to_object(c.bytes)));
+    else
+      EXPECT_THROW(u8vector_to_object(c.bytes, rupi::FRAME_BUDGET), DecodeLimitError);
   }
 }
 
