@@ -38,6 +38,16 @@ Value text_of(std::initializer_list<std::u32string> parts) {
   return Value::string(s);
 }
 
+// The colour of the reply and request lines for an alert of priority p: that of the priority it
+// had before an answer (an answered -7, -8 or -9 as 3, 2 or 1); a priority without a colour of its
+// own draws them White, as the lines are made, so that they are never black on the black screen.
+Value line_colour(const Value& p) {
+  Value before = p < Value(0) ? p + Value(10) : p;
+  for (int known : {1, 2, 3})
+    if (num_eq(before, Value(known))) return priority_color_get(before);
+  return White;
+}
+
 }  // namespace
 
 void init_gui_alert() {
@@ -96,9 +106,8 @@ void alert_select(const Value& g, const Value& wgt, int, const Value&, const Val
   set(client_state().messaging.alert_detail_list, "list", list({alert_list_row(rec)}));
   hide_alert_close_button(num_gt(p, Value(0)));
   set(client_state().messaging.response_string, "label", text_of({U"Reply to ", sender.str(), U":"}));
-  Value colour = priority_color_get(num_lt(p, Value(0)) ? num_add(p, Value(10)) : p);
-  set(client_state().messaging.response_string, "color", colour);
-  set(client_state().messaging.response_detail, "color", colour);
+  set(client_state().messaging.response_string, "color", line_colour(p));
+  set(client_state().messaging.response_detail, "color", line_colour(p));
 
   if (list_length(rec) == 6) {
     if (body.str() == U"Transfer rooms?") {

@@ -2,6 +2,7 @@
 // removing, and what happens when the server does not take an answer.
 #include "app/messaging/alert_list.h"
 #include "app/messaging/common.h"
+#include "core/exact.h"
 #include "gui/buttons/list.h"
 #include "messaging_fixture.h"
 
@@ -208,9 +209,10 @@ struct ScreenCase {
 
 constexpr double kT0 = 1765699200.0;
 
-Value alert6(int p, const char* body, const char* extra) {
-  return list({Value(kT0), Value("OR2"), Value(body), Value(p), p > 0 ? Value(false) : Value("Okay"), Value(extra)});
+Value alert6(const Value& p, const char* body, const char* extra) {
+  return list({Value(kT0), Value("OR2"), Value(body), p, p > Value(0) ? Value(false) : Value("Okay"), Value(extra)});
 }
+Value alert6(int p, const char* body, const char* extra) { return alert6(Value(p), body, extra); }
 
 TEST_F(AlertsTest, TheAlertScreenShowsEachKindOfRecord) {
   const ScreenCase cases[] = {
@@ -243,6 +245,18 @@ TEST_F(AlertsTest, TheAlertScreenShowsEachKindOfRecord) {
        Orange,
        true,
        {"", "", ""}},
+      // Priorities without a colour of their own are drawn readable, not black on black.
+      {"priority 5", alert6(5, "Odd page", "a;b"), "Please come to OR2 now!", White, true, {"a", "b", ""}},
+      {"priority 11", alert6(11, "Odd page", "a"), "Please come to OR2 now!", White, true, {"a", "", ""}},
+      {"priority 0", alert6(0, "Odd page", "a"), "Please come to OR2 now!", White, false, {"a", "", ""}},
+      {"priority -12", alert6(-12, "Odd page", "a"), "Please come to OR2 now!", White, false, {"a", "", ""}},
+      {"a huge priority",
+       alert6(exact_integer(mpz_class(1) << 90), "Odd page", "a"),
+       "Please come to OR2 now!",
+       White,
+       true,
+       {"a", "", ""}},
+      {"answered priority 1", alert6(-9, "Odd page", "a"), "Please come to OR2 now!", Blue, false, {"a", "", ""}},
   };
   nav(0);
   for (const ScreenCase& c : cases) {
@@ -275,6 +289,19 @@ TEST_F(AlertsTest, TheAlertScreenShowsEachKindOfRecord) {
         widget(client_state().screen.alert, client_state().messaging.clear_alert_screen_button, "hidden").truthy(),
         c.unanswered);
   }
+}
+
+// The reply and request lines of an alert whose priority has no colour are drawn, readable, on
+// the black screen.
+TEST_F(AlertsTest, TheLinesOfAnAlertWithoutAPriorityColourAreReadable) {
+  store_set(Value("main"), Value("AlertMessages"), list({alert6(5, "Odd page", "HR 80")}));
+  glgui_list_reset(client_state().screen.messaging, client_state().widget.alert_list, build_alert_list());
+  nav(0);
+  tap_alert_row(0);
+  ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
+  redraw();
+  EXPECT_GT(light_in(0, 254, 320, 40), 100) << "Reply to OR2:";
+  EXPECT_GT(light_in(0, 219, 320, 35), 100) << "Please come to OR2 now!";
 }
 
 TEST_F(AlertsTest, ASelectionBeyondTheListOrOfNoListChangesNothing) {
