@@ -19,6 +19,7 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/label.h"
 #include "gui/frame/pixmap.h"
+#include "gui/frame/text.h"
 #include "gui/frame/theme.h"
 #include "store/store.h"
 
@@ -104,8 +105,9 @@ void alert_select(const Value& g, const Value& wgt, int, const Value&, const Val
   const Value& p = list_ref(rec, 3);
 
   set(client_state().messaging.alert_detail_list, "list", list({alert_list_row(rec)}));
-  hide_alert_close_button(num_gt(p, Value(0)));
-  set(client_state().messaging.response_string, "label", text_of({U"Reply to ", sender.str(), U":"}));
+  hide_alert_close_button(p > Value(0));
+  // The lines show at most the start of a long text.
+  set(client_state().messaging.response_string, "label", text_of({U"Reply to ", drawn_text(sender).str(), U":"}));
   set(client_state().messaging.response_string, "color", line_colour(p));
   set(client_state().messaging.response_detail, "color", line_colour(p));
 
@@ -115,16 +117,16 @@ void alert_select(const Value& g, const Value& wgt, int, const Value&, const Val
     } else {
       bool alert = num_eq(p, Value(2)) || num_eq(p, Value(-8));
       set(client_state().messaging.response_detail, "label",
-          text_of({U"Please come to ", sender.str(), alert ? U" soon." : U" now!"}));
+          text_of({U"Please come to ", drawn_text(sender).str(), alert ? U" soon." : U" now!"}));
     }
     // An extra part without the expected pieces leaves the lines it lacks empty.
     const Value& extra = list_ref(rec, 5);
     std::vector<Value> pieces = extra.is_string() ? list_to_vector(string_split(extra, U';')) : std::vector<Value>{};
-    set(client_state().messaging.response_vitals, "label", pieces.size() >= 1 ? pieces[0] : Value(""));
-    set(client_state().messaging.response_vitals2, "label", pieces.size() >= 2 ? pieces[1] : Value(""));
-    set(client_state().messaging.response_vitals3, "label", pieces.size() == 3 ? pieces[2] : Value(""));
+    set(client_state().messaging.response_vitals, "label", pieces.size() >= 1 ? drawn_text(pieces[0]) : Value(""));
+    set(client_state().messaging.response_vitals2, "label", pieces.size() >= 2 ? drawn_text(pieces[1]) : Value(""));
+    set(client_state().messaging.response_vitals3, "label", pieces.size() == 3 ? drawn_text(pieces[2]) : Value(""));
   } else {
-    set(client_state().messaging.response_detail, "label", text_of({U"Reminder: ", body.str()}));
+    set(client_state().messaging.response_detail, "label", text_of({U"Reminder: ", drawn_text(body).str()}));
     for (const Value* id : {&client_state().messaging.response_vitals, &client_state().messaging.response_vitals2,
                             &client_state().messaging.response_vitals3})
       set(*id, "label", Value(""));

@@ -2,6 +2,7 @@
 // removing, and what happens when the server does not take an answer.
 #include "app/messaging/alert_list.h"
 #include "app/messaging/common.h"
+#include "app/shell/door.h"
 #include "core/exact.h"
 #include "gui/buttons/list.h"
 #include "messaging_fixture.h"
@@ -389,10 +390,113 @@ TEST_F(AlertsTest, BadgeFollowsEveryWriteOfTheLists) {
 }
 
 TEST_F(AlertsTest, AgesAsShownBesideARecord) {
-  const std::pair<double, const char*> cases[] = {{30, ""},         {-5, ""},         {31, "31sec"}, {59.9, "59sec"},
-                                                  {60, "1min"},     {3599, "59min"},  {3600, "1hr"}, {86399, "23hr"},
-                                                  {86400, "1days"}, {200000, "2days"}};
-  for (auto& [age, text] : cases) EXPECT_EQ(messaging::age_text(Value(age)), text) << age;
+  const std::pair<Value, const char*> cases[] = {{Value(30), ""},
+                                                 {Value(-5), ""},
+                                                 {Value(31), "31sec"},
+                                                 {Value(59.9), "59sec"},
+                                                 {Value(60), "1min"},
+                                                 {Value(3599), "59min"},
+                                                 {Value(3600), "1hr"},
+                                                 {Value(86399), "23hr"},
+                                                 {Value(86400), "1days"},
+                                                 {Value(200000), "2days"},
+                                                 {Value(1763933500800.0), "20415897days"},
+                                                 // Ages no clock gives, and not a number.
+                                                 {Value(1e300), ""},
+                                                 {exact_integer(mpz_class(1) << 4000), ""},
+                                                 {Value(std::nan("")), ""},
+                                                 {Value(INFINITY), ""}};
+  for (auto& [age, text] : cases) EXPECT_EQ(messaging::age_text(age), text) << write(age);
+}
+
+// An alert timed in milliseconds, or in year 3000, is listed and opened like any other; its row
+// shows no age where none can be told. A poll whose update time is in year 3000 leaves the rows
+// with the ages that this time gives.
+TEST_F(AlertsTest, AlertsOfAnyTimeAreListedAndOpened) {
+  const Value ms(1765699200000.0), year3000(32503680000.0);
+  standin->answer_next("GETMESSAGES", list({Value(T0 + 20), list({ms, Value("OR1:Asystole"), Value(3)}),
+                                            list({year3000, Value("OR2:Low SpO2"), Value(2)})}));
+  poll(20.0);
+  ASSERT_EQ(list_length(alerts()), 2);
+  EXPECT_TRUE(equal(list_ref(alerts().car(), 0), ms));
+  EXPECT_TRUE(equal(list_ref(list_ref(alerts(), 1), 0), year3000));
+  event();
+  EXPECT_EQ(display(menu_get(client_state().shell.message_number, "label")), "2");
+  EXPECT_TRUE(num_eq(menu_get(client_state().shell.message_number, "color"), Red));
+  nav(0);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    client_state().ui.mode = MODE_MESSAGING;
+    event();
+    tap_alert_row(i);
+    ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
+    EXPECT_NO_THROW(redraw());
+  }
+  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_string), "Reply to OR2:");
+  EXPECT_EQ(messaging::age_text(main_ref("LastUpdateTime") - ms), "");
+
+  standin->answer_next("GETMESSAGES", Value::cons(year3000, Value::null()));
+  poll(30.0);
+  EXPECT_TRUE(equal(main_ref("LastUpdateTime"), year3000));
+  EXPECT_EQ(messaging::age_text(main_ref("LastUpdateTime") - Value(T0)), "355763days");
+  client_state().ui.mode = MODE_MESSAGING;
+  EXPECT_NO_THROW(redraw());
+}
+
+// A message text of a quarter of a megabyte is stored whole; the screens that draw it take only its
+// start, ending in "..." where they cut it: the alert screen's lines, the pop-up, the chat view.
+TEST_F(AlertsTest, ALongTextIsStoredWholeAndDrawnCut) {
+  const std::u32string body(250000, U'b'), extra = U"HR 80;" + std::u32string(250000, U'x') + U";BP 90/60";
+  const std::u32string chat = U"Hello " + std::u32string(250000, U'c');
+  standin->answer_next("GETMESSAGES",
+                       list({Value(T0 + 20), list({Value(T0 + 19), Value::string(U"OR1:" + body), Value(2)}),
+                             list({Value(T0 + 18), Value::string(U"OR2:" + body + U"|" + extra), Value(3)}),
+                             list({Value(T0 + 17), Value::string(U"Berg:" + chat), Value(1)})}));
+  at(20.0);
+  comm::turn(Value("main"));
+  ASSERT_EQ(list_length(alerts()), 2);
+  EXPECT_TRUE(equal(list_ref(alerts().car(), 2), Value::string(body)));
+  EXPECT_TRUE(equal(list_ref(list_ref(alerts(), 1), 5), Value::string(extra)));
+  EXPECT_TRUE(equal(list_ref(chats().car(), 2), Value::string(chat)));
+
+  // The pop-up tells of the first message, cut.
+  const std::u32string cut = body.substr(0, 997) + U"...";
+  Value popup = main_ref("popup-text");
+  ASSERT_TRUE(is_list(popup) && list_length(popup) == 2) << door::excerpt(popup);
+  EXPECT_TRUE(equal(list_ref(popup, 1), Value::string(cut)));
+  hide_popup();
+  popup_drop_waiting();
+
+  // A five-field record shows its body on the request line, cut; a six-field one its extra's
+  // pieces on the vital-sign lines, each cut.
+  nav(0);
+  tap_alert_row(0);
+  ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
+  EXPECT_TRUE(equal(widget(client_state().screen.alert, client_state().messaging.response_detail, "label"),
+                    Value::string(U"Reminder: " + cut)));
+  EXPECT_NO_THROW(redraw());
+  client_state().ui.mode = MODE_MESSAGING;
+  tap_alert_row(1);
+  ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
+  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_vitals), "HR 80");
+  EXPECT_TRUE(equal(widget(client_state().screen.alert, client_state().messaging.response_vitals2, "label"),
+                    Value::string(std::u32string(997, U'x') + U"...")));
+  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_vitals3), "BP 90/60");
+  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_detail), "Please come to OR2 now!");
+  EXPECT_NO_THROW(redraw());
+
+  // The chat view wraps the start of the chat text, ending in "...".
+  client_state().ui.mode = MODE_MESSAGING;
+  event();
+  tap_partner_row(0);
+  ASSERT_EQ(client_state().ui.mode, MODE_CHAT);
+  redraw();
+  Value lines = widget(client_state().screen.chat, client_state().widget.chat_list, "strlst");
+  ASSERT_EQ(list_length(lines), 1);
+  std::u32string shown;
+  for (Value l = lines.car(); l.is_pair(); l = l.cdr()) shown += l.car().str();
+  EXPECT_EQ(shown, U"Hello " + chat.substr(6, 991) + U"... ");
+  EXPECT_NO_THROW(redraw());
 }
 
 }  // namespace
