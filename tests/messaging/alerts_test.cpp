@@ -409,22 +409,26 @@ TEST_F(AlertsTest, AgesAsShownBesideARecord) {
   for (auto& [age, text] : cases) EXPECT_EQ(messaging::age_text(age), text) << write(age);
 }
 
-// An alert timed in milliseconds, or in year 3000, is listed and opened like any other; its row
-// shows no age where none can be told. A poll whose update time is in year 3000 leaves the rows
-// with the ages that this time gives.
+// An alert timed in milliseconds, in year 3000 or by an integer of thousands of digits is listed,
+// counted, opened and answered like any other; its row shows no age where none can be told. A
+// poll whose update time is in year 3000 leaves the rows with the ages that this time gives.
 TEST_F(AlertsTest, AlertsOfAnyTimeAreListedAndOpened) {
-  const Value ms(1765699200000.0), year3000(32503680000.0);
-  standin->answer_next("GETMESSAGES", list({Value(T0 + 20), list({ms, Value("OR1:Asystole"), Value(3)}),
+  mpz_class digits;
+  mpz_ui_pow_ui(digits.get_mpz_t(), 10, 3000);
+  const Value ms(1765699200000.0), year3000(32503680000.0), huge = exact_integer(digits);
+  standin->answer_next("GETMESSAGES", list({Value(T0 + 20), list({huge, Value("OR3:Huge"), huge}),
+                                            list({ms, Value("OR1:Asystole"), Value(3)}),
                                             list({year3000, Value("OR2:Low SpO2"), Value(2)})}));
   poll(20.0);
-  ASSERT_EQ(list_length(alerts()), 2);
-  EXPECT_TRUE(equal(list_ref(alerts().car(), 0), ms));
-  EXPECT_TRUE(equal(list_ref(list_ref(alerts(), 1), 0), year3000));
+  ASSERT_EQ(list_length(alerts()), 3);
+  EXPECT_TRUE(equal(list_ref(alerts().car(), 0), huge));
+  EXPECT_TRUE(equal(list_ref(list_ref(alerts(), 1), 0), ms));
+  EXPECT_TRUE(equal(list_ref(list_ref(alerts(), 2), 0), year3000));
   event();
-  EXPECT_EQ(display(menu_get(client_state().shell.message_number, "label")), "2");
+  EXPECT_EQ(display(menu_get(client_state().shell.message_number, "label")), "3");
   EXPECT_TRUE(num_eq(menu_get(client_state().shell.message_number, "color"), Red));
   nav(0);
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 2; i >= 0; --i) {
     SCOPED_TRACE(i);
     client_state().ui.mode = MODE_MESSAGING;
     event();
@@ -432,8 +436,13 @@ TEST_F(AlertsTest, AlertsOfAnyTimeAreListedAndOpened) {
     ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
     EXPECT_NO_THROW(redraw());
   }
-  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_string), "Reply to OR2:");
+  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_string), "Reply to OR3:");
+  tap_okay();
+  EXPECT_TRUE(equal(list_ref(alerts().car(), 3), huge - Value(10)));
+  EXPECT_EQ(sent(0).back(),
+            write(list({Value("SENDMESSAGE"), Value("4711"), Value("OR3"), list({Value("Okay"), huge})})));
   EXPECT_EQ(messaging::age_text(main_ref("LastUpdateTime") - ms), "");
+  EXPECT_EQ(messaging::age_text(main_ref("LastUpdateTime") - huge), "");
 
   standin->answer_next("GETMESSAGES", Value::cons(year3000, Value::null()));
   poll(30.0);
