@@ -3,18 +3,22 @@
 // overview, in one run. A frame is one redraw event as the window host delivers it, with the
 // clock moved on by 40 ms: on the waveform screen every third frame runs a playback step and about
 // every 26th a fetch cycle (seven requests). Each frame ends with glFinish; the rasteriser runs on
-// the calling thread.
+// the calling thread. Beside them, frames of the messaging screens that draw message texts of
+// everyday length, of 1000 characters and of a quarter of a megabyte.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <memory>
 #include <string>
 
+#include "app/messaging/alert_screen.h"
 #include "app/messaging/chat.h"
 #include "app/messaging/messaging.h"
 #include "app/overview/overview.h"
 #include "app/rooms/module.h"
 #include "app/shell/event.h"
+#include "app/shell/messages.h"
+#include "app/shell/popup.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
 #include "bench/client_setup.h"
@@ -158,12 +162,90 @@ void BM_ChatFrame(benchmark::State& state) {
   store_set(main, key, before);
 }
 
+// A text of n characters made of words, as a message would be.
+Value words(int64_t n) {
+  std::u32string t;
+  while (static_cast<int64_t>(t.size()) < n) t += U"word" + std::u32string(1, U'0' + t.size() % 10) + U" ";
+  t.resize(static_cast<size_t>(n));
+  return Value::string(t);
+}
+
+// One frame, the clock standing still, so that a pop-up stays up.
+void still_frame() {
+  glCoreInit();
+  app_event(EVENT_REDRAW, 0, 0);
+  glCore::flush();
+  glFinish();
+}
+
+// One frame of a screen whose message texts have state.range(1) characters each, kept whole in the
+// store: screen 0 the messaging screen (eight alert rows, each with its answer, and eight chat
+// partner rows), 1 the alert screen of an answered alert (its row, the answer, and three vital-sign
+// lines of that length), 2 the chat screen (eight messages), 3 the pop-up over the overview. Texts
+// of 30 characters are everyday ones, 1000 what a text could hold when the store cut it; a longer
+// one should cost no more than that.
+void BM_LongTextFrame(benchmark::State& state) {
+  rt::Lock runtime;
+  const Value main("main");
+  const Value alerts_before = store_ref(main, Value("AlertMessages")),
+              chats_before = store_ref(main, Value("ChatMessages"));
+  const Value text = words(state.range(1));
+  const Value extra = Value::string(text.str() + U";" + text.str() + U";" + text.str());
+  ListBuilder alerts, chats;
+  for (int i = 0; i < 8; ++i) {
+    alerts.push(list({Value(T0 - i), Value("OR" + std::to_string(i + 1)), text, Value(-8), text, extra}));
+    chats.push(list({Value(T0 - i), Value(i < 4 ? "Berg" : "Chen" + std::to_string(i)), text, Value(i % 2)}));
+  }
+  store_set(main, Value("AlertMessages"), alerts.finish());
+  store_set(main, Value("ChatMessages"), chats.finish());
+  glgui_widget_set(client_state().screen.messaging, client_state().widget.alert_list, key::list,
+                   client_state().modules.build_alert_list());
+  glgui_widget_set(client_state().screen.messaging, client_state().widget.chat_user_list, key::list,
+                   client_state().modules.build_chat_user_list());
+  switch (state.range(0)) {
+    case 0:
+      client_state().ui.mode = MODE_MESSAGING;
+      break;
+    case 1:
+      glgui_widget_set(client_state().screen.messaging, client_state().widget.alert_list, key::current, Value(0));
+      alert_select(client_state().screen.messaging, client_state().widget.alert_list, EVENT_BUTTON1UP, Value(0),
+                   Value(0));
+      break;
+    case 2:
+      store_set(main, Value("ChatReceiver"), Value("Berg"));
+      glgui_widget_set(client_state().screen.chat, client_state().widget.chat_list, key::list,
+                       build_chat_list(Value("Berg")));
+      client_state().ui.mode = MODE_CHAT;
+      break;
+    default:
+      client_state().ui.mode = MODE_OVERVIEW;
+      store_update_messages(
+          Value::cons(Value(T0), list({list({Value(T0), Value::string(U"OR1:" + text.str()), Value(2)})})));
+      break;
+  }
+  for (int i = 0; i < 3; ++i) still_frame();
+  if (state.range(0) == 3 &&
+      glgui_widget_get(client_state().screen.popup, client_state().shell.popup_box, key::hidden).truthy()) {
+    state.SkipWithError("the pop-up is not shown");
+    return;
+  }
+  for (auto _ : state) still_frame();
+  hide_popup();
+  client_state().ui.mode = MODE_OVERVIEW;
+  store_set(main, Value("AlertMessages"), alerts_before);
+  store_set(main, Value("ChatMessages"), chats_before);
+}
+
 BENCHMARK(BM_OverviewFrame)->Arg(0)->Arg(8)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatFrame)
     ->ArgsProduct({{2, 2500}, {0, 1}})
     ->ArgNames({"records", "view_only"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WaveformFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongTextFrame)
+    ->ArgsProduct({{0, 1, 2, 3}, {30, 1000, 250000}})
+    ->ArgNames({"screen", "chars"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

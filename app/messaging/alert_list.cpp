@@ -26,7 +26,8 @@ void draw_alert_row(const Value& rec, const Value& x, const Value& y, const Valu
   Value yc = num_add(y, num_div(num_sub(h, Value(24)), Value(2)));
   const Value& p = list_ref(rec, 3);
   if (!num_eq(p, Value(0))) draw_box(x, y, Value(75), h, priority_color_get(p));
-  draw_text_left(num_add(x, Value(5)), yc, Value(70), Value(24), list_ref(rec, 1), ascii16, White);
+  // Texts of any length are kept; the row draws at most the start of each.
+  draw_text_left(x + Value(5), yc, Value(70), Value(24), drawn_text(list_ref(rec, 1)), ascii16, White);
   std::string age = age_text(num_sub(main_ref("LastUpdateTime", Value(0)), list_ref(rec, 0)));
   if (!age.empty()) {
     draw_text_left(num_add(x, Value(265)), num_add(y, Value(19)), Value(90), Value(16), Value(age), ascii16, DarkGray);
@@ -36,11 +37,11 @@ void draw_alert_row(const Value& rec, const Value& x, const Value& y, const Valu
   if (reply.truthy()) {
     if (reply.is_string() && !reply.str().empty())
       draw_pixmap_left(num_add(x, Value(77)), num_sub(yc, Value(7)), Value(23), Value(14), arrow, LightGray);
-    draw_text_left(num_add(x, Value(102)), num_sub(yc, Value(5)), Value(150), Value(16),
-                   reply.is_string() ? reply : Value(""), ascii16, LightGray);
+    draw_text_left(x + Value(102), yc - Value(5), Value(150), Value(16),
+                   reply.is_string() ? drawn_text(reply) : Value(""), ascii16, LightGray);
     yc = num_add(yc, Value(6));
   }
-  draw_text_left(num_add(x, Value(75)), yc, Value(185), Value(24), list_ref(rec, 2), ascii24, White);
+  draw_text_left(x + Value(75), yc, Value(185), Value(24), drawn_text(list_ref(rec, 2)), ascii24, White);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "gui/frame/glgui.h"
 #include "gui/frame/label.h"
 #include "gui/frame/pixmap.h"
+#include "gui/frame/text.h"
 #include "gui/frame/theme.h"
 #include "store/store.h"
 
@@ -36,6 +37,16 @@ Value text_of(std::initializer_list<std::u32string> parts) {
   std::u32string s;
   for (const auto& p : parts) s += p;
   return Value::string(s);
+}
+
+// The colour of the reply and request lines for an alert of priority p: that of the priority it
+// had before an answer (an answered -7, -8 or -9 as 3, 2 or 1); a priority without a colour of its
+// own draws them White, as the lines are made, so that they are never black on the black screen.
+Value line_colour(const Value& p) {
+  Value before = p < Value(0) ? p + Value(10) : p;
+  for (int known : {1, 2, 3})
+    if (num_eq(before, Value(known))) return priority_color_get(before);
+  return White;
 }
 
 }  // namespace
@@ -94,11 +105,11 @@ void alert_select(const Value& g, const Value& wgt, int, const Value&, const Val
   const Value& p = list_ref(rec, 3);
 
   set(client_state().messaging.alert_detail_list, "list", list({alert_list_row(rec)}));
-  hide_alert_close_button(num_gt(p, Value(0)));
-  set(client_state().messaging.response_string, "label", text_of({U"Reply to ", sender.str(), U":"}));
-  Value colour = priority_color_get(num_lt(p, Value(0)) ? num_add(p, Value(10)) : p);
-  set(client_state().messaging.response_string, "color", colour);
-  set(client_state().messaging.response_detail, "color", colour);
+  hide_alert_close_button(p > Value(0));
+  // The lines show at most the start of a long text.
+  set(client_state().messaging.response_string, "label", text_of({U"Reply to ", drawn_text(sender).str(), U":"}));
+  set(client_state().messaging.response_string, "color", line_colour(p));
+  set(client_state().messaging.response_detail, "color", line_colour(p));
 
   if (list_length(rec) == 6) {
     if (body.str() == U"Transfer rooms?") {
@@ -106,16 +117,16 @@ void alert_select(const Value& g, const Value& wgt, int, const Value&, const Val
     } else {
       bool alert = num_eq(p, Value(2)) || num_eq(p, Value(-8));
       set(client_state().messaging.response_detail, "label",
-          text_of({U"Please come to ", sender.str(), alert ? U" soon." : U" now!"}));
+          text_of({U"Please come to ", drawn_text(sender).str(), alert ? U" soon." : U" now!"}));
     }
     // An extra part without the expected pieces leaves the lines it lacks empty.
     const Value& extra = list_ref(rec, 5);
     std::vector<Value> pieces = extra.is_string() ? list_to_vector(string_split(extra, U';')) : std::vector<Value>{};
-    set(client_state().messaging.response_vitals, "label", pieces.size() >= 1 ? pieces[0] : Value(""));
-    set(client_state().messaging.response_vitals2, "label", pieces.size() >= 2 ? pieces[1] : Value(""));
-    set(client_state().messaging.response_vitals3, "label", pieces.size() == 3 ? pieces[2] : Value(""));
+    set(client_state().messaging.response_vitals, "label", pieces.size() >= 1 ? drawn_text(pieces[0]) : Value(""));
+    set(client_state().messaging.response_vitals2, "label", pieces.size() >= 2 ? drawn_text(pieces[1]) : Value(""));
+    set(client_state().messaging.response_vitals3, "label", pieces.size() == 3 ? drawn_text(pieces[2]) : Value(""));
   } else {
-    set(client_state().messaging.response_detail, "label", text_of({U"Reminder: ", body.str()}));
+    set(client_state().messaging.response_detail, "label", text_of({U"Reminder: ", drawn_text(body).str()}));
     for (const Value* id : {&client_state().messaging.response_vitals, &client_state().messaging.response_vitals2,
                             &client_state().messaging.response_vitals3})
       set(*id, "label", Value(""));

@@ -30,11 +30,13 @@ void draw_chat_user_row(const Value& rec, const Value& x, const Value& y, const 
   Value yc = num_add(y, num_div(num_sub(h, Value(24)), Value(2)));
   const Value& flag = list_ref(rec, 3);
   bool sent = flag.is_real() && num_eq(flag, Value(1));
+  // Texts of any length are kept; the row draws at most the start of each.
+  const Value partner = drawn_text(list_ref(rec, 1));
   if (!sent) {
     draw_box(x, y, Value(75), h, priority_color_get(Value(1)));
-    draw_text_left(num_add(x, Value(5)), yc, Value(70), Value(24), list_ref(rec, 1), ascii16, White);
+    draw_text_left(x + Value(5), yc, Value(70), Value(24), partner, ascii16, White);
   } else {
-    draw_text_left(num_add(x, Value(5)), num_add(y, Value(14)), Value(70), Value(24), list_ref(rec, 1), ascii16, White);
+    draw_text_left(x + Value(5), y + Value(14), Value(70), Value(24), partner, ascii16, White);
     draw_pixmap_left(num_add(x, Value(28)), num_add(y, Value(4)), Value(23), Value(14), arrow, LightGray);
   }
   std::string age = age_text(num_sub(main_ref("LastUpdateTime", Value(0)), list_ref(rec, 0)));
@@ -45,7 +47,7 @@ void draw_chat_user_row(const Value& rec, const Value& x, const Value& y, const 
   // An empty text has no line to show.
   const Value& text = list_ref(rec, 2);
   if (text.str().empty()) return;
-  std::vector<Value> lines = list_to_vector(string_split_width(text, Value(185), ascii16));
+  std::vector<Value> lines = list_to_vector(string_split_width(drawn_text(text), Value(185), ascii16));
   if (lines.size() == 1) {
     draw_text_left(num_add(x, Value(75)), yc, Value(185), Value(24), lines[0], ascii16, White);
   } else if (lines.size() > 1) {

@@ -43,12 +43,15 @@ bool chat_record_p(const Value& rec) {
 }
 
 std::string age_text(const Value& age) {
-  if (!age.is_real() || (age.is_flonum() && !std::isfinite(age.as_flonum())) || !num_gt(age, Value(30))) return "";
+  if (!age.is_real() || (age.is_flonum() && !std::isfinite(age.as_flonum())) || !(age > Value(30))) return "";
+  // An age no clock gives (times of different units, or beyond any clock) shows none: its digits
+  // would fill no column and cost a frame.
+  if (!(age < Value(MAX_AGE_SHOWN))) return "";
   auto whole = [](const Value& v) { return number_to_string(fix(v)); };
-  if (num_lt(age, Value(60))) return whole(age) + "sec";
-  if (num_lt(age, Value(3600))) return whole(num_div(age, Value(60))) + "min";
-  if (num_lt(age, Value(86400))) return whole(num_div(age, Value(3600))) + "hr";
-  return whole(num_div(age, Value(86400))) + "days";
+  if (age < Value(60)) return whole(age) + "sec";
+  if (age < Value(3600)) return whole(age / Value(60)) + "min";
+  if (age < Value(86400)) return whole(age / Value(3600)) + "hr";
+  return whole(age / Value(86400)) + "days";
 }
 
 Value first_of(const Value& v) { return v.is_pair() ? v.car() : Value(false); }

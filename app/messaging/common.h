@@ -27,8 +27,11 @@ bool alert_record_p(const Value& rec);
 // A chat record: a list of four or more elements, time a number, partner and text strings.
 bool chat_record_p(const Value& rec);
 
+// The longest age shown beside a record, in seconds: 2^53, about 285 million years.
+inline constexpr double MAX_AGE_SHOWN = 9007199254740992.0;
+
 // The age of a record as shown beside it ("31sec", "2min", "5hr", "1days"), or "" for an age of
-// 30 seconds or less; the number is truncated.
+// 30 seconds or less, of MAX_AGE_SHOWN or more, or not a finite number; the number is truncated.
 std::string age_text(const Value& age);
 
 // The first element of a list, or false.

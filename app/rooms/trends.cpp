@@ -204,7 +204,9 @@ void load_trends(const Value& room) {
   for (Value u = client_state().ui.trend_traces; u.is_pair(); u = u.cdr()) gltrace_update(u.car());
 
   Value time = store_ref(MAIN(), Value("LastUpdateTime"));
-  if (!time.is_real() || !std::isfinite(time.to_double())) return;
+  if (!time.is_real()) return;
+  // The server's time as it came: one that no clock shows (not finite, beyond any clock) leaves
+  // the labels empty.
   const double now = time.to_double();
   auto text = [](double t) {
     return Value(seconds_formattable_p(Value(t)) ? seconds_to_string(Value(t), "%H:%M") : "");

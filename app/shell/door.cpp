@@ -124,11 +124,6 @@ void skipped(const char* where, const char* what, const Value& v) {
 
 }  // namespace
 
-std::u32string bounded_text(std::u32string_view text) {
-  if (text.size() <= TEXT_LIMIT) return std::u32string(text);
-  return std::u32string(text.substr(0, TEXT_LIMIT - 3)) + U"...";
-}
-
 void Skips::note(const std::string& what, const Value& v) {
   if (count_++ == 0) {
     first_what_ = what;
@@ -149,15 +144,11 @@ namespace {
 
 bool text_p(const Value& v) { return v.is_string() && v.str().size() <= TEXT_LIMIT; }
 
-Value cut_text(const Value& v) { return v.str().size() <= TEXT_LIMIT ? v : Value::string(bounded_text(v.str())); }
-
 bool finite_real(const Value& v) { return v.is_real() && std::isfinite(v.to_double()); }
 
 bool fixnum_in(const Value& v, int64_t lo, int64_t hi) {
   return v.is_fixnum() && v.as_fixnum() >= lo && v.as_fixnum() <= hi;
 }
-
-bool priority_p(const Value& v) { return fixnum_in(v, PRIORITY_MIN, PRIORITY_MAX); }
 
 // The elements of a proper list, at most one pass; false for anything but a proper list.
 bool proper(const Value& v) { return is_list(v); }
@@ -220,22 +211,21 @@ Value alert_record(const Value& r) {
   if (!list_of(r, 5, 6)) return Value(false);
   const Value &time = list_ref(r, 0), &sender = list_ref(r, 1), &body = list_ref(r, 2), &priority = list_ref(r, 3),
               &reply = list_ref(r, 4);
-  if (!update_time_p(time) || !text_p(sender) || !body.is_string() || !priority_p(priority)) return Value(false);
+  if (!time.is_real() || !text_p(sender) || !body.is_string() || !priority.is_integer_exact()) return Value(false);
   if (!reply.is_false() && !reply.is_string()) return Value(false);
-  Value answer = reply.is_string() ? cut_text(reply) : reply;
   if (list_length(r) == 6) {
     const Value& extra = list_ref(r, 5);
     if (!extra.is_string()) return Value(false);
-    return list({time, sender, cut_text(body), priority, answer, cut_text(extra)});
+    return list({time, sender, body, priority, reply, extra});
   }
-  return list({time, sender, cut_text(body), priority, answer});
+  return list({time, sender, body, priority, reply});
 }
 
 Value chat_record(const Value& r) {
   if (!list_of(r, 4)) return Value(false);
   const Value &time = list_ref(r, 0), &partner = list_ref(r, 1), &text = list_ref(r, 2), &flag = list_ref(r, 3);
-  if (!update_time_p(time) || !text_p(partner) || !text.is_string() || !fixnum_in(flag, 0, 1)) return Value(false);
-  return list({time, partner, cut_text(text), flag});
+  if (!time.is_real() || !text_p(partner) || !text.is_string() || !fixnum_in(flag, 0, 1)) return Value(false);
+  return list({time, partner, text, flag});
 }
 
 Value records(const Value& v, const char* where, const char* what, Value (*check)(const Value&)) {
@@ -292,7 +282,7 @@ bool update_time_p(const Value& v) { return finite_real(v) && v.to_double() >= 0
 
 const char* message_problem(const Value& m) {
   if (!proper(m) || list_length(m) < 3) return "a server message that is not a list of three elements";
-  if (!update_time_p(list_ref(m, 0))) return "a server message whose time is not a time from 0 to 2^32";
+  if (!list_ref(m, 0).is_real()) return "a server message whose time is not a number";
   const Value& text = list_ref(m, 1);
   if (!text.is_string()) return "a server message whose text is not a string";
   // The sender is looked for no further than a sender may reach, however long the text.
@@ -302,7 +292,7 @@ const char* message_problem(const Value& m) {
   if (colon == std::u32string::npos)
     return text.str().size() <= TEXT_LIMIT ? "a server message without a sender" : long_sender.c_str();
   // Priorities other than 1, 2 and 3 are alerts without a sound; the integer is kept as it came.
-  if (!priority_p(list_ref(m, 2))) return "a server message whose priority is not an integer from -9 to 10";
+  if (!list_ref(m, 2).is_integer_exact()) return "a server message whose priority is not an integer";
   return nullptr;
 }
 

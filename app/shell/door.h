@@ -16,14 +16,15 @@
 //
 // The shapes that the stores hold once data has passed the door (store "main" unless named):
 //   "UserName"       a non-empty string.
-//   "LastUpdateTime" a finite real in [0, 2^32): seconds of the server's clock.
+//   "LastUpdateTime" a real number, as the server gave it: seconds of the server's clock.
 //   "AlertMessages"  list of alert records (time sender body priority reply [extra]):
-//                    time a real in [0, 2^32); sender and body strings; priority an integer
-//                    from PRIORITY_MIN to PRIORITY_MAX (2 alert, 3 emergency, answered -8 and
-//                    -7; other values are alerts without a sound, kept as they came); reply false
-//                    or a string; extra a string.
-//   "ChatMessages"   list of chat records (time partner text flag): time a real in [0, 2^32);
-//                    partner and text strings; flag the fixnum 0 (received) or 1 (sent).
+//                    time a real number, as it came; sender a string of at most TEXT_LIMIT
+//                    characters; body a string; priority an exact integer of any size (2 alert,
+//                    3 emergency, answered -8 and -7; other values are alerts without a sound,
+//                    kept as they came); reply false or a string; extra a string.
+//   "ChatMessages"   list of chat records (time partner text flag): time a real number, as it
+//                    came; partner a string of at most TEXT_LIMIT characters; text a string; flag
+//                    the fixnum 0 (received) or 1 (sent).
 //   "Users"          list of (name flag): name a string, flag the fixnum 1 (online) or 0.
 //   "myRooms"        list of room names: non-empty strings other than "main".
 //   "Rooms"          list of room entries (name (subscriber ...)): name a room name as above,
@@ -43,10 +44,13 @@
 //                    ("ECG1", "PLETH", "CO2", "INVP1") are never written from an overview element.
 // A false value in a (key value) pair removes the key, as the server means "no value".
 //
-// What one reply can make the client hold is bounded: a string of a record is at most TEXT_LIMIT
-// characters (a longer message text is cut to it and ends in "...", so that the reader sees it is
-// not whole; names, numbers and tasks that are longer skip their element), and a list reply keeps
-// at most REPLY_RECORD_LIMIT elements.
+// A message's time, priority or text of the right kind is kept whatever its value or length: the
+// screens that draw it show no time for a time that no clock shows, and cut a text where they draw
+// it.
+//
+// What one reply can make the client hold is bounded: a name, number or task of a record is at most
+// TEXT_LIMIT characters (a longer one skips its element; message texts are kept whole), and a list
+// reply keeps at most REPLY_RECORD_LIMIT elements.
 #pragma once
 
 #include <cstddef>
@@ -59,21 +63,12 @@
 
 namespace tavimo::door {
 
-// The longest text a record keeps, in characters: more than any screen of the client shows.
+// The longest name a record keeps, in characters: more than any screen of the client shows.
 inline constexpr size_t TEXT_LIMIT = 1000;
-
-// The text a record keeps of `text`: the text itself when it is at most TEXT_LIMIT characters long; otherwise its
-// start, ending in "..." to mark the cut, TEXT_LIMIT characters in all.
-std::u32string bounded_text(std::u32string_view text);
 
 // The most elements a list reply (users, rooms, reminders, phonebook) leaves in the store: more
 // than a suite's server holds of any of them.
 inline constexpr size_t REPLY_RECORD_LIMIT = 10000;
-
-// The priorities an alert record may hold: an unanswered alert from 1 to 10 becomes an answered
-// one from -9 to 0.
-inline constexpr int64_t PRIORITY_MIN = -9;
-inline constexpr int64_t PRIORITY_MAX = 10;
 
 // The skipped elements of one reply, written as one WARNING line by finish: the reply, how many
 // were skipped, and the first of them.
@@ -93,12 +88,12 @@ class Skips {
 // few levels deep; circular and shared structure cost no more than the limit.
 std::string excerpt(const Value& v, size_t limit = 120);
 
-// A time the client keeps and shows: a finite real in [0, 2^32).
+// A time that the formatters take: a finite real in [0, 2^32).
 bool update_time_p(const Value& v);
 
 // The reason a server message (time text priority ...) cannot be recorded, or nullptr when it
-// can: time as update_time_p, text a string holding a ':' after a sender of at most TEXT_LIMIT
-// characters, priority an integer from PRIORITY_MIN to PRIORITY_MAX.
+// can: time a real number, text a string holding a ':' after a sender of at most TEXT_LIMIT
+// characters, priority an exact integer.
 const char* message_problem(const Value& message);
 
 // The alert records and chat records of a list (the login's lists); a value that is not a list

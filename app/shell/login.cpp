@@ -63,7 +63,7 @@ bool login_take(const Value& reply) {
   }
   int64_t n = list_length(reply);
   const Value& name = n > 0 ? list_ref(reply, 0) : reply;
-  if (n < 4 || !name.is_string() || name.str().empty() || !door::update_time_p(list_ref(reply, 1))) {
+  if (n < 4 || !name.is_string() || name.str().empty() || !list_ref(reply, 1).is_real()) {
     log_warning("LOGIN: the reply is not the user's name and update time followed by the message lists: " +
                 door::excerpt(reply));
     return false;

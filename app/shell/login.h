@@ -21,11 +21,11 @@ namespace tavimo {
 // nothing is sent.
 void login_attempt();
 
-// Stores what a "LOGIN" reply holds, through the door: "UserName", "LastUpdateTime",
-// "AlertMessages", "Reminders" (false, not loaded, when the reply's reminders are not a list of
-// reminder records) and, for a reply of five elements, "ChatMessages". Answers false,
-// storing nothing, for a reply that is not a list of the user's name, a finite update time and
-// the lists.
+// Stores what a "LOGIN" reply holds, through the door: "UserName", "LastUpdateTime" (any real
+// number, as it came), "AlertMessages", "Reminders" (false, not loaded, when the reply's reminders
+// are not a list of reminder records) and, for a reply of five elements, "ChatMessages". Answers
+// false, storing nothing, for a reply that is not a list of the user's name, an update time that
+// is a number and the lists.
 bool login_take(const Value& reply);
 
 // Takes in a "LOGIN" reply; answers whether it was accepted (see above).

@@ -84,9 +84,12 @@ bool unanswered(const Value& alert) {
   return priority.is_real() && priority > Value(0);
 }
 
+// The time by which a record is sorted; one that is not a number (NaN among them) sorts as the
+// oldest, so that the order stays a strict weak one.
 double time_of(const Value& record) {
   const Value t = record_time(record);
-  return t.is_real() ? t.to_double() : -std::numeric_limits<double>::infinity();
+  const double d = t.is_real() ? t.to_double() : std::nan("");
+  return std::isnan(d) ? -std::numeric_limits<double>::infinity() : d;
 }
 
 }  // namespace

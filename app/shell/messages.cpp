@@ -18,6 +18,7 @@
 #include "core/strings.h"
 #include "core/timetext.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/text.h"
 #include "platform/events.h"
 #include "platform/sound.h"
 #include "store/store.h"
@@ -120,18 +121,17 @@ bool record_message(const Value& message, door::Skips& skips, bool* accepted = n
   const Value& priority = list_ref(message, 2);
   size_t colon = text.find(U':');
   Value sender = Value::string(text.substr(0, colon));
-  // The rest is bounded as a record's text (body, '|' and extra together).
-  Value pieces = string_split(Value::string(door::bounded_text(std::u32string_view(text).substr(colon + 1))), U'|');
+  Value pieces = string_split(Value::string(text.substr(colon + 1)), U'|');
   Value body = pieces.is_pair() ? pieces.car() : Value("");
   play(priority);
-  std::string b = body.utf8();
-  if (b == "Transfer accepted") {
+  const std::u32string& b = body.str();
+  if (b == U"Transfer accepted") {
     if (accepted)
       *accepted = true;
     else
       transfer_accepted();
   }
-  if (b == "Transfer rejected") {
+  if (b == U"Transfer rejected") {
     store_clear(MAIN(), Value("RoomSendTime"));
     show_transfer_button();
   }
@@ -163,16 +163,18 @@ void bound_message_lists() {
 }
 
 bool store_update_messages(const Value& reply) {
-  if (!reply.is_pair() || !door::update_time_p(reply.car()) || !is_list(reply.cdr())) {
+  if (!reply.is_pair() || !reply.car().is_real() || !is_list(reply.cdr())) {
     log_warning("GETMESSAGES: the reply is not an update time followed by messages: " + door::excerpt(reply));
     return false;
   }
   const Value& update = reply.car();
   store_set(MAIN(), Value("LastUpdateTime"), update);
   store_set(MAIN(), Value("LastUpdateTimeLocal"), Value(sys::now));
+  // The update time goes back to the server as it came; the clock shows it only when it is a time
+  // a clock can show.
   if (client_state().screen.menu.truthy())
     glgui_widget_set(client_state().screen.menu, client_state().shell.clock_, sym("label"),
-                     Value(seconds_to_string(update, "%T")));
+                     Value(seconds_formattable_p(update) ? seconds_to_string(update, "%T") : ""));
 
   std::vector<Value> messages = list_to_vector(reply.cdr());
   Value first(false);
@@ -212,7 +214,8 @@ bool store_update_messages(const Value& reply) {
                        client_state().modules.build_chat_list(partner));
     return true;
   }
-  popup_request(list({Value(text_of(partner) + " send:"), Value(text_of(list_ref(record, 2)))}), rank_of(priority));
+  popup_request(list({Value(text_of(drawn_text(partner)) + " send:"), Value(text_of(drawn_text(list_ref(record, 2))))}),
+                rank_of(priority));
   return true;
 }
 
@@ -229,7 +232,9 @@ Value expire_messages(const Value& records, const Value& max_age) {
       log_warning("a message record that is not a list headed by its time was dropped");
       continue;
     }
-    if (sys::now - rec.car().to_double() < limit) kept.push(rec);
+    // A record whose age cannot be told (its time is not a number) is not known to be old: kept.
+    const double age = sys::now - rec.car().to_double();
+    if (!(age >= limit)) kept.push(rec);
   }
   return kept.finish();
 }

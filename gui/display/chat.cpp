@@ -85,7 +85,7 @@ Value chat_split_allstrings(const Value& g, const Value& id) {
   Value width = 0.8 * w;
   ListBuilder out;
   for (const Value* p = &lst; p->is_pair(); p = &p->cdr())
-    out.push(string_split_width(list_ref(p->car(), 2), width, font));
+    out.push(string_split_width(drawn_text(list_ref(p->car(), 2)), width, font));
   return out.finish();
 }
 

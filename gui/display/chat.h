@@ -2,12 +2,13 @@
 // drawn as speech bubbles stacked upwards from the bottom edge, the newest at the bottom. Own
 // records (flag 1) sit in `bgcol1` bubbles shifted right by a fifth of the width; all others at the
 // left edge in `bgcol2`. Texts are wrapped to 0.8 * w in `font`, one line per `dh` pixels, in
-// white. A row with the record's time (the time alone for today's records, date and time for
-// older ones) stands above the oldest record and above every record more than `deltatime` seconds
-// newer than the one before it; 2 pixels separate records of different senders. Only whole
-// records that fit below the top edge are drawn, except that a newest record shown that is taller
-// than the whole widget is drawn cut to it with its first lines at the top edge. A thin scroll bar
-// on the right shows the share of the list on screen.
+// white; of a text longer than DRAWN_TEXT_LIMIT characters only its start is wrapped, ending in
+// "..." (drawn_text, gui/frame/text.h). A row with the record's time (the time alone for today's
+// records, date and time for older ones) stands above the oldest record and above every record
+// more than `deltatime` seconds newer than the one before it; 2 pixels separate records of
+// different senders. Only whole records that fit below the top edge are drawn, except that a
+// newest record shown that is taller than the whole widget is drawn cut to it with its first lines
+// at the top edge. A thin scroll bar on the right shows the share of the list on screen.
 //
 // Scrolling: `offset` is the index of the newest record shown. Dragging more than 5 pixels away
 // from the press point scrolls in proportion (the whole height moves `offset` by `valmax`; moving

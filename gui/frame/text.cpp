@@ -336,6 +336,12 @@ void wrap_words(const std::u32string& text, int64_t width, const Value& font, st
 
 }  // namespace
 
+Value drawn_text(const Value& text, size_t limit) {
+  if (!text.is_string() || text.str().size() <= limit) return text;
+  const size_t kept = limit < 3 ? 0 : limit - 3;
+  return Value::string(text.str().substr(0, kept) + U"...");
+}
+
 Value string_split_width(const Value& text, const Value& width, const Value& font) {
   int64_t w = num_truncate(width).to_int();
   std::vector<std::u32string> lines;

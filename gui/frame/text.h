@@ -4,6 +4,8 @@
 // Texts are drawn with the pen on the baseline, y upwards.
 #pragma once
 
+#include <cstddef>
+
 #include "core/value.h"
 
 namespace tavimo {
@@ -30,6 +32,15 @@ void draw_text_right(const Value& x, const Value& y, const Value& w, const Value
 void draw_text_center(const Value& x, const Value& y, const Value& w, const Value& h, const Value& text,
                       const Value& font, const Value& colour, const Value& keep_start = Value::absent());
 }  // namespace glgui
+
+// The most characters of one text that a screen draws: more than a 320 x 480 screen shows of it.
+inline constexpr size_t DRAWN_TEXT_LIMIT = 1000;
+
+// A text as a screen draws it when it may be long: the text itself when it has at most `limit`
+// characters, otherwise its first limit - 3 characters and "...", so that the cut shows and a
+// frame never handles more than `limit` characters of it. Anything but a string comes back as it
+// is.
+Value drawn_text(const Value& text, size_t limit = DRAWN_TEXT_LIMIT);
 
 // The lines of a word-wrapped text, each word followed by one space. A word wider than the width
 // stands alone on its line; when it is the first word, an empty line comes before it.

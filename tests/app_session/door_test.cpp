@@ -231,9 +231,8 @@ TEST_F(DoorTest, ListRepliesKeepWellFormedElementsAndOtherwiseThePreviousValue) 
 }
 
 // The login's lists: records of the wrong shape or whose priority is not an integer are skipped
-// (an unknown integer priority is kept as it came); records
-// are copies, so answering one changes no other; an update time that is not finite refuses the
-// login.
+// (an unknown integer priority is kept as it came); records are copies, so answering one changes
+// no other; an update time of any real number logs in, anything else refuses the login.
 TEST_F(DoorTest, LoginRecords) {
   Value shared_tail = list({Value(2), Value(false)});
   Value a1 = Value::cons(Value(T0 - 10), Value::cons(S("OR1"), Value::cons(S("Low SpO2"), shared_tail)));
@@ -253,58 +252,113 @@ TEST_F(DoorTest, LoginRecords) {
   list_ref(stored, 0).cdr().cdr().cdr().set_car(Value(-8));
   EXPECT_EQ(write(list_ref(list_ref(stored, 1), 3)), "2") << "records share no structure";
 
-  for (const Value& t : {Value(NAN), Value(INFINITY), Value(-1.0), S("now")}) {
+  // The update time is kept as it came, whatever real number it is.
+  for (const Value& t : {Value(32503680000.0), Value(1765699200000.0), Value(NAN), Value(INFINITY), Value(-1.0),
+                         exact_integer(mpz_class(1) << 100)}) {
     store_set(Value("main"), Value("UserName"), S("before"));
-    EXPECT_FALSE(login_take(list({S("Amsel"), t, Value::null(), Value::null()}))) << write(t);
-    EXPECT_EQ(main_written("UserName"), "\"before\"");
+    EXPECT_TRUE(login_take(list({S("Amsel"), t, Value::null(), Value::null()}))) << write(t);
+    EXPECT_EQ(main_written("UserName"), "\"Amsel\"");
+    EXPECT_EQ(main_written("LastUpdateTime"), write(t));
   }
+  store_set(Value("main"), Value("UserName"), S("before"));
+  EXPECT_FALSE(login_take(list({S("Amsel"), S("now"), Value::null(), Value::null()})));
+  EXPECT_EQ(main_written("UserName"), "\"before\"");
 }
 
-// Priorities the client does not know are kept as alerts without a sound, as long as answering
-// one (p - 10) makes it answered; what is not an integer of that range is skipped, and the
-// skipped messages of the reply give one line.
-TEST_F(DoorTest, MessagePrioritiesAreBoundedIntegers) {
+// Every integer priority is kept as it came, an alert without a sound unless it is 1, 2 or 3, and
+// answering a positive one gives p - 10; only what is not an integer is skipped, with one line for
+// the reply.
+TEST_F(DoorTest, MessagePrioritiesAreKeptAsTheyCame) {
   store_clear(Value("main"), Value("AlertMessages"));
-  Value reply =
-      list({Value(T0), list({Value(T0 - 1), S("OR1:High HR"), Value(2)}), list({Value(T0 - 2), S("OR1:odd"), Value(9)}),
-            list({Value(T0 - 3), S("OR1:odd"), Value(2.5)}),
-            list({Value(T0 - 4), S("OR1:odd"), exact_integer(mpz_class("99999999999999999999999"))}),
-            list({Value(T0 - 5), S("OR1:max"), Value(int64_t{2147483647})}),
-            list({Value(T0 - 6), S("OR1:min"), Value(int64_t{-2147483648})}),
-            list({Value(T0 - 7), S("OR1:eleven"), Value(11)}), list({Value(T0 - 8), S("OR1:ten"), Value(10)})});
+  const Value big = exact_integer(mpz_class("99999999999999999999999"));
+  Value reply = list(
+      {Value(T0), list({Value(T0 - 1), S("OR1:High HR"), Value(2)}), list({Value(T0 - 2), S("OR1:odd"), Value(9)}),
+       list({Value(T0 - 3), S("OR1:odd"), Value(2.5)}), list({Value(T0 - 4), S("OR1:big"), big}),
+       list({Value(T0 - 5), S("OR1:max"), Value(int64_t{2147483647})}),
+       list({Value(T0 - 6), S("OR1:min"), Value(int64_t{-2147483648})}),
+       list({Value(T0 - 7), S("OR1:eleven"), Value(11)}), list({Value(T0 - 8), S("OR1:minus twelve"), Value(-12)})});
   EXPECT_TRUE(store_update_messages(reply));
   EXPECT_EQ(main_written("AlertMessages"),
             "((1765699199.0 \"OR1\" \"High HR\" 2 #f) (1765699198.0 \"OR1\" \"odd\" 9 #f) "
-            "(1765699192.0 \"OR1\" \"ten\" 10 #f))");
+            "(1765699196.0 \"OR1\" \"big\" 99999999999999999999999 #f) "
+            "(1765699195.0 \"OR1\" \"max\" 2147483647 #f) (1765699194.0 \"OR1\" \"min\" -2147483648 #f) "
+            "(1765699193.0 \"OR1\" \"eleven\" 11 #f) (1765699192.0 \"OR1\" \"minus twelve\" -12 #f))");
   ASSERT_EQ(lines("WARNING").size(), 1u);
-  EXPECT_NE(lines("WARNING")[0].find("GETMESSAGES: skipped 5 elements"), std::string::npos) << lines("WARNING")[0];
+  EXPECT_EQ(lines("WARNING")[0], "GETMESSAGES: skipped a server message whose priority is not an integer: " +
+                                     door::excerpt(list({Value(T0 - 3), S("OR1:odd"), Value(2.5)})));
+  EXPECT_EQ(unanswered_message_number_get(), 5);
+  EXPECT_EQ(unanswered_message_highest_priority_value_get(), 9);
 
-  // Every alert kept is answered by one answer.
-  for (Value r = main_ref("AlertMessages"); r.is_pair(); r = r.cdr()) EXPECT_TRUE(alert_markseen(r.car(), S("Okay")));
-  EXPECT_EQ(unanswered_message_number_get(), 0);
+  // An answer takes 10 from a positive priority, however large, and leaves the others alone.
+  std::vector<std::string> answered;
+  for (Value r = main_ref("AlertMessages"); r.is_pair(); r = r.cdr()) {
+    alert_markseen(r.car(), S("Okay"));
+    answered.push_back(write(list_ref(r.car(), 3)));
+  }
+  EXPECT_EQ(answered,
+            (std::vector<std::string>{"-8", "-1", "99999999999999999999989", "2147483637", "-2147483648", "1", "-12"}));
 
-  // The login's records are bounded alike.
+  // The login's records alike.
   Value alerts = list({list({Value(T0 - 1), S("OR1"), S("x"), Value(int64_t{2147483647}), Value(false)}),
                        list({Value(T0 - 2), S("OR1"), S("y"), Value(int64_t{-2147483648}), S("Okay")}),
-                       list({Value(T0 - 3), S("OR1"), S("z"), Value(-9), S("Okay")})});
-  EXPECT_EQ(write(door::alert_records(alerts, "LOGIN")), "((1765699197.0 \"OR1\" \"z\" -9 \"Okay\"))");
+                       list({Value(T0 - 3), S("OR1"), S("z"), big, Value(false)}),
+                       list({Value(T0 - 4), S("OR1"), S("w"), Value(2.0), Value(false)})});
+  EXPECT_EQ(write(door::alert_records(alerts, "LOGIN")),
+            "((1765699199.0 \"OR1\" \"x\" 2147483647 #f) (1765699198.0 \"OR1\" \"y\" -2147483648 \"Okay\") "
+            "(1765699197.0 \"OR1\" \"z\" 99999999999999999999999 #f))");
 }
 
-// A text longer than a record keeps is cut and ends in "..." wherever it comes in, so that nobody
-// takes the start of a message for the whole of it; a text of the limit itself is kept whole.
-TEST_F(DoorTest, OverlongTextsAreCutWithAMark) {
-  const std::u32string whole(door::TEXT_LIMIT, U'a'), longer = whole + U"bcd";
-  const Value cut = Value::string(whole.substr(0, door::TEXT_LIMIT - 3) + U"...");
-  Value chats = list({list({Value(T0 - 1), S("Berg"), Value::string(longer), Value(0)}),
-                      list({Value(T0 - 2), S("Berg"), Value::string(whole), Value(0)})});
-  Value kept = door::chat_records(chats, "LOGIN");
-  EXPECT_TRUE(equal(list_ref(list_ref(kept, 0), 2), cut));
-  EXPECT_TRUE(equal(list_ref(list_ref(kept, 1), 2), Value::string(whole)));
+// Times of any real number are kept as they came: in milliseconds, before the epoch, beyond any
+// clock, exact integers of any size, not finite. Only what is not a number is skipped.
+TEST_F(DoorTest, MessageTimesAreKeptAsTheyCame) {
+  const Value times[] = {Value(1765699200000.0),
+                         Value(32503680000.0),
+                         Value(-1.0),
+                         Value(1e300),
+                         exact_integer(mpz_class(1) << 200),
+                         Value(NAN),
+                         Value(INFINITY),
+                         Value(-INFINITY)};
+  for (const Value& t : times) {
+    SCOPED_TRACE(write(t));
+    store_clear(Value("main"), Value("AlertMessages"), Value("ChatMessages"));
+    logged.clear();
+    EXPECT_TRUE(store_update_messages(
+        list({Value(T0), list({t, S("OR1:Asystole"), Value(3)}), list({t, S("Berg:hi"), Value(1)})})));
+    EXPECT_EQ(main_written("AlertMessages"), write(list({list({t, S("OR1"), S("Asystole"), Value(3), Value(false)})})));
+    EXPECT_EQ(main_written("ChatMessages"), write(list({list({t, S("Berg"), S("hi"), Value(0)})})));
+    Value login_alerts = door::alert_records(list({list({t, S("OR2"), S("x"), Value(2), Value(false)})}), "LOGIN");
+    Value login_chats = door::chat_records(list({list({t, S("Berg"), S("y"), Value(1)})}), "LOGIN");
+    EXPECT_EQ(list_length(login_alerts), 1);
+    EXPECT_EQ(list_length(login_chats), 1);
+    EXPECT_TRUE(lines("WARNING").empty()) << lines("WARNING").front();
+  }
+  EXPECT_TRUE(store_update_messages(list({Value(T0), list({S("noon"), S("OR1:x"), Value(2)})})));
+  EXPECT_EQ(lines("WARNING"), std::vector<std::string>{"GETMESSAGES: skipped a server message whose time is not a "
+                                                       "number: (\"noon\" \"OR1:x\" 2)"});
+}
 
-  store_clear(Value("main"), Value("ChatMessages"));
-  Value reply = list({Value(T0), list({Value(T0 - 1), Value::string(U"Berg:" + longer), Value(1)})});
+// Texts of any length are kept whole wherever they come in: the body, the extra, the chat text and
+// the answer. Only the sender keeps its bound.
+TEST_F(DoorTest, LongTextsAreKeptWhole) {
+  const std::u32string long1(1200, U'a'), long2(250000, U'b');
+  Value chats = list({list({Value(T0 - 1), S("Berg"), Value::string(long1), Value(0)}),
+                      list({Value(T0 - 2), S("Berg"), Value::string(long2), Value(1)})});
+  Value kept = door::chat_records(chats, "LOGIN");
+  EXPECT_TRUE(equal(kept, chats));
+  Value alerts = list(
+      {list({Value(T0 - 1), S("OR1"), Value::string(long2), Value(-8), Value::string(long1), Value::string(long1)})});
+  EXPECT_TRUE(equal(door::alert_records(alerts, "LOGIN"), alerts));
+
+  store_clear(Value("main"), Value("ChatMessages"), Value("AlertMessages"));
+  Value reply = list({Value(T0), list({Value(T0 - 1), Value::string(U"Berg:" + long1), Value(1)}),
+                      list({Value(T0 - 2), Value::string(U"OR1:" + long2 + U"|" + long1 + U"|dropped"), Value(2)})});
   EXPECT_TRUE(store_update_messages(reply));
-  EXPECT_TRUE(equal(list_ref(list_ref(main_ref("ChatMessages"), 0), 2), cut));
+  EXPECT_TRUE(equal(list_ref(list_ref(main_ref("ChatMessages"), 0), 2), Value::string(long1)));
+  Value alert = main_ref("AlertMessages").car();
+  EXPECT_TRUE(equal(list_ref(alert, 2), Value::string(long2)));
+  EXPECT_TRUE(equal(list_ref(alert, 5), Value::string(long1)));
+  EXPECT_TRUE(lines("WARNING").empty());
 }
 
 }  // namespace

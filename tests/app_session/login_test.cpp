@@ -4,9 +4,11 @@
 // logout by three taps on the Overview button.
 #include <unistd.h>
 
+#include <cmath>
 #include <limits>
 
 #include "comms/serialize.h"
+#include "core/exact.h"
 #include "core/number.h"
 #include "gui/frame/keys.h"
 #include "platform/sysinfo.h"
@@ -331,6 +333,39 @@ TEST_F(LoginTest, ListsBeyondTheLimitsLoseTheirOldestAnsweredRecords) {
   login("4711");
   EXPECT_EQ(main_written("AlertMessages"), write(kept_alerts));
   EXPECT_EQ(main_written("ChatMessages"), write(kept_chats));
+}
+
+// A login whose update time is any real number logs in: in year 3000, in milliseconds, an integer
+// beyond any clock, not a number. The update time of a poll is kept alike, and both go back to the
+// server as they came: with the next "GETMESSAGES" and with "LOGOUT".
+TEST_F(LoginTest, AnUpdateTimeOfAnyNumberLogsInAndGoesBackAsItCame) {
+  const Value times[] = {Value(32503680000.0), Value(1765699200000.0), exact_integer(mpz_class(1) << 100),
+                         Value(std::nan(""))};
+  for (const Value& t : times) {
+    SCOPED_TRACE(write(t));
+    standin->answer_next("LOGIN", list({Value("Amsel"), t, Value::null(), Value::null(), Value::null()}));
+    login("4711");
+    EXPECT_EQ(main_written("LastUpdateTime"), write(t));
+    stop_thread();
+
+    standin->answer_next("GETMESSAGES", Value::cons(t, Value::null()));
+    comm::turn(Value("main"));
+    EXPECT_EQ(main_written("LastUpdateTime"), write(t));
+    size_t before = request_count();
+    comm::turn(Value("main"));
+    ASSERT_FALSE(requests(before).empty());
+    EXPECT_EQ(requests(before).front(), "(\"GETMESSAGES\" \"4711\" " + write(t) + ")");
+    EXPECT_NE(main_written("LastUpdateTime"), write(t)) << "the stand-in's own update time";
+
+    standin->answer_next("GETMESSAGES", Value::cons(t, Value::null()));
+    comm::turn(Value("main"));
+    before = request_count();
+    for (int i = 0; i < 3; ++i) nav(2);
+    ASSERT_EQ(client_state().ui.mode, MODE_LOGIN);
+    std::vector<std::string> sent = requests(before);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().rfind("(\"LOGOUT\" \"4711\" " + write(t) + " ", 0), 0u) << sent.back();
+  }
 }
 
 // A logout that the server does not answer with a value (it is gone, or it refuses the request)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -128,6 +129,37 @@ TEST(LogoutLists, WideNumbersAreFittedToWhatAFrameReads) {
   EXPECT_NO_THROW(u8vector_to_object(sent, rupi::FRAME_BUDGET));
   const Value more = object_to_u8vector(request(list_head(a, Value(kept + 1)), Value::null()));
   EXPECT_THROW(u8vector_to_object(more, limits.budget), DecodeLimitError);
+}
+
+// Records of any time are ordered by it; a time that is not a number counts as the oldest, so that
+// the records left out are the same whatever the order of the lists.
+TEST(LogoutLists, TimesThatAreNotNumbersCountAsTheOldest) {
+  auto answered = [](const Value& t) { return list({t, Value("OR1"), Value("SpO2 low"), Value(-8), Value("OK")}); };
+  const Value nan = answered(Value(std::nan(""))), far = answered(exact_integer(mpz_class(1) << 200)),
+              ms = answered(Value(1765699200000.0)), early = answered(Value(-1e300)), t50 = answered(Value(50.0)),
+              t60 = answered(Value(60.0)),
+              open = list({Value(std::nan("")), Value("OR2"), Value("x"), Value(3), Value(false)});
+  const Value want = list({far, ms, t60, open});
+  const std::vector<std::vector<Value>> orders = {{nan, far, ms, early, t50, t60, open},
+                                                  {far, nan, t60, ms, early, open, t50},
+                                                  {open, t50, early, ms, t60, far, nan}};
+  for (const auto& order : orders) {
+    ListBuilder lb;
+    for (const Value& r : order) lb.push(r);
+    const Value alerts = lb.finish();
+    SCOPED_TRACE(write(alerts));
+    LogoutLists got =
+        logout_lists(KEY, UPDATE, alerts, Value::null(),
+                     LogoutLimits{object_to_u8vector(request(want, Value::null())).hlength(), {kMax, kMax}});
+    ASSERT_EQ(got.dropped, 3u);
+    EXPECT_EQ(got.dropped_unanswered, 0u);
+    std::vector<std::string> kept;
+    for (Value r = got.alerts; r.is_pair(); r = r.cdr()) kept.push_back(write(list_ref(r.car(), 0)));
+    std::vector<std::string> expected;
+    for (const Value& r : order)
+      if (eq(r, far) || eq(r, ms) || eq(r, t60) || eq(r, open)) expected.push_back(write(list_ref(r, 0)));
+    EXPECT_EQ(kept, expected);
+  }
 }
 
 // A list that is absent (false) is sent as false; the other one is still fitted.

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/messaging/messaging.h"
 #include "app/overview/rows.h"
 #include "app/shell/door.h"
+#include "core/exact.h"
 #include "core/timetext.h"
 #include "gui/buttons/list.h"
 #include "platform/sound.h"
@@ -97,6 +99,19 @@ TEST_F(MessagesTest, TextsBecomeRecords) {
       {msg(t, "OR5:New kind of page", Value(4)),
        w({Value(t), Value("OR5"), Value("New kind of page"), Value(4), Value(false)}), "", "none"},
       {msg(t, "OR5:Zero", Value(0)), w({Value(t), Value("OR5"), Value("Zero"), Value(0), Value(false)}), "", "none"},
+      {msg(t, "OR5:Eleven", Value(11)), w({Value(t), Value("OR5"), Value("Eleven"), Value(11), Value(false)}), "",
+       "none"},
+      {msg(t, "OR5:Minus twelve", Value(-12)),
+       w({Value(t), Value("OR5"), Value("Minus twelve"), Value(-12), Value(false)}), "", "none"},
+      {msg(t, "OR5:Huge", exact_integer(mpz_class(1) << 80)),
+       w({Value(t), Value("OR5"), Value("Huge"), exact_integer(mpz_class(1) << 80), Value(false)}), "", "none"},
+      // Times as the server gives them, also those that no screen can draw.
+      {msg(1765699200000.0, "OR2:Asystole", Value(3)),
+       w({Value(1765699200000.0), Value("OR2"), Value("Asystole"), Value(3), Value(false)}), "", "emergency"},
+      {list({exact_integer(mpz_class(1) << 100), Value("OR2:Low SpO2"), Value(2)}),
+       w({exact_integer(mpz_class(1) << 100), Value("OR2"), Value("Low SpO2"), Value(2), Value(false)}), "", "alert"},
+      {list({Value(std::nan("")), Value("Berg:When?"), Value(1)}), "",
+       w({Value(std::nan("")), Value("Berg"), Value("When?"), Value(0)}), "message"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(write(c.message));
@@ -122,18 +137,18 @@ TEST_F(MessagesTest, MalformedMessagesAreSkippedWithAWarning) {
       {Value("OR1:not a list"), "GETMESSAGES: skipped a server message that is not a list of three elements"},
       {msg(T0, "OR1:x", Value(2)).cdr(), "GETMESSAGES: skipped a server message that is not a list of three elements"},
       {list({Value("yesterday"), Value("OR1:x"), Value(2)}),
-       "GETMESSAGES: skipped a server message whose time is not a time from 0 to 2^32"},
-      {list({Value(std::nan("")), Value("OR1:x"), Value(2)}),
-       "GETMESSAGES: skipped a server message whose time is not a time from 0 to 2^32"},
+       "GETMESSAGES: skipped a server message whose time is not a number"},
+      {list({Value(false), Value("OR1:x"), Value(2)}),
+       "GETMESSAGES: skipped a server message whose time is not a number"},
       {list({Value(T0), Value(42), Value(2)}), "GETMESSAGES: skipped a server message whose text is not a string"},
       {list({Value(T0), Value::string(std::u32string(1500, U'S') + U":body"), Value(2)}),
        "GETMESSAGES: skipped a server message without a sender of at most 1000 characters"},
       {list({Value(T0), Value::string(std::u32string(200000, U'S')), Value(2)}),
        "GETMESSAGES: skipped a server message without a sender of at most 1000 characters"},
-      {msg(T0, "OR1:x", Value(2.0)),
-       "GETMESSAGES: skipped a server message whose priority is not an integer from -9 to 10"},
-      {msg(T0, "OR1:x", Value("2")),
-       "GETMESSAGES: skipped a server message whose priority is not an integer from -9 to 10"},
+      {msg(T0, "OR1:x", Value(2.0)), "GETMESSAGES: skipped a server message whose priority is not an integer"},
+      {msg(T0, "OR1:x", Value("2")), "GETMESSAGES: skipped a server message whose priority is not an integer"},
+      {msg(T0, "OR1:x", exact_ratio(mpq_class(5, 2))),
+       "GETMESSAGES: skipped a server message whose priority is not an integer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(write(c.message));
@@ -158,11 +173,31 @@ TEST_F(MessagesTest, ReplyWithoutMessagesRefreshesOnlyTheTimes) {
 
   // Replies of another shape are not used at all.
   for (const Value& bad : {Value(false), Value("text"), Value::cons(Value("noon"), Value::null()),
-                           Value::cons(Value(T0 + 50), Value(3)), Value::cons(Value(-5), Value::null()),
-                           Value::cons(Value(std::nan("")), Value::null()), Value::cons(Value(1e300), Value::null())}) {
+                           Value::cons(Value(T0 + 50), Value(3))}) {
     EXPECT_FALSE(store_update_messages(bad)) << write(bad);
     EXPECT_EQ(main_written("LastUpdateTime"), write(Value(T0 + 42)));
   }
+}
+
+// The update time is kept as the server gives it and goes back with the next request; the clock
+// shows it when it is a time it can show, and nothing otherwise.
+TEST_F(MessagesTest, AnyUpdateTimeIsKeptAndTheClockShowsWhatItCan) {
+  const Value times[] = {Value(-5),
+                         Value(std::nan("")),
+                         Value(1e300),
+                         Value(32503680000.0),
+                         Value(1765699200000.0),
+                         exact_integer(mpz_class(1) << 200)};
+  for (const Value& t : times) {
+    SCOPED_TRACE(write(t));
+    glgui_widget_set(client_state().screen.menu, client_state().shell.clock_, sym("label"), Value("before"));
+    EXPECT_TRUE(store_update_messages(Value::cons(t, Value::null())));
+    EXPECT_EQ(main_written("LastUpdateTime"), write(t));
+    EXPECT_EQ(display(menu_get(client_state().shell.clock_, "label")), "");
+    EXPECT_NO_THROW(event());
+  }
+  EXPECT_TRUE(store_update_messages(Value::cons(Value(T0 + 3600.5), Value::null())));
+  EXPECT_EQ(display(menu_get(client_state().shell.clock_, "label")), seconds_to_string(Value(T0 + 3600.5), "%T"));
 }
 
 // The lists hold the reply's messages in reply order ahead of the older records; the pop-up tells
@@ -289,6 +324,74 @@ TEST_F(MessagesTest, RoomTransferAnswers) {
   EXPECT_EQ(
       write(glgui_widget_get(client_state().screen.overview, client_state().overview.numeric_list, sym("current"))),
       "-1");
+}
+
+// Through the stand-in: an emergency timed in milliseconds is recorded with its sound, its pop-up
+// and the badge; alerts of priorities 11 and -12 are recorded without a sound. Every one of them
+// is in the "LOGOUT" request, and they come back at the next login with a long body and a long
+// chat text, whole.
+TEST_F(MessagesTest, MessagesOfAnyTimePriorityAndLengthReachTheServerAgain) {
+  register_messaging_screens();
+  login("4711");
+  stop_thread();
+  store_set(Value("main"), Value("AlertMessages"), Value::null());
+  store_set(Value("main"), Value("ChatMessages"), Value::null());
+  const std::string body(1200, 'b'), chat(1200, 'c');
+  standin->sim().inject("Amsel", 2, "OR3:" + body);
+  standin->sim().inject("Amsel", 1, "Berg:" + chat);
+  standin->sim().inject_as("Amsel", Value(T0 + 101), Value(11), "OR1:Eleven");
+  standin->sim().inject_as("Amsel", Value(T0 + 102), Value(-12), "OR1:Minus twelve");
+  standin->sim().inject_as("Amsel", Value(1765699200000.0), Value(3), "OR2:Asystole|HR 0");
+  at(110);
+  mark();
+  comm::turn(Value("main"));
+  EXPECT_EQ(sound(), "emergency");
+  const Value emergency = list(
+                  {Value(1765699200000.0), Value("OR2"), Value("Asystole"), Value(3), Value(false), Value("HR 0")}),
+              eleven = list({Value(T0 + 101), Value("OR1"), Value("Eleven"), Value(11), Value(false)}),
+              minus = list({Value(T0 + 102), Value("OR1"), Value("Minus twelve"), Value(-12), Value(false)});
+  const Value alerts = main_ref("AlertMessages"), chats = main_ref("ChatMessages");
+  ASSERT_EQ(list_length(alerts), 4);
+  EXPECT_EQ(write(list_ref(alerts, 0)), write(emergency));
+  EXPECT_EQ(write(list_ref(alerts, 1)), write(minus));
+  EXPECT_EQ(write(list_ref(alerts, 2)), write(eleven));
+  EXPECT_EQ(write(list_ref(list_ref(alerts, 3), 2)), write(Value(body)));
+  ASSERT_EQ(list_length(chats), 1);
+  EXPECT_EQ(write(list_ref(chats.car(), 2)), write(Value(chat)));
+  EXPECT_EQ(main_written("popup-text"), "(\"OR2 send:\" \"Asystole\")");
+  event();
+  EXPECT_TRUE(popup_shown());
+  EXPECT_EQ(popup_title(), "OR2 send:");
+  EXPECT_EQ(display(menu_get(client_state().shell.message_number, "label")), "4") << "3 alerts and 1 chat";
+  EXPECT_TRUE(num_eq(menu_get(client_state().shell.message_number, "color"), Red));
+
+  // Only the first of these sounds: an alert of 11 or -12 plays none.
+  for (const Value& p : {Value(11), Value(-12)}) {
+    mark();
+    standin->sim().inject_as("Amsel", Value(T0 + 103), p, "OR1:again");
+    at(111);
+    comm::turn(Value("main"));
+    EXPECT_EQ(sound(), "none") << write(p);
+  }
+  store_set(Value("main"), Value("AlertMessages"), alerts);
+
+  hide_popup();
+  popup_drop_waiting();
+  size_t before = request_count();
+  for (int i = 0; i < 3; ++i) nav(2);
+  ASSERT_EQ(client_state().ui.mode, MODE_LOGIN);
+  std::vector<std::string> logout;
+  for (const std::string& r : requests(before))
+    if (r.rfind("(\"LOGOUT\"", 0) == 0) logout.push_back(r);
+  ASSERT_EQ(logout.size(), 1u);
+  for (const Value& rec : {emergency, eleven, minus})
+    EXPECT_NE(logout[0].find(write(rec)), std::string::npos) << write(rec) << " in " << logout[0].substr(0, 400);
+
+  store_set(Value("main"), Value("AlertMessages"), Value::null());
+  store_set(Value("main"), Value("ChatMessages"), Value::null());
+  login("4711");
+  EXPECT_EQ(main_written("AlertMessages"), write(alerts));
+  EXPECT_EQ(main_written("ChatMessages"), write(chats));
 }
 
 TEST_F(MessagesTest, ExpiryKeepsYoungerRecordsInOrder) {

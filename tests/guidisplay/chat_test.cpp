@@ -110,6 +110,26 @@ TEST_F(Chat, SplitsEveryRecordIntoLines) {
   EXPECT_TRUE(get(id, "strlst").is_false());
 }
 
+// Of a text longer than DRAWN_TEXT_LIMIT characters only the start is wrapped, ending in "...":
+// the widget draws it as it draws that start.
+TEST_F(Chat, OfALongTextOnlyTheStartIsWrapped) {
+  std::u32string text;
+  while (text.size() < 250000) text += U"word" + std::u32string(1, U'0' + text.size() % 7) + U" ";
+  const std::u32string start = text.substr(0, DRAWN_TEXT_LIMIT - 3) + U"...";
+  Value id =
+      chat(list({list({Value(kNow), Value("Anna"), Value::string(text), Value(0)}), rec(kNow - 10, "older", 0)}));
+  Value lines = glgui::chat_split_allstrings(g, id);
+  ASSERT_EQ(list_length(lines), 2);
+  EXPECT_TRUE(equal(list_ref(lines, 0), string_split_width(Value::string(start), Value(256), font16())));
+  auto widget = frame(g);
+
+  g = make_glgui();
+  chat(list({list({Value(kNow), Value("Anna"), Value::string(start), Value(0)}), rec(kNow - 10, "older", 0)}));
+  EXPECT_EQ(widget, frame(g));
+  // A text of the limit itself is wrapped whole.
+  EXPECT_TRUE(equal(drawn_text(Value::string(start)), Value::string(start)));
+}
+
 TEST_F(Chat, EmptyListDrawsTheScrollBarAlone) {
   Value id = chat(Value());
   redraw(g);

@@ -95,6 +95,30 @@ TEST(Font, ClippingToAWidth) {
   EXPECT_EQ(stringclipleft(Value(10), Value("abb"), f).utf8(), "bb");
 }
 
+TEST(DrawnText, AtMostTheLimitEndingInAMarkWhereCut) {
+  const std::u32string limit(DRAWN_TEXT_LIMIT, U'x');
+  struct Case {
+    Value text;
+    size_t limit;
+    Value drawn;
+  } cases[] = {
+      {Value("short"), DRAWN_TEXT_LIMIT, Value("short")},
+      {Value::string(limit), DRAWN_TEXT_LIMIT, Value::string(limit)},
+      {Value::string(limit + U"y"), DRAWN_TEXT_LIMIT, Value::string(limit.substr(0, DRAWN_TEXT_LIMIT - 3) + U"...")},
+      {Value::string(std::u32string(250000, U'z')), DRAWN_TEXT_LIMIT,
+       Value::string(std::u32string(DRAWN_TEXT_LIMIT - 3, U'z') + U"...")},
+      {Value("abcdefgh"), 5, Value("ab...")},
+      {Value("abcde"), 5, Value("abcde")},
+      {Value(""), 5, Value("")},
+      {Value(42), 5, Value(42)},
+      {Value(false), 5, Value(false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(write(c.text).substr(0, 40));
+    EXPECT_TRUE(equal(drawn_text(c.text, c.limit), c.drawn)) << write(drawn_text(c.text, c.limit)).substr(0, 40);
+  }
+}
+
 TEST(Wrap, WordsFollowedBySpaces) {
   Value f = simple_font();
   // "ab ab" with its space is 15 wide; two such pieces fit in 30.

@@ -2,6 +2,8 @@
 // removing, and what happens when the server does not take an answer.
 #include "app/messaging/alert_list.h"
 #include "app/messaging/common.h"
+#include "app/shell/door.h"
+#include "core/exact.h"
 #include "gui/buttons/list.h"
 #include "messaging_fixture.h"
 
@@ -251,9 +253,10 @@ struct ScreenCase {
 
 constexpr double kT0 = 1765699200.0;
 
-Value alert6(int p, const char* body, const char* extra) {
-  return list({Value(kT0), Value("OR2"), Value(body), Value(p), p > 0 ? Value(false) : Value("Okay"), Value(extra)});
+Value alert6(const Value& p, const char* body, const char* extra) {
+  return list({Value(kT0), Value("OR2"), Value(body), p, p > Value(0) ? Value(false) : Value("Okay"), Value(extra)});
 }
+Value alert6(int p, const char* body, const char* extra) { return alert6(Value(p), body, extra); }
 
 TEST_F(AlertsTest, TheAlertScreenShowsEachKindOfRecord) {
   const ScreenCase cases[] = {
@@ -286,6 +289,18 @@ TEST_F(AlertsTest, TheAlertScreenShowsEachKindOfRecord) {
        Orange,
        true,
        {"", "", ""}},
+      // Priorities without a colour of their own are drawn readable, not black on black.
+      {"priority 5", alert6(5, "Odd page", "a;b"), "Please come to OR2 now!", White, true, {"a", "b", ""}},
+      {"priority 11", alert6(11, "Odd page", "a"), "Please come to OR2 now!", White, true, {"a", "", ""}},
+      {"priority 0", alert6(0, "Odd page", "a"), "Please come to OR2 now!", White, false, {"a", "", ""}},
+      {"priority -12", alert6(-12, "Odd page", "a"), "Please come to OR2 now!", White, false, {"a", "", ""}},
+      {"a huge priority",
+       alert6(exact_integer(mpz_class(1) << 90), "Odd page", "a"),
+       "Please come to OR2 now!",
+       White,
+       true,
+       {"a", "", ""}},
+      {"answered priority 1", alert6(-9, "Odd page", "a"), "Please come to OR2 now!", Blue, false, {"a", "", ""}},
   };
   nav(0);
   for (const ScreenCase& c : cases) {
@@ -318,6 +333,19 @@ TEST_F(AlertsTest, TheAlertScreenShowsEachKindOfRecord) {
         widget(client_state().screen.alert, client_state().messaging.clear_alert_screen_button, "hidden").truthy(),
         c.unanswered);
   }
+}
+
+// The reply and request lines of an alert whose priority has no colour are drawn, readable, on
+// the black screen.
+TEST_F(AlertsTest, TheLinesOfAnAlertWithoutAPriorityColourAreReadable) {
+  store_set(Value("main"), Value("AlertMessages"), list({alert6(5, "Odd page", "HR 80")}));
+  glgui_list_reset(client_state().screen.messaging, client_state().widget.alert_list, build_alert_list());
+  nav(0);
+  tap_alert_row(0);
+  ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
+  redraw();
+  EXPECT_GT(light_in(0, 254, 320, 40), 100) << "Reply to OR2:";
+  EXPECT_GT(light_in(0, 219, 320, 35), 100) << "Please come to OR2 now!";
 }
 
 TEST_F(AlertsTest, ASelectionBeyondTheListOrOfNoListChangesNothing) {
@@ -405,10 +433,122 @@ TEST_F(AlertsTest, BadgeFollowsEveryWriteOfTheLists) {
 }
 
 TEST_F(AlertsTest, AgesAsShownBesideARecord) {
-  const std::pair<double, const char*> cases[] = {{30, ""},         {-5, ""},         {31, "31sec"}, {59.9, "59sec"},
-                                                  {60, "1min"},     {3599, "59min"},  {3600, "1hr"}, {86399, "23hr"},
-                                                  {86400, "1days"}, {200000, "2days"}};
-  for (auto& [age, text] : cases) EXPECT_EQ(messaging::age_text(Value(age)), text) << age;
+  const std::pair<Value, const char*> cases[] = {{Value(30), ""},
+                                                 {Value(-5), ""},
+                                                 {Value(31), "31sec"},
+                                                 {Value(59.9), "59sec"},
+                                                 {Value(60), "1min"},
+                                                 {Value(3599), "59min"},
+                                                 {Value(3600), "1hr"},
+                                                 {Value(86399), "23hr"},
+                                                 {Value(86400), "1days"},
+                                                 {Value(200000), "2days"},
+                                                 {Value(1763933500800.0), "20415897days"},
+                                                 // Ages no clock gives, and not a number.
+                                                 {Value(1e300), ""},
+                                                 {exact_integer(mpz_class(1) << 4000), ""},
+                                                 {Value(std::nan("")), ""},
+                                                 {Value(INFINITY), ""}};
+  for (auto& [age, text] : cases) EXPECT_EQ(messaging::age_text(age), text) << write(age);
+}
+
+// An alert timed in milliseconds, in year 3000 or by an integer of thousands of digits is listed,
+// counted, opened and answered like any other; its row shows no age where none can be told. A
+// poll whose update time is in year 3000 leaves the rows with the ages that this time gives.
+TEST_F(AlertsTest, AlertsOfAnyTimeAreListedAndOpened) {
+  mpz_class digits;
+  mpz_ui_pow_ui(digits.get_mpz_t(), 10, 3000);
+  const Value ms(1765699200000.0), year3000(32503680000.0), huge = exact_integer(digits);
+  standin->answer_next("GETMESSAGES", list({Value(T0 + 20), list({huge, Value("OR3:Huge"), huge}),
+                                            list({ms, Value("OR1:Asystole"), Value(3)}),
+                                            list({year3000, Value("OR2:Low SpO2"), Value(2)})}));
+  poll(20.0);
+  ASSERT_EQ(list_length(alerts()), 3);
+  EXPECT_TRUE(equal(list_ref(alerts().car(), 0), huge));
+  EXPECT_TRUE(equal(list_ref(list_ref(alerts(), 1), 0), ms));
+  EXPECT_TRUE(equal(list_ref(list_ref(alerts(), 2), 0), year3000));
+  event();
+  EXPECT_EQ(display(menu_get(client_state().shell.message_number, "label")), "3");
+  EXPECT_TRUE(num_eq(menu_get(client_state().shell.message_number, "color"), Red));
+  nav(0);
+  for (int i = 2; i >= 0; --i) {
+    SCOPED_TRACE(i);
+    client_state().ui.mode = MODE_MESSAGING;
+    event();
+    tap_alert_row(i);
+    ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
+    EXPECT_NO_THROW(redraw());
+  }
+  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_string), "Reply to OR3:");
+  tap_okay();
+  EXPECT_TRUE(equal(list_ref(alerts().car(), 3), huge - Value(10)));
+  EXPECT_EQ(sent(0).back(),
+            write(list({Value("SENDMESSAGE"), Value("4711"), Value("OR3"), list({Value("Okay"), huge})})));
+  EXPECT_EQ(messaging::age_text(main_ref("LastUpdateTime") - ms), "");
+  EXPECT_EQ(messaging::age_text(main_ref("LastUpdateTime") - huge), "");
+
+  standin->answer_next("GETMESSAGES", Value::cons(year3000, Value::null()));
+  poll(30.0);
+  EXPECT_TRUE(equal(main_ref("LastUpdateTime"), year3000));
+  EXPECT_EQ(messaging::age_text(main_ref("LastUpdateTime") - Value(T0)), "355763days");
+  client_state().ui.mode = MODE_MESSAGING;
+  EXPECT_NO_THROW(redraw());
+}
+
+// A message text of a quarter of a megabyte is stored whole; the screens that draw it take only its
+// start, ending in "..." where they cut it: the alert screen's lines, the pop-up, the chat view.
+TEST_F(AlertsTest, ALongTextIsStoredWholeAndDrawnCut) {
+  const std::u32string body(250000, U'b'), extra = U"HR 80;" + std::u32string(250000, U'x') + U";BP 90/60";
+  const std::u32string chat = U"Hello " + std::u32string(250000, U'c');
+  standin->answer_next("GETMESSAGES",
+                       list({Value(T0 + 20), list({Value(T0 + 19), Value::string(U"OR1:" + body), Value(2)}),
+                             list({Value(T0 + 18), Value::string(U"OR2:" + body + U"|" + extra), Value(3)}),
+                             list({Value(T0 + 17), Value::string(U"Berg:" + chat), Value(1)})}));
+  at(20.0);
+  comm::turn(Value("main"));
+  ASSERT_EQ(list_length(alerts()), 2);
+  EXPECT_TRUE(equal(list_ref(alerts().car(), 2), Value::string(body)));
+  EXPECT_TRUE(equal(list_ref(list_ref(alerts(), 1), 5), Value::string(extra)));
+  EXPECT_TRUE(equal(list_ref(chats().car(), 2), Value::string(chat)));
+
+  // The pop-up tells of the first message, cut.
+  const std::u32string cut = body.substr(0, 997) + U"...";
+  Value popup = main_ref("popup-text");
+  ASSERT_TRUE(is_list(popup) && list_length(popup) == 2) << door::excerpt(popup);
+  EXPECT_TRUE(equal(list_ref(popup, 1), Value::string(cut)));
+  hide_popup();
+  popup_drop_waiting();
+
+  // A five-field record shows its body on the request line, cut; a six-field one its extra's
+  // pieces on the vital-sign lines, each cut.
+  nav(0);
+  tap_alert_row(0);
+  ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
+  EXPECT_TRUE(equal(widget(client_state().screen.alert, client_state().messaging.response_detail, "label"),
+                    Value::string(U"Reminder: " + cut)));
+  EXPECT_NO_THROW(redraw());
+  client_state().ui.mode = MODE_MESSAGING;
+  tap_alert_row(1);
+  ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
+  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_vitals), "HR 80");
+  EXPECT_TRUE(equal(widget(client_state().screen.alert, client_state().messaging.response_vitals2, "label"),
+                    Value::string(std::u32string(997, U'x') + U"...")));
+  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_vitals3), "BP 90/60");
+  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_detail), "Please come to OR2 now!");
+  EXPECT_NO_THROW(redraw());
+
+  // The chat view wraps the start of the chat text, ending in "...".
+  client_state().ui.mode = MODE_MESSAGING;
+  event();
+  tap_partner_row(0);
+  ASSERT_EQ(client_state().ui.mode, MODE_CHAT);
+  redraw();
+  Value lines = widget(client_state().screen.chat, client_state().widget.chat_list, "strlst");
+  ASSERT_EQ(list_length(lines), 1);
+  std::u32string shown;
+  for (Value l = lines.car(); l.is_pair(); l = l.cdr()) shown += l.car().str();
+  EXPECT_EQ(shown, U"Hello " + chat.substr(6, 991) + U"... ");
+  EXPECT_NO_THROW(redraw());
 }
 
 }  // namespace

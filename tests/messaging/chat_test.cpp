@@ -255,34 +255,43 @@ TEST_F(ChatTest, ATapBeyondThePartnerListOrOnOneselfChangesNothing) {
   EXPECT_FALSE(menu_get(client_state().shell.navigation_bar, "hidden").truthy());
 }
 
-// A chat message whose time no formatter takes is skipped where it comes in, while the alert of
-// the same reply arrives; a chat record with such a time that reaches the list all the same is
-// drawn without its time, and the chat screen goes on being drawn.
-TEST_F(ChatTest, TimesOutOfRangeNeitherComeInNorEndTheChat) {
-  const Value times[] = {Value(32503680000.0), Value(-2208988800.0), Value(-1.0), Value(1e300),
-                         exact_integer(mpz_class(1) << 200)};
+// A chat message comes in whatever its time: it is recorded as it came, its partner heads the
+// partner list, and the chat view draws its line, with the time row above it left empty for a time
+// that no clock shows.
+TEST_F(ChatTest, MessagesOfAnyTimeComeInAndAreDrawnWithoutTheirTime) {
+  const struct {
+    Value time;
+    bool shown;
+  } cases[] = {{Value(T0 + 5), true},
+               {Value(32503680000.0), false},
+               {Value(1765699200000.0), false},
+               {Value(-2208988800.0), false},
+               {Value(-1.0), false},
+               {Value(1e300), false},
+               {exact_integer(mpz_class(1) << 200), false},
+               {Value(std::nan("")), false}};
   double now = 20.0;
-  for (const Value& t : times) {
-    SCOPED_TRACE(write(t));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(write(c.time));
     store_set(Value("main"), Value("ChatMessages"), Value::null());
     store_set(Value("main"), Value("AlertMessages"), Value::null());
-    standin->answer_next("GETMESSAGES", list({Value(T0 + now), list({t, Value("Berg:hi"), Value(1)}),
+    standin->answer_next("GETMESSAGES", list({Value(T0 + now), list({c.time, Value("Berg:hi"), Value(1)}),
                                               list({Value(T0 + now - 1), Value("OR1:Low SpO2"), Value(2)})}));
     poll(now);
     now += 1;
-    EXPECT_EQ(main_written("ChatMessages"), "()");
+    EXPECT_EQ(main_written("ChatMessages"), write(list({list({c.time, Value("Berg"), Value("hi"), Value(0)})})));
     ASSERT_EQ(list_length(alerts()), 1);
-    EXPECT_EQ(write(list_ref(alerts().car(), 2)), R"("Low SpO2")");
 
-    store_set(Value("main"), Value("ChatMessages"),
-              list({list({t, Value("Berg"), Value("hi"), Value(0)}),
-                    list({Value(T0), Value("Berg"), Value("ok"), Value(0)})}));
     nav(0);
-    glgui_list_reset(client_state().screen.messaging, client_state().widget.chat_user_list, build_chat_user_list());
     tap_partner_row(0);
     ASSERT_EQ(client_state().ui.mode, MODE_CHAT);
-    EXPECT_NO_THROW(redraw());
-    EXPECT_NO_THROW(redraw());
+    EXPECT_EQ(write(view("list")), main_written("ChatMessages"));
+    redraw();
+    redraw();
+    // The bubble of the one line stands on the view's bottom edge (y 40), the time row above it;
+    // the scroll bar at the right edge is left out.
+    EXPECT_GT(light_in(0, 41, 300, 14), 20) << "the line";
+    EXPECT_EQ(light_in(0, 56, 300, 16) > 20, c.shown) << "the time row";
     tap_chat_back();
   }
 }

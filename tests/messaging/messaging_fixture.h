@@ -43,6 +43,14 @@ class Messaging : public Session {
   static Value widget(const Value& g, const Value& id, const char* key) { return glgui_widget_get(g, id, sym(key)); }
   static std::string label(const Value& g, const Value& id) { return display(widget(g, id, "label")); }
 
+  // Light pixels in a box of the drawn screen (y from the bottom), as white text draws them.
+  static int light_in(int x0, int y0, int w, int h) {
+    auto p = ws_read_pixels(x0, y0, w, h);
+    int n = 0;
+    for (size_t i = 0; i + 3 < p.size(); i += 4) n += p[i] > 100 && p[i + 1] > 100 && p[i + 2] > 100;
+    return n;
+  }
+
   // Taps on the screens (y from the bottom of the 320 x 480 screen).
   static void tap_alert_row(int i) { tap(150, 404 - 40 * i); }
   static void tap_partner_row(int i) { tap(150, 264 - 40 * i); }

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <limits>
 
+#include "core/exact.h"
 #include "platform/gl_trace.h"
 #include "rooms_fixture.h"
 
@@ -143,6 +144,14 @@ TEST_F(Trends, TheTimeLabelsShowTheLastUpdateAndHalfAnHourBefore) {
   char early_text[8];
   std::strftime(early_text, sizeof early_text, "%H:%M", &early_tm);
   EXPECT_EQ(label_of(client_state().screen.trends, client_state().rooms.time00), early_text);
+  // A time no clock shows leaves both without a text.
+  for (const Value& t : {Value(std::nan("")), Value(INFINITY), Value(32503680000.0), Value(1765699200000.0),
+                         exact_integer(mpz_class(1) << 2000)}) {
+    store_set(Value("main"), Value("LastUpdateTime"), t);
+    redraw_from_store("OR1");
+    EXPECT_EQ(label_of(client_state().screen.trends, client_state().rooms.time00), "") << write(t);
+    EXPECT_EQ(label_of(client_state().screen.trends, client_state().rooms.time30), "") << write(t);
+  }
 }
 
 // A reply that gives one vector of 250000 samples for all nineteen trends: each is kept as its

@@ -314,6 +314,46 @@ TEST_F(StandinTest, TheControlChannelSwitchesDialects) {
   end_thread(channel.thread, 5.0);
 }
 
+// A message with a time and a priority of any size travels as it was given, in the replies to
+// "GETMESSAGES" and in the lists that "LOGIN" hands back; the mailbox still orders it by the
+// server's clock.
+TEST_F(StandinTest, TheControlChannelSendsMessagesOfAnyTimeAndPriority) {
+  const ControlChannel channel = start_control_channel(standin);
+  ASSERT_TRUE(channel.thread.truthy());
+  Value conn = tcp::connect(Value(LOOPBACK), Value(channel.port), 2.0);
+  Value c = client();
+  const double since = list_ref(cmd(c, "LOGIN", "4711", "0", "h"), 1).to_double();
+  EXPECT_TRUE(cmd(c, "LOGOUT", "4711", since, Value::null(), Value::null()).truthy());
+
+  EXPECT_EQ(control(conn, "message Amsel 1765699200000.0 3 OR2:Asystole|HR 0"), (std::vector<std::string>{"ok 1"}));
+  EXPECT_EQ(control(conn, "message OR1 32503680000 11 OR1:Eleven"), (std::vector<std::string>{"ok 2"}));
+  EXPECT_EQ(control(conn, "message Amsel +nan.0 -12 OR1:Minus twelve"), (std::vector<std::string>{"ok 1"}));
+  EXPECT_EQ(control(conn, "message Amsel 5 99999999999999999999999 OR3:big"), (std::vector<std::string>{"ok 1"}));
+  EXPECT_EQ(control(conn, "message Amsel 1e300 1 Berg:hello"), (std::vector<std::string>{"ok 1"}));
+  const std::string sent =
+      "((1e300 \"Berg:hello\" 1) (5 \"OR3:big\" 99999999999999999999999) (+nan.0 \"OR1:Minus twelve\" -12) "
+      "(32503680000 \"OR1:Eleven\" 11) (1765699200000.0 \"OR2:Asystole|HR 0\" 3))";
+  Value msgs = cmd(c, "GETMESSAGES", "4711", since);
+  ASSERT_TRUE(msgs.is_pair());
+  EXPECT_EQ(write(msgs.cdr()), sent);
+  Value login = cmd(c, "LOGIN", "4711", "0", "h");
+  ASSERT_EQ(list_length(login), 5);
+  EXPECT_EQ(write(list_ref(login, 2)),
+            "((5 \"OR3\" \"big\" 99999999999999999999999 #f) (+nan.0 \"OR1\" \"Minus twelve\" -12 #f) "
+            "(32503680000 \"OR1\" \"Eleven\" 11 #f) (1765699200000.0 \"OR2\" \"Asystole\" 3 #f \"HR 0\"))");
+  EXPECT_EQ(write(list_ref(login, 4)), "((1e300 \"Berg\" \"hello\" 0))");
+
+  for (const char* bad : {"message Amsel 5 2", "message Amsel noon 2 OR1:x", "message Amsel 5 2.5 OR1:x",
+                          "message Amsel 5 \"2\" OR1:x", "message Amsel (5 2 OR1:x"}) {
+    auto reply = control(conn, bad);
+    ASSERT_EQ(reply.size(), 1u) << bad;
+    EXPECT_EQ(reply[0], "error: message TO TIME PRIORITY TEXT") << bad;
+  }
+  EXPECT_EQ(control(conn, "message Nobody 5 2 OR1:x"), (std::vector<std::string>{"ok 0"}));
+
+  end_thread(channel.thread, 5.0);
+}
+
 // A clock that follows the system clock keeps running after a skip, ahead of the system clock.
 TEST(StandinClock, ASkippedRunningClockRunsOn) {
   SimConfig cfg;

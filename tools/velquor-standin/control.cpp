@@ -63,8 +63,8 @@ std::string ok_time(double t) {
   return text;
 }
 const char* kUsage =
-    "error: unknown command (inject, page, drop, delay, malformed, refuse, requests, users, offer, received, clock, "
-    "phase, dialect, quit)\n";
+    "error: unknown command (inject, message, page, drop, delay, malformed, refuse, requests, users, offer, received, "
+    "clock, phase, dialect, quit)\n";
 
 // The alert answers and chat messages the server received, in order of arrival.
 std::vector<std::string> received_lines(const Sim& sim) {
@@ -97,6 +97,21 @@ std::string control_command(Standin& standin, const std::string& raw, bool* quit
     if (cmd == "inject") return ok(standin.sim().inject(w[1], priority, text));
     int reached = standin.sim().page(w[1], priority, text);
     return reached < 0 ? "error: no room " + w[1] + "\n" : ok(reached);
+  }
+  if (cmd == "message") {
+    // TIME and PRIORITY are one value each in the data syntax.
+    auto datum = [](const std::string& word) {
+      try {
+        Value v = sexpr_read("(" + word + "\n)");
+        return is_list(v) && list_length(v) == 1 ? v.car() : Value::absent();
+      } catch (const Error&) {
+        return Value::absent();
+      }
+    };
+    const Value time = w.size() >= 5 ? datum(w[2]) : Value::absent();
+    const Value priority = w.size() >= 5 ? datum(w[3]) : Value::absent();
+    if (!time.is_real() || !priority.is_integer_exact()) return "error: message TO TIME PRIORITY TEXT\n";
+    return ok(standin.sim().inject_as(w[1], time, priority, rest_after(line, 4)));
   }
   if (cmd == "drop") {
     if (w.size() > 2 || (w.size() == 2 && !parse_int(w[1], &n))) return "error: drop [N]\n";

@@ -5,6 +5,12 @@
 //
 //   inject TO PRIORITY TEXT     put the server message TEXT into mailboxes (TO: a user, a room's
 //                               subscribers, or * for everyone)             -> ok USERS-REACHED
+//   message TO TIME PRIORITY TEXT
+//                               the same with the time and the priority that the message carries
+//                               given in the data syntax: any real TIME (1765699200000.0,
+//                               32503680000, +nan.0) and any exact integer PRIORITY (11, -12,
+//                               99999999999999999999); the mailbox orders it by the server's
+//                               clock all the same                          -> ok USERS-REACHED
 //   page ROOM PRIORITY BODY     an alert (2) or emergency (3) from ROOM with its vital signs
 //                                                                           -> ok USERS-REACHED
 //   drop [N]                    close the connection of each of the next N requests (1)

@@ -504,11 +504,12 @@ double Sim::stamp(double t) {
   return t;
 }
 
-int Sim::deliver(const std::vector<User*>& to, double t, const std::string& text, int priority) {
+int Sim::deliver(const std::vector<User*>& to, double t, const std::string& text, int priority, const Value& sent_time,
+                 const Value& sent_priority) {
   if (to.empty()) return 0;
   double at = stamp(t);
   for (User* u : to) {
-    u->mailbox.push_back({at, text, priority});
+    u->mailbox.push_back({at, text, priority, sent_time, sent_priority});
     while (u->mailbox.size() > kMailboxSize) u->mailbox.pop_front();
   }
   return static_cast<int>(to.size());
@@ -590,9 +591,7 @@ void Sim::touch(User& u, double now) { u.online_until = now + kOnlineFor; }
 
 // ---- public control ----
 
-int Sim::inject(const std::string& to, int priority, const std::string& text) {
-  std::lock_guard<std::mutex> lock(mu_);
-  advance();
+std::vector<Sim::User*> Sim::recipients(const std::string& to) {
   std::vector<User*> targets;
   if (to == "*") {
     for (User& u : users_) targets.push_back(&u);
@@ -601,7 +600,19 @@ int Sim::inject(const std::string& to, int priority, const std::string& text) {
   } else if (room_by_name(to)) {
     targets = subscribers(to);
   }
-  return deliver(targets, clock(), text, priority);
+  return targets;
+}
+
+int Sim::inject(const std::string& to, int priority, const std::string& text) {
+  std::lock_guard<std::mutex> lock(mu_);
+  advance();
+  return deliver(recipients(to), clock(), text, priority);
+}
+
+int Sim::inject_as(const std::string& to, const Value& time, const Value& priority, const std::string& text) {
+  std::lock_guard<std::mutex> lock(mu_);
+  advance();
+  return deliver(recipients(to), clock(), text, 0, deep_copy(time), deep_copy(priority));
 }
 
 int Sim::page(const std::string& room, int priority, const std::string& body) {
@@ -717,13 +728,13 @@ Value Sim::login(User& u, double now) {
   for (auto it = u.mailbox.rbegin(); it != u.mailbox.rend(); ++it) {
     if (u.saved_update && it->time <= *u.saved_update) break;
     Parsed p = parse_text(it->text);
-    if (it->priority == 1) {
-      if (p.sender != u.name) chats.push(list({Value(it->time), Value(p.sender), Value(p.body), Value(0)}));
+    const Value time = it->time_sent(), priority = it->priority_sent();
+    if (priority.is_fixnum() && priority.as_fixnum() == 1) {
+      if (p.sender != u.name) chats.push(list({time, Value(p.sender), Value(p.body), Value(0)}));
     } else if (p.has_extra) {
-      alerts.push(
-          list({Value(it->time), Value(p.sender), Value(p.body), Value(it->priority), Value(false), Value(p.extra)}));
+      alerts.push(list({time, Value(p.sender), Value(p.body), priority, Value(false), Value(p.extra)}));
     } else {
-      alerts.push(list({Value(it->time), Value(p.sender), Value(p.body), Value(it->priority), Value(false)}));
+      alerts.push(list({time, Value(p.sender), Value(p.body), priority, Value(false)}));
     }
   }
   Value a = alerts.finish(), c = chats.finish();
@@ -750,7 +761,7 @@ Value Sim::get_messages(User& u, double since, double now) {
   issued_ = update;
   ListBuilder msgs;
   for (auto it = u.mailbox.rbegin(); it != u.mailbox.rend() && it->time > since; ++it)
-    msgs.push(list({Value(it->time), Value(it->text), Value(it->priority)}));
+    msgs.push(list({it->time_sent(), Value(it->text), it->priority_sent()}));
   return Value::cons(Value(update), msgs.finish());
 }
 

@@ -117,6 +117,10 @@ class Sim {
   // Puts a server message into mailboxes: `to` is a user name, a room name (the room's
   // subscribers) or "*" (every user). Returns the number of users reached.
   int inject(const std::string& to, int priority, const std::string& text);
+  // The same with the time and the priority that the message carries given as values: any real
+  // time (seconds in milliseconds, year 3000, an exact integer of any size) and any exact integer
+  // priority. The mailbox orders it by the server's clock all the same.
+  int inject_as(const std::string& to, const Value& time, const Value& priority, const std::string& text);
   // Sends an alert (priority 2) or emergency (3) from a room to its subscribers, with the room's
   // current vital signs as extra. Returns the number of users reached (-1: no such room).
   int page(const std::string& room, int priority, const std::string& body);
@@ -152,9 +156,14 @@ class Sim {
   friend Value velquor_answer(Sim& sim, const Value& request);
 
   struct Msg {
-    double time;
+    double time;  // when the server took it: the mailbox's order, and what "since" compares
     std::string text;
     int priority;
+    // What the message carries on the wire in place of `time` and `priority`, when set (absent
+    // otherwise): a time and a priority of any size, as another server might send them.
+    Value sent_time = Value::absent(), sent_priority = Value::absent();
+    Value time_sent() const { return sent_time.is_absent() ? Value(time) : sent_time; }
+    Value priority_sent() const { return sent_priority.is_absent() ? Value(priority) : sent_priority; }
   };
   struct User {
     std::string name, pin;
@@ -196,7 +205,9 @@ class Sim {
   bool online(const User& u, double now) const;
   void touch(User& u, double now);  // a request keeps its user online for a while
   double stamp(double t);
-  int deliver(const std::vector<User*>& to, double t, const std::string& text, int priority);
+  int deliver(const std::vector<User*>& to, double t, const std::string& text, int priority,
+              const Value& sent_time = Value::absent(), const Value& sent_priority = Value::absent());
+  std::vector<User*> recipients(const std::string& to);
   std::vector<User*> subscribers(const std::string& room);
   int page_locked(RoomSlot& slot, int priority, const std::string& body, EpisodeKind kind, bool generic, double t);
   void transfer_rooms(User& from, User& to);
