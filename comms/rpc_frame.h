@@ -34,11 +34,12 @@ constexpr double SECONDS_PER_MIB = 2.0;
 // What the value of one frame may build: values counted as a tree, bytes of text (four per
 // character) and homogeneous vectors, and bits of exact integers wider than 64 bits. A message
 // record counts about a dozen values. The server's numbers (times, vital signs, priorities,
-// phases, reminder times) fit in 64 bits, so no reply of a friendly server holds a wider integer;
-// 4096 bits leave room for a few dozen, and keep the dearest exact number a frame may hold (a
-// fraction of two 2048-bit integers) at microseconds, against hundreds of milliseconds for a
-// frame of ordinary values at its limits.
-constexpr DecodeBudget FRAME_BUDGET{size_t{3} << 18, size_t{32} << 20, 4096};
+// phases, reminder times) fit in 64 bits in everyday use; 2^18 bits (32 KiB) still take odd ones
+// whole (thousands of 65-bit integers, or a handful of integers of thousands of digits), and keep
+// the dearest exact number a frame may hold (a fraction of two 2^17-bit integers, reduced with a
+// gcd) at about ten milliseconds, against hundreds of milliseconds for a frame of ordinary values
+// at its limits.
+constexpr DecodeBudget FRAME_BUDGET{size_t{3} << 18, size_t{32} << 20, uint64_t{1} << 18};
 
 // The 4-byte little-endian form of n (a u8vector).
 Value length_to_data(uint32_t n);

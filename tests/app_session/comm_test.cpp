@@ -7,6 +7,7 @@
 #include "app/overview/rows.h"
 #include "app/shell/door.h"
 #include "app/shell/messages.h"
+#include "comms/rpc_frame.h"
 #include "core/exact.h"
 #include "session_fixture.h"
 
@@ -508,14 +509,14 @@ TEST_F(CommTest, AFloodOfMessagesLeavesBoundedListsWithEveryUnansweredAlert) {
   EXPECT_EQ(write(list_ref(main_ref("AlertMessages"), 0)), "(1765699201.0 \"OR1\" \"Low SpO2\" 2 #f)");
 }
 
-// A message reply holding wider integers than a frame may (a fraction of two 4100-bit integers, as
-// the whole reply or as a message's time) is refused as it is read: the lists keep what they hold,
-// the turn's other polls go on, the refusal is logged once without blaming the key, and the
+// A message reply holding wider integers than a frame may (a fraction of two integers of more than
+// half the frame's integer bits each, as the whole reply or as a message's time) is refused as it is read: the lists
+// keep what they hold, the turn's other polls go on, the refusal is logged once without blaming the key, and the
 // messages waiting come with the next reply.
 TEST_F(CommTest, AReplyOfTooWideNumbersIsRefusedAndThePollsGoOn) {
   connect();
   turn();
-  const mpz_class wide = mpz_class(1) << 4100;
+  const mpz_class wide = mpz_class(1) << (rupi::FRAME_BUDGET.integer_bits / 2 + 8);
   const Value time = exact_ratio(mpq_class(mpz_class(static_cast<long>(T0) + 1) * wide + 1, wide));  // T0 + 1
   struct Case {
     const char* name;

@@ -110,19 +110,21 @@ TEST(LogoutLists, TheListsTheClientKeepsFitWhole) {
 // read: the lists keep the newest records that the frame's reader takes, and the request with one
 // record more would not fit.
 TEST(LogoutLists, WideNumbersAreFittedToWhatAFrameReads) {
+  const LogoutLimits limits = logout_limits();
+  // Each time holds two integers of more than 100 bits: twice as many bits as the budget in all.
+  const int count = static_cast<int>(limits.budget.integer_bits / 100);
   const mpz_class scale = mpz_class(1) << 100;
   ListBuilder alerts;
-  for (int i = 0; i < 40; ++i) {
-    const Value time = exact_ratio(mpq_class(mpz_class(1000 - i) * scale + 1, scale));  // about 1000 - i
+  for (int i = 0; i < count; ++i) {
+    const Value time = exact_ratio(mpq_class(mpz_class(count - i) * scale + 1, scale));  // about count - i
     alerts.push(list({time, Value("OR1"), Value("SpO2 low"), Value(-8), Value("OK")}));
   }
   const Value a = alerts.finish();
-  const LogoutLimits limits = logout_limits();
   LogoutLists got = logout_lists(KEY, UPDATE, a, Value::null(), limits);
   const int64_t kept = list_length(got.alerts);
   ASSERT_GT(kept, 0);
-  ASSERT_LT(kept, 40);
-  EXPECT_EQ(got.dropped, static_cast<size_t>(40 - kept));
+  ASSERT_LT(kept, count);
+  EXPECT_EQ(got.dropped, static_cast<size_t>(count - kept));
   EXPECT_EQ(write(got.alerts), write(list_head(a, Value(kept)))) << "the newest are kept";
   const Value sent = object_to_u8vector(request(got.alerts, Value::null()));
   EXPECT_NO_THROW(u8vector_to_object(sent, limits.budget));
