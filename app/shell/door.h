@@ -7,9 +7,17 @@
 //   - an element of a list reply that lacks its shape is skipped; each reply writes one WARNING
 //     line about its skipped elements, with their number and the first of them shown through
 //     `excerpt` (bounded, cycle-safe);
-//   - a whole reply that is not the list it should be, or a non-empty list none of whose elements
-//     has its shape, is refused (the functions answer false) and the caller keeps the previous
-//     value.
+//   - the lists that the client hands back (the phonebook, the reminders, the user's rooms) skip
+//     nothing: an element that lacks its shape is kept as it came (beside "myRooms", for the
+//     user's rooms), so that what goes back is what came, apart from the user's own changes; the
+//     reply writes one WARNING line about them alike;
+//   - a whole reply that is not the list it should be, or (for the other lists) a non-empty list
+//     none of whose elements has its shape, is refused (the functions answer false) and the
+//     caller keeps the previous value.
+//
+// A value of the right shape is kept whatever its content: a name or a number of any length, a
+// reminder's time in any year, an unknown phase or repeat. The screens that draw it protect
+// themselves (a text is cut where it is drawn, a time no formatter takes shows as "?").
 //
 // Records are rebuilt here from their checked fields, so a stored record shares no structure with
 // the reply or with another record (an in-place change of one record changes no other).
@@ -25,13 +33,16 @@
 //   "ChatMessages"   list of chat records (time partner text flag): time a real in [0, 2^32);
 //                    partner and text strings; flag the fixnum 0 (received) or 1 (sent).
 //   "Users"          list of (name flag): name a string, flag the fixnum 1 (online) or 0.
-//   "myRooms"        list of room names: non-empty strings other than "main".
+//   "myRooms"        list of room names: non-empty strings other than "main", each once.
+//   "myRoomsUnread"  list of the other elements of the same reply, as they came (duplicates of a
+//                    room name are not among them); "SETMYROOMS" hands them back after "myRooms".
 //   "Rooms"          list of room entries (name (subscriber ...)): name a room name as above,
 //                    subscribers strings; further fields of a reply's entry are left out.
-//   "Reminders"      list of reminder records (room task when): room and task strings; when either
-//                    (seconds repeat-minutes), seconds a real in [0, 2^32) and repeat-minutes a fixnum
-//                    from 0 to 1440, or a phase, a fixnum from 0 to 3.
-//   "Phonebook"      list of phonebook entries (name number), two strings.
+//   "Reminders"      list whose elements are reminder records (room task when), room and task
+//                    strings, when either (seconds repeat-minutes), two real numbers, or a phase,
+//                    an exact integer; and, in their places, elements of other shapes as they came.
+//   "Phonebook"      list whose elements are phonebook entries (name number), two strings; and,
+//                    in their places, elements of other shapes as they came.
 // Room stores, one per room name of "Rooms" at the login (`make_room_store`), and no others:
 //   "phase"          a fixnum from 0 to 3.
 //   vital signs      "hr", "spo2", "co2_et", "nibp_sys", "nibp_dia", "nibp_mean", "temp1", "aa_et",
@@ -43,10 +54,9 @@
 //                    ("ECG1", "PLETH", "CO2", "INVP1") are never written from an overview element.
 // A false value in a (key value) pair removes the key, as the server means "no value".
 //
-// What one reply can make the client hold is bounded: a string of a record is at most TEXT_LIMIT
-// characters (a longer message text is cut to it and ends in "...", so that the reader sees it is
-// not whole; names, numbers and tasks that are longer skip their element), and a list reply keeps
-// at most REPLY_RECORD_LIMIT elements.
+// What one reply can make the client hold is bounded by what one frame may carry: a message text
+// is at most TEXT_LIMIT characters (a longer one is cut to it and ends in "...", so that the reader
+// sees it is not whole); the lists are kept whole.
 #pragma once
 
 #include <cstddef>
@@ -65,10 +75,6 @@ inline constexpr size_t TEXT_LIMIT = 1000;
 // The text a record keeps of `text`: the text itself when it is at most TEXT_LIMIT characters long; otherwise its
 // start, ending in "..." to mark the cut, TEXT_LIMIT characters in all.
 std::u32string bounded_text(std::u32string_view text);
-
-// The most elements a list reply (users, rooms, reminders, phonebook) leaves in the store: more
-// than a suite's server holds of any of them.
-inline constexpr size_t REPLY_RECORD_LIMIT = 10000;
 
 // The priorities an alert record may hold: an unanswered alert from 1 to 10 becomes an answered
 // one from -9 to 0.
@@ -111,17 +117,20 @@ Value chat_records(const Value& records, const char* where);
 // the reply is not a list of at least one list.
 Value user_pairs(const Value& reply);
 
-// The room names of a "GETMYROOMS" reply, each once; false when it is not a list, or none of a
-// non-empty list's elements is a room name.
-Value room_names(const Value& reply, const char* where = "GETMYROOMS");
+// The room names of a "GETMYROOMS" reply, each once; false when it is not a list. With `unread`,
+// that receives the reply's other elements, as they came, in their order.
+Value room_names(const Value& reply, const char* where = "GETMYROOMS", Value* unread = nullptr);
 
-// The room entries of a "GETROOMS" reply; false as for room_names.
+// The room entries of a "GETROOMS" reply; false when it is not a list, or none of a non-empty
+// list's elements is a room entry.
 Value room_entries(const Value& reply);
 
-// The reminder records of a "GETREMINDERS" reply (or the login's list); false as for room_names.
+// The elements of a "GETREMINDERS" reply (or the login's list): the reminder records rebuilt, the
+// others as they came; false when it is not a list.
 Value reminders(const Value& reply, const char* where = "GETREMINDERS");
 
-// The phonebook entries of a "GETPHONEBOOK" reply; false as for room_names.
+// The elements of a "GETPHONEBOOK" reply: the entries rebuilt, the others as they came; false when
+// it is not a list.
 Value phonebook(const Value& reply);
 
 // Writes a "GETOVERVIEW" reply, (room-name (key value) ...) per room, into the room stores: the
