@@ -1,6 +1,7 @@
 // The door for server data: every reply and every record that the client keeps passes through here
 // before it reaches store "main" or a room store, so that the screens can read the stores without
-// checking kinds again. Nothing here raises for anything a server sends; all checks are
+// checking kinds again, but for the elements of other shapes that "Reminders" and "Phonebook"
+// keep. Nothing here raises for anything a server sends; all checks are
 // cycle-safe and their work is bounded by the size of what they keep.
 //
 // What a malformed reply does:
@@ -20,7 +21,9 @@
 // themselves (a text is cut where it is drawn, a time no formatter takes shows as "?").
 //
 // Records are rebuilt here from their checked fields, so a stored record shares no structure with
-// the reply or with another record (an in-place change of one record changes no other).
+// the reply or with another record (an in-place change of one record changes no other); the
+// strings they keep whole are the reply's own, so that what goes back shares them as what came
+// did. An element kept as it came is the reply's own.
 //
 // The shapes that the stores hold once data has passed the door (store "main" unless named):
 //   "UserName"       a non-empty string.
