@@ -195,7 +195,7 @@ TEST_F(ReminderScreens, ASaveWithoutALoadedListFetchesItFirst) {
   EXPECT_EQ(client_state().ui.mode, MODE_REMINDER);
 }
 
-// Reminders in a "LOGIN" reply that are not a list of reminder records are not loaded: the next
+// Reminders in a "LOGIN" reply that are not a list are not loaded: the next
 // save sends the server's whole list with the new reminder, never the new reminder alone.
 TEST_F(ReminderScreens, ALoginWithMalformedRemindersLoadsNone) {
   ASSERT_TRUE(login_take(list({Value("Amsel"), Value(100), Value::null(), Value("no reminders"), Value::null()})));
