@@ -14,6 +14,8 @@
 //     budget), without dropping the value read, for shapes at the frame's limits: ordinary ones, and exact numbers that
 //     a hostile server may send (counter "refused": 1 when the budget refuses the reply). After the table, the
 //     costliest exact-number read is set beside the costliest ordinary one.
+//   - PhonebookFrame: one frame of the phonebook screen in edit mode over such a phonebook, whose
+//     rows show the long name; the names of 8 characters are the reference.
 #include <benchmark/benchmark.h>
 #include <gmpxx.h>
 
@@ -41,6 +43,7 @@
 #include "core/thread.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/theme.h"
+#include "platform/gl_core.h"
 #include "store/store.h"
 #include "tools/velquor-standin/standin.h"
 
@@ -346,6 +349,37 @@ BENCHMARK(BM_PollTurn)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplyRead)
     ->DenseRange(0, static_cast<int64_t>(std::size(reply_shapes)) - 1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PhonebookFrame(benchmark::State& state) {
+  rt::Lock runtime;
+  const Value name = Value::string(std::u32string(static_cast<size_t>(state.range(1)), U'A'));
+  ListBuilder entries;
+  for (int64_t i = 0; i < state.range(0); ++i) entries.push(list({name, Value("1")}));
+  const Value reply = entries.finish();
+  client_state().modules.init_gui_phonebook();
+  client_state().modules.init_gui_phonebook_editor();
+  // Edit mode (the rows draw their icons too), then the phonebook of the reply.
+  phonebook_modify_button_callback(client_state().screen.phonebook, Value(false), 0, Value(0), Value(0));
+  store_set(Value("main"), Value("Phonebook"), door::phonebook(reply));
+  glgui_widget_set(client_state().screen.phonebook, client_state().phonebook.phonebook_list, sym("list"),
+                   build_phonebook_list());
+  client_state().ui.mode = MODE_PHONEBOOK;
+  auto frame = [] {
+    glCoreInit();
+    app_event(EVENT_REDRAW, 0, 0);
+    glCore::flush();
+    glFinish();
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  for (auto _ : state) frame();
+  client_state().ui.mode = MODE_OVERVIEW;
+}
+
+BENCHMARK(BM_PhonebookFrame)
+    ->Args({30000, 8})
+    ->Args({30000, 1100})
+    ->Args({30000, 200000})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "app/messaging/chat_users.h"
 #include "app/messaging/common.h"
 #include "app/overview/rows.h"
-#include "app/shell/door.h"
+#include "app/shell/comm.h"
 #include "app/shell/popup.h"
 #include "app/shell/room_replies.h"
 #include "app/shell/screens.h"
@@ -75,10 +75,7 @@ OfferAnswer answer_offer(const Value& sender, const std::u32string& text) {
     return OfferAnswer::NoAnswer;
   if (!accept) return OfferAnswer::Sent;
   bool answered = rupi_send("TRANSFERROOMS", {sender});
-  Value rooms = door::room_names(send("GETMYROOMS"));
-  if (rooms.truthy())
-    main_set("myRooms", rooms);
-  else
+  if (!comm::take_reply(Value("main"), "GETMYROOMS", send("GETMYROOMS")))
     log_warning("GETMYROOMS: no rooms in the reply; the rooms stay as they were");
   update_room_lists();
   if (answered) return OfferAnswer::Sent;

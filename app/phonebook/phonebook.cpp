@@ -29,6 +29,15 @@ bool is_entry(const Value& e) {
   return is_list(e) && list_length(e) == 2 && e.car().is_string() && list_ref(e, 1).is_string();
 }
 
+// The text a row shows for field i of an element of "Phonebook": the field itself when it is a
+// text, else "?" (an element the server sent in another shape is kept, and shown, as it came).
+Value shown_field(const Value& e, int64_t i) {
+  static const Value unknown("?");
+  Value p = e;
+  for (int64_t k = 0; k < i && p.is_pair(); ++k) p = p.cdr();
+  return p.is_pair() && p.car().is_string() ? p.car() : unknown;
+}
+
 bool edit_mode(const Value& g) {
   return client_state().phonebook.phonebook_edit_button.truthy() &&
          glgui_widget_get(g, client_state().phonebook.phonebook_edit_button, sym("hidden")).truthy();
@@ -66,11 +75,10 @@ Value phonebook_list_element(const Value& entry) {
   return Value::procedure("phonebook-list-element", 7, 7, [entry](std::span<const Value> a) {
     static const Value ascii24 = app_resource("ascii24.fnt");
     const Value &x = a[2], &y = a[3], &h = a[5];
-    Value ty = num_add(y, num_div(num_sub(h, Value(24)), Value(2)));
-    if (!is_entry(entry)) return Value::void_();
-    glgui::draw_text_left(num_add(x, Value(5)), ty, Value(145), Value(24), entry.car(), ascii24, White);
-    glgui::draw_text_left(num_add(x, Value(155)), ty, Value(glgui_width_get() - 165), Value(24), list_ref(entry, 1),
-                          ascii24, White);
+    Value ty = y + (h - Value(24)) / Value(2);
+    glgui::draw_text_left(x + Value(5), ty, Value(145), Value(24), shown_field(entry, 0), ascii24, White);
+    glgui::draw_text_left(x + Value(155), ty, Value(glgui_width_get() - 165), Value(24), shown_field(entry, 1), ascii24,
+                          White);
     if (edit_mode(a[0])) {
       glgui::draw_pixmap_left(num_add(x, Value(255)), num_add(y, Value(2)), Value(24), Value(24),
                               app_resource("edit-small.img"), White);
@@ -125,7 +133,10 @@ void phonebook_edit_callback(const Value& g, const Value&, int, const Value& x, 
   }
   if (num_gt(x, Value(255)) && num_lt(x, Value(280))) {
     const Value& entry = list_ref(main_ref("Phonebook"), i);
-    if (!is_entry(entry)) return;
+    if (!is_entry(entry)) {
+      reminders::refuse("Phonebook", "This entry cannot be edited: it is not a name and a number.");
+      return;
+    }
     open_editor(entry.car(), list_ref(entry, 1));
   }
 }

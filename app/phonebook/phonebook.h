@@ -1,10 +1,11 @@
 // The shared phonebook: the phonebook screen (screen.phonebook, mode 1) and its entry editor
 // (screen.phonebook_editor, shown in its place while ui.phonebook_editor_shown is true).
 //
-// An entry is (name number), two texts. "Phonebook" of store "main" holds the list. The screen
-// shows it; "Modify Phonebook" fetches it anew and enters edit mode, where rows can be deleted or
-// opened in the editor, "Add Entry" opens the editor on a new entry and "Save Update" sends the
-// whole list with "SETPHONEBOOK". Edit mode is entered only with a freshly fetched list, so a
+// An entry is (name number), two texts. "Phonebook" of store "main" holds the list as the server
+// sent it: an element of another shape stays in its place, shows "?" where it has no text, can be
+// deleted but not edited, and goes back as it came. The screen shows it; "Modify Phonebook" fetches it anew and enters
+// edit mode, where rows can be deleted or opened in the editor, "Add Entry" opens the editor on a new entry and "Save
+// Update" sends the whole list with "SETPHONEBOOK". Edit mode is entered only with a freshly fetched list, so a
 // phonebook that could not be loaded is never sent over the shared one; a list the server did not
 // take keeps the screen in edit mode with the changes, and the user is told.
 #pragma once

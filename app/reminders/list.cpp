@@ -48,28 +48,38 @@ int64_t shown_index(const Value& g, const Value& wgt) {
   return i.as_fixnum();
 }
 
+// Element i of a list, or false when it has none.
+Value field(const Value& v, int i) {
+  Value p = v;
+  for (int k = 0; k < i && p.is_pair(); ++k) p = p.cdr();
+  return p.is_pair() ? p.car() : Value(false);
+}
+
+// Draws a record as far as it can be read: a field that is not what it should be shows "?", so
+// that an element the server sent in another shape still has its row.
 void draw_reminder_row(const Value& record, const Value& x, const Value& y, const Value& h) {
   static const Value ascii24 = app_resource("ascii24.fnt"), ascii16 = app_resource("ascii16.fnt");
-  auto at = [&](int dx) { return num_add(x, Value(dx)); };
-  auto up = [&](int dy) { return num_add(y, Value(dy)); };
-  const Value& room = list_ref(record, 0);
-  const Value& task = list_ref(record, 1);
-  const Value& when = list_ref(record, 2);
-  if (room.is_string())
-    glgui::draw_text_left(at(5), num_add(y, num_div(num_sub(h, Value(24)), Value(2))), Value(70), Value(24), room,
-                          ascii24, White);
+  static const Value unknown("?");
+  auto at = [&](int dx) { return x + Value(dx); };
+  auto up = [&](int dy) { return y + Value(dy); };
+  const Value room = field(record, 0), task = field(record, 1), when = field(record, 2);
+  glgui::draw_text_left(at(5), y + (h - Value(24)) / Value(2), Value(70), Value(24), room.is_string() ? room : unknown,
+                        ascii24, White);
   if (reminder_is_time(when)) {
-    if (valid_time(when)) {
-      glgui::draw_text_left(at(85), up(5), Value(140), Value(16), Value(reminder_time_text(when.car())), ascii16,
-                            White);
-      if (num_gt(list_ref(when, 1), Value(0)))
-        glgui::draw_pixmap_left(at(66), up(5), Value(16), Value(16), app_resource("repeat-small.img"), White);
-    }
+    // A time no formatter takes (year 3000, milliseconds) shows as "?"; a repeat of any length
+    // shows the repeat icon.
+    const std::string time = valid_time(when) ? reminder_time_text(when.car()) : "";
+    glgui::draw_text_left(at(85), up(5), Value(140), Value(16), time.empty() ? unknown : Value(time), ascii16, White);
+    const Value every = field(when, 1);
+    if (every.is_real() && num_gt(every, Value(0)))
+      glgui::draw_pixmap_left(at(66), up(5), Value(16), Value(16), app_resource("repeat-small.img"), White);
   } else if (valid_phase(when)) {
     glgui::draw_pixmap_left(at(85), up(5), Value(50), Value(21),
                             list_ref(app_resource("phase-labels"), when.as_fixnum()), White);
+  } else {
+    glgui::draw_text_left(at(85), up(5), Value(50), Value(16), unknown, ascii16, White);
   }
-  if (task.is_string()) glgui::draw_text_left(at(85), up(30), Value(150), Value(24), task, ascii24, White);
+  glgui::draw_text_left(at(85), up(30), Value(150), Value(24), task.is_string() ? task : unknown, ascii24, White);
   glgui::draw_pixmap_left(at(225), up(10), Value(40), Value(40), app_resource("edit.img"), White);
   glgui::draw_pixmap_left(at(270), up(10), Value(40), Value(43), app_resource("delete.img"), White);
 }
@@ -144,8 +154,7 @@ Value build_reminder_list() {
   ListBuilder rows;
   if (!is_list(stored)) return rows.finish();
   for (Value p = stored; p.is_pair(); p = p.cdr()) {
-    // Only records of three fields get a row; what they hold is checked where it is used.
-    if (!is_list(p.car()) || list_length(p.car()) != 3) continue;
+    // Every element gets a row, whatever it holds: what it holds is checked where it is used.
     shown_records.push_back(p.car());
     rows.push(reminder_list_element(p.car()));
   }

@@ -2,8 +2,11 @@
 // screen that composes one reminder (screen.reminder_setup, mode 9), and the record they exchange.
 //
 // A reminder record is (room task when): when is (seconds repeat-minutes) for a time reminder and
-// the phase number 0..3 for a phase reminder. "Reminders" of store "main" holds the user's list,
-// which is always sent whole with "UPDATEREMINDERS".
+// the phase number 0..3 for a phase reminder. "Reminders" of store "main" holds the user's list as
+// the server sent it, which is always sent whole with "UPDATEREMINDERS": a record whose time no
+// formatter takes or whose phase or repeat the screens do not know, and an element of another
+// shape, keep their places and go back as they came; each has its row, with "?" for what it cannot
+// show, and can be deleted but not edited.
 //
 // Every change is one read-modify-write of "Reminders": a delete removes the record its row shows
 // (found by equality, not by the row's index, since the communication thread may have stored a

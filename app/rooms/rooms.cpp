@@ -7,6 +7,7 @@
 #include "app/overview/overview.h"
 #include "app/overview/rows.h"
 #include "app/resources/app_resources.h"
+#include "app/shell/comm.h"
 #include "app/shell/door.h"
 #include "app/shell/popup.h"
 #include "app/shell/room_replies.h"
@@ -118,9 +119,8 @@ void report(const char* title, const std::string& text) {
 // Fetches the user's rooms again after they failed to load, and rebuilds the room lists with
 // them; false when they still cannot be had.
 bool load_my_rooms() {
-  Value names = door::room_names(rupi_cmd(main_ref("RupiClient"), Value("GETMYROOMS"), main_ref("Key")));
-  if (names.is_false()) return false;
-  store_set(MAIN(), Value("myRooms"), names);
+  if (!comm::take_reply(MAIN(), "GETMYROOMS", rupi_cmd(main_ref("RupiClient"), Value("GETMYROOMS"), main_ref("Key"))))
+    return false;
   refresh_room_lists();
   return true;
 }
@@ -189,7 +189,11 @@ void room_callback(const Value& g, const Value& wgt, int, const Value&, const Va
       member(previous, name) ? list_delete_item(previous, name) : sorted_names(list_append(previous, list({name})));
   store_set(MAIN(), Value("myRooms"), next);
   // Whatever the server answers, it has the change; only a failed exchange leaves that in doubt.
-  if (!rupi_send("SETMYROOMS", {store_ref(MAIN(), Value("myRooms"), Value::null())})) {
+  // The elements of the server's list that are not room names go back after the names.
+  Value unread = main_ref("myRoomsUnread");
+  Value sent = store_ref(MAIN(), Value("myRooms"), Value::null());
+  if (is_list(unread) && unread.is_pair()) sent = list_append(sent, unread);
+  if (!rupi_send("SETMYROOMS", {sent})) {
     store_set(MAIN(), Value("myRooms"), previous);
     report("Room Subscription", no_answer_text);
   }

@@ -106,8 +106,10 @@ bool take_reply(const Value& store, const std::string& command, const Value& rep
     return true;
   }
   if (command == "GETMYROOMS") {
-    Value rooms = door::room_names(reply);
+    Value unread;
+    Value rooms = door::room_names(reply, "GETMYROOMS", &unread);
     if (rooms.is_false()) return false;
+    store_set(store, Value("myRoomsUnread"), unread);
     store_set(store, Value("myRooms"), rooms);
     return true;
   }
@@ -161,8 +163,10 @@ void init_server_communication(const Value& store) {
   door::forget_unkept_rooms();
   // A start request that fails leaves false behind, so that nothing of an earlier login shows.
   Value key = store_ref(store, Value("Key"));
-  if (!comm::take_reply(store, "GETMYROOMS", cmd(client, "GETMYROOMS", key)))
+  if (!comm::take_reply(store, "GETMYROOMS", cmd(client, "GETMYROOMS", key))) {
     store_set(store, Value("myRooms"), Value(false));
+    store_clear(store, Value("myRoomsUnread"));
+  }
   Value entries = door::room_entries(cmd(client, "GETROOMS", key));
   store_set(store, Value("Rooms"), entries);
   for (Value e = entries; e.is_pair(); e = e.cdr()) door::make_room_store(e.car().car());

@@ -160,9 +160,8 @@ bool list_of(const Value& v, int64_t n, int64_t n_max = -1) {
   return n_max < 0 ? len == n : len >= n && len <= n_max;
 }
 
-bool room_name_p(const Value& v) {
-  return v.is_string() && !v.str().empty() && v.str().size() <= TEXT_LIMIT && v.str() != U"main";
-}
+// A room name of any length; "main" names the client's own store.
+bool room_name_p(const Value& v) { return v.is_string() && !v.str().empty() && v.str() != U"main"; }
 
 bool strings_p(const Value& v) {
   if (!proper(v)) return false;
@@ -183,20 +182,13 @@ Value filter(const Value& reply, const char* where, const char* what, Check chec
   ListBuilder kept;
   bool any = false;
   Skips skips(where);
-  size_t n = 0;
   for (Value p = reply; p.is_pair(); p = p.cdr()) {
-    if (n == REPLY_RECORD_LIMIT) {
-      log_warning(std::string(where) + ": the reply holds more than " + std::to_string(REPLY_RECORD_LIMIT) +
-                  " elements; the rest is dropped");
-      break;
-    }
     Value checked = check(p.car());
     if (checked.is_false()) {
       skips.note(what, p.car());
     } else {
       kept.push(checked);
       any = true;
-      ++n;
     }
   }
   skips.finish();
@@ -204,6 +196,52 @@ Value filter(const Value& reply, const char* where, const char* what, Check chec
     log_warning(std::string(where) + ": no element of the reply has its shape; the previous list is kept");
     return Value(false);
   }
+  return kept.finish();
+}
+
+// The elements of one reply that the client cannot read and keeps as they came, written as one
+// WARNING line by finish: how many, and the first of them.
+class Unread {
+ public:
+  explicit Unread(const char* where) : where_(where) {}
+  void note(const Value& v) {
+    if (count_++ == 0) first_ = excerpt(v);
+  }
+  void finish() const {
+    if (count_ == 1)
+      log_warning(where_ + ": kept an element the client cannot read, as it came: " + first_);
+    else if (count_ > 1)
+      log_warning(where_ + ": kept " + std::to_string(count_) +
+                  " elements the client cannot read, as they came; the first: " + first_);
+  }
+
+ private:
+  std::string where_;
+  size_t count_ = 0;
+  std::string first_;
+};
+
+// Every element of a list reply that the client hands back, in its order: an element that `read`
+// takes (not false) as the record it should be is stored as `read` rebuilds it; any other is kept
+// as it came, so that the list handed back holds it. False for a reply that is not a list.
+template <class Read>
+Value keep_whole(const Value& reply, const char* where, Read read) {
+  if (!proper(reply)) {
+    if (reply.truthy()) log_warning(std::string(where) + ": the reply is not a list: " + excerpt(reply));
+    return Value(false);
+  }
+  ListBuilder kept;
+  Unread unread(where);
+  for (Value p = reply; p.is_pair(); p = p.cdr()) {
+    Value record = read(p.car());
+    if (record.is_false()) {
+      unread.note(p.car());
+      kept.push(p.car());
+    } else {
+      kept.push(record);
+    }
+  }
+  unread.finish();
   return kept.finish();
 }
 
@@ -311,7 +349,6 @@ Value user_pairs(const Value& reply) {
   bool any_part = false;
   int part = 0;
   Skips skips(where);
-  size_t kept = 0;
   for (Value p = reply; p.is_pair() && part < 2; p = p.cdr(), ++part) {
     const Value& names = p.car();
     if (!proper(names)) {
@@ -319,19 +356,14 @@ Value user_pairs(const Value& reply) {
       continue;
     }
     any_part = true;
-    for (Value n = names; n.is_pair() && kept < REPLY_RECORD_LIMIT; n = n.cdr()) {
-      if (text_p(n.car())) {
+    for (Value n = names; n.is_pair(); n = n.cdr()) {
+      if (n.car().is_string())
         users.push(list({n.car(), Value(part == 0 ? 1 : 0)}));
-        ++kept;
-      } else {
-        skips.note("a user name that is not a string of at most " + std::to_string(TEXT_LIMIT) + " characters",
-                   n.car());
-      }
+      else
+        skips.note("a user name that is not a string", n.car());
     }
   }
   skips.finish();
-  if (kept == REPLY_RECORD_LIMIT)
-    log_warning(std::string(where) + ": no more than " + std::to_string(REPLY_RECORD_LIMIT) + " users are kept");
   if (!any_part) {
     log_warning(std::string(where) + ": neither part of the reply is a list; the previous users are kept");
     return Value(false);
@@ -339,12 +371,26 @@ Value user_pairs(const Value& reply) {
   return users.finish();
 }
 
-Value room_names(const Value& reply, const char* where) {
+Value room_names(const Value& reply, const char* where, Value* unread) {
+  if (!proper(reply)) {
+    if (reply.truthy()) log_warning(std::string(where) + ": the reply is not a list: " + excerpt(reply));
+    return Value(false);
+  }
   std::set<std::u32string> seen;
-  Value names = filter(reply, where, "a room name", [&seen](const Value& v) {
-    return room_name_p(v) && seen.insert(v.str()).second ? v : Value(false);
-  });
-  return names;
+  ListBuilder names, others;
+  Unread note(where);
+  for (Value p = reply; p.is_pair(); p = p.cdr()) {
+    const Value& v = p.car();
+    if (room_name_p(v)) {
+      if (seen.insert(v.str()).second) names.push(v);
+    } else {
+      note.note(v);
+      others.push(v);
+    }
+  }
+  note.finish();
+  if (unread) *unread = others.finish();
+  return names.finish();
 }
 
 Value room_entries(const Value& reply) {
@@ -358,20 +404,20 @@ Value room_entries(const Value& reply) {
 }
 
 Value reminders(const Value& reply, const char* where) {
-  return filter(reply, where, "a reminder record", [](const Value& r) {
-    if (!list_of(r, 3) || !text_p(list_ref(r, 0)) || !text_p(list_ref(r, 1))) return Value(false);
+  return keep_whole(reply, where, [](const Value& r) {
+    if (!list_of(r, 3) || !list_ref(r, 0).is_string() || !list_ref(r, 1).is_string()) return Value(false);
     const Value& when = list_ref(r, 2);
-    if (fixnum_in(when, 0, 3)) return list({list_ref(r, 0), list_ref(r, 1), when});
-    if (list_of(when, 2) && update_time_p(when.car()) && fixnum_in(list_ref(when, 1), 0, 1440))
+    if (when.is_integer_exact()) return list({list_ref(r, 0), list_ref(r, 1), when});
+    if (list_of(when, 2) && when.car().is_real() && list_ref(when, 1).is_real())
       return list({list_ref(r, 0), list_ref(r, 1), list({when.car(), list_ref(when, 1)})});
     return Value(false);
   });
 }
 
 Value phonebook(const Value& reply) {
-  return filter(reply, "GETPHONEBOOK", "a phonebook entry", [](const Value& e) {
-    if (!list_of(e, 2) || !text_p(list_ref(e, 0)) || !text_p(list_ref(e, 1))) return Value(false);
-    return list({list_ref(e, 0), list_ref(e, 1)});
+  return keep_whole(reply, "GETPHONEBOOK", [](const Value& e) {
+    if (!list_of(e, 2) || !e.car().is_string() || !list_ref(e, 1).is_string()) return Value(false);
+    return list({e.car(), list_ref(e, 1)});
   });
 }
 

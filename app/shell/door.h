@@ -1,18 +1,29 @@
 // The door for server data: every reply and every record that the client keeps passes through here
 // before it reaches store "main" or a room store, so that the screens can read the stores without
-// checking kinds again. Nothing here raises for anything a server sends; all checks are
+// checking kinds again, but for the elements of other shapes that "Reminders" and "Phonebook"
+// keep. Nothing here raises for anything a server sends; all checks are
 // cycle-safe and their work is bounded by the size of what they keep.
 //
 // What a malformed reply does:
 //   - an element of a list reply that lacks its shape is skipped; each reply writes one WARNING
 //     line about its skipped elements, with their number and the first of them shown through
 //     `excerpt` (bounded, cycle-safe);
-//   - a whole reply that is not the list it should be, or a non-empty list none of whose elements
-//     has its shape, is refused (the functions answer false) and the caller keeps the previous
-//     value.
+//   - the lists that the client hands back (the phonebook, the reminders, the user's rooms) skip
+//     nothing: an element that lacks its shape is kept as it came (beside "myRooms", for the
+//     user's rooms), so that what goes back is what came, apart from the user's own changes; the
+//     reply writes one WARNING line about them alike;
+//   - a whole reply that is not the list it should be, or (for the other lists) a non-empty list
+//     none of whose elements has its shape, is refused (the functions answer false) and the
+//     caller keeps the previous value.
+//
+// A value of the right shape is kept whatever its content: a name or a number of any length, a
+// reminder's time in any year, an unknown phase or repeat. The screens that draw it protect
+// themselves (a text is cut where it is drawn, a time no formatter takes shows as "?").
 //
 // Records are rebuilt here from their checked fields, so a stored record shares no structure with
-// the reply or with another record (an in-place change of one record changes no other).
+// the reply or with another record (an in-place change of one record changes no other); the
+// strings they keep whole are the reply's own, so that what goes back shares them as what came
+// did. An element kept as it came is the reply's own.
 //
 // The shapes that the stores hold once data has passed the door (store "main" unless named):
 //   "UserName"       a non-empty string.
@@ -26,13 +37,16 @@
 //                    came; partner a string of at most TEXT_LIMIT characters; text a string; flag
 //                    the fixnum 0 (received) or 1 (sent).
 //   "Users"          list of (name flag): name a string, flag the fixnum 1 (online) or 0.
-//   "myRooms"        list of room names: non-empty strings other than "main".
+//   "myRooms"        list of room names: non-empty strings other than "main", each once.
+//   "myRoomsUnread"  list of the other elements of the same reply, as they came (duplicates of a
+//                    room name are not among them); "SETMYROOMS" hands them back after "myRooms".
 //   "Rooms"          list of room entries (name (subscriber ...)): name a room name as above,
 //                    subscribers strings; further fields of a reply's entry are left out.
-//   "Reminders"      list of reminder records (room task when): room and task strings; when either
-//                    (seconds repeat-minutes), seconds a real in [0, 2^32) and repeat-minutes a fixnum
-//                    from 0 to 1440, or a phase, a fixnum from 0 to 3.
-//   "Phonebook"      list of phonebook entries (name number), two strings.
+//   "Reminders"      list whose elements are reminder records (room task when), room and task
+//                    strings, when either (seconds repeat-minutes), two real numbers, or a phase,
+//                    an exact integer; and, in their places, elements of other shapes as they came.
+//   "Phonebook"      list whose elements are phonebook entries (name number), two strings; and,
+//                    in their places, elements of other shapes as they came.
 // Room stores, one per room name of "Rooms" at the login (`make_room_store`), and no others:
 //   "phase"          a fixnum from 0 to 3.
 //   vital signs      "hr", "spo2", "co2_et", "nibp_sys", "nibp_dia", "nibp_mean", "temp1", "aa_et",
@@ -44,13 +58,12 @@
 //                    ("ECG1", "PLETH", "CO2", "INVP1") are never written from an overview element.
 // A false value in a (key value) pair removes the key, as the server means "no value".
 //
-// A message's time, priority or text of the right kind is kept whatever its value or length: the
-// screens that draw it show no time for a time that no clock shows, and cut a text where they draw
-// it.
-//
-// What one reply can make the client hold is bounded: a name, number or task of a record is at most
-// TEXT_LIMIT characters (a longer one skips its element; message texts are kept whole), and a list
-// reply keeps at most REPLY_RECORD_LIMIT elements.
+// A message's time, priority or text of the right kind is kept whatever its value or length, and so
+// are the names, numbers, tasks and reminder times of the lists that the client hands back: the
+// screens that draw them show no time for a time that no clock shows, "?" for what they cannot
+// show, and cut a text where they draw it. What one reply can make the client hold is bounded by
+// what one frame may carry; only a sender's or chat partner's name is at most TEXT_LIMIT
+// characters (a longer one skips its message).
 #pragma once
 
 #include <cstddef>
@@ -65,10 +78,6 @@ namespace tavimo::door {
 
 // The longest name a record keeps, in characters: more than any screen of the client shows.
 inline constexpr size_t TEXT_LIMIT = 1000;
-
-// The most elements a list reply (users, rooms, reminders, phonebook) leaves in the store: more
-// than a suite's server holds of any of them.
-inline constexpr size_t REPLY_RECORD_LIMIT = 10000;
 
 // The skipped elements of one reply, written as one WARNING line by finish: the reply, how many
 // were skipped, and the first of them.
@@ -106,17 +115,20 @@ Value chat_records(const Value& records, const char* where);
 // the reply is not a list of at least one list.
 Value user_pairs(const Value& reply);
 
-// The room names of a "GETMYROOMS" reply, each once; false when it is not a list, or none of a
-// non-empty list's elements is a room name.
-Value room_names(const Value& reply, const char* where = "GETMYROOMS");
+// The room names of a "GETMYROOMS" reply, each once; false when it is not a list. With `unread`,
+// that receives the reply's other elements, as they came, in their order.
+Value room_names(const Value& reply, const char* where = "GETMYROOMS", Value* unread = nullptr);
 
-// The room entries of a "GETROOMS" reply; false as for room_names.
+// The room entries of a "GETROOMS" reply; false when it is not a list, or none of a non-empty
+// list's elements is a room entry.
 Value room_entries(const Value& reply);
 
-// The reminder records of a "GETREMINDERS" reply (or the login's list); false as for room_names.
+// The elements of a "GETREMINDERS" reply (or the login's list): the reminder records rebuilt, the
+// others as they came; false when it is not a list.
 Value reminders(const Value& reply, const char* where = "GETREMINDERS");
 
-// The phonebook entries of a "GETPHONEBOOK" reply; false as for room_names.
+// The elements of a "GETPHONEBOOK" reply: the entries rebuilt, the others as they came; false when
+// it is not a list.
 Value phonebook(const Value& reply);
 
 // Writes a "GETOVERVIEW" reply, (room-name (key value) ...) per room, into the room stores: the

@@ -72,7 +72,7 @@ bool login_take(const Value& reply) {
   store_set(MAIN(), Value("LastUpdateTime"), list_ref(reply, 1));
   store_set(MAIN(), Value("AlertMessages"),
             expire_messages(door::alert_records(list_ref(reply, 2), "LOGIN"), Value(gui::alert_max_age)));
-  // Reminders that are not a list of reminder records are not loaded: "Reminders" stays false
+  // Reminders that are not a list are not loaded: "Reminders" stays false
   // until the communication thread fetches them, so that no save sends a list made without them.
   store_set(MAIN(), Value("Reminders"), door::reminders(list_ref(reply, 3), "LOGIN"));
   if (n == 5)

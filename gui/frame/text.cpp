@@ -171,16 +171,20 @@ void render(double x, double y, const Value& text, const FontIndex& font, const 
 
 bool five(const Value& glyph) { return is_list(glyph) && list_length(glyph) == 5; }
 
-Value codes_of(const Value& text) {
-  ListBuilder lb;
-  for (char32_t c : text.str()) lb.push(Value(static_cast<long long>(c)));
-  return lb.finish();
-}
-
-Value string_of(const Value& codes) {
-  std::u32string s;
-  for (const Value* p = &codes; p->is_pair(); p = &p->cdr()) s.push_back(static_cast<char32_t>(p->car().to_int()));
-  return Value::string(std::move(s));
+// How many characters from `from` on fit in width, as stringcliplist counts them: up to the first
+// whose advance takes the sum past the width. The walk stops there, so a long text costs no more
+// than the part that fits.
+template <class It>
+size_t fitting(double width, It from, It to, const FontIndex& font) {
+  double sum = 0.0;
+  size_t n = 0;
+  for (It c = from; c != to; ++c) {
+    const Glyph& g = font[*c];
+    sum += g.found ? g.adv : 0.0;
+    if (sum > width) break;
+    ++n;
+  }
+  return n;
 }
 
 }  // namespace
@@ -227,11 +231,13 @@ Value stringcliplist(const Value& width, const Value& codes, const Value& font) 
 }
 
 Value stringclipright(const Value& width, const Value& text, const Value& font) {
-  return string_of(stringcliplist(width, codes_of(text), font));
+  const std::u32string& t = text.str();
+  return Value::string(t.substr(0, fitting(as_double(width), t.begin(), t.end(), *index_of(font))));
 }
 
 Value stringclipleft(const Value& width, const Value& text, const Value& font) {
-  return string_of(list_reverse(stringcliplist(width, list_reverse(codes_of(text)), font)));
+  const std::u32string& t = text.str();
+  return Value::string(t.substr(t.size() - fitting(as_double(width), t.rbegin(), t.rend(), *index_of(font))));
 }
 
 void renderstring(const Value& x, const Value& y, const Value& text, const Value& font, const Value& colour) {

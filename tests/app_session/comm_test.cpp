@@ -448,7 +448,8 @@ TEST_F(CommTest, LogoutDuringASlowRequest) {
 }
 
 // Replies of tens of thousands of malformed elements: each reply writes one WARNING line that
-// counts them, and its sound elements are kept.
+// counts them; the users and rooms keep their sound elements, and the reminders, which go back to
+// the server, keep every element.
 TEST_F(CommTest, AReplyOfManyMalformedElementsLogsOneLine) {
   connect();
   turn();
@@ -460,22 +461,27 @@ TEST_F(CommTest, AReplyOfManyMalformedElementsLogsOneLine) {
     const char* command;
     const char* key;
     Value reply;
+    int64_t held;
+    const char* line;  // the start of the reply's WARNING line
   } cases[] = {
-      {"GETUSERS", "Users", list({Value::cons(Value("Berg"), many), Value::null()})},
-      {"GETROOMS", "Rooms", Value::cons(list({Value("OR1"), list({Value("Berg")})}), many)},
-      {"GETREMINDERS", "Reminders", Value::cons(list({Value("OR1"), Value("Meeting"), Value(2)}), many)},
+      {"GETUSERS", "Users", list({Value::cons(Value("Berg"), many), Value::null()}), 1,
+       "GETUSERS: skipped 45000 elements"},
+      {"GETROOMS", "Rooms", Value::cons(list({Value("OR1"), list({Value("Berg")})}), many), 1,
+       "GETROOMS: skipped 45000 elements"},
+      {"GETREMINDERS", "Reminders", Value::cons(list({Value("OR1"), Value("Meeting"), Value(2)}), many), 45001,
+       "GETREMINDERS: kept 45000 elements the client cannot read, as they came"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     standin->answer_next(c.command, c.reply);
     logged.clear();
     turn();
-    EXPECT_EQ(list_length(main_ref(c.key)), 1);
+    EXPECT_EQ(list_length(main_ref(c.key)), c.held);
     std::vector<std::string> warnings;
     for (const auto& l : lines("WARNING"))
       if (l.rfind(std::string(c.command) + ":", 0) == 0) warnings.push_back(l);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].substr(0, warnings[0].find(';')), std::string(c.command) + ": skipped 45000 elements");
+    EXPECT_EQ(warnings[0].substr(0, warnings[0].find(';')), c.line);
   }
 }
 

@@ -153,23 +153,36 @@ TEST_F(DoorTest, OverviewValuesByKey) {
 }
 
 // The user's rooms, fetched at the start and again on a "Transfer accepted" message through the
-// same reply handling: a reply holding a non-string keeps only the names, and the next redraw of
-// the overview draws them.
-TEST_F(DoorTest, MyRoomsKeepOnlyRoomNames) {
+// same reply handling: the room names are kept, of any length, and the elements that are not room
+// names are set aside as they came, to go back with the next "SETMYROOMS"; the next redraw of the
+// overview draws the names.
+TEST_F(DoorTest, MyRoomsKeepRoomNamesAndSetTheRestAside) {
   init_server_communication(Value("main"));
   store_clear(Value("main"), Value("Thread"));
   init_gui_overview();
   client_state().ui.mode = MODE_OVERVIEW;
   Value reply = standin->handle(list({S("GETMYROOMS"), S("4711")}));
   ASSERT_TRUE(reply.is_pair());
-  EXPECT_TRUE(comm::take_reply(Value("main"), "GETMYROOMS", Value::cons(Value(42), reply)));
-  EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\")");
-  EXPECT_FALSE(comm::take_reply(Value("main"), "GETMYROOMS", list({Value(42)})));
-  EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\")") << "a reply with no name keeps the list";
+  const Value long_name = Value::string(std::u32string(1100, U'R'));
+  EXPECT_TRUE(comm::take_reply(Value("main"), "GETMYROOMS",
+                               Value::cons(Value(42), list_append(reply, list({long_name, S(""), S("main")})))));
+  EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\" " + write(long_name) + ")");
+  EXPECT_EQ(main_written("myRoomsUnread"), "(42 \"\" \"main\")");
+  ASSERT_EQ(lines("WARNING").size(), 1u);
+  EXPECT_EQ(lines("WARNING")[0], "GETMYROOMS: kept 3 elements the client cannot read, as they came; the first: 42");
   EXPECT_NO_THROW({
     glgui_list_reset(client_state().screen.overview, client_state().overview.numeric_list, build_numeric_list());
     redraw();
   });
+
+  // A reply without a room name is the user's rooms all the same: none, and 42 to hand back.
+  EXPECT_TRUE(comm::take_reply(Value("main"), "GETMYROOMS", list({Value(42)})));
+  EXPECT_EQ(main_written("myRooms"), "()");
+  EXPECT_EQ(main_written("myRoomsUnread"), "(42)");
+  // One that is not a list keeps both.
+  EXPECT_FALSE(comm::take_reply(Value("main"), "GETMYROOMS", S("busy")));
+  EXPECT_EQ(main_written("myRooms"), "()");
+  EXPECT_EQ(main_written("myRoomsUnread"), "(42)");
 }
 
 // A room the reply names twice is kept once, so that one unsubscription takes it out.
@@ -182,52 +195,70 @@ TEST_F(DoorTest, MyRoomsKeepEachRoomOnce) {
   EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\")");
 }
 
-// Each list reply: the elements of their shape are kept (rebuilt, sharing nothing), the others
-// skipped with a line each; a reply of the wrong kind, or none of whose elements has its shape,
-// keeps the stored value.
+// Each list reply: the elements of their shape are kept (rebuilt, sharing nothing), whatever their
+// length or value. The lists that the client hands back (reminders, phonebook) keep the others as
+// they came, with one line each; the other lists skip them, with one line each. A reply of the
+// wrong kind, or (for the other lists) none of whose elements has its shape, keeps the stored value.
 TEST_F(DoorTest, ListRepliesKeepWellFormedElementsAndOtherwiseThePreviousValue) {
+  const Value long_text = Value::string(std::u32string(1100, U'x'));
+  const Value odd = list({S("OR1"), S("Meeting")});  // no "when"
   struct Case {
     const char* command;
     const char* key;
     Value reply;
-    const char* stored;  // nullptr: the previous value stays
+    std::string stored;  // empty: the previous value stays
     size_t warnings;
   } cases[] = {
       {"GETUSERS", "Users", list({list({S("Amsel")}), Value(false)}), "((\"Amsel\" 1))", 1},
-      {"GETUSERS", "Users", list({list({S("Amsel"), Value(3)}), list({S("Berg")})}), "((\"Amsel\" 1) (\"Berg\" 0))", 1},
-      {"GETUSERS", "Users", list({Value(false), Value(false)}), nullptr, 2},
-      {"GETUSERS", "Users", S("x"), nullptr, 1},
-      {"GETROOMS", "Rooms", list({list({S("OR1"), list({S("Amsel")})}), list({S("OR2"), list({Value(1)})})}),
-       "((\"OR1\" (\"Amsel\")))", 1},
-      {"GETROOMS", "Rooms", list({Value(1), list({S("OR2")})}), nullptr, 2},
+      {"GETUSERS", "Users", list({list({S("Amsel"), Value(3)}), list({S("Berg"), long_text})}),
+       "((\"Amsel\" 1) (\"Berg\" 0) (" + write(long_text) + " 0))", 1},
+      {"GETUSERS", "Users", list({Value(false), Value(false)}), "", 2},
+      {"GETUSERS", "Users", S("x"), "", 1},
+      {"GETROOMS", "Rooms",
+       list({list({S("OR1"), list({S("Amsel")})}), list({S("OR2"), list({Value(1)})}),
+             list({long_text, list({long_text})})}),
+       "((\"OR1\" (\"Amsel\")) (" + write(long_text) + " (" + write(long_text) + ")))", 1},
+      {"GETROOMS", "Rooms", list({Value(1), list({S("OR2")})}), "", 2},
       {"GETROOMS", "Rooms",
        list({list({S("OR1"), list({S("Amsel")}), S("bed 0"), Value(0)}),
              list({S("OR2"), Value::null(), list({S("x")})})}),
        "((\"OR1\" (\"Amsel\")) (\"OR2\" ()))", 0},
-      {"GETROOMS", "Rooms", Value::null(), nullptr, 0},
+      {"GETROOMS", "Rooms", Value::null(), "", 0},
       {"GETREMINDERS", "Reminders",
        list({list({S("OR1"), S("Meeting"), Value(2)}), list({S("OR1"), S("Draw ABG"), list({Value(1.7e9), Value(30)})}),
-             list({S("OR1"), S("Meeting"), Value(7)}), list({S("OR1"), S("Meeting"), list({Value(NAN), Value(0)})})}),
-       "((\"OR1\" \"Meeting\" 2) (\"OR1\" \"Draw ABG\" (1700000000.0 30)))", 1},
+             list({S("OR1"), S("Meeting"), Value(7)}), list({S("OR1"), S("Meeting"), list({Value(NAN), Value(0)})}),
+             list({S("OR1"), long_text, list({Value(32503680000.0), Value(5000)})}), odd}),
+       "((\"OR1\" \"Meeting\" 2) (\"OR1\" \"Draw ABG\" (1700000000.0 30)) (\"OR1\" \"Meeting\" 7) "
+       "(\"OR1\" \"Meeting\" (+nan.0 0)) (\"OR1\" " +
+           write(long_text) + " (32503680000.0 5000)) (\"OR1\" \"Meeting\"))",
+       1},
       {"GETREMINDERS", "Reminders", Value::null(), "()", 0},
-      {"GETREMINDERS", "Reminders", list({Value(5)}), nullptr, 2},
-      {"GETPHONEBOOK", "Phonebook", list({list({S("Desk"), S("1234")}), list({S("Pager"), Value(55)})}),
-       "((\"Desk\" \"1234\"))", 1},
-      {"GETPHONEBOOK", "Phonebook", Value(7), nullptr, 1},
+      {"GETREMINDERS", "Reminders", list({Value(5)}), "(5)", 1},
+      {"GETREMINDERS", "Reminders", S("x"), "", 1},
+      {"GETPHONEBOOK", "Phonebook", list({list({S("Desk"), S("1234")}), list({S("Pager"), Value(55)}), Value(9)}),
+       "((\"Desk\" \"1234\") (\"Pager\" 55) 9)", 1},
+      {"GETPHONEBOOK", "Phonebook", list({list({long_text, long_text})}),
+       "((" + write(long_text) + " " + write(long_text) + "))", 0},
+      {"GETPHONEBOOK", "Phonebook", Value(7), "", 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " " + write(c.reply));
+    SCOPED_TRACE(std::string(c.command) + " " + door::excerpt(c.reply));
     Value previous = list({S("previous")});
     store_set(Value("main"), Value(c.key), previous);
     logged.clear();
     bool used = comm::take_reply(Value("main"), c.command, c.reply);
-    EXPECT_EQ(used, c.stored != nullptr);
-    if (c.stored)
+    EXPECT_EQ(used, !c.stored.empty());
+    if (!c.stored.empty())
       EXPECT_EQ(main_written(c.key), c.stored);
     else
       EXPECT_TRUE(main_ref(c.key).identical(previous)) << main_written(c.key);
     EXPECT_EQ(lines("WARNING").size(), c.warnings);
   }
+  // An element kept as it came is the reply's own; the records are rebuilt.
+  Value reply = list({list({S("Desk"), S("1234")}), list({S("Pager"), Value(55)})});
+  Value book = door::phonebook(reply);
+  EXPECT_FALSE(list_ref(book, 0).identical(list_ref(reply, 0)));
+  EXPECT_TRUE(list_ref(book, 1).identical(list_ref(reply, 1)));
 }
 
 // The login's lists: records of the wrong shape or whose priority is not an integer are skipped

@@ -62,10 +62,9 @@ inline bool eventually(const std::function<bool()>& cond, double seconds = 5.0) 
 }
 
 // A server of the test's own on a free loopback port with the client's key, answering `answer`
-// to every request and recording each in written form. While it lives, "RupiClient" of store
-// "main" is a handle to it; the handle of the login comes back when it goes. The RPC server's
-// settings are one set for the program: the stand-in's come back when it goes, and meanwhile the
-// stand-in must not be asked anything.
+// to every request and recording each, in written form (bounded, as `write` is) and whole. While it lives, "RupiClient"
+// of store "main" is a handle to it; the handle of the login comes back when it goes. The RPC server's settings are one
+// set for the program: the stand-in's come back when it goes, and meanwhile the stand-in must not be asked anything.
 class AnsweringServer {
  public:
   explicit AnsweringServer(Value answer)
@@ -73,7 +72,9 @@ class AnsweringServer {
         saved_{rupi::serveraddr, rupi::serverport, rupi::serveridx, rupi::serverupi, rupi::servergroup} {
     Value handler = Value::procedure("handler", 1, -1, [this](std::span<const Value> a) {
       std::lock_guard<std::mutex> lock(mu_);
-      requests_.push_back(write(list_from(std::vector<Value>(a.begin() + 1, a.end()))));
+      Value request = list_from(std::vector<Value>(a.begin() + 1, a.end()));
+      requests_.push_back(write(request));
+      received_.push_back(request);
       return answer_;
     });
     port = tavimo::testing::serve_on_free_port([&](int p) {
@@ -103,12 +104,17 @@ class AnsweringServer {
     std::lock_guard<std::mutex> lock(mu_);
     return requests_;
   }
+  std::vector<Value> received() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return received_;
+  }
 
   int port = 0;
 
  private:
   std::mutex mu_;
   std::vector<std::string> requests_;
+  std::vector<Value> received_;
   Value answer_;
   std::array<Value, 5> saved_;
   Value server_{false}, login_client_, client_;

@@ -488,5 +488,65 @@ TEST_F(RemindersEndToEnd, AnEditOfARepeatingReminderTheServerMovedOnReplacesIt) 
   EXPECT_EQ(list_length(held), 1) << write(held);
 }
 
+// What the server holds that the screens cannot show goes back whole: a reminder dated in year 3000
+// beside an ordinary one survives the save of a new reminder, and a phonebook entry whose number
+// is 1100 characters long survives a Save Update with no edit. The server holds afterwards
+// everything it held before, with the new reminder; the rows show the long number cut and the
+// odd time as "?".
+TEST_F(RemindersEndToEnd, WhatTheScreensCannotShowSurvivesASave) {
+  const std::string pin = pins["Chen"];
+  const Value far = list({Value("OR6"), Value("Meeting"), list({Value(32503680000.0), Value(0)})});
+  const Value phase = list({Value("OR7"), Value("Check Room"), Value(2)});
+  ASSERT_TRUE(ask(list({Value("UPDATEREMINDERS"), Value(pin), list({far, phase})})).truthy());
+  const Value book = ask(list({Value("GETPHONEBOOK"), Value(pin)}));
+  ASSERT_EQ(list_length(book), 8);
+  const Value long_number = Value(std::string(1100, '7'));
+  const Value long_book = list_append(book, list({list({Value("Long"), long_number})}));
+  // A colleague's session puts the entry into the shared phonebook.
+  ASSERT_TRUE(ask(list({Value("SETPHONEBOOK"), Value(pins["Berg"]), long_book})).truthy());
+  log_in(pin);
+
+  // Both reminders are listed, the one in year 3000 without a time.
+  screen->tap(nav(4).first, nav(4).second);
+  ASSERT_TRUE(
+      wait_for([&] { return reminder_list_screen(screen->frame()) && screen->frame().ink(5, 304, 70, 60) > 30; }, 10.0))
+      << "two rows";
+  picture("odd-reminder");
+  screen->tap(160, 89);  // "Add Reminder"
+  ASSERT_TRUE(wait_for([&] { return reminder_setup_screen(screen->frame()); }, 5.0)) << "the set-up screen";
+  screen->tap(60, 409);  // OR6
+  screen->tap(240, 89);  // "Save"
+  std::vector<std::string> sent;
+  // The first is the test's own, which put the two reminders there.
+  ASSERT_TRUE(wait_for([&] { return (sent = requests("(\"UPDATEREMINDERS\" \"" + pin + "\"")).size() == 2; }, 10.0));
+  Value held = ask(list({Value("GETREMINDERS"), Value(pin)}));
+  ASSERT_EQ(list_length(held), 3) << write(held);
+  EXPECT_EQ(write(held.cdr()), write(list({far, phase}))) << "the new reminder first, then the server's two";
+  EXPECT_EQ(sent.back(), "(\"UPDATEREMINDERS\" \"" + pin + "\" " + write(held) + ")");
+  ASSERT_TRUE(
+      wait_for([&] { return reminder_list_screen(screen->frame()) && screen->frame().ink(5, 244, 70, 60) > 30; }, 10.0))
+      << "three rows";
+  picture("odd-reminder-saved");
+
+  // The phonebook: the long entry in the ninth row; a Save Update with no edit.
+  screen->tap(nav(1).first, nav(1).second);
+  ASSERT_TRUE(wait_for([&] { return selected(screen->frame(), 1); }, 5.0)) << "the phonebook";
+  screen->tap(160, 89);  // "Modify Phonebook"
+  ASSERT_TRUE(wait_for([&] { return two_buttons(screen->frame()) && screen->frame().ink(5, 154, 140, 30) > 30; }, 5.0))
+      << "edit mode, with the ninth row";
+  picture("phonebook-long");
+  EXPECT_TRUE(requests("(\"SETPHONEBOOK\" \"" + pin + "\"").empty());
+  screen->tap(240, 89);  // "Save Update"
+  std::vector<std::string> saved;
+  ASSERT_TRUE(wait_for([&] { return !(saved = requests("(\"SETPHONEBOOK\" \"" + pin + "\"")).empty(); }, 10.0));
+  ASSERT_EQ(saved.size(), 1u);
+  // The server's record of a request cuts texts after 1024 characters; the phonebook it keeps is
+  // what the request carried.
+  EXPECT_NE(saved[0].find("(\"Long\" \"" + std::string(1024, '7')), std::string::npos) << saved[0];
+  EXPECT_TRUE(equal(ask(list({Value("GETPHONEBOOK"), Value(pin)})), long_book));
+  ASSERT_TRUE(wait_for([&] { return !two_buttons(screen->frame()); }, 5.0)) << "edit mode ends";
+  picture("phonebook-long-saved");
+}
+
 }  // namespace
 }  // namespace tavimo::e2e::reminders_e2e_test

@@ -2,6 +2,7 @@
 // that failed never leading to a list being sent, a list the server did not take keeping the
 // screen in edit mode, and the editor's save into a list that changed while it was open.
 #include "app/shell/settings.h"
+#include "core/list.h"
 #include "reminders_fixture.h"
 
 namespace tavimo::sessiontest {
@@ -157,9 +158,9 @@ TEST_F(PhonebookScreens, EnterInTheFieldsMovesOnAndSaves) {
 }
 
 // A phonebook of 30000 entries that share one name of 200000 characters (one string the reply
-// refers to again and again): those entries are left out where the reply comes in, in one
-// WARNING line, and the editor saves the rest in character-code order.
-TEST_F(PhonebookScreens, EntriesWithANameNoScreenShowsAreLeftOut) {
+// refers to again and again): the entries are kept whole, the editor saves them all in
+// character-code order, and the list draws its rows.
+TEST_F(PhonebookScreens, EntriesWithANameNoScreenShowsAreKeptAndSorted) {
   const Value name = Value::string(std::u32string(200000, U'A'));
   ListBuilder book;
   book.push(entry("Zentrale", "0"));
@@ -169,17 +170,83 @@ TEST_F(PhonebookScreens, EntriesWithANameNoScreenShowsAreLeftOut) {
   logged.clear();
   modify();
   ASSERT_TRUE(edit_mode());
-  ASSERT_EQ(list_length(main_ref("Phonebook")), 2);
-  std::vector<std::string> warnings = lines("WARNING");
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0].substr(0, warnings[0].find(';')), "GETPHONEBOOK: skipped 30000 elements");
+  ASSERT_EQ(list_length(main_ref("Phonebook")), 30002);
+  EXPECT_TRUE(lines("WARNING").empty());
 
   add_entry();
   type(client_state().phonebook.phonebook_name, "Anna");
   type(client_state().phonebook.phonebook_number, "1");
   editor_save();
-  EXPECT_EQ(names(), "Anna|Zentrale|\u00c4rzte|");
+  Value saved = main_ref("Phonebook");
+  ASSERT_EQ(list_length(saved), 30003);
+  // The one name of the reply, still one string.
+  EXPECT_TRUE(equal(list_ref(saved, 0).car(), name));
+  EXPECT_TRUE(list_ref(saved, 29999).car().identical(list_ref(saved, 0).car()));
+  EXPECT_EQ(
+      write(sublist(saved, Value(30000), Value(30003))),
+      write(list({entry("Anna", "1"), entry("Zentrale", "0"), list({Value::string(U"\u00c4rzte"), Value("7")})})));
   EXPECT_NO_THROW(redraw());
+}
+
+// A Save Update with no edit hands the server back the phonebook it gave, element for element: an
+// entry of any length, and elements of other shapes, which the rows show with "?" and which
+// cannot be edited but can be deleted.
+TEST_F(PhonebookScreens, ASaveUpdateHandsBackWhatCameWhole) {
+  const Value long_number = Value::string(std::u32string(1100, U'7'));
+  const Value odd = list({Value("Pager"), Value(55)});
+  Value server_book = rupi_cmd(main_ref("RupiClient"), Value("GETPHONEBOOK"), Value("4711"));
+  ASSERT_EQ(list_length(server_book), 8);
+  Value sent_book = list_append(list({Value(42), odd, list({Value("Long"), long_number})}), server_book);
+  standin->answer_next("GETPHONEBOOK", sent_book);
+  modify();
+  ASSERT_TRUE(edit_mode());
+  ASSERT_EQ(list_length(wget(client_state().screen.phonebook, client_state().phonebook.phonebook_list, "list")), 11);
+  EXPECT_NO_THROW(redraw());
+
+  tap_row(1, 267);  // edit ("Pager" 55)
+  EXPECT_FALSE(client_state().ui.phonebook_editor_shown.truthy());
+  EXPECT_EQ(main_written("popup-text"),
+            R"(("Phonebook" "This entry cannot be edited: it is not a name and a number."))");
+
+  std::vector<Value> got;
+  {
+    AnsweringServer server(Value(true));
+    save_update();
+    got = server.received();
+  }
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(equal(got[0], list({Value("SETPHONEBOOK"), Value("4711"), sent_book}))) << write(got[0]);
+  EXPECT_FALSE(edit_mode());
+
+  // The user's own delete of an element of another shape goes to the server; nothing else changes.
+  standin->answer_next("GETPHONEBOOK", sent_book);
+  modify();
+  tap_row(0, 297);  // delete 42
+  {
+    AnsweringServer server(Value(true));
+    save_update();
+    got = server.received();
+  }
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(equal(got[0], list({Value("SETPHONEBOOK"), Value("4711"), sent_book.cdr()}))) << write(got[0]);
+}
+
+// A phonebook longer than ten thousand entries goes back whole.
+TEST_F(PhonebookScreens, ALongPhonebookGoesBackWhole) {
+  ListBuilder book;
+  for (int i = 0; i < 12000; ++i) book.push(list({Value("Desk " + std::to_string(i)), Value(std::to_string(i))}));
+  const Value sent_book = book.finish();
+  standin->answer_next("GETPHONEBOOK", sent_book);
+  modify();
+  ASSERT_TRUE(edit_mode());
+  std::vector<Value> got;
+  {
+    AnsweringServer server(Value(true));
+    save_update();
+    got = server.received();
+  }
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(equal(got[0], list({Value("SETPHONEBOOK"), Value("4711"), sent_book}))) << write(got[0]);
 }
 
 }  // namespace

@@ -23,9 +23,8 @@ class ReminderScreens : public Reminders {
   // Amsel's reminders as the stand-in gives them at the login.
   static Value abg() { return rec("OR2", "Draw ABG", at_time(T0 + 2400.0, 0)); }
   static Value phase3() { return rec("OR1", "Check Room", Value(3)); }
-  static std::string sent(const Value& reminders) {
-    return write(list({Value("UPDATEREMINDERS"), Value("4711"), reminders}));
-  }
+  static std::string sent(const Value& reminders) { return write(update(reminders)); }
+  static Value update(const Value& reminders) { return list({Value("UPDATEREMINDERS"), Value("4711"), reminders}); }
 };
 
 TEST_F(ReminderScreens, ATimeReminderAddedGoesFirstAndTheWholeListIsSent) {
@@ -196,7 +195,7 @@ TEST_F(ReminderScreens, ASaveWithoutALoadedListFetchesItFirst) {
   EXPECT_EQ(client_state().ui.mode, MODE_REMINDER);
 }
 
-// Reminders in a "LOGIN" reply that are not a list of reminder records are not loaded: the next
+// Reminders in a "LOGIN" reply that are not a list are not loaded: the next
 // save sends the server's whole list with the new reminder, never the new reminder alone.
 TEST_F(ReminderScreens, ALoginWithMalformedRemindersLoadsNone) {
   ASSERT_TRUE(login_take(list({Value("Amsel"), Value(100), Value::null(), Value("no reminders"), Value::null()})));
@@ -337,24 +336,116 @@ std::vector<Value> times_out_of_range() {
   return {Value(32503680000.0), Value(-2208988800.0), Value(-1.0), Value(1e300), exact_integer(mpz_class(1) << 200)};
 }
 
-// A reminder at such a time from the server is skipped where it comes in, and one that reaches
-// "Reminders" all the same leaves its row without a time; the screen goes on being drawn.
-TEST_F(ReminderScreens, TimesOutOfRangeNeitherComeInNorEndTheScreen) {
+// A reminder at such a time from the server is kept as it came; its row shows no time, and the
+// screen goes on being drawn.
+TEST_F(ReminderScreens, TimesOutOfRangeAreKeptAndDoNotEndTheScreen) {
   for (const Value& t : times_out_of_range()) {
     SCOPED_TRACE(write(t));
     Value bad = rec("OR1", "Draw ABG", list({t, Value(30)}));
     standin->answer_next("GETREMINDERS", list({bad, phase3()}));
     ASSERT_TRUE(comm::take_reply(Value("main"), "GETREMINDERS",
                                  rupi_cmd(main_ref("RupiClient"), Value("GETREMINDERS"), Value("4711"))));
-    EXPECT_EQ(main_written("Reminders"), write(list({phase3()})));
-
-    set_main("Reminders", list({bad, phase3()}));
-    glgui_widget_set(client_state().screen.reminder, client_state().widget.reminder_list, sym("list"),
-                     build_reminder_list());
+    EXPECT_EQ(main_written("Reminders"), write(list({bad, phase3()})));
+    EXPECT_EQ(list_length(wget(client_state().screen.reminder, client_state().widget.reminder_list, "list")), 2);
     EXPECT_EQ(reminder_time_text(t), "");
     EXPECT_NO_THROW(redraw());
     EXPECT_NO_THROW(redraw());
   }
+}
+
+// What the server sent that the screens cannot show or the set-up screen cannot edit (a time in
+// year 3000 or in milliseconds, a phase 7, a repeat of 5000 minutes, a task of 1100 characters,
+// elements that are not records) has its row, and goes back whole with the save of another
+// reminder and with the edit of another: nothing but the reminder saved changes.
+TEST_F(ReminderScreens, RemindersTheScreensCannotShowGoBackWhole) {
+  const Value long_task = Value::string(std::u32string(1100, U'T'));
+  const Value server_list = list({abg(), rec("OR1", "Meeting", at_time(32503680000.0, 0)),
+                                  rec("OR2", "Meeting", at_time(1765699200000.0, 30)), rec("OR3", "Meeting", Value(7)),
+                                  rec("OR1", "Check Room", at_time(T0 + 600.0, 5000)),
+                                  list({Value("OR2"), long_task, at_time(T0 + 900.0, 0)}), Value(42),
+                                  list({Value("OR1"), Value("Meeting")}), phase3()});
+  standin->answer_next("GETREMINDERS", server_list);
+  ASSERT_TRUE(comm::take_reply(Value("main"), "GETREMINDERS",
+                               rupi_cmd(main_ref("RupiClient"), Value("GETREMINDERS"), Value("4711"))));
+  EXPECT_EQ(main_written("Reminders"), write(server_list));
+  EXPECT_EQ(list_length(wget(client_state().screen.reminder, client_state().widget.reminder_list, "list")), 9);
+  EXPECT_NO_THROW(redraw());
+
+  add_reminder();
+  tap_room(2);  // OR3
+  Value added = rec("OR3", "Check Room", at_time(T0 + 300.0, 0));
+  std::vector<Value> got;
+  {
+    AnsweringServer server(Value(true));
+    save_reminder();
+    got = server.received();
+  }
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(equal(got[0], update(Value::cons(added, server_list)))) << write(got[0]);
+  ASSERT_EQ(client_state().ui.mode, MODE_REMINDER);
+
+  // The edit of the second row (the first of the server's) replaces it alone.
+  edit_reminder(1);
+  ASSERT_EQ(client_state().ui.mode, MODE_REMINDER_SETUP);
+  tap_phase(1);
+  {
+    AnsweringServer server(Value(true));
+    save_reminder();
+    got = server.received();
+  }
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(
+      equal(got[0], update(Value::cons(added, Value::cons(rec("OR2", "Check Room", Value(1)), server_list.cdr())))))
+      << write(got[0]);
+
+  // The odd ones in view are not opened, and say why.
+  const std::pair<int, const char*> refused[] = {
+      {2, "its time is not a time."}, {3, "its time is not a time."}, {4, "its phase is not one of the phases."}};
+  for (const auto& [row, why] : refused) {
+    SCOPED_TRACE(row);
+    edit_reminder(row);
+    EXPECT_EQ(client_state().ui.mode, MODE_REMINDER);
+    EXPECT_EQ(main_written("popup-text"),
+              write(list({Value("Reminder"), Value(std::string("This reminder cannot be edited: ") + why)})));
+  }
+}
+
+// A room of the user's with a name of 1100 characters is one the set-up screen offers (cut in its
+// row) and saves whole; its reminder has its row and opens again.
+TEST_F(ReminderScreens, ARoomWithALongNameCanBeChosen) {
+  const Value long_name = Value::string(std::u32string(1100, U'R'));
+  ASSERT_TRUE(comm::take_reply(Value("main"), "GETMYROOMS", list({Value("OR1"), long_name})));
+  add_reminder();
+  tap_room(1);
+  EXPECT_NO_THROW(redraw());
+  std::vector<Value> got;
+  {
+    AnsweringServer server(Value(true));
+    save_reminder();
+    got = server.received();
+  }
+  const Value added = list({long_name, Value("Check Room"), at_time(T0 + 300.0, 0)});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(equal(got[0], update(list({added, abg(), phase3()})))) << write(got[0]);
+  ASSERT_EQ(client_state().ui.mode, MODE_REMINDER);
+  EXPECT_NO_THROW(redraw());
+  edit_reminder(0);
+  EXPECT_EQ(client_state().ui.mode, MODE_REMINDER_SETUP);
+  EXPECT_EQ(client_state().ui.reminder_room_list_pos, 1);
+}
+
+// A "GETREMINDERS" reply of one reminder the set-up screen cannot show is the user's list all the
+// same: the next save keeps it rather than the list of the login.
+TEST_F(ReminderScreens, AListOfOneOddReminderIsTheListASaveKeeps) {
+  const Value far = rec("OR1", "Meeting", at_time(32503680000.0, 0));
+  standin->answer_next("GETREMINDERS", list({far}));
+  ASSERT_TRUE(comm::take_reply(Value("main"), "GETREMINDERS",
+                               rupi_cmd(main_ref("RupiClient"), Value("GETREMINDERS"), Value("4711"))));
+  add_reminder();
+  size_t from = request_count();
+  save_reminder();
+  const Value added = rec("OR1", "Check Room", at_time(T0 + 300.0, 0));
+  EXPECT_EQ(requests(from), (std::vector<std::string>{sent(list({added, far}))}));
 }
 
 struct Occurrence {

@@ -71,5 +71,46 @@ TEST_F(Screens, PhonebookEditor) {
   matches_reference("phonebook-editor");
 }
 
+// Records the screens cannot show in full, as a server may hold them: a time in year 3000 and one in
+// milliseconds show "?" for the time (the repeat icon where they repeat), a phase 7 shows "?" for
+// the phase, a task of 1100 characters is cut at its box, a repeat of 5000 minutes shows the icon,
+// and an element that is no record shows "?" for its room and task.
+TEST_F(Screens, ReminderListWithWhatItCannotShow) {
+  const Value long_task = Value::string(std::u32string(1100, U'T'));
+  store_set(Value("main"), Value("Reminders"),
+            list({rec("OR1", "Meeting", at_time(32503680000.0, 30)),
+                  rec("OR2", "Draw ABG", at_time(1765699200000.0, 0)), list({Value("OR3"), long_task, Value(7)}),
+                  rec("OR1", "Check Room", at_time(T0 + 600.0, 5000)), Value(42)}));
+  nav(4);
+  glgui_list_reset(client_state().screen.reminder, client_state().widget.reminder_list, build_reminder_list());
+  event();
+  matches_reference("reminders-odd");
+}
+
+// An entry whose name and number are 1100 characters long is cut at each box; an entry whose
+// number is not a text and an element that is no entry show "?" where they have no text.
+TEST_F(Screens, PhonebookWithWhatItCannotShow) {
+  nav(1);
+  tap(160, 89);  // "Modify Phonebook"
+  const Value long_text = Value::string(std::u32string(1100, U'8'));
+  set_main("Phonebook", list_append(list({list({Value::string(U"Long " + std::u32string(1100, U'n')), long_text}),
+                                          list({Value("Pager"), Value(55)}), Value(42)}),
+                                    main_ref("Phonebook")));
+  glgui_widget_set(client_state().screen.phonebook, client_state().phonebook.phonebook_list, sym("list"),
+                   build_phonebook_list());
+  event();
+  matches_reference("phonebook-odd");
+}
+
+// A room of the user's whose name is 1100 characters long is offered, cut at its row, and lit.
+TEST_F(Screens, ReminderSetUpWithALongRoomName) {
+  set_main("myRooms", list({Value("OR1"), Value::string(U"OR" + std::u32string(1100, U'9'))}));
+  nav(4);
+  add_reminder();
+  tap_room(1);
+  event();
+  matches_reference("reminder-setup-long-room");
+}
+
 }  // namespace
 }  // namespace tavimo::sessiontest

@@ -2,6 +2,8 @@
 // that was never loaded, the revert after a failed "SETMYROOMS", the rows' colours and icons, the
 // hand-over panel and its offer, and the recovery-room filter. Any answer of the server to
 // "SETMYROOMS" and "OFFERROOMS" counts as taken; only a failed exchange is reported.
+#include "app/overview/rows.h"
+#include "app/shell/comm.h"
 #include "app/shell/messages.h"
 #include "gui/buttons/list.h"
 #include "rooms_fixture.h"
@@ -126,6 +128,57 @@ TEST_F(RoomScreen, AnyAnswerOfTheServerKeepsTheChange) {
     EXPECT_EQ(main_written("myRooms"), R"(("OR10" "OR2"))");
     EXPECT_FALSE(main_ref("popup-text").truthy());
   }
+}
+
+// The user's rooms as the server gave them: a room name of any length is followed like any other,
+// and the elements that are not room names go back after the names with every "SETMYROOMS". The
+// rooms screen, the overview and the waveform and trend screens draw the long name cut.
+TEST_F(RoomScreen, ALongRoomNameAndWhatIsNoRoomNameGoBackWithEveryChange) {
+  const Value long_name = Value::string(std::u32string(1100, U'R'));
+  ASSERT_TRUE(comm::take_reply(Value("main"), "GETMYROOMS", list({Value("OR1"), long_name, Value(42)})));
+  store_set(Value("main"), Value("Rooms"),
+            list({list({Value("OR1"), list({Value("Amsel")})}), list({Value("OR2"), Value::null()}),
+                  list({long_name, list({Value("Amsel")})})}));
+  glgui_list_reset(client_state().screen.rooms, client_state().widget.room_list, build_room_list());
+  glgui_list_reset(client_state().screen.overview, client_state().overview.numeric_list, build_numeric_list());
+  EXPECT_NO_THROW(redraw());
+
+  auto tap_sent = [](int row) {
+    AnsweringServer server(Value(true));
+    tap_row(row);
+    std::vector<Value> got = server.received();
+    return got.empty() ? Value(false) : got[0];
+  };
+  Value sent = tap_sent(1);  // follow OR2
+  EXPECT_TRUE(
+      equal(sent, list({Value("SETMYROOMS"), Value("4711"), list({Value("OR1"), Value("OR2"), long_name, Value(42)})})))
+      << write(sent);
+  sent = tap_sent(2);  // leave the long one
+  EXPECT_TRUE(equal(sent, list({Value("SETMYROOMS"), Value("4711"), list({Value("OR1"), Value("OR2"), Value(42)})})))
+      << write(sent);
+  sent = tap_sent(2);  // and follow it again
+  EXPECT_TRUE(
+      equal(sent, list({Value("SETMYROOMS"), Value("4711"), list({Value("OR1"), Value("OR2"), long_name, Value(42)})})))
+      << write(sent);
+  EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" " + write(long_name) + ")");
+
+  // The overview's third row opens the long room's waveforms, and its trends; each screen is drawn.
+  glgui_list_reset(client_state().screen.overview, client_state().overview.numeric_list, build_numeric_list());
+  nav(2);
+  ASSERT_EQ(client_state().ui.mode, MODE_OVERVIEW);
+  EXPECT_NO_THROW(redraw());
+  tap(100, 406 - 40 * 2);
+  ASSERT_EQ(client_state().ui.mode, MODE_WAVES);
+  EXPECT_NO_THROW({
+    event();
+    redraw();
+  });
+  EXPECT_TRUE(equal(menu_get(client_state().shell.title, "label"), long_name));
+  goto_trends_button_callback(client_state().screen.waves, Value(false), EVENT_BUTTON1UP, Value(0), Value(0));
+  EXPECT_NO_THROW({
+    event();
+    redraw();
+  });
 }
 
 TEST_F(RoomScreen, AChangeWithoutAnAnswerIsTakenBack) {
