@@ -27,10 +27,11 @@ namespace tavimo {
 // first: more than a long shift brings.
 inline constexpr size_t CHAT_RECORDS_HELD = 20000;
 inline constexpr size_t ANSWERED_ALERTS_HELD = 20000;
-// The most unanswered alerts kept, newest first: an alert a minute from every room of a twelve-room
-// suite through a twelve-hour shift is 8640, and a real shift brings a few hundred. Only a server
-// that floods the client reaches it; the most the client keeps still goes whole into one LOGOUT.
-inline constexpr size_t UNANSWERED_ALERTS_HELD = 10000;
+// The most unanswered alerts kept, newest first: an alert every minute from each of eight rooms
+// through a ten-hour shift is 4800, and a real shift brings a few hundred. Only a server that
+// floods the client reaches it. With the chat records and answered alerts held, they still go
+// whole into one LOGOUT (app/shell/logout_lists.h).
+inline constexpr size_t UNANSWERED_ALERTS_HELD = 5000;
 
 // The pop-up that tells the user that unanswered alerts were dropped, and its rank: above every
 // message's, so that a flood of new alerts, emergencies among them, cannot push it out of the

@@ -488,6 +488,7 @@ TEST_F(CommTest, AFloodOfUnansweredAlertsLeavesOutTheOldestAndTellsTheUserOnce) 
     return out;
   };
   const std::string told = std::string(DROPPED_ALERTS_TITLE) + ": " + DROPPED_ALERTS_TEXT;
+  const std::string held = std::to_string(UNANSWERED_ALERTS_HELD);
 
   standin->flood(150);
   turn();
@@ -502,7 +503,7 @@ TEST_F(CommTest, AFloodOfUnansweredAlertsLeavesOutTheOldestAndTellsTheUserOnce) 
   EXPECT_EQ(list_length(kept), static_cast<int64_t>(UNANSWERED_ALERTS_HELD + ANSWERED_ALERTS_HELD));
   EXPECT_EQ(
       flood_lines(),
-      (std::vector<std::string>{"GETMESSAGES: 50 unanswered alerts left out, the oldest, to keep the newest 10000"}));
+      (std::vector<std::string>{"GETMESSAGES: 50 unanswered alerts left out, the oldest, to keep the newest " + held}));
   EXPECT_EQ(popups(), (std::vector<std::string>{told, "OR1 send:"})) << "told first";
 
   // Further floods are counted, but told no more.
@@ -510,8 +511,8 @@ TEST_F(CommTest, AFloodOfUnansweredAlertsLeavesOutTheOldestAndTellsTheUserOnce) 
   turn();
   turn();
   EXPECT_EQ(flood_lines(), (std::vector<std::string>{
-                               "GETMESSAGES: 150 unanswered alerts left out, the oldest, to keep the newest 10000",
-                               "GETMESSAGES: 150 unanswered alerts left out, the oldest, to keep the newest 10000"}));
+                               "GETMESSAGES: 150 unanswered alerts left out, the oldest, to keep the newest " + held,
+                               "GETMESSAGES: 150 unanswered alerts left out, the oldest, to keep the newest " + held}));
   EXPECT_EQ(popups(), (std::vector<std::string>{"OR1 send:", "OR1 send:"}));
   EXPECT_EQ(display(list_ref(list_ref(main_ref("AlertMessages"), 0), 2)), "Low SpO2 #450") << "the newest first";
 
@@ -525,7 +526,7 @@ TEST_F(CommTest, AFloodOfUnansweredAlertsLeavesOutTheOldestAndTellsTheUserOnce) 
   EXPECT_EQ(popups(), (std::vector<std::string>{"Berg send:"}));
   standin->flood(5);
   turn();
-  EXPECT_EQ(flood_lines().back(), "GETMESSAGES: 2 unanswered alerts left out, the oldest, to keep the newest 10000");
+  EXPECT_EQ(flood_lines().back(), "GETMESSAGES: 2 unanswered alerts left out, the oldest, to keep the newest " + held);
   EXPECT_EQ(popups(), (std::vector<std::string>{told, "OR1 send:"}));
 }
 
