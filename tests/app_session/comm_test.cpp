@@ -447,7 +447,7 @@ TEST_F(CommTest, AFloodOfMessagesLeavesBoundedListsWithEveryUnansweredAlert) {
 
 // Unanswered alerts beyond their bound: the oldest of them are left out, each poll that leaves
 // some out counts them in one WARNING line, and the user is told once; again only after answers
-// have made room. Answered alerts keep their own bound and the order of every record kept stays.
+// have made room, or at the next login. Answered alerts keep their own bound and the order of every record kept stays.
 TEST_F(CommTest, AFloodOfUnansweredAlertsLeavesOutTheOldestAndTellsTheUserOnce) {
   connect();
   turn();
@@ -527,6 +527,16 @@ TEST_F(CommTest, AFloodOfUnansweredAlertsLeavesOutTheOldestAndTellsTheUserOnce) 
   standin->flood(5);
   turn();
   EXPECT_EQ(flood_lines().back(), "GETMESSAGES: 2 unanswered alerts left out, the oldest, to keep the newest " + held);
+  EXPECT_EQ(popups(), (std::vector<std::string>{told, "OR1 send:"}));
+
+  // The next login is told anew.
+  standin->flood(0);
+  store_set(Value("main"), Value("Key"), Value(""));
+  login("4711");
+  stop_thread();
+  popups();
+  standin->flood(static_cast<int>(UNANSWERED_ALERTS_HELD) + 1);
+  turn();
   EXPECT_EQ(popups(), (std::vector<std::string>{told, "OR1 send:"}));
 }
 
