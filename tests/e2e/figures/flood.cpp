@@ -7,6 +7,8 @@
 // tap after the other, so that some land while the client handles a reply. The
 // references are measured in the same run: the resident memory after the login and the taps
 // before the flood. At the end: the client's CPU share under the flood, and the size of its log.
+// With FLOOD_FIGURES_PICTURES set to a folder, the first pop-up of the flood and the last frame
+// are written there (flood-popup.ppm, flood-end.ppm) to be looked at.
 // Needs Xvfb and the ports 8031 and 8032 of the loopback address.
 #include <sys/stat.h>
 
@@ -156,6 +158,10 @@ int main() {
   std::fflush(stdout);
   if (control("flood " + std::to_string(count)) != std::vector<std::string>{"ok"})
     return fail("the stand-in takes no flood command");
+  // The first pop-up of the flood, written for the eye when FLOOD_FIGURES_PICTURES names a folder.
+  const char* pictures = std::getenv("FLOOD_FIGURES_PICTURES");
+  if (pictures && wait_for([&] { return popup_shown(screen.frame()); }, 10.0, 0.01))
+    screen.frame().save(std::string(pictures) + "/flood-popup.ppm");
 
   std::vector<double> taps;
   double last_kib = login_kib, half_kib = 0, half_at = 0;
@@ -182,6 +188,7 @@ int main() {
                 window.size(), median(window), window.empty() ? 0.0 : *std::max_element(window.begin(), window.end()));
     std::fflush(stdout);
   }
+  if (pictures && !ended) screen.frame().save(std::string(pictures) + "/flood-end.ppm");
   const double cpu_share = (cpu_of(client.pid()) - c0) / seconds_since(f0) * 100;
   const double peak_kib = kib_of(client.pid(), "VmHWM:");
   control("flood 0");
