@@ -471,7 +471,7 @@ TEST_F(CommTest, AFloodOfUnansweredAlertsLeavesOutTheOldestAndTellsTheUserOnce) 
   store_set(Value("main"), Value("AlertMessages"), stored(0, 0));
 
   // The pop-ups the user sees, one after the other, by their titles.
-  auto popups = [this] {
+  auto popups = [] {
     std::vector<std::string> titles;
     for (int i = 0; i < 20 && (popup_waiting() > 0 || popup_shown()); ++i) {
       event();
