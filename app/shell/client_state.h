@@ -175,6 +175,9 @@ struct Session {
   // True only in the no-connection state of a start whose production server did not resolve: the
   // program ends when its pop-up goes. A login attempt that leaves rupi::addr false does not set it.
   bool no_connection = false;
+  // Whether the user has been told that the oldest unanswered alerts were dropped: from that
+  // notice until the unanswered alerts are found below their bound, or the next login.
+  bool told_unanswered_dropped = false;
 };
 
 namespace screens {

@@ -88,13 +88,20 @@ void trends_reload() {
   client_state().timing.last_trend_update = sys::now;
 }
 
+// A count as a badge of the menu shows it, fitted to the badge.
+Value badge_label(const Value& id, int64_t n) {
+  const Value& menu = client_state().screen.menu;
+  if (!menu.truthy()) return Value(std::to_string(n));
+  return Value(badge_text(n, glgui_widget_get(menu, id, sym("w")), glgui_widget_get(menu, id, sym("font"))));
+}
+
 void badges() {
   if (client_state().modules.unanswered_message_number_get) {
     int n = client_state().modules.unanswered_message_number_get();
     if (n == 0) {
       set_menu(client_state().shell.message_number, "label", Value(""));
     } else {
-      set_menu(client_state().shell.message_number, "label", Value(std::to_string(n)));
+      set_menu(client_state().shell.message_number, "label", badge_label(client_state().shell.message_number, n));
       if (client_state().modules.unanswered_message_highest_priority_value_get)
         set_menu(client_state().shell.message_number, "color",
                  priority_color_get(Value(client_state().modules.unanswered_message_highest_priority_value_get())));
@@ -102,7 +109,8 @@ void badges() {
   }
   Value reminders = main_ref("Reminders", Value::null());
   int64_t r = is_list(reminders) ? list_length(reminders) : 0;
-  set_menu(client_state().shell.reminder_number, "label", r == 0 ? Value("") : Value(std::to_string(r)));
+  set_menu(client_state().shell.reminder_number, "label",
+           r == 0 ? Value("") : badge_label(client_state().shell.reminder_number, r));
 }
 
 void battery_log() {

@@ -92,6 +92,7 @@ bool login_accept(const Value& reply) {
                      Value(MODE_OVERVIEW));
   clear_pin();
   client_state().session.login_active = true;
+  client_state().session.told_unanswered_dropped = false;
   Value thread = store_ref(MAIN(), Value("Thread"));
   if (thread_p(thread)) thread_start(thread);
   return true;

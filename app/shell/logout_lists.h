@@ -1,8 +1,8 @@
 // The message lists that "LOGOUT" hands the server, fitted to what one frame may carry there and
 // back: the server hands them back in the "LOGIN" reply, together with the messages that arrive in
 // between, so they may take only a part of a frame's limits. That part holds the most the client
-// keeps (CHAT_RECORDS_HELD chat records and ANSWERED_ALERTS_HELD answered alerts, app/shell/
-// messages.h) with thousands of unanswered alerts, at the lengths of everyday texts.
+// keeps (CHAT_RECORDS_HELD chat records, ANSWERED_ALERTS_HELD answered alerts and
+// UNANSWERED_ALERTS_HELD unanswered ones, app/shell/messages.h), at the lengths of everyday texts.
 #pragma once
 
 #include <cstddef>

@@ -13,10 +13,22 @@
 #include "gui/frame/keys.h"
 #include "gui/frame/label.h"
 #include "gui/frame/menubar.h"
+#include "gui/frame/text.h"
 #include "gui/frame/theme.h"
 #include "store/store.h"
 
 namespace tavimo {
+
+std::string badge_text(int64_t count, const Value& width, const Value& font) {
+  auto fits = [&](const std::string& text) { return glgui::stringwidth(Value(text), font) <= width; };
+  std::string whole = std::to_string(count);
+  if (fits(whole)) return whole;
+  for (size_t nines = whole.size() - 1; nines > 0; --nines) {
+    std::string most = std::string(nines, '9') + "+";
+    if (fits(most)) return most;
+  }
+  return "+";
+}
 
 std::string screen_name(int m) {
   switch (m) {

@@ -4,6 +4,7 @@
 // taps on the Overview button while the Overview is shown log the user out.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/value.h"
@@ -18,6 +19,11 @@ void init_gui_menu();
 // and queueing "Screen: " and the screen's name), or counts the Overview taps on the Overview in
 // "LogoutCount" and logs out at the third.
 void navigation_callback(const Value& g, const Value& id, int type, const Value& x, const Value& y);
+
+// The text of a count badge as wide as `width` in `font`: the count in decimal when it fits; a
+// count too wide shows the most nines that fit followed by "+" ("9999+" for 440003 on the menu's
+// badges), which no smaller count shows, so that it cannot be read as a smaller one.
+std::string badge_text(int64_t count, const Value& width, const Value& font);
 
 // The name of a screen in the "Screen: " log lines: "Messaging", "Phonebook", "Overview",
 // "RoomSubscription", "Reminder", "Users", and "Unknown" for any other number.

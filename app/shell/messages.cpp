@@ -1,7 +1,10 @@
 #include "app/shell/messages.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/shell/comm.h"
 #include "app/shell/door.h"
@@ -44,27 +47,47 @@ void push_front(const char* key, const Value& record) {
   });
 }
 
-bool answered_p(const Value& record) {
-  const Value& p = list_ref(record, 3);
-  return !p.is_real() || !num_gt(p, Value(0));
+// An alert record that waits for an answer: a positive priority (its fourth element).
+bool unanswered_p(const Value& record) {
+  const Value* p = &record;
+  for (int i = 0; i < 3 && p->is_pair(); ++i) p = &p->cdr();
+  return p->is_pair() && p->car().is_real() && p->car() > Value(0);
 }
 
-// The records of the list under key beyond the `limit` newest of those that `droppable` allows
-// are left out, in one step of the store; the others keep their order.
-template <class Droppable>
-void bound_list(const char* key, size_t limit, Droppable droppable) {
+// Of the list under key, the `limits[c]` newest records of each class c that `class_of` gives
+// are kept and the older ones left out, in one step of the store; the records kept keep their
+// order. Answers how many of each class the list held and how many were left out.
+template <size_t N>
+struct Bounded {
+  std::array<size_t, N> held{}, dropped{};
+};
+template <size_t N, class ClassOf>
+Bounded<N> bound_list(const char* key, const std::array<size_t, N>& limits, ClassOf class_of) {
+  Bounded<N> b;
+  std::vector<uint8_t> classes;
   store_update(MAIN(), Value(key), [&](const Value& old) {
-    size_t seen = 0;
+    b = Bounded<N>();
+    classes.clear();
     bool over = false;
-    for (Value p = old; p.is_pair() && !over; p = p.cdr())
-      if (droppable(p.car())) over = ++seen > limit;
+    for (const Value* p = &old; p->is_pair(); p = &p->cdr()) {
+      const size_t c = class_of(p->car());
+      classes.push_back(static_cast<uint8_t>(c));
+      over |= ++b.held[c] > limits[c];
+    }
     if (!over) return old;
+    std::array<size_t, N> seen{};
     ListBuilder kept;
-    seen = 0;
-    for (Value p = old; p.is_pair(); p = p.cdr())
-      if (!droppable(p.car()) || ++seen <= limit) kept.push(p.car());
+    size_t i = 0;
+    for (const Value* p = &old; p->is_pair(); p = &p->cdr()) {
+      const size_t c = classes[i++];
+      if (++seen[c] <= limits[c])
+        kept.push(p->car());
+      else
+        ++b.dropped[c];
+    }
     return kept.finish();
   });
+  return b;
 }
 
 void play(const Value& priority) {
@@ -157,9 +180,21 @@ bool parse_message(const Value& message) {
 }
 
 void bound_message_lists() {
-  bound_list("ChatMessages", CHAT_RECORDS_HELD, [](const Value&) { return true; });
-  bound_list("AlertMessages", ANSWERED_ALERTS_HELD,
-             [](const Value& r) { return !is_list(r) || list_length(r) < 4 || answered_p(r); });
+  bound_list<1>("ChatMessages", {CHAT_RECORDS_HELD}, [](const Value&) { return size_t{0}; });
+  constexpr size_t ANSWERED = 0, UNANSWERED = 1;
+  Bounded<2> alerts = bound_list<2>("AlertMessages", {ANSWERED_ALERTS_HELD, UNANSWERED_ALERTS_HELD},
+                                    [](const Value& r) { return unanswered_p(r) ? UNANSWERED : ANSWERED; });
+  bool& told = client_state().session.told_unanswered_dropped;
+  if (alerts.dropped[UNANSWERED] == 0) {
+    if (alerts.held[UNANSWERED] < UNANSWERED_ALERTS_HELD) told = false;
+    return;
+  }
+  log_warning("GETMESSAGES: ", static_cast<long long>(alerts.dropped[UNANSWERED]),
+              " unanswered alerts left out, the oldest, to keep the newest ",
+              static_cast<long long>(UNANSWERED_ALERTS_HELD));
+  if (told) return;
+  told = true;
+  popup_notice(list({Value(DROPPED_ALERTS_TITLE), Value(DROPPED_ALERTS_TEXT)}), DROPPED_ALERTS_RANK);
 }
 
 bool store_update_messages(const Value& reply) {

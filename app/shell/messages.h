@@ -24,9 +24,22 @@
 namespace tavimo {
 
 // The most chat records and answered alert records that the lists keep between logins, newest
-// first: more than a long shift brings. Unanswered alerts are all kept.
+// first: more than a long shift brings.
 inline constexpr size_t CHAT_RECORDS_HELD = 20000;
 inline constexpr size_t ANSWERED_ALERTS_HELD = 20000;
+// The most unanswered alerts kept, newest first: an alert every minute from each of eight rooms
+// through a ten-hour shift is 4800, and a real shift brings a few hundred. Only a server that
+// floods the client reaches it. With the chat records and answered alerts held, they still go
+// whole into one LOGOUT (app/shell/logout_lists.h).
+inline constexpr size_t UNANSWERED_ALERTS_HELD = 5000;
+
+// The pop-up that tells the user that unanswered alerts were dropped, and its rank: above every
+// message's, so that a flood of new alerts, emergencies among them, cannot push it out of the
+// pop-up's queue.
+inline constexpr const char* DROPPED_ALERTS_TITLE = "Too many alerts";
+inline constexpr const char* DROPPED_ALERTS_TEXT =
+    "The oldest unanswered alerts were removed because too many arrived.";
+inline constexpr int DROPPED_ALERTS_RANK = 4;
 
 // Handles one "GETMESSAGES" reply, (update-time message ...): stores "LastUpdateTime" as it came
 // and "LastUpdateTimeLocal", shows the update time on the menu clock (nothing for a time no clock
@@ -40,8 +53,11 @@ inline constexpr size_t ANSWERED_ALERTS_HELD = 20000;
 // pair headed by a number.
 bool store_update_messages(const Value& reply);
 
-// Leaves the newest CHAT_RECORDS_HELD chat records, every unanswered alert record and the newest
-// ANSWERED_ALERTS_HELD answered ones in the lists.
+// Leaves the newest CHAT_RECORDS_HELD chat records, the newest UNANSWERED_ALERTS_HELD unanswered
+// alerts and the newest ANSWERED_ALERTS_HELD answered ones in the lists. Unanswered alerts left
+// out are counted in a WARNING line, and the user is told by a pop-up notice once: again only
+// after fewer unanswered alerts than the bound have been found (the user answered some), or
+// after the next login.
 void bound_message_lists();
 
 // Records one server message: plays the sound of its priority, answers a room transfer ("Transfer

@@ -9,9 +9,9 @@
 // request its rank, and it queues the request at once, so that several requests made between two
 // events are all kept. No request is lost: one that comes while another is shown, or while the
 // window thread is busy, waits until the pop-up is free. Waiting requests are shown one after the
-// other, the highest rank first (3 emergency, 2 alert, 1 chat message and every other request),
-// among equal ranks the newest first. At most `popup_queue_limit` requests wait; beyond that the
-// oldest of the lowest rank is dropped.
+// other, the highest rank first (4 the notice that alerts were dropped, 3 emergency, 2 alert, 1
+// chat message and every other request), among equal ranks the newest first. At most
+// `popup_queue_limit` requests wait; beyond that the oldest of the lowest rank is dropped.
 #pragma once
 
 #include <cstddef>

@@ -20,6 +20,7 @@ std::function<void(double)> event_sleep = [](double seconds) { thread_sleep(seco
 void reset() {
   client_state().session.login_active = false;
   client_state().session.no_connection = false;
+  client_state().session.told_unanswered_dropped = false;
   popup_reset();
 }
 

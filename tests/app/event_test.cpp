@@ -8,6 +8,7 @@
 #include "colour/colour.h"
 #include "core/number.h"
 #include "gui/frame/label.h"
+#include "gui/frame/text.h"
 #include "tests/app/shell_fixture.h"
 
 using namespace tavimo;
@@ -226,6 +227,43 @@ TEST_F(Events, BadgesCountMessagesAndReminders) {
   store_set(Value("main"), Value("Reminders"), list({Value(1), Value(2)}));
   event();
   EXPECT_EQ(display(menu_get(client_state().shell.reminder_number, "label")), "2");
+}
+
+// A count wider than its badge shows the most nines that fit and a "+", never the digits that
+// fit of it ("40003" for 440003): no count is shown as a smaller one. The font's digits differ in
+// width: the badges hold "99999" and "100000", but not "44444".
+TEST_F(Events, ACountTooWideForItsBadgeCannotBeReadAsASmallerOne) {
+  int unanswered = 0;
+  client_state().modules.unanswered_message_number_get = [&unanswered] { return unanswered; };
+  client_state().modules.unanswered_message_highest_priority_value_get = [] { return 2; };
+  const Value font = menu_get(client_state().shell.message_number, "font");
+  const Value width = menu_get(client_state().shell.message_number, "w");
+  struct Case {
+    int count;
+    const char* shown;
+  } cases[] = {{7, "7"},           {9999, "9999"},    {44444, "9999+"},     {99999, "99999"},
+               {100000, "100000"}, {440003, "9999+"}, {2147483647, "9999+"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    unanswered = c.count;
+    event();
+    const Value label = menu_get(client_state().shell.message_number, "label");
+    EXPECT_EQ(display(label), c.shown);
+    EXPECT_TRUE(glgui::stringwidth(label, font) <= width) << "drawn whole";
+  }
+
+  // The reminders' badge alike.
+  ListBuilder many;
+  for (int i = 0; i < 123456; ++i) many.push(Value(i));
+  store_set(Value("main"), Value("Reminders"), many.finish());
+  event();
+  EXPECT_EQ(display(menu_get(client_state().shell.reminder_number, "label")), "9999+");
+
+  // A narrower badge keeps fewer nines; one too narrow for any shows the "+" alone.
+  const Value narrow = glgui::stringwidth(Value("99+"), font);
+  EXPECT_EQ(badge_text(999, narrow, font), "999");
+  EXPECT_EQ(badge_text(1000, narrow, font), "99+");
+  EXPECT_EQ(badge_text(1000, glgui::stringwidth(Value("+"), font), font), "+");
 }
 
 TEST_F(Events, ContainersAndTitlesByScreen) {

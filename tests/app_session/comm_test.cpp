@@ -4,6 +4,7 @@
 // logout in the middle of a request.
 #include <algorithm>
 
+#include "app/messaging/reply.h"
 #include "app/overview/rows.h"
 #include "app/shell/door.h"
 #include "app/shell/messages.h"
@@ -486,7 +487,8 @@ TEST_F(CommTest, AReplyOfManyMalformedElementsLogsOneLine) {
 }
 
 // A flood of messages poll after poll: the chat list keeps its newest records up to its bound, and
-// the alert list every unanswered alert, however old, beside its newest answered ones.
+// the alert list every unanswered alert, however old, while they are fewer than their bound,
+// beside its newest answered ones.
 TEST_F(CommTest, AFloodOfMessagesLeavesBoundedListsWithEveryUnansweredAlert) {
   connect();
   turn();
@@ -558,6 +560,101 @@ TEST_F(CommTest, AReplyOfTooWideNumbersIsRefusedAndThePollsGoOn) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("a reply was refused", 0), 0u) << errors[0];
   EXPECT_EQ(errors[0].find("TAVIMO_RPC_KEY"), std::string::npos) << errors[0];
+}
+
+// Unanswered alerts beyond their bound: the oldest of them are left out, each poll that leaves
+// some out counts them in one WARNING line, and the user is told once; again only after answers
+// have made room, or at the next login. Answered alerts keep their own bound and the order of every record kept stays.
+TEST_F(CommTest, AFloodOfUnansweredAlertsLeavesOutTheOldestAndTellsTheUserOnce) {
+  connect();
+  turn();
+  auto unanswered = [](size_t i) {
+    return list({Value(T0 - 300), Value("OR3"), Value("old " + std::to_string(i)), Value(2), Value(false)});
+  };
+  auto answered = [](size_t i) {
+    return list({Value(T0 - 300), Value("OR2"), Value("done " + std::to_string(i)), Value(-8), Value("Okay")});
+  };
+  // Newest first, the two kinds interleaved: "old 9899" and "done 20006" the newest, "old 0" and
+  // "done 0" the oldest; `from` leaves out the oldest of each kind.
+  const size_t old_count = UNANSWERED_ALERTS_HELD - 100, done_count = ANSWERED_ALERTS_HELD + 7;
+  auto stored = [&](size_t unanswered_from, size_t answered_from) {
+    ListBuilder b;
+    for (size_t i = 0; i < done_count; ++i) {
+      if (done_count - 1 - i >= answered_from) b.push(answered(done_count - 1 - i));
+      if (i < old_count && old_count - 1 - i >= unanswered_from) b.push(unanswered(old_count - 1 - i));
+    }
+    return b.finish();
+  };
+  store_set(Value("main"), Value("AlertMessages"), stored(0, 0));
+
+  // The pop-ups the user sees, one after the other, by their titles.
+  auto popups = [] {
+    std::vector<std::string> titles;
+    for (int i = 0; i < 20 && (popup_waiting() > 0 || popup_shown()); ++i) {
+      event();
+      if (popup_shown())
+        titles.push_back(popup_title() + (popup_title() == DROPPED_ALERTS_TITLE ? ": " + popup_message() : ""));
+      hide_popup();
+    }
+    return titles;
+  };
+  auto flood_lines = [this] {
+    std::vector<std::string> out;
+    for (const auto& l : lines("WARNING"))
+      if (l.find("unanswered alerts left out") != std::string::npos) out.push_back(l);
+    return out;
+  };
+  const std::string told = std::string(DROPPED_ALERTS_TITLE) + ": " + DROPPED_ALERTS_TEXT;
+  const std::string held = std::to_string(UNANSWERED_ALERTS_HELD);
+
+  standin->flood(150);
+  turn();
+  // The 150 new ones ahead of the old ones, of which the 50 oldest went; the 7 oldest answered
+  // went by their own bound.
+  ListBuilder want;
+  for (int i = 150; i >= 1; --i)
+    want.push(list({main_ref("LastUpdateTime"), Value("OR1"), Value("Low SpO2 #" + std::to_string(i)), Value(2),
+                    Value(false), Value("SpO2 87 %;HR 112 /min")}));
+  Value kept = main_ref("AlertMessages");
+  EXPECT_TRUE(equal(kept, list_append(want.finish(), stored(50, 7))));
+  EXPECT_EQ(list_length(kept), static_cast<int64_t>(UNANSWERED_ALERTS_HELD + ANSWERED_ALERTS_HELD));
+  EXPECT_EQ(
+      flood_lines(),
+      (std::vector<std::string>{"GETMESSAGES: 50 unanswered alerts left out, the oldest, to keep the newest " + held}));
+  EXPECT_EQ(popups(), (std::vector<std::string>{told, "OR1 send:"})) << "told first";
+
+  // Further floods are counted, but told no more.
+  logged.clear();
+  turn();
+  turn();
+  EXPECT_EQ(flood_lines(), (std::vector<std::string>{
+                               "GETMESSAGES: 150 unanswered alerts left out, the oldest, to keep the newest " + held,
+                               "GETMESSAGES: 150 unanswered alerts left out, the oldest, to keep the newest " + held}));
+  EXPECT_EQ(popups(), (std::vector<std::string>{"OR1 send:", "OR1 send:"}));
+  EXPECT_EQ(display(list_ref(list_ref(main_ref("AlertMessages"), 0), 2)), "Low SpO2 #450") << "the newest first";
+
+  // The user answers three; a poll without new alerts finds room, and the next flood is told.
+  standin->flood(0);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(alert_markseen(list_ref(main_ref("AlertMessages"), i), Value("Okay")));
+  at(1);
+  standin->sim().inject("Amsel", 1, "Berg:hi");
+  turn();
+  EXPECT_EQ(flood_lines().size(), 2u);
+  EXPECT_EQ(popups(), (std::vector<std::string>{"Berg send:"}));
+  standin->flood(5);
+  turn();
+  EXPECT_EQ(flood_lines().back(), "GETMESSAGES: 2 unanswered alerts left out, the oldest, to keep the newest " + held);
+  EXPECT_EQ(popups(), (std::vector<std::string>{told, "OR1 send:"}));
+
+  // The next login is told anew.
+  standin->flood(0);
+  store_set(Value("main"), Value("Key"), Value(""));
+  login("4711");
+  stop_thread();
+  popups();
+  standin->flood(static_cast<int>(UNANSWERED_ALERTS_HELD) + 1);
+  turn();
+  EXPECT_EQ(popups(), (std::vector<std::string>{told, "OR1 send:"}));
 }
 
 // A reply of many "Transfer accepted" messages fetches the user's rooms once.

@@ -95,7 +95,7 @@ TEST(LogoutLists, TheListsTheClientKeepsFitWhole) {
   for (size_t i = 0; i < ANSWERED_ALERTS_HELD; ++i)
     alerts.push(list({Value(1e9 - static_cast<double>(i)), Value("OR4"), Value("Hypotension"), Value(-8),
                       Value("On my way"), Value("NIBP 82/45 (57) mmHg;HR 96 /min;SpO2 97 %")}));
-  for (int i = 0; i < 2000; ++i) alerts.push(alert(9e8 - i, 3));
+  for (size_t i = 0; i < UNANSWERED_ALERTS_HELD; ++i) alerts.push(alert(9e8 - static_cast<double>(i), 3));
   for (size_t i = 0; i < CHAT_RECORDS_HELD; ++i)
     chats.push(list({Value(1e9 - static_cast<double>(i)), Value("Berg"),
                      Value("Can you cover my break at 12:30? " + std::to_string(i)), Value(static_cast<int>(i % 2))}));

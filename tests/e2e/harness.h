@@ -396,8 +396,8 @@ class ClientWindow {
   }
 
   // A tap at (x, y) of the window, y from the bottom: the pointer moves there, the left button
-  // goes down and comes up again, each step as an XTEST event.
-  void tap(int x, int y, double hold = 0.08) {
+  // goes down and comes up again, each step as an XTEST event; returns `settle` seconds after.
+  void tap(int x, int y, double hold = 0.08, double settle = 0.12) {
     int rx = 0, ry = 0;
     Window child;
     XTranslateCoordinates(d_, win_, DefaultRootWindow(d_), x, 479 - y, &rx, &ry, &child);
@@ -409,7 +409,7 @@ class ClientWindow {
     pause_for(hold);
     XTestFakeButtonEvent(d_, 1, False, CurrentTime);
     XFlush(d_);
-    pause_for(0.12);
+    pause_for(settle);
   }
 
   // A drag from (x0, y0) to (x1, y1) of the window, y from the bottom: the left button goes down,

@@ -354,6 +354,47 @@ TEST_F(StandinTest, TheControlChannelSendsMessagesOfAnyTimeAndPriority) {
   end_thread(channel.thread, 5.0);
 }
 
+// A flood puts its numbered alerts ahead of the simulation's messages in every message reply,
+// numbered on across replies, until it is ended.
+TEST_F(StandinTest, TheControlChannelFloodsEveryMessageReply) {
+  const ControlChannel channel = start_control_channel(standin);
+  ASSERT_TRUE(channel.thread.truthy());
+  Value conn = tcp::connect(Value(LOOPBACK), Value(channel.port), 2.0);
+  Value c = client();
+  const double since = list_ref(cmd(c, "LOGIN", "4711", "0", "h"), 1).to_double();
+  auto texts = [&] {
+    std::vector<std::string> out;
+    Value reply = cmd(c, "GETMESSAGES", "4711", since);
+    for (Value m = reply.is_pair() ? reply.cdr() : Value(); m.is_pair(); m = m.cdr()) {
+      EXPECT_TRUE(equal(list_ref(m.car(), 0), reply.car())) << "at the reply's update time";
+      out.push_back(list_ref(m.car(), 1).utf8() + " " + write(list_ref(m.car(), 2)));
+    }
+    return out;
+  };
+
+  EXPECT_EQ(control(conn, "flood 3"), (std::vector<std::string>{"ok"}));
+  standin.sim().page("OR2", 2, "SpO2 low");
+  std::vector<std::string> first = texts();
+  ASSERT_EQ(first.size(), 4u);
+  EXPECT_EQ(
+      std::vector<std::string>(first.begin(), first.begin() + 3),
+      (std::vector<std::string>{"OR1:Low SpO2 #3|SpO2 87 %;HR 112 /min 2", "OR1:Low SpO2 #2|SpO2 87 %;HR 112 /min 2",
+                                "OR1:Low SpO2 #1|SpO2 87 %;HR 112 /min 2"}));
+  EXPECT_EQ(first[3].rfind("OR2:SpO2 low|", 0), 0u) << first[3];
+  EXPECT_EQ(control(conn, "flood 2 3"), (std::vector<std::string>{"ok"}));
+  EXPECT_EQ(std::vector<std::string>(texts()).at(0), "OR1:Low SpO2 #5|SpO2 87 %;HR 112 /min 3");
+  EXPECT_EQ(standin.flooded(), 5);
+  EXPECT_EQ(control(conn, "flood 0"), (std::vector<std::string>{"ok"}));
+  EXPECT_EQ(texts().size(), 1u) << "only the page, which is newer than since";
+
+  for (const char* bad : {"flood", "flood x", "flood -1", "flood 100001", "flood 5 0", "flood 5 11", "flood 5 2 1"}) {
+    auto reply = control(conn, bad);
+    ASSERT_EQ(reply.size(), 1u) << bad;
+    EXPECT_EQ(reply[0].rfind("error: ", 0), 0u) << bad << ": " << reply[0];
+  }
+  end_thread(channel.thread, 5.0);
+}
+
 // A clock that follows the system clock keeps running after a skip, ahead of the system clock.
 TEST(StandinClock, ASkippedRunningClockRunsOn) {
   SimConfig cfg;

@@ -63,7 +63,8 @@ std::string ok_time(double t) {
   return text;
 }
 const char* kUsage =
-    "error: unknown command (inject, message, page, drop, delay, malformed, refuse, requests, users, offer, received, "
+    "error: unknown command (inject, message, page, drop, delay, malformed, flood, refuse, requests, users, offer, "
+    "received, "
     "clock, phase, dialect, quit)\n";
 
 // The alert answers and chat messages the server received, in order of arrival.
@@ -133,6 +134,14 @@ std::string control_command(Standin& standin, const std::string& raw, bool* quit
                            : w[1] == "element" ? Malformed::Element
                                                : Malformed::Elements,
                            n);
+    return "ok\n";
+  }
+  if (cmd == "flood") {
+    int priority = 2;
+    if (w.size() < 2 || w.size() > 3 || !parse_int(w[1], &n) || n > 100000 ||
+        (w.size() == 3 && (!parse_int(w[2], &priority) || priority < 1 || priority > 10)))
+      return "error: flood COUNT [PRIORITY], COUNT 0 to 100000, PRIORITY 1 to 10\n";
+    standin.flood(n, priority);
     return "ok\n";
   }
   if (cmd == "requests") {

@@ -17,6 +17,10 @@
 //   delay SECONDS [N]           hold each of the next N replies (1) for SECONDS first
 //   malformed shape|element|elements [N]
 //                               break the next N replies (1), see Malformed in standin.h
+//   flood COUNT [PRIORITY]      from now on every GETMESSAGES reply carries COUNT new alerts
+//                               (PRIORITY 2, or 1 to 10) from OR1, numbered across replies, ahead
+//                               of the simulation's messages; flood 0 ends it (see Standin::flood)
+//                                                                           -> ok
 //   requests [FROM]             the recorded requests (those with a user's PIN, each a bounded
 //                               summary) from index FROM (0) on, one a line:
 //                               INDEX TIME REQUEST                          -> ok COUNT

@@ -82,6 +82,17 @@ void Standin::answer_next(const std::string& command, const Value& reply, int co
   answered_count_ = count;
 }
 
+void Standin::flood(int count, int priority) {
+  std::lock_guard<std::mutex> lock(faults_mu_);
+  flood_count_ = count;
+  flood_priority_ = priority;
+}
+
+int64_t Standin::flooded() {
+  std::lock_guard<std::mutex> lock(faults_mu_);
+  return flooded_;
+}
+
 Value Standin::handle(const Value& request) {
   bool drop = false, malformed = false, refused = false, answered = false;
   Value answer(false);
@@ -119,7 +130,27 @@ Value Standin::handle(const Value& request) {
   if (answered) return answer;
   if (delay > 0) thread_sleep(delay);
   Value reply = velquor_answer(*sim_, request);
+  if (reply.is_pair() && request.is_pair() && request.car().is_string() && request.car().utf8() == "GETMESSAGES")
+    reply = flooded_reply(reply);
   return malformed ? malform(request, reply, kind) : reply;
+}
+
+Value Standin::flooded_reply(const Value& reply) {
+  int count = 0, priority = 2;
+  int64_t last = 0;
+  {
+    std::lock_guard<std::mutex> lock(faults_mu_);
+    count = flood_count_;
+    priority = flood_priority_;
+    flooded_ += count;
+    last = flooded_;
+  }
+  if (count == 0) return reply;
+  const Value time = reply.car(), p(priority);
+  ListBuilder messages;
+  for (int i = 0; i < count; ++i)
+    messages.push(list({time, Value("OR1:Low SpO2 #" + std::to_string(last - i) + "|SpO2 87 %;HR 112 /min"), p}));
+  return Value::cons(time, list_append(messages.finish(), reply.cdr()));
 }
 
 Value malform(const Value& request, const Value& reply, Malformed kind) {

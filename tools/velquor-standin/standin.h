@@ -1,12 +1,13 @@
 // The stand-in Velquor server: the simulation (tools/velquor) behind the system's RPC server, with
 // faults that tests switch on for the next requests: a dropped connection, a reply delayed past
-// the client's deadline, a malformed reply.
+// the client's deadline, a malformed reply; and a flood of new alerts in every message reply.
 //
 // It runs under the runtime's lightweight threads: create, start and stop it, and call its
 // members, from a thread that holds the runtime lock (core/thread.h). The RPC server's settings
 // are global to the program, so one stand-in runs at a time.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -65,11 +66,20 @@ class Standin {
   // The next `count` requests of one command are answered with `reply` as it is given, so that a
   // test can send any reply a server might.
   void answer_next(const std::string& command, const Value& reply, int count = 1);
+  // From now on every "GETMESSAGES" reply carries `count` new server messages of `priority` ahead
+  // of the simulation's own, until a flood of 0: alerts from OR1 with vital signs as their extra,
+  // (time "OR1:Low SpO2 #N|SpO2 87 %;HR 112 /min" priority), numbered on from 1 across replies,
+  // the highest number first, at the reply's update time.
+  void flood(int count, int priority = 2);
+  // How many flood messages the replies have carried so far.
+  int64_t flooded();
 
   // The reply to one request as the RPC handler gives it, faults applied.
   Value handle(const Value& request);
 
  private:
+  Value flooded_reply(const Value& reply);
+
   StandinOptions options_;
   std::unique_ptr<Sim> sim_;
   Value server_{false};
@@ -85,6 +95,9 @@ class Standin {
   std::string answered_command_;
   Value answer_{false};
   int answered_count_ = 0;
+  int flood_count_ = 0;
+  int flood_priority_ = 2;
+  int64_t flooded_ = 0;
 };
 
 // The reply of `reply` broken the given way for the command of `request`.
