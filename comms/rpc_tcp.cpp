@@ -62,12 +62,17 @@ Deadline after(double seconds) {
 std::string errtext(int e) { return std::strerror(e); }
 
 // Waits at most one slice for fd to be ready for events: 1 when it is, 0 when the slice passed,
-// -1 when the deadline has passed. The wait gives the runtime lock up.
+// -1 when the deadline has passed and fd is not ready. The wait gives the runtime lock up; a
+// thread that gets it back only after the deadline (another thread held it) still takes what
+// is there by then, since its own lateness is no fault of the peer's.
 int wait_slice(int fd, short events, const Deadline& deadline) {
   int ms = SLICE_MS;
   if (deadline) {
     auto left = *deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return -1;
+    if (left <= Clock::duration::zero()) {
+      pollfd p{fd, events, 0};
+      return ::poll(&p, 1, 0) > 0 ? 1 : -1;
+    }
     double left_ms = std::chrono::duration<double, std::milli>(left).count();
     ms = static_cast<int>(std::min<double>(SLICE_MS, std::ceil(left_ms)));
   }

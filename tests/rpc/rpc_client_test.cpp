@@ -421,6 +421,27 @@ TEST(RpcPeer, ReplyThatArrivesAfterTheDeadlineIsNotTakenForTheNextOne) {
   EXPECT_EQ(peer.accepted, 2);
 }
 
+// A reply that is there when the client looks is taken, though the client's thread comes back
+// to it only after the deadline because another thread held the runtime lock meanwhile: here the
+// peer itself, busy with the request without a blocking point, as a server in the same process
+// is while it handles a large request or builds a large reply.
+TEST(RpcPeer, AReplyThatIsThereWhenALateClientLooksIsTaken) {
+  rt::Lock runtime;
+  ScriptedPeer peer([](const Value& conn, int) {
+    Value req = read_request(conn, Value(PEER_SLOT));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    send_reply(conn, req, Value(PEER_SLOT));
+  });
+  Value c = peer_client(peer.port);
+  rupi::exchange_seconds = 0.5;
+  const Value r = rupi_cmd(c, "BUSY");
+  rupi::exchange_seconds = rupi::EXCHANGE_SECONDS;
+  EXPECT_EQ(write(r), "(\"BUSY\")");
+  close_clients({c});
+}
+
 TEST(RpcPeer, BrokenRepliesAnswerFalseAndDropTheConnection) {
   rt::Lock runtime;
   struct Case {
