@@ -73,13 +73,11 @@ Value rupi_cmd(const Value& client, const Value& command, std::span<const Value>
 
 std::optional<Value> rupi_exchange(const Value& client, const Value& command, std::span<const Value> args) {
   MutexGuard lock(rupi::mutex());
-  // The write and the read share one budget, counted from the moment the connection is there, so
-  // a slow connect does not eat into the time the server has to answer.
+  // The exchange's time counts from the moment its request frame is made, so that neither a slow
+  // connect nor the encoding of a large request eats into the time the server has to answer.
   auto start = std::chrono::steady_clock::now();
-  double allowed = rupi::exchange_seconds;
+  const double allowed = rupi::exchange_seconds;
   auto left = [&] { return allowed - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-  // A frame of n bytes adds its share to the time of the exchange.
-  auto allow = [&](size_t n) { allowed += rupi::SECONDS_PER_MIB * static_cast<double>(n) / (1 << 20); };
   Value port(false);
   bool fresh = false, sent = false;
   try {
@@ -92,23 +90,19 @@ std::optional<Value> rupi_exchange(const Value& client, const Value& command, st
       fresh = true;
     }
     table_set(client, "CmdPort", port);
-    start = std::chrono::steady_clock::now();
-    tcp::set_input_deadline(port, left());
-    tcp::set_output_deadline(port, left());
     ListBuilder request;
     request.push(command);
     for (auto& a : args) request.push(a);
-    Value data = object_to_u8vector(request.finish());
-    allow(data.hlength());
-    tcp::set_input_deadline(port, left());
-    tcp::set_output_deadline(port, left());
-    rupi::write(slot, data, port);
+    rupi::writeobj(port, request.finish(), slot);
+    // Both deadlines move later only with the bytes that actually move: those of the request
+    // that the server takes, those of the reply that arrive.
+    start = std::chrono::steady_clock::now();
+    tcp::set_input_deadline(port, allowed);
+    tcp::set_output_deadline(port, allowed);
+    tcp::set_pace(port, rupi::SECONDS_PER_BYTE);
     tcp::flush(port);
     sent = true;
-    return rupi::readobj(port, slot, [&](uint32_t n) {
-      allow(n);
-      tcp::set_input_deadline(port, left());
-    });
+    return rupi::readobj(port, slot);
   } catch (const DecodeLimitError&) {
     refused(client);
     drop(client, port);

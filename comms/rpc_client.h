@@ -8,8 +8,9 @@
 //
 // One lock, `rupi::mutex`, orders every exchange of the whole program, whatever its server. Once
 // it holds the lock, an exchange that needs a new connection has CONNECT_SECONDS to make it; then,
-// from the moment the connection is there, one second for sending the request and receiving the
-// whole reply, and SECONDS_PER_MIB (comms/rpc_frame.h) more for every MiB of the request and of the reply.
+// from the moment its request frame is made, one second for sending it and receiving the whole
+// reply, and SECONDS_PER_MIB (comms/rpc_frame.h) more for every MiB of the request that the
+// server takes and of the reply that arrives, as those bytes move.
 #pragma once
 
 #include <atomic>
@@ -28,8 +29,7 @@ constexpr double CONNECT_SECONDS = 5.0;
 // Seconds that one exchange may take once connected, from the request to the last byte of the
 // reply.
 constexpr double EXCHANGE_SECONDS = 1.0;
-// The time that an exchange starts from: EXCHANGE_SECONDS, unless a test that lets a server in
-// its own process build replies of megabytes on a loaded machine gives it more.
+// The time that an exchange starts from: EXCHANGE_SECONDS, unless a test sets another.
 extern std::atomic<double> exchange_seconds;
 
 // The lock held for each whole exchange.

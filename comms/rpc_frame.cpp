@@ -32,13 +32,12 @@ void write(const Value& slot, const Value& data, const Value& port) {
   tcp::write(port, payload.bytes());
 }
 
-Value read(const Value& slot, const Value& port, const LengthHook& on_length) {
+Value read(const Value& slot, const Value& port) {
   Value head = Value::u8vector(std::vector<uint8_t>(4, 0));
   size_t head_got = tcp::read(port, head.bytes());
   if (head_got < 4) raise(head_got == 0 ? "rupi: connection closed" : "rupi: frame length cut short");
   uint32_t n = data_to_length(head);
   if (n > MAX_FRAME) raise("rupi: frame too long (" + std::to_string(n) + " bytes)");
-  if (on_length) on_length(n);
   // The buffer grows as the bytes arrive, doubling from 64 KiB.
   std::vector<uint8_t> buf;
   size_t got = 0;
@@ -62,8 +61,8 @@ void writeobj(const Value& port, const Value& value, const Value& slot) {
   write(slot, object_to_u8vector(value), port);
 }
 
-Value readobj(const Value& port, const Value& slot, const LengthHook& on_length) {
-  Value data = read(slot, port, on_length);
+Value readobj(const Value& port, const Value& slot) {
+  Value data = read(slot, port);
   if (data.is_false()) raise("deserialization error");
   return u8vector_to_object(data, FRAME_BUDGET);
 }

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "comms/fastlz.h"
 #include "comms/serialize.h"
@@ -26,10 +25,12 @@ constexpr size_t MAX_DATA = size_t{8} << 20;
 // length commits no memory by itself.
 constexpr uint32_t MAX_FRAME = static_cast<uint32_t>(1 + fastlz::max_compressed_size(MAX_DATA) + 8);
 
-// Seconds that a peer has for each MiB of a frame beyond the time of a short exchange, for
-// sending it and for handling it: the message lists of a long shift ("LOGOUT", "LOGIN") pass a
-// link of a few megabits a second, and short exchanges keep their deadlines.
+// Seconds that each MiB of a frame adds to the deadlines of its exchange as its bytes actually
+// arrive or are taken by the peer (tcp::set_pace), for moving it and for handling it: the message
+// lists of a long shift ("LOGOUT", "LOGIN") pass a link of a few megabits a second, while the
+// length that a frame announces buys nothing and a trickle next to nothing.
 constexpr double SECONDS_PER_MIB = 2.0;
+constexpr double SECONDS_PER_BYTE = SECONDS_PER_MIB / (1 << 20);
 
 // What the value of one frame may build: values counted as a tree, bytes of text (four per
 // character) and homogeneous vectors, and bits of exact integers wider than 64 bits. A message
@@ -50,14 +51,10 @@ uint32_t data_to_length(const Value& bytes);
 // slot, then length and payload. Nothing is flushed.
 void write(const Value& slot, const Value& data, const Value& port);
 
-// Called with a frame's payload length once its 4 length bytes are in, before the payload is read
-// (a caller may give a long frame more time).
-using LengthHook = std::function<void(uint32_t n)>;
-
 // Reads one frame and answers its data, deciphered with slot and decompressed (at most MAX_DATA
 // bytes), or false when the payload does not decode. Raises an Error when the stream ends or the input deadline passes
 // before the whole frame has arrived, and when the length exceeds MAX_FRAME.
-Value read(const Value& slot, const Value& port, const LengthHook& on_length = {});
+Value read(const Value& slot, const Value& port);
 
 // The data of a frame's payload: deciphered with slot and decompressed (at most MAX_DATA bytes);
 // false when it does not decode. `read` uses it on every payload it receives.
@@ -68,6 +65,6 @@ void writeobj(const Value& port, const Value& value, const Value& slot);
 
 // Reads one frame and answers the value it carries, read within FRAME_BUDGET; raises
 // "deserialization error" when the frame does not decode.
-Value readobj(const Value& port, const Value& slot, const LengthHook& on_length = {});
+Value readobj(const Value& port, const Value& slot);
 
 }  // namespace tavimo::rupi

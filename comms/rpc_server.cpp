@@ -159,15 +159,15 @@ Value serve_connection(const Value& connection, ConnState& state) {
       if (state.phase != Phase::Idle) state.enter(Phase::Idle);
       tcp::set_input_deadline(connection, server_idle_timeout.load());
       if (!tcp::readable(connection)) return Value(false);  // idle too long
-      // From its first byte on, a request frame has a deadline of its own.
+      // From its first byte on, a request frame has a deadline of its own, which moves later only
+      // with the bytes that arrive.
       state.enter(Phase::Reading);
       tcp::set_input_deadline(connection, server_frame_timeout.load());
+      tcp::set_pace(connection, SECONDS_PER_BYTE);
       Value request;
       try {
-        request = readobj(connection, serveridx, [&connection](uint32_t n) {
-          tcp::set_input_deadline(connection,
-                                  server_frame_timeout.load() + SECONDS_PER_MIB * static_cast<double>(n) / (1 << 20));
-        });
+        request = readobj(connection, serveridx);
+        tcp::set_pace(connection, 0);
       } catch (const Error& e) {
         std::string why = e.what();
         if (why == "deserialization error" || why.rfind("rupi: frame too long", 0) == 0)

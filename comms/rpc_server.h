@@ -40,7 +40,7 @@ extern Value servergroup;  // first argument of every handler call
 // reply within them) is closed.
 inline std::atomic<double> server_idle_timeout{120.0};
 // A request frame must arrive whole within this many seconds of its first byte, and
-// SECONDS_PER_MIB (comms/rpc_frame.h) more per MiB of its length, or its connection is closed.
+// SECONDS_PER_MIB (comms/rpc_frame.h) more per MiB that has arrived, or its connection is closed.
 inline std::atomic<double> server_frame_timeout{5.0};
 // The most connections served at once.
 inline std::atomic<int> server_max_connections{128};

@@ -2,10 +2,12 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,6 +36,9 @@ struct Port {
   bool listening = false;
   Deadline in_deadline, out_deadline;
   std::vector<uint8_t> out;
+  double pace = 0;        // seconds that each byte moved adds to the deadlines
+  uint64_t sent = 0;      // bytes handed to the kernel
+  uint64_t credited = 0;  // bytes of them that have added their time, or never will
   ~Port() {
     if (fd >= 0) ::close(fd);
   }
@@ -56,23 +61,63 @@ Deadline after(double seconds) {
 
 std::string errtext(int e) { return std::strerror(e); }
 
-// Waits until fd is ready for events or the deadline passes (false). Each slice of the wait
-// gives the runtime lock up.
+// Waits at most one slice for fd to be ready for events: 1 when it is, 0 when the slice passed,
+// -1 when the deadline has passed and fd is not ready. The wait gives the runtime lock up; a
+// thread that gets it back only after the deadline (another thread held it) still takes what
+// is there by then, since its own lateness is no fault of the peer's.
+int wait_slice(int fd, short events, const Deadline& deadline) {
+  int ms = SLICE_MS;
+  if (deadline) {
+    auto left = *deadline - Clock::now();
+    if (left <= Clock::duration::zero()) {
+      pollfd p{fd, events, 0};
+      return ::poll(&p, 1, 0) > 0 ? 1 : -1;
+    }
+    double left_ms = std::chrono::duration<double, std::milli>(left).count();
+    ms = static_cast<int>(std::min<double>(SLICE_MS, std::ceil(left_ms)));
+  }
+  int r = blocking([&] {
+    pollfd p{fd, events, 0};
+    int n = ::poll(&p, 1, ms);
+    return n < 0 && errno == EINTR ? 0 : n;
+  });
+  return r != 0 ? 1 : 0;  // ready, or an error that the caller's next call reports
+}
+
+// Waits until fd is ready for events or the deadline passes (false).
 bool wait_fd(int fd, short events, const Deadline& deadline) {
   for (;;) {
-    int ms = SLICE_MS;
-    if (deadline) {
-      auto left = *deadline - Clock::now();
-      if (left <= Clock::duration::zero()) return false;
-      double left_ms = std::chrono::duration<double, std::milli>(left).count();
-      ms = static_cast<int>(std::min<double>(SLICE_MS, std::ceil(left_ms)));
-    }
-    int r = blocking([&] {
-      pollfd p{fd, events, 0};
-      int n = ::poll(&p, 1, ms);
-      return n < 0 && errno == EINTR ? 0 : n;
-    });
-    if (r != 0) return true;  // ready, or an error that the caller's next call reports
+    int r = wait_slice(fd, events, deadline);
+    if (r != 0) return r > 0;
+  }
+}
+
+void extend(Deadline& deadline, double seconds) {
+  if (deadline) *deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// Adds the time of the output bytes that the peer has acknowledged since the last call to both
+// deadlines. Bytes still in this side's send buffer add nothing: a peer that takes nothing gains
+// nothing, however much was written.
+void credit_acknowledged(Port& p) {
+  if (p.pace <= 0 || p.credited >= p.sent || p.fd < 0) return;
+  int queued = 0;
+  if (::ioctl(p.fd, SIOCOUTQ, &queued) < 0 || queued < 0) return;
+  uint64_t acknowledged = p.sent - std::min<uint64_t>(p.sent, static_cast<uint64_t>(queued));
+  if (acknowledged <= p.credited) return;
+  double seconds = p.pace * static_cast<double>(acknowledged - p.credited);
+  p.credited = acknowledged;
+  extend(p.in_deadline, seconds);
+  extend(p.out_deadline, seconds);
+}
+
+// Waits on a connected port, whose deadline (one of its own two) moves while it waits as the
+// peer acknowledges output.
+bool wait_port(Port& p, short events, const Deadline& deadline) {
+  for (;;) {
+    credit_acknowledged(p);
+    int r = wait_slice(p.fd, events, deadline);
+    if (r != 0) return r > 0;
   }
 }
 
@@ -196,10 +241,16 @@ int local_port(const Value& port) {
 void set_input_deadline(const Value& port, double seconds) { port_of(port)->in_deadline = after(seconds); }
 void set_output_deadline(const Value& port, double seconds) { port_of(port)->out_deadline = after(seconds); }
 
+void set_pace(const Value& port, double seconds_per_byte) {
+  auto p = port_of(port);
+  p->pace = std::max(seconds_per_byte, 0.0);
+  p->credited = p->sent;
+}
+
 bool readable(const Value& port) {
   auto p = port_of(port);
   if (p->fd < 0) return true;  // a closed port reads the end of the stream at once
-  return wait_fd(p->fd, POLLIN, p->in_deadline);
+  return wait_port(*p, POLLIN, p->in_deadline);
 }
 
 std::string peer_address(const Value& port) {
@@ -222,10 +273,11 @@ size_t read(const Value& port, std::span<uint8_t> out) {
     ssize_t n = ::recv(p->fd, out.data() + got, out.size() - got, 0);
     if (n > 0) {
       got += static_cast<size_t>(n);
+      if (p->pace > 0) extend(p->in_deadline, p->pace * static_cast<double>(n));
     } else if (n == 0) {
       break;  // end of stream
     } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-      if (!wait_fd(p->fd, POLLIN, p->in_deadline)) break;
+      if (!wait_port(*p, POLLIN, p->in_deadline)) break;
     } else {
       break;  // a reset connection ends the stream as well
     }
@@ -248,8 +300,9 @@ void flush(const Value& port) {
     ssize_t n = ::send(p->fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
     if (n >= 0) {
       sent += static_cast<size_t>(n);
+      p->sent += static_cast<uint64_t>(n);
     } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-      if (!wait_fd(p->fd, POLLOUT, p->out_deadline)) raise("tcp write: timed out");
+      if (!wait_port(*p, POLLOUT, p->out_deadline)) raise("tcp write: timed out");
     } else {
       raise("tcp write: " + errtext(errno));
     }

@@ -7,7 +7,8 @@
 // read waits until all requested bytes have arrived, the stream has ended or the input deadline
 // has passed, and reports how many arrived; a flush that cannot finish before the output deadline
 // fails. Deadlines are points on a monotonic clock, given as seconds from now; without one a
-// port waits without end. The socket is closed by `close` or when the last reference goes.
+// port waits without end. A port with a pace moves its deadlines later as bytes move (see
+// set_pace). The socket is closed by `close` or when the last reference goes.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,13 @@ int local_port(const Value& port);
 
 void set_input_deadline(const Value& port, double seconds);
 void set_output_deadline(const Value& port, double seconds);
+
+// Gives a port time for the bytes that actually move, seconds_per_byte each (0, the start, gives
+// none): every byte that arrives moves the input deadline later, and every byte that the peer
+// acknowledges of the output sent from now on moves both deadlines later, since the peer has it
+// to handle before it answers. Output still in this side's send buffer adds nothing, so a peer
+// that takes nothing, or a trickle, gains next to nothing.
+void set_pace(const Value& port, double seconds_per_byte);
 
 // Waits until input is ready (bytes, or the end of the stream) within the input deadline; false
 // when the deadline passed first.

@@ -263,12 +263,6 @@ TEST_F(LoginTest, LargeListsSurviveLogoutAndLogin) {
   // Half a minute under the thread sanitizer; the other login tests run the same threads.
   GTEST_SKIP() << "too slow under the thread sanitizer";
 #endif
-  // The stand-in in this process builds a login reply of megabytes, which a loaded machine or a
-  // sanitizer cannot always do within the second of a short exchange.
-  struct Generous {
-    Generous() { rupi::exchange_seconds = 60.0; }
-    ~Generous() { rupi::exchange_seconds = rupi::EXCHANGE_SECONDS; }
-  } generous;
   login("4711");
   stop_thread();
   const double now = sys::now;

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -265,8 +267,9 @@ TEST(RpcPeer, ASlowConnectLeavesTheReadItsWholeSecond) {
   ::close(listener);
 }
 
-// An exchange has more than its second in proportion to its frames: a peer that takes 1.3 s to
-// handle a request of 1 MiB, and one whose reply of 2 MiB takes 1.5 s to arrive, are answered.
+// An exchange has more than its second for the bytes of its frames that move: a peer that takes
+// 1.3 s to handle a request of 1 MiB, one that takes a request of 2 MiB in pieces over 1.2 s, and
+// one whose reply of 2 MiB takes 1.5 s to arrive, are answered.
 TEST(RpcPeer, LargeFramesHaveTimeInProportion) {
 #if defined(TAVIMO_UNDER_TSAN)
   // Encoding and reading megabytes eats into the margins of these deadlines: under the thread
@@ -277,9 +280,11 @@ TEST(RpcPeer, LargeFramesHaveTimeInProportion) {
   struct Case {
     const char* what;
     size_t request, reply;
+    bool request_paced;  // the peer takes the request in 256 KiB pieces, one every 0.15 s
   };
-  for (const Case& c :
-       {Case{"large request, slow handling", size_t{1} << 20, 0}, Case{"large reply, slow link", 0, size_t{2} << 20}}) {
+  for (const Case& c : {Case{"large request, slow handling", size_t{1} << 20, 0, false},
+                        Case{"large request, slow link", size_t{2} << 20, 0, true},
+                        Case{"large reply, slow link", 0, size_t{2} << 20, false}}) {
     SCOPED_TRACE(c.what);
     // The large reply is made before the exchange, so that only its slow link counts.
     const Value payload =
@@ -287,6 +292,21 @@ TEST(RpcPeer, LargeFramesHaveTimeInProportion) {
             ? Value(false)
             : rupi_encode(Value(PEER_SLOT), rupi_compress(object_to_u8vector(list({Value("done"), noise(c.reply)}))));
     ScriptedPeer peer([&c, &payload](const Value& conn, int) {
+      if (c.request_paced) {
+        tcp::set_input_deadline(conn, 10.0);
+        std::vector<uint8_t> piece(4);
+        ASSERT_EQ(tcp::read(conn, piece), 4u);
+        size_t left = rupi::data_to_length(Value::u8vector(piece));
+        piece.resize(size_t{256} << 10);
+        while (left > 0) {
+          thread_sleep(0.15);  // the pace of the link
+          const size_t n = std::min(left, piece.size());
+          ASSERT_EQ(tcp::read(conn, std::span<uint8_t>(piece.data(), n)), n);
+          left -= n;
+        }
+        send_reply(conn, Value("done"), Value(PEER_SLOT));
+        return;
+      }
       read_request(conn, Value(PEER_SLOT));
       if (c.reply == 0) {
         thread_sleep(1.3);
@@ -309,6 +329,83 @@ TEST(RpcPeer, LargeFramesHaveTimeInProportion) {
   }
 }
 
+// A reply that announces the longest frame and then stalls or trickles holds the exchange, and
+// with it the lock of every exchange, no longer than the exchange's own time: only bytes that
+// arrive add to it. The next request goes through on a new connection.
+TEST(RpcPeer, AReplyThatStallsAfterItsLengthEndsAtTheExchangeTime) {
+  rt::Lock runtime;
+  struct Case {
+    const char* what;
+    size_t at_once;  // payload bytes sent together with the length
+    bool trickle;    // then one byte each 0.1 s
+  };
+  for (const Case& c : {Case{"silent after the length", 0, false}, Case{"a byte each 0.1 s after the length", 0, true},
+                        Case{"64 KiB, then a byte each 0.1 s", size_t{64} << 10, true}}) {
+    SCOPED_TRACE(c.what);
+    int trickled = 0;
+    ScriptedPeer peer([&c, &trickled](const Value& conn, int index) {
+      Value request = read_request(conn, Value(PEER_SLOT));
+      if (index > 0) {
+        send_reply(conn, request, Value(PEER_SLOT));
+        return;
+      }
+      std::vector<uint8_t> head = rupi::length_to_data(rupi::MAX_FRAME).bytes();
+      head.resize(head.size() + c.at_once, 0x5a);
+      send_raw(conn, head);
+      // Until the client gives the connection up, which is the end of its stream.
+      for (;;) {
+        tcp::set_input_deadline(conn, 0.1);
+        if (tcp::readable(conn)) return;
+        if (c.trickle) {
+          send_raw(conn, {0x5a});
+          trickled++;
+        }
+      }
+    });
+    Value h = peer_client(peer.port);
+    rupi::exchange_seconds = 0.5;
+    auto t0 = std::chrono::steady_clock::now();
+    const Value r = rupi_cmd(h, "GETMESSAGES", "4711", 0);
+    const double held = since(t0);
+    rupi::exchange_seconds = rupi::EXCHANGE_SECONDS;
+    std::cout << c.what << ": the exchange failed after " << held << " s, " << trickled << " bytes trickled\n";
+    EXPECT_TRUE(r.is_false());
+    // The length alone would buy 16.5 s.
+    EXPECT_LT(held, 0.5 + 3.0);
+    EXPECT_EQ(write(rupi_cmd(h, "NEXT")), "(\"NEXT\")");
+    close_clients({h});
+  }
+}
+
+// A request that the server does not take holds the exchange no longer than its own time: only
+// the bytes that the peer acknowledges add to it, not the length of the request. The time counts
+// from the request's first bytes on the wire, after the client has encoded it.
+TEST(RpcPeer, ALargeRequestThatThePeerDoesNotTakeEndsAtTheExchangeTime) {
+  rt::Lock runtime;
+  bool done = false;
+  std::optional<std::chrono::steady_clock::time_point> first_bytes;
+  ScriptedPeer peer([&done, &first_bytes](const Value& conn, int) {
+    tcp::set_input_deadline(conn, 30.0);
+    uint8_t length[4];
+    if (tcp::read(conn, length) == sizeof length) first_bytes = std::chrono::steady_clock::now();
+    eventually([&done] { return done; }, 30.0);  // takes nothing more
+  });
+  Value h = peer_client(peer.port);
+  rupi::exchange_seconds = 0.5;
+  const Value r = rupi_cmd(h, "LOGOUT", noise(size_t{6} << 20));
+  const auto end = std::chrono::steady_clock::now();
+  rupi::exchange_seconds = rupi::EXCHANGE_SECONDS;
+  done = true;
+  EXPECT_TRUE(r.is_false());
+  EXPECT_TRUE(table_ref(h, "CmdPort").is_false());
+  ASSERT_TRUE(first_bytes.has_value()) << "the request never reached the peer";
+  const double held = std::chrono::duration<double>(end - *first_bytes).count();
+  std::cout << "a request of 6 MiB that the peer does not take: the exchange failed " << held
+            << " s after its first bytes arrived\n";
+  // The length alone would buy 12 s.
+  EXPECT_LT(held, 0.5 + 3.0);
+}
+
 TEST(RpcPeer, ReplyThatArrivesAfterTheDeadlineIsNotTakenForTheNextOne) {
   rt::Lock runtime;
   ScriptedPeer peer([](const Value& conn, int index) {
@@ -322,6 +419,27 @@ TEST(RpcPeer, ReplyThatArrivesAfterTheDeadlineIsNotTakenForTheNextOne) {
   EXPECT_TRUE(rupi_cmd(c, "FIRST").is_false());
   EXPECT_EQ(write(rupi_cmd(c, "SECOND")), "(\"SECOND\")");
   EXPECT_EQ(peer.accepted, 2);
+}
+
+// A reply that is there when the client looks is taken, though the client's thread comes back
+// to it only after the deadline because another thread held the runtime lock meanwhile: here the
+// peer itself, busy with the request without a blocking point, as a server in the same process
+// is while it handles a large request or builds a large reply.
+TEST(RpcPeer, AReplyThatIsThereWhenALateClientLooksIsTaken) {
+  rt::Lock runtime;
+  ScriptedPeer peer([](const Value& conn, int) {
+    Value req = read_request(conn, Value(PEER_SLOT));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    send_reply(conn, req, Value(PEER_SLOT));
+  });
+  Value c = peer_client(peer.port);
+  rupi::exchange_seconds = 0.5;
+  const Value r = rupi_cmd(c, "BUSY");
+  rupi::exchange_seconds = rupi::EXCHANGE_SECONDS;
+  EXPECT_EQ(write(r), "(\"BUSY\")");
+  close_clients({c});
 }
 
 TEST(RpcPeer, BrokenRepliesAnswerFalseAndDropTheConnection) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
+#include <span>
+#include <vector>
 
 #include "comms/blowfish.h"
 #include "comms/rpc_codec.h"
@@ -179,6 +182,47 @@ TEST_F(RpcServer, ALongRequestHasTimeInProportion) {
   ASSERT_TRUE(reply.is_pair());
   EXPECT_EQ(reply.car().hlength(), size_t{1} << 20);
   tcp::close(conn);
+}
+
+// A request that stalls or trickles after its length is dropped at the frame's own deadline: only
+// bytes that arrive add to it, not the length that the frame announces.
+TEST_F(RpcServer, ARequestThatStallsAfterItsLengthIsDropped) {
+  rupi::server_frame_timeout = 0.5;
+  struct Case {
+    const char* what;
+    size_t at_once;  // payload bytes sent together with the length
+    bool trickle;    // then one byte each 0.1 s
+  };
+  for (const Case& c : {Case{"silent after the length", 0, false}, Case{"a byte each 0.1 s after the length", 0, true},
+                        Case{"64 KiB, then a byte each 0.1 s", size_t{64} << 10, true}}) {
+    SCOPED_TRACE(c.what);
+    Value conn = connect_raw(port);
+    tcp::set_output_deadline(conn, 5.0);
+    std::vector<uint8_t> head = rupi::length_to_data(rupi::MAX_FRAME).bytes();
+    head.resize(head.size() + c.at_once, 0x5a);
+    auto t0 = std::chrono::steady_clock::now();
+    send_raw(conn, head);
+    // Until the server ends the connection, or 10 s (the length alone would buy 16.5 s).
+    bool ended = false;
+    int trickled = 0;
+    while (!ended && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(10)) {
+      tcp::set_input_deadline(conn, 0.1);
+      if (tcp::readable(conn)) {
+        uint8_t b;
+        ended = tcp::read(conn, std::span<uint8_t>(&b, 1)) == 0;
+        ASSERT_TRUE(ended) << "the server replied";
+      } else if (c.trickle) {
+        send_raw(conn, {0x5a});
+        trickled++;
+      }
+    }
+    const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::cout << c.what << ": the server ended the connection after " << held << " s, " << trickled
+              << " bytes trickled\n";
+    EXPECT_TRUE(ended) << "the server still holds the connection";
+    EXPECT_TRUE(calls.empty());
+    tcp::close(conn);
+  }
 }
 
 TEST_F(RpcServer, ConnectionsAreCapped) {
