@@ -66,6 +66,15 @@ TEST_F(RemindersDue, TheServerRaisesBothRemindersAndTheClientShowsThem) {
   wake_until("GETMESSAGES");
   ASSERT_TRUE(eventually([] { return check_room_alerts() == 1; })) << main_written("AlertMessages");
   expect_reminder_popup();
+  // The server dropped the reminder it raised. A save hands back the list the client holds, so the
+  // next one waits for the thread's poll to bring the list without it, as a user's would.
+  wake_until("GETREMINDERS");
+  const std::string raised = write(rec("OR1", "Check Room", at_time(T0 + 300.0, 0)));
+  ASSERT_TRUE(eventually([&raised] {
+    for (Value r = main_ref("Reminders"); r.is_pair(); r = r.cdr())
+      if (write(r.car()) == raised) return false;
+    return true;
+  })) << main_written("Reminders");
 
   // A reminder for the phase after the room's present one.
   double t = 305;
