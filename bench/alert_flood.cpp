@@ -40,15 +40,12 @@ std::unique_ptr<velquor::Standin> standin;
 
 bool setup() {
   if (!bench::open_client_window("alert_flood")) return false;
-  const velquor::StandinOptions o = bench::standin_options(T0);
-  standin = std::make_unique<velquor::Standin>(o);
-  if (!standin->start()) return false;
-  sys::now = T0;
-  standin->sim().set_clock(T0);
+  const std::optional<velquor::StandinOptions> o = bench::start_standin(T0, standin);
+  if (!o) return false;
   app_definitions();
   register_messaging_screens();
   rooms_module_register();
-  bench::connect_client(o);
+  bench::connect_client(*o);
   return bench::log_in("0042");  // Demo: all eight rooms
 }
 
@@ -59,13 +56,6 @@ Value flood_reply(int64_t n, double t, int64_t* number) {
     messages.push(
         list({Value(t), Value("OR1:Low SpO2 #" + std::to_string(++*number) + "|SpO2 87 %;HR 112 /min"), Value(2)}));
   return Value::cons(Value(t), messages.finish());
-}
-
-void frame() {
-  glCoreInit();
-  app_event(EVENT_REDRAW, 0, 0);
-  glCore::flush();
-  glFinish();
 }
 
 void BM_FloodPoll(benchmark::State& state) {
@@ -81,7 +71,7 @@ void BM_FloodPoll(benchmark::State& state) {
     Value reply = flood_reply(state.range(0), ++t, &number);
     state.ResumeTiming();
     store_update_messages(reply);
-    frame();
+    bench::draw_frame();
   }
   state.counters["held"] = static_cast<double>(list_length(store_ref(main, Value("AlertMessages"))));
   store_set(main, Value("AlertMessages"), Value::null());

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -69,6 +70,17 @@ inline velquor::StandinOptions standin_options(double t0) {
   return o;
 }
 
+// Starts a stand-in of standin_options(t0) into `standin`, with its simulation's clock and the
+// client's at t0: its options, or nothing when it does not start.
+inline std::optional<velquor::StandinOptions> start_standin(double t0, std::unique_ptr<velquor::Standin>& standin) {
+  const velquor::StandinOptions o = standin_options(t0);
+  standin = std::make_unique<velquor::Standin>(o);
+  if (!standin->start()) return std::nullopt;
+  sys::now = t0;
+  standin->sim().set_clock(t0);
+  return o;
+}
+
 // Points the client at the stand-in of options o and builds the store and the shell's menu,
 // pop-up and login screen; the screens' modules are registered before.
 inline void connect_client(const velquor::StandinOptions& o) {
@@ -92,6 +104,14 @@ inline bool log_in(const char* pin) {
   Value thread = store_ref(Value("main"), Value("Thread"));
   if (thread_p(thread)) thread_terminate(thread);
   return true;
+}
+
+// One frame of the client's current screen, drawn and finished; the clock stays where it is.
+inline void draw_frame() {
+  glCoreInit();
+  app_event(EVENT_REDRAW, 0, 0);
+  glCore::flush();
+  glFinish();
 }
 
 // A benchmark program's main(): setup under the runtime lock, the benchmarks (shown by `reporter`

@@ -58,16 +58,13 @@ std::unique_ptr<velquor::Standin> standin;
 bool setup() {
   if (!bench::open_client_window("hostile_replies")) return false;
 
-  const velquor::StandinOptions o = bench::standin_options(T0);
-  standin = std::make_unique<velquor::Standin>(o);
-  if (!standin->start()) return false;
-  sys::now = T0;
-  standin->sim().set_clock(T0);
+  const std::optional<velquor::StandinOptions> o = bench::start_standin(T0, standin);
+  if (!o) return false;
 
   app_definitions();
   rooms_module_register();
   reminders_module_register();
-  bench::connect_client(o);
+  bench::connect_client(*o);
   return bench::log_in("4711");
 }
 
@@ -365,14 +362,8 @@ void BM_PhonebookFrame(benchmark::State& state) {
   glgui_widget_set(client_state().screen.phonebook, client_state().phonebook.phonebook_list, sym("list"),
                    build_phonebook_list());
   client_state().ui.mode = MODE_PHONEBOOK;
-  auto frame = [] {
-    glCoreInit();
-    app_event(EVENT_REDRAW, 0, 0);
-    glCore::flush();
-    glFinish();
-  };
-  for (int i = 0; i < 3; ++i) frame();
-  for (auto _ : state) frame();
+  for (int i = 0; i < 3; ++i) bench::draw_frame();
+  for (auto _ : state) bench::draw_frame();
   client_state().ui.mode = MODE_OVERVIEW;
 }
 

@@ -50,15 +50,13 @@ void at(double t) {
 bool setup() {
   if (!bench::open_client_window("rooms_frames")) return false;
 
-  const velquor::StandinOptions o = bench::standin_options(T0);
-  standin = std::make_unique<velquor::Standin>(o);
-  if (!standin->start()) return false;
-  at(0.0);
+  const std::optional<velquor::StandinOptions> o = bench::start_standin(T0, standin);
+  if (!o) return false;
 
   app_definitions();
   register_messaging_screens();
   rooms_module_register();
-  bench::connect_client(o);
+  bench::connect_client(*o);
 
   return bench::log_in("0042");  // Demo: all eight rooms
 }
@@ -72,12 +70,10 @@ int busy_row() {
   return 0;
 }
 
+// One frame, 40 ms after the one before.
 void frame() {
   at(clock_offset + 0.04);
-  glCoreInit();
-  app_event(EVENT_REDRAW, 0, 0);
-  glCore::flush();
-  glFinish();
+  bench::draw_frame();
 }
 
 long page_faults() {
@@ -170,14 +166,6 @@ Value words(int64_t n) {
   return Value::string(t);
 }
 
-// One frame, the clock standing still, so that a pop-up stays up.
-void still_frame() {
-  glCoreInit();
-  app_event(EVENT_REDRAW, 0, 0);
-  glCore::flush();
-  glFinish();
-}
-
 // One frame of a screen whose message texts have state.range(1) characters each, kept whole in the
 // store: screen 0 the messaging screen (eight alert rows, each with its answer, and eight chat
 // partner rows), 1 the alert screen of an answered alert (its row, the answer, and three vital-sign
@@ -223,13 +211,14 @@ void BM_LongTextFrame(benchmark::State& state) {
           Value::cons(Value(T0), list({list({Value(T0), Value::string(U"OR1:" + text.str()), Value(2)})})));
       break;
   }
-  for (int i = 0; i < 3; ++i) still_frame();
+  // Frames with the clock standing still, so that a pop-up stays up.
+  for (int i = 0; i < 3; ++i) bench::draw_frame();
   if (state.range(0) == 3 &&
       glgui_widget_get(client_state().screen.popup, client_state().shell.popup_box, key::hidden).truthy()) {
     state.SkipWithError("the pop-up is not shown");
     return;
   }
-  for (auto _ : state) still_frame();
+  for (auto _ : state) bench::draw_frame();
   hide_popup();
   client_state().ui.mode = MODE_OVERVIEW;
   store_set(main, Value("AlertMessages"), alerts_before);

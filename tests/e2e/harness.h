@@ -218,6 +218,16 @@ inline std::vector<std::string> control(const std::string& command, int port = 8
   return lines;
 }
 
+// The requests the stand-in recorded that begin with `prefix` (their written form).
+inline std::vector<std::string> recorded_requests(const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& l : control("requests")) {
+    size_t at = l.find(" (");
+    if (at != std::string::npos && l.compare(at + 1, prefix.size(), prefix) == 0) out.push_back(l.substr(at + 1));
+  }
+  return out;
+}
+
 inline bool wait_for(const std::function<bool()>& cond, double seconds, double step = 0.02) {
   auto start = Clock::now();
   while (seconds_since(start) < seconds) {
@@ -610,6 +620,14 @@ inline bool overview_screen(const Frame& f) {
 // from the right over 4 s; its title line (y 335 to 359) holds white text.
 inline bool popup_shown(const Frame& f) {
   return !f.empty() && f.count(40, 245, 60, 1, {255, 255, 255}, 3) == 60 && f.ink(40, 335, 240, 25, 200) > 40;
+}
+
+// Pixels that differ between two frames in a box.
+inline int changed(const Frame& a, const Frame& b, int x0, int y0, int w, int h) {
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) n += a.at(x, y) != b.at(x, y);
+  return n;
 }
 
 }  // namespace tavimo::e2e

@@ -6,99 +6,17 @@
 // the server receives every one of them, the long texts whole. The client's sounds hold one sample
 // value each and its output goes into a pipe.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-
-#include "app/shell/site.h"
-#include "comms/rpc_client.h"
-#include "comms/rpc_tcp.h"
-#include "core/thread.h"
 #include "harness.h"
-#include "tests/support/test_sounds.h"
+#include "own_server_fixture.h"
+#include "own_session.h"
 
 namespace tavimo::e2e::message_values_e2e_test {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int16_t kMessageSample = 1000, kAlertSample = 2000, kEmergencySample = 3000;
-constexpr uint64_t kSoundSamples = 44100;
-
-// One request of a session of the test's own (its own key slot and connection).
-Value ask(const Value& request) {
-  rt::Lock runtime;
-  const auto& k = DEVELOPMENT_RPC_KEY;
-  Value client = rupi_client(Value(7), Value::u8vector(k.data(), k.size()), Value("127.0.0.1"), Value(8031));
-  std::vector<Value> args = list_to_vector(request.cdr());
-  Value reply = rupi_cmd(client, request.car(), std::span<const Value>(args));
-  Value port = table_ref(client, "CmdPort", Value(false));
-  if (tcp::port_p(port)) tcp::close(port);
-  return reply;
-}
-
-// The requests the server recorded that begin with `prefix` (their written form).
-std::vector<std::string> recorded(const std::string& prefix) {
-  std::vector<std::string> out;
-  for (const std::string& l : control("requests")) {
-    size_t at = l.find(" (");
-    if (at != std::string::npos && l.compare(at + 1, prefix.size(), prefix) == 0) out.push_back(l.substr(at + 1));
-  }
-  return out;
-}
-
-// Pixels that differ between two frames in a box.
-int changed(const Frame& a, const Frame& b, int x0, int y0, int w, int h) {
-  int n = 0;
-  for (int y = y0; y < y0 + h; ++y)
-    for (int x = x0; x < x0 + w; ++x) n += a.at(x, y) != b.at(x, y);
-  return n;
-}
-
-class MessageValuesEndToEnd : public ::testing::Test {
+class MessageValuesEndToEnd : public OwnServerEndToEnd {
  protected:
-  void SetUp() override {
-    if (!xvfb.start()) GTEST_SKIP() << "no Xvfb";
-    ASSERT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 60.0, 0.2))
-        << "ports 8031 and 8032 stay in use";
-    char dir[] = "/tmp/tavimo-e2e-values-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    folder = dir;
-    fs::create_directories(folder + "/sounds");
-    fs::create_directories(folder + "/log");
-    testing::write_constant_sound(folder + "/sounds/Message.wav", kMessageSample);
-    testing::write_constant_sound(folder + "/sounds/Alert.wav", kAlertSample);
-    testing::write_constant_sound(folder + "/sounds/Emergency.wav", kEmergencySample);
-    ASSERT_TRUE(sound.start(folder + "/sound-output"));
-
-    server_out = folder + "/standin.out";
-    ASSERT_TRUE(
-        server.start({std::string(TAVIMO_BINARY_DIR) + "/tools/velquor-standin", "--no-events"}, {}, server_out));
-    ASSERT_TRUE(wait_for([&] { return (pins = printed_pins(file_text(server_out))).size() >= 6; }, 60.0))
-        << file_text(server_out);
-    std::vector<std::string> env = sound.environment(TAVIMO_SOURCE_DIR);
-    env.push_back("DISPLAY=" + xvfb.name());
-    client_out = folder + "/client.out";
-    ASSERT_TRUE(client.start({std::string(TAVIMO_BINARY_DIR) + "/app/tavimo"}, env, client_out, folder));
-    screen = std::make_unique<ClientWindow>(xvfb.name());
-    ASSERT_TRUE(screen->open());
-    ASSERT_TRUE(screen->xtest()) << "the X server has no XTEST";
-    ASSERT_TRUE(screen->find_window(30.0)) << file_text(client_out);
-  }
-
-  void TearDown() override {
-    // The client first: its output blocks once the pipe is no longer read.
-    screen.reset();
-    client.stop();
-    server.stop();
-    if (!folder.empty()) fs::remove_all(folder);
-  }
-
-  void log_in(const std::string& pin) {
-    ASSERT_TRUE(wait_for([&] { return login_screen(screen->frame()); }, 20.0)) << "the login screen";
-    for (char c : pin) screen->tap(key_centre(c).first, key_centre(c).second);
-    ASSERT_TRUE(wait_for([&] { return overview_screen(screen->frame()); }, 10.0)) << "the overview";
-  }
+  MessageValuesEndToEnd() : OwnServerEndToEnd("values") {}
 
   // Sends a message through the control channel; true when it reached Amsel.
   static bool send(const std::string& time, const std::string& priority, const std::string& text) {
@@ -112,17 +30,6 @@ class MessageValuesEndToEnd : public ::testing::Test {
   }
 
   void tap(std::pair<int, int> at) { screen->tap(at.first, at.second); }
-
-  void picture(const std::string& name) {
-    screen->frame().save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/values-" + name + ".ppm");
-  }
-
-  VirtualDisplay xvfb;
-  std::string folder, server_out, client_out;
-  SoundCapture sound;  // outlives the client, which writes into it
-  Process server, client;
-  std::map<std::string, std::string> pins;
-  std::unique_ptr<ClientWindow> screen;
 };
 
 TEST_F(MessageValuesEndToEnd, EveryMessageIsShownAndHandedBack) {
@@ -162,8 +69,8 @@ TEST_F(MessageValuesEndToEnd, EveryMessageIsShownAndHandedBack) {
   alert.save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/values-alert-ms.ppm");
   EXPECT_GT(alert.ink(5, 134, 300, 60, 150), 100) << "the vital-sign lines";
   tap(ignore);
-  ASSERT_TRUE(
-      wait_for([&] { return !recorded("(\"SENDMESSAGE\" \"" + pin + "\" \"OR2\" (\"Ignore\" ").empty(); }, 5.0));
+  ASSERT_TRUE(wait_for(
+      [&] { return !recorded_requests("(\"SENDMESSAGE\" \"" + pin + "\" \"OR2\" (\"Ignore\" ").empty(); }, 5.0));
   ASSERT_TRUE(wait_for([&] { return !popup_shown(screen->frame()); }, 10.0)) << "the pop-up goes";
 
   // Alerts of priorities 11, -12 and 5, each in a poll of its own, head the list without a sound.
@@ -185,7 +92,8 @@ TEST_F(MessageValuesEndToEnd, EveryMessageIsShownAndHandedBack) {
   EXPECT_GT(alert.ink(0, 219, 320, 40, 150), 100) << "Please come to OR3 now!";
   alert.save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/values-alert-priority5.ppm");
   tap(okay);
-  ASSERT_TRUE(wait_for([&] { return !recorded("(\"SENDMESSAGE\" \"" + pin + "\" \"OR3\" (\"Okay\" ").empty(); }, 5.0));
+  ASSERT_TRUE(
+      wait_for([&] { return !recorded_requests("(\"SENDMESSAGE\" \"" + pin + "\" \"OR3\" (\"Okay\" ").empty(); }, 5.0));
 
   // A body and a chat text of 1200 characters: the alert sound, then the message sound; the rows
   // draw the start of each.
@@ -212,7 +120,7 @@ TEST_F(MessageValuesEndToEnd, EveryMessageIsShownAndHandedBack) {
   for (int i = 0; i < 4; ++i) tap(overview);
   ASSERT_TRUE(wait_for([&] { return login_screen(screen->frame()); }, 10.0)) << "logged out";
   std::vector<std::string> logout;
-  ASSERT_TRUE(wait_for([&] { return !(logout = recorded("(\"LOGOUT\" \"" + pin + "\"")).empty(); }, 5.0));
+  ASSERT_TRUE(wait_for([&] { return !(logout = recorded_requests("(\"LOGOUT\" \"" + pin + "\"")).empty(); }, 5.0));
   for (const char* record : {"(1765699200000.0 \"OR2\" \"Asystole\" -7 \"Ignore\" \"HR 0;SpO2 60;BP 40/20\")",
                              "(1765699300 \"OR1\" \"Eleven\" 11 #f)", "(1765699300 \"OR1\" \"Minus twelve\" -12 #f)",
                              "(1765699300 \"OR3\" \"Odd page\" -5 \"Okay\" \"HR 80\")"})
@@ -220,7 +128,7 @@ TEST_F(MessageValuesEndToEnd, EveryMessageIsShownAndHandedBack) {
 
   // What the server keeps of the lists, and hands back at the next login, holds the long texts
   // whole.
-  Value lists = ask(list({Value("LOGIN"), Value(pin), Value("0"), Value("e2e")}));
+  Value lists = ask(list({Value("LOGIN"), Value(pin), Value("0"), Value("e2e")}), 7);
   ASSERT_TRUE(is_list(lists) && list_length(lists) == 5) << write(lists).substr(0, 200);
   bool long_body = false, long_chat = false;
   for (Value r = list_ref(lists, 2); r.is_pair(); r = r.cdr()) long_body |= equal(list_ref(r.car(), 2), Value(body));

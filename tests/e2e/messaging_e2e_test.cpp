@@ -23,12 +23,42 @@ std::vector<std::string> received(const std::string& prefix) {
   return out;
 }
 
-// Pixels that differ between two frames in a box.
-int changed(const Frame& a, const Frame& b, int x0, int y0, int w, int h) {
-  int n = 0;
-  for (int y = y0; y < y0 + h; ++y)
-    for (int x = x0; x < x0 + w; ++x) n += a.at(x, y) != b.at(x, y);
-  return n;
+// Opens the messaging screen and has Berg offer his rooms to Amsel; waits until the offer heads
+// the alert list.
+void offer_from_berg(ClientWindow& screen) {
+  screen.tap(32, 30);  // Messaging
+  pause_for(0.3);
+  Frame before = screen.frame();
+  ASSERT_EQ(control("offer Berg Amsel").back(), "ok");
+  ASSERT_TRUE(wait_for([&] { return changed(before, screen.frame(), 0, 386, 320, 36) > 100; }, 6.0))
+      << "the offer heads the alert list";
+}
+
+// Opens the offer at the top of the alert list and answers "Okay"; waits until the server has
+// recorded a request of each of `commands` since, and leaves those requests in `sent` in the order
+// recorded.
+void accept_offer(ClientWindow& screen, const std::vector<std::string>& commands, std::vector<std::string>& sent) {
+  const size_t from = control("requests").size() - 1;
+  screen.tap(150, 404);  // the offer's row
+  pause_for(0.3);
+  screen.tap(240, 89);  // "Okay"
+  ASSERT_TRUE(wait_for(
+      [&] {
+        sent.clear();
+        for (const std::string& l : control("requests " + std::to_string(from)))
+          for (const std::string& c : commands)
+            if (l.find("(\"" + c + "\"") != std::string::npos) sent.push_back(l.substr(l.find('(')));
+        return sent.size() >= commands.size();
+      },
+      3.0));
+}
+
+// The line of the server's user list that begins with `name`: the name and the user's rooms.
+std::string user_line(const std::string& name) {
+  std::string line;
+  for (const std::string& l : control("users"))
+    if (l.rfind(name + " ", 0) == 0) line = l;
+  return line;
 }
 
 // Injects a chat message to Amsel and waits until the first row of the partner list changes:
@@ -246,34 +276,14 @@ TEST_F(EndToEnd, AcceptingAnOfferWithoutItsRoomsTellsTheOffererThenTakesTheRooms
 
   // Berg offers his rooms; the offer comes as the bare alert "Berg:Transfer rooms?".
   ASSERT_EQ(control("dialect bare-offers on").back(), "ok");
-  screen.tap(32, 30);  // Messaging
-  pause_for(0.3);
-  Frame before = screen.frame();
-  ASSERT_EQ(control("offer Berg Amsel").back(), "ok");
-  ASSERT_TRUE(wait_for([&] { return changed(before, screen.frame(), 0, 386, 320, 36) > 100; }, 6.0))
-      << "the offer heads the alert list";
-  const size_t from = control("requests").size() - 1;
-  screen.tap(150, 404);  // the offer's row
-  pause_for(0.3);
-  screen.tap(240, 89);  // "Okay"
+  ASSERT_NO_FATAL_FAILURE(offer_from_berg(screen));
   std::vector<std::string> sent;
-  ASSERT_TRUE(wait_for(
-      [&] {
-        sent.clear();
-        for (const std::string& l : control("requests " + std::to_string(from)))
-          for (const char* c : {"(\"SENDMESSAGE\"", "(\"TRANSFERROOMS\"", "(\"GETMYROOMS\""})
-            if (l.find(c) != std::string::npos) sent.push_back(l.substr(l.find('(')));
-        return sent.size() >= 3;
-      },
-      3.0));
+  ASSERT_NO_FATAL_FAILURE(accept_offer(screen, {"SENDMESSAGE", "TRANSFERROOMS", "GETMYROOMS"}, sent));
   const std::string key = "\"" + pins["Amsel"] + "\"";
   EXPECT_EQ(sent,
             (std::vector<std::string>{"(\"SENDMESSAGE\" " + key + " \"Berg\" \"Transfer accepted\")",
                                       "(\"TRANSFERROOMS\" " + key + " \"Berg\")", "(\"GETMYROOMS\" " + key + ")"}));
-  std::string berg;
-  for (const std::string& l : control("users"))
-    if (l.rfind("Berg ", 0) == 0) berg = l;
-  EXPECT_EQ(berg, "Berg " + pins["Berg"]) << "Berg's rooms went to Amsel";
+  EXPECT_EQ(user_line("Berg"), "Berg " + pins["Berg"]) << "Berg's rooms went to Amsel";
 
   stop_client();
 }
@@ -345,34 +355,14 @@ TEST_F(EndToEnd, AnOfferWhoseTransferIsAnsweredFalseTakesTheRoomsWithoutAPopup) 
   const std::string dir = std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/";
 
   ASSERT_EQ(control("dialect answer #f").back(), "ok");
-  screen.tap(32, 30);  // Messaging
-  pause_for(0.3);
-  Frame before = screen.frame();
-  ASSERT_EQ(control("offer Berg Amsel").back(), "ok");
-  ASSERT_TRUE(wait_for([&] { return changed(before, screen.frame(), 0, 386, 320, 36) > 100; }, 6.0))
-      << "the offer heads the alert list";
+  ASSERT_NO_FATAL_FAILURE(offer_from_berg(screen));
   ASSERT_TRUE(wait_for([&] { return !popup_shown(screen.frame()); }, 6.0)) << "the offer's pop-up goes";
-  const size_t from = control("requests").size() - 1;
-  screen.tap(150, 404);  // the offer's row
-  pause_for(0.3);
-  screen.tap(240, 89);  // "Okay"
   std::vector<std::string> sent;
-  ASSERT_TRUE(wait_for(
-      [&] {
-        sent.clear();
-        for (const std::string& l : control("requests " + std::to_string(from)))
-          for (const char* c : {"(\"TRANSFERROOMS\"", "(\"GETMYROOMS\""})
-            if (l.find(c) != std::string::npos) sent.push_back(l.substr(l.find('(')));
-        return sent.size() >= 2;
-      },
-      3.0));
+  ASSERT_NO_FATAL_FAILURE(accept_offer(screen, {"TRANSFERROOMS", "GETMYROOMS"}, sent));
   const std::string key = "\"" + pins["Amsel"] + "\"";
   EXPECT_EQ(sent,
             (std::vector<std::string>{"(\"TRANSFERROOMS\" " + key + " \"Berg\")", "(\"GETMYROOMS\" " + key + ")"}));
-  std::string berg;
-  for (const std::string& l : control("users"))
-    if (l.rfind("Berg ", 0) == 0) berg = l;
-  EXPECT_EQ(berg, "Berg " + pins["Berg"]) << "Berg's rooms went to Amsel";
+  EXPECT_EQ(user_line("Berg"), "Berg " + pins["Berg"]) << "Berg's rooms went to Amsel";
   Frame messages;
   EXPECT_FALSE(wait_for([&] { return popup_shown(messages = screen.frame()); }, 2.0)) << "no pop-up";
   messages.save(dir + "offer-false-messaging.ppm");

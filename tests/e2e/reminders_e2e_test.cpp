@@ -12,42 +12,14 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/shell/site.h"
-#include "comms/rpc_client.h"
-#include "comms/rpc_tcp.h"
-#include "core/thread.h"
 #include "harness.h"
-#include "tests/support/test_sounds.h"
+#include "own_server_fixture.h"
+#include "own_session.h"
 
 namespace tavimo::e2e::reminders_e2e_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int16_t kMessageSample = 1000, kAlertSample = 2000, kEmergencySample = 3000;
-constexpr uint64_t kSoundSamples = 44100;
-
-// One request of a session of the test's own (its own key slot and connection).
-Value ask(const Value& request) {
-  rt::Lock runtime;
-  const auto& k = DEVELOPMENT_RPC_KEY;
-  Value client = rupi_client(Value(7), Value::u8vector(k.data(), k.size()), Value("127.0.0.1"), Value(8031));
-  std::vector<Value> args = list_to_vector(request.cdr());
-  Value reply = rupi_cmd(client, request.car(), std::span<const Value>(args));
-  Value port = table_ref(client, "CmdPort", Value(false));
-  if (tcp::port_p(port)) tcp::close(port);
-  return reply;
-}
-
-// The requests the server recorded that begin with `prefix` (their written form).
-std::vector<std::string> requests(const std::string& prefix) {
-  std::vector<std::string> out;
-  for (const std::string& l : control("requests")) {
-    size_t at = l.find(" (");
-    if (at != std::string::npos && l.compare(at + 1, prefix.size(), prefix) == 0) out.push_back(l.substr(at + 1));
-  }
-  return out;
-}
 
 // The index of each recorded request that begins with `prefix`, from index `from` on.
 std::vector<long> request_indices(const std::string& prefix, long from = 0) {
@@ -103,58 +75,9 @@ bool editor_buttons(const Frame& f) {
 // White text in a box (the selected row of a list, a lit phase button).
 bool white_in(const Frame& f, int x, int y, int w, int h) { return f.ink(x, y, w, h, 200) > 50; }
 
-// Pixels that differ between two frames in a box.
-int changed(const Frame& a, const Frame& b, int x0, int y0, int w, int h) {
-  int n = 0;
-  for (int y = y0; y < y0 + h; ++y)
-    for (int x = x0; x < x0 + w; ++x) n += a.at(x, y) != b.at(x, y);
-  return n;
-}
-
-class RemindersEndToEnd : public ::testing::Test {
+class RemindersEndToEnd : public OwnServerEndToEnd {
  protected:
-  void SetUp() override {
-    if (!xvfb.start()) GTEST_SKIP() << "no Xvfb";
-    ASSERT_TRUE(wait_for([] { return !listening(8031) && !listening(8032); }, 60.0, 0.2))
-        << "ports 8031 and 8032 stay in use";
-    char dir[] = "/tmp/tavimo-e2e-reminders-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    folder = dir;
-    fs::create_directories(folder + "/sounds");
-    fs::create_directories(folder + "/log");
-    testing::write_constant_sound(folder + "/sounds/Message.wav", kMessageSample);
-    testing::write_constant_sound(folder + "/sounds/Alert.wav", kAlertSample);
-    testing::write_constant_sound(folder + "/sounds/Emergency.wav", kEmergencySample);
-    ASSERT_TRUE(sound.start(folder + "/sound-output"));
-
-    server_out = folder + "/standin.out";
-    ASSERT_TRUE(
-        server.start({std::string(TAVIMO_BINARY_DIR) + "/tools/velquor-standin", "--no-events"}, {}, server_out));
-    ASSERT_TRUE(wait_for([&] { return (pins = printed_pins(file_text(server_out))).size() >= 6; }, 60.0))
-        << file_text(server_out);
-    std::vector<std::string> env = sound.environment(TAVIMO_SOURCE_DIR);
-    env.push_back("DISPLAY=" + xvfb.name());
-    client_out = folder + "/client.out";
-    ASSERT_TRUE(client.start({std::string(TAVIMO_BINARY_DIR) + "/app/tavimo"}, env, client_out, folder));
-    screen = std::make_unique<ClientWindow>(xvfb.name());
-    ASSERT_TRUE(screen->open());
-    ASSERT_TRUE(screen->xtest()) << "the X server has no XTEST";
-    ASSERT_TRUE(screen->find_window(30.0)) << file_text(client_out);
-  }
-
-  void TearDown() override {
-    // The client first: its output blocks once the pipe is no longer read.
-    screen.reset();
-    client.stop();
-    server.stop();
-    if (!folder.empty()) fs::remove_all(folder);
-  }
-
-  void log_in(const std::string& pin) {
-    ASSERT_TRUE(wait_for([&] { return login_screen(screen->frame()); }, 20.0)) << "the login screen";
-    for (char c : pin) screen->tap(key_centre(c).first, key_centre(c).second);
-    ASSERT_TRUE(wait_for([&] { return overview_screen(screen->frame()); }, 10.0)) << "the overview";
-  }
+  RemindersEndToEnd() : OwnServerEndToEnd("reminders") {}
 
   // On the set-up screen: a drag turns the repeat wheel on; waits until it has turned and stands
   // still.
@@ -181,23 +104,11 @@ class RemindersEndToEnd : public ::testing::Test {
     return text;
   }
 
-  // Saves the frame as a picture beside the test's other pictures.
-  void picture(const std::string& name) {
-    screen->frame().save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/reminders-" + name + ".ppm");
-  }
-
   // The next sound that plays from now on: waits for it to end and answers every run since.
   std::vector<SoundCapture::Run> next_sounds(uint64_t from) {
     wait_for([&] { return !sound.ended_runs_from(from).empty(); }, 20.0);
     return sound.ended_runs_from(from);
   }
-
-  VirtualDisplay xvfb;
-  std::string folder, server_out, client_out;
-  SoundCapture sound;  // outlives the client, which writes into it
-  Process server, client;
-  std::map<std::string, std::string> pins;
-  std::unique_ptr<ClientWindow> screen;
 };
 
 TEST_F(RemindersEndToEnd, RemindersRaisedByTheServerAndAPhonebookEntryAcrossALogin) {
@@ -228,9 +139,9 @@ TEST_F(RemindersEndToEnd, RemindersRaisedByTheServerAndAPhonebookEntryAcrossALog
   screen->tap(240, 89);  // "Save"
   const double after = static_cast<double>(std::time(nullptr));
   std::vector<std::string> sent;
-  ASSERT_TRUE(wait_for([&] { return !(sent = requests("(\"UPDATEREMINDERS\" \"6393\"")).empty(); }, 10.0));
+  ASSERT_TRUE(wait_for([&] { return !(sent = recorded_requests("(\"UPDATEREMINDERS\" \"6393\"")).empty(); }, 10.0));
   ASSERT_EQ(sent.size(), 1u);
-  Value held = ask(list({Value("GETREMINDERS"), Value(pin)}));
+  Value held = ask(list({Value("GETREMINDERS"), Value(pin)}), 7);
   ASSERT_EQ(list_length(held), 1) << write(held);
   EXPECT_EQ(sent[0], "(\"UPDATEREMINDERS\" \"6393\" " + write(held) + ")") << "the server holds what was sent";
   const Value time_reminder = held.car();
@@ -276,11 +187,12 @@ TEST_F(RemindersEndToEnd, RemindersRaisedByTheServerAndAPhonebookEntryAcrossALog
       << "OR7 and Meeting chosen";
   picture("setup-phase");
   screen->tap(240, 89);  // "Save"
-  ASSERT_TRUE(wait_for([&] { return requests("(\"UPDATEREMINDERS\" \"6393\"").size() == 2; }, 10.0));
-  held = ask(list({Value("GETREMINDERS"), Value(pin)}));
+  ASSERT_TRUE(wait_for([&] { return recorded_requests("(\"UPDATEREMINDERS\" \"6393\"").size() == 2; }, 10.0));
+  held = ask(list({Value("GETREMINDERS"), Value(pin)}), 7);
   const Value phase_reminder = list({Value("OR7"), Value("Meeting"), Value(3)});
   EXPECT_EQ(write(held), write(list({phase_reminder, time_reminder})));
-  EXPECT_EQ(requests("(\"UPDATEREMINDERS\" \"6393\"").at(1), "(\"UPDATEREMINDERS\" \"6393\" " + write(held) + ")");
+  EXPECT_EQ(recorded_requests("(\"UPDATEREMINDERS\" \"6393\"").at(1),
+            "(\"UPDATEREMINDERS\" \"6393\" " + write(held) + ")");
   ASSERT_TRUE(wait_for([&] { return screen->frame().ink(5, 304, 70, 60) > 30; }, 5.0)) << "the second row";
   picture("list-two");
 
@@ -298,7 +210,7 @@ TEST_F(RemindersEndToEnd, RemindersRaisedByTheServerAndAPhonebookEntryAcrossALog
   EXPECT_EQ(heard[0].count, kSoundSamples) << "played whole";
   ASSERT_TRUE(wait_for([&] { return screen->frame().ink(5, 304, 70, 60) == 0; }, 10.0))
       << "the raised phase reminder leaves the list";
-  EXPECT_EQ(write(ask(list({Value("GETREMINDERS"), Value(pin)}))), write(list({time_reminder})));
+  EXPECT_EQ(write(ask(list({Value("GETREMINDERS"), Value(pin)}), 7)), write(list({time_reminder})));
 
   // The server's clock moved past the time reminder: it is raised, and moved on by its repeat.
   ASSERT_TRUE(wait_for([&] { return !popup_shown(screen->frame()); }, 10.0)) << "the phase pop-up goes first";
@@ -316,12 +228,12 @@ TEST_F(RemindersEndToEnd, RemindersRaisedByTheServerAndAPhonebookEntryAcrossALog
   ASSERT_EQ(heard.size(), 1u) << "one sound\n" << client_log();
   EXPECT_EQ(heard[0].value, kAlertSample) << "the alert sound";
   EXPECT_EQ(heard[0].count, kSoundSamples) << "played whole";
-  EXPECT_EQ(write(ask(list({Value("GETREMINDERS"), Value(pin)}))),
+  EXPECT_EQ(write(ask(list({Value("GETREMINDERS"), Value(pin)}), 7)),
             write(list({list({Value("OR6"), Value("Draw ABG"),
                               list({Value(due + static_cast<double>(every) * 60), Value(every)})})})));
 
   // The phonebook: a new entry, typed on the keyboard, saved on the server.
-  const Value book = ask(list({Value("GETPHONEBOOK"), Value(pin)}));
+  const Value book = ask(list({Value("GETPHONEBOOK"), Value(pin)}), 7);
   ASSERT_EQ(list_length(book), 8);
   ASSERT_TRUE(wait_for([&] { return !popup_shown(screen->frame()); }, 10.0)) << "the time pop-up goes first";
   screen->tap(nav(1).first, nav(1).second);
@@ -346,13 +258,13 @@ TEST_F(RemindersEndToEnd, RemindersRaisedByTheServerAndAPhonebookEntryAcrossALog
       },
       5.0))
       << "the new entry's row";
-  EXPECT_TRUE(requests("(\"SETPHONEBOOK\"").empty());
+  EXPECT_TRUE(recorded_requests("(\"SETPHONEBOOK\"").empty());
   screen->tap(240, 89);  // "Save Update"
   std::vector<std::string> saved;
-  ASSERT_TRUE(wait_for([&] { return !(saved = requests("(\"SETPHONEBOOK\" \"6393\"")).empty(); }, 10.0));
+  ASSERT_TRUE(wait_for([&] { return !(saved = recorded_requests("(\"SETPHONEBOOK\" \"6393\"")).empty(); }, 10.0));
   const Value new_book = list_append(book, list({list({Value("porter"), Value("5555")})}));
   EXPECT_EQ(saved, (std::vector<std::string>{"(\"SETPHONEBOOK\" \"6393\" " + write(new_book) + ")"}));
-  EXPECT_EQ(write(ask(list({Value("GETPHONEBOOK"), Value(pin)}))), write(new_book));
+  EXPECT_EQ(write(ask(list({Value("GETPHONEBOOK"), Value(pin)}), 7)), write(new_book));
   // The list out of edit mode.
   Frame edited;
   ASSERT_TRUE(wait_for([&] { return !two_buttons(edited = screen->frame()); }, 5.0)) << "edit mode ends";
@@ -365,14 +277,14 @@ TEST_F(RemindersEndToEnd, RemindersRaisedByTheServerAndAPhonebookEntryAcrossALog
   ASSERT_TRUE(wait_for([&] { return overview_screen(screen->frame()); }, 5.0)) << "the overview";
   for (int i = 0; i < 3; ++i) screen->tap(nav(2).first, nav(2).second);
   ASSERT_TRUE(wait_for([&] { return login_screen(screen->frame()); }, 5.0)) << "logged out";
-  EXPECT_EQ(requests("(\"LOGOUT\" \"6393\"").size(), 1u);
+  EXPECT_EQ(recorded_requests("(\"LOGOUT\" \"6393\"").size(), 1u);
   log_in(pin);
   screen->tap(nav(1).first, nav(1).second);
   Frame again;
   EXPECT_TRUE(wait_for([&] { return changed(edited, again = screen->frame(), 0, 124, 320, 300) == 0; }, 10.0))
       << changed(edited, again, 0, 124, 320, 300) << " pixels of the list differ";
   again.save(std::string(TAVIMO_BINARY_DIR) + "/tests/e2e/reminders-phonebook-again.ppm");
-  EXPECT_EQ(requests("(\"LOGIN\" \"6393\"").size(), 2u);
+  EXPECT_EQ(recorded_requests("(\"LOGIN\" \"6393\"").size(), 2u);
 }
 
 // A new message's pop-up tapped while the phonebook editor is open is dismissed there: the typed
@@ -436,8 +348,8 @@ TEST_F(RemindersEndToEnd, AnEditOfARepeatingReminderTheServerMovedOnReplacesIt) 
   ASSERT_NO_FATAL_FAILURE(turn_repeat_wheel());
   screen->tap(240, 89);  // "Save"
   const std::string update = "(\"UPDATEREMINDERS\" \"" + pin + "\"";
-  ASSERT_TRUE(wait_for([&] { return requests(update).size() == 1; }, 10.0));
-  Value held = ask(list({Value("GETREMINDERS"), Value(pin)}));
+  ASSERT_TRUE(wait_for([&] { return recorded_requests(update).size() == 1; }, 10.0));
+  Value held = ask(list({Value("GETREMINDERS"), Value(pin)}), 7);
   ASSERT_EQ(list_length(held), 1) << write(held);
   const Value when = list_ref(held.car(), 2);
   ASSERT_TRUE(is_list(when) && list_length(when) == 2) << write(when);
@@ -463,7 +375,7 @@ TEST_F(RemindersEndToEnd, AnEditOfARepeatingReminderTheServerMovedOnReplacesIt) 
             0u);
   const Value moved = list({list({list_ref(held.car(), 0), list_ref(held.car(), 1),
                                   list({Value(due + static_cast<double>(every) * 60), Value(every)})})});
-  ASSERT_EQ(write(ask(list({Value("GETREMINDERS"), Value(pin)}))), write(moved)) << "the server moved it on";
+  ASSERT_EQ(write(ask(list({Value("GETREMINDERS"), Value(pin)}), 7)), write(moved)) << "the server moved it on";
   // The client fetched the moved list: a request after its "GETREMINDERS" shows that its reply
   // was taken.
   ASSERT_TRUE(wait_for(
@@ -477,14 +389,14 @@ TEST_F(RemindersEndToEnd, AnEditOfARepeatingReminderTheServerMovedOnReplacesIt) 
   ASSERT_TRUE(reminder_setup_screen(screen->frame())) << "still the set-up screen";
 
   screen->tap(240, 89);  // "Save"
-  ASSERT_TRUE(wait_for([&] { return requests(update).size() == 2; }, 10.0));
+  ASSERT_TRUE(wait_for([&] { return recorded_requests(update).size() == 2; }, 10.0));
   // The edit sent alone. The server's clock is past its time of day, so the server may move it on
   // at once: its time is not compared.
-  const std::string sent = requests(update).at(1);
+  const std::string sent = recorded_requests(update).at(1);
   size_t rooms = 0;
   for (size_t at = sent.find("\"OR6\""); at != std::string::npos; at = sent.find("\"OR6\"", at + 1)) ++rooms;
   EXPECT_EQ(rooms, 1u) << sent;
-  held = ask(list({Value("GETREMINDERS"), Value(pin)}));
+  held = ask(list({Value("GETREMINDERS"), Value(pin)}), 7);
   EXPECT_EQ(list_length(held), 1) << write(held);
 }
 
@@ -497,13 +409,13 @@ TEST_F(RemindersEndToEnd, WhatTheScreensCannotShowSurvivesASave) {
   const std::string pin = pins["Chen"];
   const Value far = list({Value("OR6"), Value("Meeting"), list({Value(32503680000.0), Value(0)})});
   const Value phase = list({Value("OR7"), Value("Check Room"), Value(2)});
-  ASSERT_TRUE(ask(list({Value("UPDATEREMINDERS"), Value(pin), list({far, phase})})).truthy());
-  const Value book = ask(list({Value("GETPHONEBOOK"), Value(pin)}));
+  ASSERT_TRUE(ask(list({Value("UPDATEREMINDERS"), Value(pin), list({far, phase})}), 7).truthy());
+  const Value book = ask(list({Value("GETPHONEBOOK"), Value(pin)}), 7);
   ASSERT_EQ(list_length(book), 8);
   const Value long_number = Value(std::string(1100, '7'));
   const Value long_book = list_append(book, list({list({Value("Long"), long_number})}));
   // A colleague's session puts the entry into the shared phonebook.
-  ASSERT_TRUE(ask(list({Value("SETPHONEBOOK"), Value(pins["Berg"]), long_book})).truthy());
+  ASSERT_TRUE(ask(list({Value("SETPHONEBOOK"), Value(pins["Berg"]), long_book}), 7).truthy());
   log_in(pin);
 
   // Both reminders are listed, the one in year 3000 without a time.
@@ -518,8 +430,9 @@ TEST_F(RemindersEndToEnd, WhatTheScreensCannotShowSurvivesASave) {
   screen->tap(240, 89);  // "Save"
   std::vector<std::string> sent;
   // The first is the test's own, which put the two reminders there.
-  ASSERT_TRUE(wait_for([&] { return (sent = requests("(\"UPDATEREMINDERS\" \"" + pin + "\"")).size() == 2; }, 10.0));
-  Value held = ask(list({Value("GETREMINDERS"), Value(pin)}));
+  ASSERT_TRUE(
+      wait_for([&] { return (sent = recorded_requests("(\"UPDATEREMINDERS\" \"" + pin + "\"")).size() == 2; }, 10.0));
+  Value held = ask(list({Value("GETREMINDERS"), Value(pin)}), 7);
   ASSERT_EQ(list_length(held), 3) << write(held);
   EXPECT_EQ(write(held.cdr()), write(list({far, phase}))) << "the new reminder first, then the server's two";
   EXPECT_EQ(sent.back(), "(\"UPDATEREMINDERS\" \"" + pin + "\" " + write(held) + ")");
@@ -535,15 +448,16 @@ TEST_F(RemindersEndToEnd, WhatTheScreensCannotShowSurvivesASave) {
   ASSERT_TRUE(wait_for([&] { return two_buttons(screen->frame()) && screen->frame().ink(5, 154, 140, 30) > 30; }, 5.0))
       << "edit mode, with the ninth row";
   picture("phonebook-long");
-  EXPECT_TRUE(requests("(\"SETPHONEBOOK\" \"" + pin + "\"").empty());
+  EXPECT_TRUE(recorded_requests("(\"SETPHONEBOOK\" \"" + pin + "\"").empty());
   screen->tap(240, 89);  // "Save Update"
   std::vector<std::string> saved;
-  ASSERT_TRUE(wait_for([&] { return !(saved = requests("(\"SETPHONEBOOK\" \"" + pin + "\"")).empty(); }, 10.0));
+  ASSERT_TRUE(
+      wait_for([&] { return !(saved = recorded_requests("(\"SETPHONEBOOK\" \"" + pin + "\"")).empty(); }, 10.0));
   ASSERT_EQ(saved.size(), 1u);
   // The server's record of a request cuts texts after 1024 characters; the phonebook it keeps is
   // what the request carried.
   EXPECT_NE(saved[0].find("(\"Long\" \"" + std::string(1024, '7')), std::string::npos) << saved[0];
-  EXPECT_TRUE(equal(ask(list({Value("GETPHONEBOOK"), Value(pin)})), long_book));
+  EXPECT_TRUE(equal(ask(list({Value("GETPHONEBOOK"), Value(pin)}), 7), long_book));
   ASSERT_TRUE(wait_for([&] { return !two_buttons(screen->frame()); }, 5.0)) << "edit mode ends";
   picture("phonebook-long-saved");
 }

@@ -9,27 +9,12 @@
 #include <algorithm>
 #include <set>
 
-#include "app/shell/site.h"
-#include "comms/rpc_client.h"
-#include "comms/rpc_tcp.h"
-#include "core/thread.h"
 #include "harness.h"
+#include "own_session.h"
 #include "run_client_fixture.h"
 
 namespace tavimo::e2e {
 namespace {
-
-// One request of a session of the test's own (its own key slot and connection).
-Value ask(const Value& request) {
-  rt::Lock runtime;
-  const auto& k = DEVELOPMENT_RPC_KEY;
-  Value client = rupi_client(Value(6), Value::u8vector(k.data(), k.size()), Value("127.0.0.1"), Value(8031));
-  std::vector<Value> args = list_to_vector(request.cdr());
-  Value reply = rupi_cmd(client, request.car(), std::span<const Value>(args));
-  Value port = table_ref(client, "CmdPort", Value(false));
-  if (tcp::port_p(port)) tcp::close(port);
-  return reply;
-}
 
 // Pixels of a rectangle in a trace's colour: bright enough (a channel above 80), with the channels
 // in about the colour's proportions (the anti-aliased edges of a line are darker, not other hues).
@@ -49,13 +34,13 @@ int traced(const Frame& f, int x0, int y0, int w, int h, const Rgb& colour) {
 // The row (0 to 2) of the first of OR1, OR2 and OR3 in the server's overview with a patient, and
 // with an arterial line where `arterial` asks for one; -1 when there is none.
 void busy_row(const std::string& pin, bool arterial, int& row) {
-  Value overview = ask(list({Value("GETOVERVIEW"), Value(pin)}));
+  Value overview = ask(list({Value("GETOVERVIEW"), Value(pin)}), 6);
   ASSERT_TRUE(is_list(overview));
   row = -1;
   for (int i = 0; i < 3 && row < 0; ++i)
     for (Value r = overview; r.is_pair(); r = r.cdr())
       if (r.car().car().utf8() == "OR" + std::to_string(i + 1) && list_ref(r.car(), 2).cdr().car().truthy() &&
-          (!arterial || ask(list({Value("GETVALUE"), Value(pin), r.car().car(), Value("p1_mean")})).truthy()))
+          (!arterial || ask(list({Value("GETVALUE"), Value(pin), r.car().car(), Value("p1_mean")}), 6).truthy()))
         row = i;
 }
 
@@ -154,11 +139,11 @@ TEST_F(EndToEnd, WaveformsTrendsSubscriptionAndARoomOffer) {
   // Offer the rooms to Berg, whose session is open meanwhile.
   const std::string colleague_pin = pins["Berg"];
   ASSERT_EQ(colleague_pin.size(), 4u);
-  ASSERT_TRUE(ask(list({Value("LOGIN"), Value(colleague_pin), Value("1765000000"), Value("colleague")})).is_pair());
+  ASSERT_TRUE(ask(list({Value("LOGIN"), Value(colleague_pin), Value("1765000000"), Value("colleague")}), 6).is_pair());
   Value users;
   ASSERT_TRUE(wait_for(
       [&] {
-        users = ask(list({Value("GETUSERS"), Value(pin)}));
+        users = ask(list({Value("GETUSERS"), Value(pin)}), 6);
         return is_list(users) && is_list(users.car()) && list_length(users.car()) >= 2;
       },
       5.0));
@@ -182,7 +167,7 @@ TEST_F(EndToEnd, WaveformsTrendsSubscriptionAndARoomOffer) {
         return false;
       },
       5.0));
-  Value mail = ask(list({Value("GETMESSAGES"), Value(colleague_pin), Value(0.0)}));
+  Value mail = ask(list({Value("GETMESSAGES"), Value(colleague_pin), Value(0.0)}), 6);
   EXPECT_NE(write(mail).find("Amsel:Transfer rooms?"), std::string::npos) << write(mail);
 
   stop_client();
@@ -195,7 +180,7 @@ TEST_F(EndToEnd, RoomEntriesWithFurtherFieldsLeaveTheRoomScreensWorking) {
   const std::string pin = pins["Amsel"];  // OR1, OR2 and OR3
   ASSERT_EQ(pin, "4711");
   ASSERT_EQ(control("dialect room-fields on"), std::vector<std::string>{"ok"});
-  Value rooms = ask(list({Value("GETROOMS"), Value(pin)}));
+  Value rooms = ask(list({Value("GETROOMS"), Value(pin)}), 6);
   ASSERT_TRUE(is_list(rooms) && rooms.is_pair());
   ASSERT_EQ(list_length(rooms.car()), 4) << write(rooms.car());
 

@@ -17,6 +17,11 @@ std::string answer_request(const std::string& sender, const std::string& answer,
   return write(list({Value("SENDMESSAGE"), Value("4711"), Value(sender), list({Value(answer), time})}));
 }
 
+// The requests of "Okay" on Berg's offer of his rooms: the acceptance, the transfer, then the
+// user's rooms fetched anew.
+const std::vector<std::string> kAcceptedFromBerg = {R"(("SENDMESSAGE" "4711" "Berg" "Transfer accepted"))",
+                                                    R"(("TRANSFERROOMS" "4711" "Berg"))", R"(("GETMYROOMS" "4711"))"};
+
 TEST_F(AlertsTest, OkayOnAnAlertSendsTheAnswerWithTheAlertsTimeAndMarksIt) {
   ASSERT_GE(standin->sim().page("OR1", 2, "Low SpO2"), 1);
   poll(20.0);
@@ -130,8 +135,7 @@ TEST_F(AlertsTest, AcceptingAnOfferTellsTheOffererThenTakesTheRoomsAndFetchesThe
   EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_detail), "Could you cover my rooms?");
   size_t before = request_count();
   tap_okay();
-  EXPECT_EQ(sent(before), (std::vector<std::string>{R"(("SENDMESSAGE" "4711" "Berg" "Transfer accepted"))",
-                                                    R"(("TRANSFERROOMS" "4711" "Berg"))", R"(("GETMYROOMS" "4711"))"}));
+  EXPECT_EQ(sent(before), kAcceptedFromBerg);
   EXPECT_EQ(main_written("myRooms"), R"(("OR1" "OR2" "OR3" "OR4" "OR5"))");
   EXPECT_EQ(standin->sim().rooms_of("Berg"), std::vector<std::string>{});
   EXPECT_EQ(display(list_ref(alerts().car(), 4)), "Okay");
@@ -175,8 +179,7 @@ TEST_F(AlertsTest, WhatTheServerAnswersToTheTransferIsNotLookedAt) {
   size_t before = request_count();
   logged.clear();
   tap_okay();
-  EXPECT_EQ(sent(before), (std::vector<std::string>{R"(("SENDMESSAGE" "4711" "Berg" "Transfer accepted"))",
-                                                    R"(("TRANSFERROOMS" "4711" "Berg"))", R"(("GETMYROOMS" "4711"))"}));
+  EXPECT_EQ(sent(before), kAcceptedFromBerg);
   EXPECT_EQ(write(list_ref(rec, 3)), "-8") << "the offerer was told: the offer is answered";
   EXPECT_EQ(main_written("myRooms"), R"(("OR1" "OR2" "OR3"))") << "the server's own list";
   EXPECT_EQ(standin->sim().rooms_of("Berg"), (std::vector<std::string>{"OR4", "OR5"}));
@@ -213,8 +216,7 @@ TEST_F(AlertsTest, ATransferWithoutAnAnswerIsToldToTheUser) {
   size_t before = request_count();
   logged.clear();
   tap_okay();
-  EXPECT_EQ(sent(before), (std::vector<std::string>{R"(("SENDMESSAGE" "4711" "Berg" "Transfer accepted"))",
-                                                    R"(("TRANSFERROOMS" "4711" "Berg"))", R"(("GETMYROOMS" "4711"))"}));
+  EXPECT_EQ(sent(before), kAcceptedFromBerg);
   EXPECT_EQ(write(list_ref(rec, 3)), "-8") << "the acceptance reached the offerer";
   EXPECT_EQ(lines("WARNING"), std::vector<std::string>{
                                   "TRANSFERROOMS: no answer from the server; the rooms of Berg may not be taken over"});
@@ -236,8 +238,7 @@ TEST_F(AlertsTest, AnOfferIsKnownByItsBodyAlone) {
   EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_detail), "Reminder: Transfer rooms?");
   size_t before = request_count();
   tap_okay();
-  EXPECT_EQ(sent(before), (std::vector<std::string>{R"(("SENDMESSAGE" "4711" "Berg" "Transfer accepted"))",
-                                                    R"(("TRANSFERROOMS" "4711" "Berg"))", R"(("GETMYROOMS" "4711"))"}));
+  EXPECT_EQ(sent(before), kAcceptedFromBerg);
   EXPECT_EQ(write(list_ref(rec, 3)), "-8");
   EXPECT_EQ(standin->sim().rooms_of("Berg"), std::vector<std::string>{});
 }

@@ -20,6 +20,12 @@ class PhonebookScreens : public Reminders {
   static void add_entry() { tap(80, 89); }
   static void save_update() { tap(240, 89); }
   static void editor_save() { tap(240, 18); }
+  // "Save Update" against a server that answers true to everything: the requests it received.
+  static std::vector<Value> save_update_received() {
+    AnsweringServer server(Value(true));
+    save_update();
+    return server.received();
+  }
   static void type(const Value& field, const char* text) {
     wset(client_state().screen.phonebook_editor, field, "label", Value(text));
   }
@@ -208,12 +214,7 @@ TEST_F(PhonebookScreens, ASaveUpdateHandsBackWhatCameWhole) {
   EXPECT_EQ(main_written("popup-text"),
             R"(("Phonebook" "This entry cannot be edited: it is not a name and a number."))");
 
-  std::vector<Value> got;
-  {
-    AnsweringServer server(Value(true));
-    save_update();
-    got = server.received();
-  }
+  std::vector<Value> got = save_update_received();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_TRUE(equal(got[0], list({Value("SETPHONEBOOK"), Value("4711"), sent_book}))) << write(got[0]);
   EXPECT_FALSE(edit_mode());
@@ -222,11 +223,7 @@ TEST_F(PhonebookScreens, ASaveUpdateHandsBackWhatCameWhole) {
   standin->answer_next("GETPHONEBOOK", sent_book);
   modify();
   tap_row(0, 297);  // delete 42
-  {
-    AnsweringServer server(Value(true));
-    save_update();
-    got = server.received();
-  }
+  got = save_update_received();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_TRUE(equal(got[0], list({Value("SETPHONEBOOK"), Value("4711"), sent_book.cdr()}))) << write(got[0]);
 }
@@ -239,12 +236,7 @@ TEST_F(PhonebookScreens, ALongPhonebookGoesBackWhole) {
   standin->answer_next("GETPHONEBOOK", sent_book);
   modify();
   ASSERT_TRUE(edit_mode());
-  std::vector<Value> got;
-  {
-    AnsweringServer server(Value(true));
-    save_update();
-    got = server.received();
-  }
+  std::vector<Value> got = save_update_received();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_TRUE(equal(got[0], list({Value("SETPHONEBOOK"), Value("4711"), sent_book}))) << write(got[0]);
 }

@@ -164,6 +164,15 @@ std::vector<std::string> control(const Value& conn, const std::string& line) {
   return lines;
 }
 
+// Sends each line on the control connection: each is refused with one line beginning "error: ".
+void expect_refused(const Value& conn, std::initializer_list<const char*> lines) {
+  for (const char* bad : lines) {
+    auto reply = control(conn, bad);
+    ASSERT_EQ(reply.size(), 1u) << bad;
+    EXPECT_EQ(reply[0].rfind("error: ", 0), 0u) << bad << ": " << reply[0];
+  }
+}
+
 TEST_F(StandinTest, TheControlChannelInjectsSetsFaultsAndListsTheRecord) {
   const ControlChannel channel = start_control_channel(standin);
   ASSERT_TRUE(channel.thread.truthy());
@@ -255,12 +264,9 @@ TEST_F(StandinTest, TheControlChannelMovesTheClockAndPutsARoomIntoAPhase) {
   EXPECT_EQ(texts(), (std::vector<std::string>{"OR6:Draw ABG 2", "OR7:Meeting 2"})) << "newest first";
   EXPECT_TRUE(cmd(c, "GETREMINDERS", "6393").is_null()) << "both reminders were raised once";
 
-  for (const char* bad : {"clock 600", "clock +", "clock -5", "clock +1e9", "clock +nan", "clock +5 +5", "phase OR7",
-                          "phase OR7 4", "phase OR7 -1", "phase OR7 two"}) {
-    auto reply = control(conn, bad);
-    ASSERT_EQ(reply.size(), 1u) << bad;
-    EXPECT_EQ(reply[0].rfind("error: ", 0), 0u) << bad << ": " << reply[0];
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      expect_refused(conn, {"clock 600", "clock +", "clock -5", "clock +1e9", "clock +nan", "clock +5 +5", "phase OR7",
+                            "phase OR7 4", "phase OR7 -1", "phase OR7 two"}));
   EXPECT_EQ(control(conn, "phase P2 1"), (std::vector<std::string>{"error: no operating room P2"}));
   EXPECT_EQ(control(conn, "phase OR99 1"), (std::vector<std::string>{"error: no operating room OR99"}));
   EXPECT_EQ(control(conn, "clock"), (std::vector<std::string>{"ok 1765699800.000"}));
@@ -299,12 +305,9 @@ TEST_F(StandinTest, TheControlChannelSwitchesDialects) {
   EXPECT_EQ(control(conn, "dialect"),
             (std::vector<std::string>{"room-fields on", "bare-offers on", R"(answer (1 "a b"))", "ok 3"}));
 
-  for (const char* bad : {"dialect answer", "dialect answer 1 2", "dialect answer (1", "dialect answer #x",
-                          "dialect room-fields", "dialect room-fields yes", "dialect shouting on", "dialect off"}) {
-    auto reply = control(conn, bad);
-    ASSERT_EQ(reply.size(), 1u) << bad;
-    EXPECT_EQ(reply[0].rfind("error: ", 0), 0u) << bad << ": " << reply[0];
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      expect_refused(conn, {"dialect answer", "dialect answer 1 2", "dialect answer (1", "dialect answer #x",
+                            "dialect room-fields", "dialect room-fields yes", "dialect shouting on", "dialect off"}));
   EXPECT_EQ(control(conn, "dialect answer off"), (std::vector<std::string>{"ok"}));
   EXPECT_EQ(control(conn, "dialect room-fields off"), (std::vector<std::string>{"ok"}));
   EXPECT_EQ(control(conn, "dialect"), (std::vector<std::string>{"bare-offers on", "ok 1"}));
@@ -387,11 +390,8 @@ TEST_F(StandinTest, TheControlChannelFloodsEveryMessageReply) {
   EXPECT_EQ(control(conn, "flood 0"), (std::vector<std::string>{"ok"}));
   EXPECT_EQ(texts().size(), 1u) << "only the page, which is newer than since";
 
-  for (const char* bad : {"flood", "flood x", "flood -1", "flood 100001", "flood 5 0", "flood 5 11", "flood 5 2 1"}) {
-    auto reply = control(conn, bad);
-    ASSERT_EQ(reply.size(), 1u) << bad;
-    EXPECT_EQ(reply[0].rfind("error: ", 0), 0u) << bad << ": " << reply[0];
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      expect_refused(conn, {"flood", "flood x", "flood -1", "flood 100001", "flood 5 0", "flood 5 11", "flood 5 2 1"}));
   end_thread(channel.thread, 5.0);
 }
 

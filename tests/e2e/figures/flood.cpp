@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "figures/process_use.h"
 #include "harness.h"
 
 using namespace tavimo::e2e;
@@ -44,27 +45,6 @@ extern "C" void stop_and_exit(int signal) {
 int fail(const std::string& why) {
   std::fprintf(stderr, "flood_figures: %s\n", why.c_str());
   return 1;
-}
-
-double kib_of(pid_t pid, const char* field) {
-  std::stringstream ss(file_text("/proc/" + std::to_string(pid) + "/status"));
-  std::string line;
-  while (std::getline(ss, line))
-    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field));
-  return 0;
-}
-
-// The CPU time of another process so far, in seconds.
-double cpu_of(pid_t pid) {
-  std::string text = file_text("/proc/" + std::to_string(pid) + "/stat");
-  size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::stringstream fields(text.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i)
-    if (i >= 14) ticks += std::atof(field.c_str());
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 double median(std::vector<double> v) {
