@@ -39,14 +39,13 @@ constexpr double T0 = 1765699200.0;
 std::unique_ptr<velquor::Standin> standin;
 
 bool setup() {
-  if (!bench::open_client_window("alert_flood")) return false;
-  const std::optional<velquor::StandinOptions> o = bench::start_standin(T0, standin);
-  if (!o) return false;
-  app_definitions();
-  register_messaging_screens();
-  rooms_module_register();
-  bench::connect_client(*o);
-  return bench::log_in("0042");  // Demo: all eight rooms
+  return bench::set_up_client(
+      "alert_flood", T0, standin,
+      [] {
+        register_messaging_screens();
+        rooms_module_register();
+      },
+      "0042");  // Demo: all eight rooms
 }
 
 // A reply of n new alerts from OR1 at update time t, as the stand-in's flood sends them.

@@ -106,6 +106,20 @@ inline bool log_in(const char* pin) {
   return true;
 }
 
+// Opens the client's window for `program`, starts the stand-in with its clock at t0, makes the
+// client's definitions and the screens that `register_screens` registers, points the client at
+// the stand-in and logs in with `pin`.
+inline bool set_up_client(const char* program, double t0, std::unique_ptr<velquor::Standin>& standin,
+                          const std::function<void()>& register_screens, const char* pin) {
+  if (!open_client_window(program)) return false;
+  const std::optional<velquor::StandinOptions> o = start_standin(t0, standin);
+  if (!o) return false;
+  app_definitions();
+  register_screens();
+  connect_client(*o);
+  return log_in(pin);
+}
+
 // One frame of the client's current screen, drawn and finished; the clock stays where it is.
 inline void draw_frame() {
   glCoreInit();

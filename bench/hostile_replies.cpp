@@ -56,16 +56,13 @@ constexpr double T0 = 1765699200.0;
 std::unique_ptr<velquor::Standin> standin;
 
 bool setup() {
-  if (!bench::open_client_window("hostile_replies")) return false;
-
-  const std::optional<velquor::StandinOptions> o = bench::start_standin(T0, standin);
-  if (!o) return false;
-
-  app_definitions();
-  rooms_module_register();
-  reminders_module_register();
-  bench::connect_client(*o);
-  return bench::log_in("4711");
+  return bench::set_up_client(
+      "hostile_replies", T0, standin,
+      [] {
+        rooms_module_register();
+        reminders_module_register();
+      },
+      "4711");
 }
 
 void BM_MessageFlood(benchmark::State& state) {

@@ -48,17 +48,13 @@ void at(double t) {
 }
 
 bool setup() {
-  if (!bench::open_client_window("rooms_frames")) return false;
-
-  const std::optional<velquor::StandinOptions> o = bench::start_standin(T0, standin);
-  if (!o) return false;
-
-  app_definitions();
-  register_messaging_screens();
-  rooms_module_register();
-  bench::connect_client(*o);
-
-  return bench::log_in("0042");  // Demo: all eight rooms
+  return bench::set_up_client(
+      "rooms_frames", T0, standin,
+      [] {
+        register_messaging_screens();
+        rooms_module_register();
+      },
+      "0042");  // Demo: all eight rooms
 }
 
 // The room with a patient and an arterial line among the first rooms of the overview.

@@ -334,13 +334,7 @@ TEST(RpcPeer, LargeFramesHaveTimeInProportion) {
 // arrive add to it. The next request goes through on a new connection.
 TEST(RpcPeer, AReplyThatStallsAfterItsLengthEndsAtTheExchangeTime) {
   rt::Lock runtime;
-  struct Case {
-    const char* what;
-    size_t at_once;  // payload bytes sent together with the length
-    bool trickle;    // then one byte each 0.1 s
-  };
-  for (const Case& c : {Case{"silent after the length", 0, false}, Case{"a byte each 0.1 s after the length", 0, true},
-                        Case{"64 KiB, then a byte each 0.1 s", size_t{64} << 10, true}}) {
+  for (const Stall& c : STALLS) {
     SCOPED_TRACE(c.what);
     int trickled = 0;
     ScriptedPeer peer([&c, &trickled](const Value& conn, int index) {

@@ -71,6 +71,17 @@ inline void send_raw(const Value& conn, const std::vector<uint8_t>& bytes) {
   tcp::flush(conn);
 }
 
+// How a peer stalls after the length of a long frame: the payload bytes it sends together with the
+// length, then nothing more or one byte each 0.1 s.
+struct Stall {
+  const char* what;
+  size_t at_once;
+  bool trickle;
+};
+inline constexpr Stall STALLS[] = {{"silent after the length", 0, false},
+                                   {"a byte each 0.1 s after the length", 0, true},
+                                   {"64 KiB, then a byte each 0.1 s", size_t{64} << 10, true}};
+
 // Sends a frame as a slow link brings it: its length at once, then its payload in `parts` pieces,
 // one every 0.15 s.
 inline void send_paced(const Value& conn, const std::vector<uint8_t>& payload, size_t parts) {

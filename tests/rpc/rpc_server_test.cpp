@@ -188,13 +188,7 @@ TEST_F(RpcServer, ALongRequestHasTimeInProportion) {
 // bytes that arrive add to it, not the length that the frame announces.
 TEST_F(RpcServer, ARequestThatStallsAfterItsLengthIsDropped) {
   rupi::server_frame_timeout = 0.5;
-  struct Case {
-    const char* what;
-    size_t at_once;  // payload bytes sent together with the length
-    bool trickle;    // then one byte each 0.1 s
-  };
-  for (const Case& c : {Case{"silent after the length", 0, false}, Case{"a byte each 0.1 s after the length", 0, true},
-                        Case{"64 KiB, then a byte each 0.1 s", size_t{64} << 10, true}}) {
+  for (const Stall& c : STALLS) {
     SCOPED_TRACE(c.what);
     Value conn = connect_raw(port);
     tcp::set_output_deadline(conn, 5.0);
