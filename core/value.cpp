@@ -1223,6 +1223,12 @@ const Value& list_ref(const Value& lst, int64_t i) {
   return p->car();
 }
 
+Value list_ref_or(const Value& lst, int64_t i, const Value& dflt) {
+  const Value* p = &lst;
+  for (int64_t k = 0; k < i && p->is_pair(); k++) p = &p->cdr();
+  return i >= 0 && p->is_pair() ? p->car() : dflt;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Tables
 

@@ -282,6 +282,9 @@ int64_t list_length(const Value& lst);                // raises on an improper l
 Value list_reverse(const Value& lst);
 Value list_append(const Value& a, const Value& b);  // copies a, shares b
 const Value& list_ref(const Value& lst, int64_t i);
+// Element i of lst, or dflt when lst holds no element i (a shorter list, or no list at all); never
+// raises, so a record of any shape can be read field by field.
+Value list_ref_or(const Value& lst, int64_t i, const Value& dflt = Value(false));
 
 // Builds a list front to back in O(1) per element.
 class ListBuilder {

@@ -33,9 +33,8 @@ bool is_entry(const Value& e) {
 // text, else "?" (an element the server sent in another shape is kept, and shown, as it came).
 Value shown_field(const Value& e, int64_t i) {
   static const Value unknown("?");
-  Value p = e;
-  for (int64_t k = 0; k < i && p.is_pair(); ++k) p = p.cdr();
-  return p.is_pair() && p.car().is_string() ? p.car() : unknown;
+  Value field = list_ref_or(e, i);
+  return field.is_string() ? field : unknown;
 }
 
 bool edit_mode(const Value& g) {

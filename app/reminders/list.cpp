@@ -48,13 +48,6 @@ int64_t shown_index(const Value& g, const Value& wgt) {
   return i.as_fixnum();
 }
 
-// Element i of a list, or false when it has none.
-Value field(const Value& v, int i) {
-  Value p = v;
-  for (int k = 0; k < i && p.is_pair(); ++k) p = p.cdr();
-  return p.is_pair() ? p.car() : Value(false);
-}
-
 // Draws a record as far as it can be read: a field that is not what it should be shows "?", so
 // that an element the server sent in another shape still has its row.
 void draw_reminder_row(const Value& record, const Value& x, const Value& y, const Value& h) {
@@ -62,7 +55,7 @@ void draw_reminder_row(const Value& record, const Value& x, const Value& y, cons
   static const Value unknown("?");
   auto at = [&](int dx) { return x + Value(dx); };
   auto up = [&](int dy) { return y + Value(dy); };
-  const Value room = field(record, 0), task = field(record, 1), when = field(record, 2);
+  const Value room = list_ref_or(record, 0), task = list_ref_or(record, 1), when = list_ref_or(record, 2);
   glgui::draw_text_left(at(5), y + (h - Value(24)) / Value(2), Value(70), Value(24), room.is_string() ? room : unknown,
                         ascii24, White);
   if (reminder_is_time(when)) {
@@ -70,7 +63,7 @@ void draw_reminder_row(const Value& record, const Value& x, const Value& y, cons
     // shows the repeat icon.
     const std::string time = valid_time(when) ? reminder_time_text(when.car()) : "";
     glgui::draw_text_left(at(85), up(5), Value(140), Value(16), time.empty() ? unknown : Value(time), ascii16, White);
-    const Value every = field(when, 1);
+    const Value every = list_ref_or(when, 1);
     if (every.is_real() && num_gt(every, Value(0)))
       glgui::draw_pixmap_left(at(66), up(5), Value(16), Value(16), app_resource("repeat-small.img"), White);
   } else if (valid_phase(when)) {

@@ -144,8 +144,6 @@ namespace {
 
 bool text_p(const Value& v) { return v.is_string() && v.str().size() <= TEXT_LIMIT; }
 
-bool finite_real(const Value& v) { return v.is_real() && std::isfinite(v.to_double()); }
-
 bool fixnum_in(const Value& v, int64_t lo, int64_t hi) {
   return v.is_fixnum() && v.as_fixnum() >= lo && v.as_fixnum() <= hi;
 }
@@ -315,8 +313,6 @@ std::string excerpt(const Value& v, size_t limit) {
   e.add(v, 0);
   return e.finish();
 }
-
-bool update_time_p(const Value& v) { return finite_real(v) && v.to_double() >= 0 && v.to_double() < 4294967296.0; }
 
 const char* message_problem(const Value& m) {
   if (!proper(m) || list_length(m) < 3) return "a server message that is not a list of three elements";

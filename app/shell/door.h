@@ -97,9 +97,6 @@ class Skips {
 // few levels deep; circular and shared structure cost no more than the limit.
 std::string excerpt(const Value& v, size_t limit = 120);
 
-// A time that the formatters take: a finite real in [0, 2^32).
-bool update_time_p(const Value& v);
-
 // The reason a server message (time text priority ...) cannot be recorded, or nullptr when it
 // can: time a real number, text a string holding a ':' after a sender of at most TEXT_LIMIT
 // characters, priority an exact integer.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "app/shell/messages.h"
 #include "comms/rpc_frame.h"
 #include "core/number.h"
 
@@ -70,19 +71,7 @@ bool fits(const Value& request, const LogoutLimits& limits) {
   return true;
 }
 
-// The field at position n of a record, or false when the record is shorter.
-Value field(const Value& record, int n) {
-  Value p = record;
-  for (int i = 0; i < n && p.is_pair(); ++i) p = p.cdr();
-  return p.is_pair() ? p.car() : Value(false);
-}
-Value record_time(const Value& record) { return field(record, 0); }
-Value alert_priority(const Value& alert) { return field(alert, 3); }
-
-bool unanswered(const Value& alert) {
-  const Value priority = alert_priority(alert);
-  return priority.is_real() && priority > Value(0);
-}
+Value record_time(const Value& record) { return list_ref_or(record, 0); }
 
 // The time by which a record is sorted; one that is not a number (NaN among them) sorts as the
 // oldest, so that the order stays a strict weak one.
@@ -113,7 +102,7 @@ LogoutLists logout_lists(const Value& key, const Value& last_update, const Value
   const std::vector<Value> a = is_list(alerts) ? list_to_vector(alerts) : std::vector<Value>{};
   const std::vector<Value> c = is_list(chats) ? list_to_vector(chats) : std::vector<Value>{};
   std::vector<Entry> order;
-  for (size_t i = 0; i < a.size(); ++i) order.push_back({false, i, unanswered(a[i]), time_of(a[i])});
+  for (size_t i = 0; i < a.size(); ++i) order.push_back({false, i, unanswered_alert_p(a[i]), time_of(a[i])});
   for (size_t i = 0; i < c.size(); ++i) order.push_back({true, i, false, time_of(c[i])});
   std::stable_sort(order.begin(), order.end(), [](const Entry& x, const Entry& y) {
     return x.keep_last != y.keep_last ? y.keep_last : x.time < y.time;

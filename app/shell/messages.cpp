@@ -47,13 +47,6 @@ void push_front(const char* key, const Value& record) {
   });
 }
 
-// An alert record that waits for an answer: a positive priority (its fourth element).
-bool unanswered_p(const Value& record) {
-  const Value* p = &record;
-  for (int i = 0; i < 3 && p->is_pair(); ++i) p = &p->cdr();
-  return p->is_pair() && p->car().is_real() && p->car() > Value(0);
-}
-
 // Of the list under key, the `limits[c]` newest records of each class c that `class_of` gives
 // are kept and the older ones left out, in one step of the store; the records kept keep their
 // order. Answers how many of each class the list held and how many were left out.
@@ -183,7 +176,7 @@ void bound_message_lists() {
   bound_list<1>("ChatMessages", {CHAT_RECORDS_HELD}, [](const Value&) { return size_t{0}; });
   constexpr size_t ANSWERED = 0, UNANSWERED = 1;
   Bounded<2> alerts = bound_list<2>("AlertMessages", {ANSWERED_ALERTS_HELD, UNANSWERED_ALERTS_HELD},
-                                    [](const Value& r) { return unanswered_p(r) ? UNANSWERED : ANSWERED; });
+                                    [](const Value& r) { return unanswered_alert_p(r) ? UNANSWERED : ANSWERED; });
   bool& told = client_state().session.told_unanswered_dropped;
   if (alerts.dropped[UNANSWERED] == 0) {
     if (alerts.held[UNANSWERED] < UNANSWERED_ALERTS_HELD) told = false;
@@ -252,6 +245,11 @@ bool store_update_messages(const Value& reply) {
   popup_request(list({Value(text_of(drawn_text(partner)) + " send:"), Value(text_of(drawn_text(list_ref(record, 2))))}),
                 rank_of(priority));
   return true;
+}
+
+bool unanswered_alert_p(const Value& record) {
+  const Value priority = list_ref_or(record, 3);
+  return priority.is_real() && priority > Value(0);
 }
 
 Value expire_messages(const Value& records, const Value& max_age) {

@@ -60,6 +60,10 @@ bool store_update_messages(const Value& reply);
 // after the next login.
 void bound_message_lists();
 
+// Whether an alert record waits for an answer: its priority (the fourth element) is a positive
+// number. A record of any shape may be asked.
+bool unanswered_alert_p(const Value& record);
+
 // Records one server message: plays the sound of its priority, answers a room transfer ("Transfer
 // accepted" fetches the user's rooms again, both answers end the pending offer) and puts the
 // record in front of its list; a chat message from the user is not recorded. Answers false, with

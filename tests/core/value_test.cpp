@@ -184,6 +184,21 @@ TEST(Value, ListTailsAreShared) {
   EXPECT_EQ(write(a), "(1 9 3)");
 }
 
+// list_ref_or reads a field of a record of any shape: a list too short, an improper list, no list
+// at all, or a negative index give the default instead of an error.
+TEST(Value, ListRefOrGivesTheDefaultWhereThereIsNoElement) {
+  const Value abc = list({Value("a"), Value("b"), Value("c")});
+  const Value dotted = Value::cons(Value("a"), Value("b"));
+  struct Case {
+    Value lst;
+    int64_t i;
+    const char* want;
+  } cases[] = {{abc, 0, "\"a\""},    {abc, 2, "\"c\""}, {abc, 3, "#f"},      {abc, -1, "#f"},
+               {dotted, 0, "\"a\""}, {dotted, 1, "#f"}, {Value(7), 0, "#f"}, {Value::null(), 0, "#f"}};
+  for (const Case& c : cases) EXPECT_EQ(write(list_ref_or(c.lst, c.i)), c.want) << write(c.lst) << " " << c.i;
+  EXPECT_EQ(write(list_ref_or(abc, 5, Value("?"))), "\"?\"");
+}
+
 TEST(Value, TenMillionElementList) {
   Value lst;
   for (int i = 0; i < 10'000'000; i++) lst = Value::cons(Value(i), std::move(lst));
