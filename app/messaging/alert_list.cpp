@@ -5,6 +5,7 @@
 
 #include "app/messaging/common.h"
 #include "app/resources/app_resources.h"
+#include "app/shell/messages.h"
 #include "colour/colour.h"
 #include "core/number.h"
 #include "core/numtext.h"
@@ -20,28 +21,28 @@ namespace {
 
 void draw_alert_row(const Value& rec, const Value& x, const Value& y, const Value& h) {
   using namespace glgui;
-  if (!alert_record_p(rec)) return;
+  if (!is_list(rec) || list_length(rec) < 5) return;
   static const Value ascii16 = app_resource("ascii16.fnt"), ascii24 = app_resource("ascii24.fnt"),
                      arrow = app_resource("reply-arrow.img");
-  Value yc = num_add(y, num_div(num_sub(h, Value(24)), Value(2)));
-  const Value& p = list_ref(rec, 3);
-  if (!num_eq(p, Value(0))) draw_box(x, y, Value(75), h, priority_color_get(p));
-  // Texts of any length are kept; the row draws at most the start of each.
-  draw_text_left(x + Value(5), yc, Value(70), Value(24), drawn_text(list_ref(rec, 1)), ascii16, White);
-  std::string age = age_text(num_sub(main_ref("LastUpdateTime", Value(0)), list_ref(rec, 0)));
+  Value yc = y + (h - Value(24)) / Value(2);
+  const Value p = alert::priority(rec);
+  if (p.is_real() && !num_eq(p, Value(0))) draw_box(x, y, Value(75), h, priority_color_get(p));
+  // Texts of any length are kept; the row draws at most the start of each, and "?" for a field
+  // that is no text.
+  draw_text_left(x + Value(5), yc, Value(70), Value(24), shown_text(alert::sender(rec)), ascii16, White);
+  std::string age = record_age_text(alert::time(rec));
   if (!age.empty()) {
-    draw_text_left(num_add(x, Value(265)), num_add(y, Value(19)), Value(90), Value(16), Value(age), ascii16, DarkGray);
-    draw_text_left(num_add(x, Value(265)), num_add(y, Value(3)), Value(90), Value(16), Value("ago"), ascii16, DarkGray);
+    draw_text_left(x + Value(265), y + Value(19), Value(90), Value(16), Value(age), ascii16, DarkGray);
+    draw_text_left(x + Value(265), y + Value(3), Value(90), Value(16), Value("ago"), ascii16, DarkGray);
   }
-  const Value& reply = list_ref(rec, 4);
+  const Value reply = alert::reply(rec);
   if (reply.truthy()) {
     if (reply.is_string() && !reply.str().empty())
-      draw_pixmap_left(num_add(x, Value(77)), num_sub(yc, Value(7)), Value(23), Value(14), arrow, LightGray);
-    draw_text_left(x + Value(102), yc - Value(5), Value(150), Value(16),
-                   reply.is_string() ? drawn_text(reply) : Value(""), ascii16, LightGray);
-    yc = num_add(yc, Value(6));
+      draw_pixmap_left(x + Value(77), yc - Value(7), Value(23), Value(14), arrow, LightGray);
+    draw_text_left(x + Value(102), yc - Value(5), Value(150), Value(16), shown_text(reply), ascii16, LightGray);
+    yc = yc + Value(6);
   }
-  draw_text_left(x + Value(75), yc, Value(185), Value(24), drawn_text(list_ref(rec, 2)), ascii24, White);
+  draw_text_left(x + Value(75), yc, Value(185), Value(24), shown_text(alert::body(rec)), ascii24, White);
 }
 
 }  // namespace
@@ -83,8 +84,8 @@ Unanswered count_unanswered(const Value& chats_entry, const Value& alerts_entry)
     for (Value r = chats; r.is_pair(); r = r.cdr()) {
       const Value& rec = r.car();
       if (!chat_record_p(rec)) continue;
-      if (seen.insert(list_ref(rec, 1).str()).second) {
-        const Value& flag = list_ref(rec, 3);
+      if (seen.insert(chat::partner(rec).str()).second) {
+        const Value flag = chat::flag(rec);
         if (flag.is_real() && num_eq(flag, Value(0))) ++u.number;
       }
     }
@@ -93,10 +94,12 @@ Unanswered count_unanswered(const Value& chats_entry, const Value& alerts_entry)
   Value best(-1);
   if (is_list(alerts))
     for (Value r = alerts; r.is_pair(); r = r.cdr()) {
+      // Every alert waiting for an answer counts; a priority that is not a number has no colour.
       if (!alert_record_p(r.car())) continue;
-      const Value& p = list_ref(r.car(), 3);
-      if (num_gt(p, Value(0))) ++u.number;
-      if (num_le(p, Value(9)) && num_gt(p, best)) best = p;
+      const Value p = alert::priority(r.car());
+      if (!p.is_real()) continue;
+      if (p > Value(0)) ++u.number;
+      if (p <= Value(9) && p > best) best = p;
     }
   u.highest = num_eq(best, Value(-1)) ? 1 : static_cast<int>(fix(best).to_int());
   u.made = true;

@@ -7,6 +7,7 @@
 #include "app/messaging/reply.h"
 #include "app/resources/app_resources.h"
 #include "app/shell/menu.h"
+#include "app/shell/messages.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
@@ -43,6 +44,7 @@ Value text_of(std::initializer_list<std::u32string> parts) {
 // had before an answer (an answered -7, -8 or -9 as 3, 2 or 1); a priority without a colour of its
 // own draws them White, as the lines are made, so that they are never black on the black screen.
 Value line_colour(const Value& p) {
+  if (!p.is_real()) return White;
   Value before = p < Value(0) ? p + Value(10) : p;
   for (int known : {1, 2, 3})
     if (num_eq(before, Value(known))) return priority_color_get(before);
@@ -105,7 +107,7 @@ void alert_select(const Value& g, const Value& wgt, int, const Value&, const Val
   const Value& p = list_ref(rec, 3);
 
   set(client_state().messaging.alert_detail_list, "list", list({alert_list_row(rec)}));
-  hide_alert_close_button(p > Value(0));
+  hide_alert_close_button(unanswered_alert_p(rec));
   // The lines show at most the start of a long text.
   set(client_state().messaging.response_string, "label", text_of({U"Reply to ", drawn_text(sender).str(), U":"}));
   set(client_state().messaging.response_string, "color", line_colour(p));
@@ -115,7 +117,7 @@ void alert_select(const Value& g, const Value& wgt, int, const Value&, const Val
     if (body.str() == U"Transfer rooms?") {
       set(client_state().messaging.response_detail, "label", Value("Could you cover my rooms?"));
     } else {
-      bool alert = num_eq(p, Value(2)) || num_eq(p, Value(-8));
+      bool alert = p.is_real() && (num_eq(p, Value(2)) || num_eq(p, Value(-8)));
       set(client_state().messaging.response_detail, "label",
           text_of({U"Please come to ", drawn_text(sender).str(), alert ? U" soon." : U" now!"}));
     }

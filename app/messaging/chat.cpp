@@ -6,6 +6,7 @@
 #include "app/messaging/reply.h"
 #include "app/resources/app_resources.h"
 #include "app/shell/menu.h"
+#include "app/shell/messages.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell.h"
@@ -71,12 +72,18 @@ Value build_chat_list(const Value& partner) {
   Value doubtful = main_ref(chat_no_answer_key, Value::null());
   for (Value r = chats; r.is_pair(); r = r.cdr()) {
     const Value& rec = r.car();
-    if (!chat_record_p(rec) || list_ref(rec, 1).str() != partner.str()) continue;
+    if (!chat_record_p(rec) || chat::partner(rec).str() != partner.str()) continue;
     bool marked = false;
     for (Value d = doubtful; d.is_pair() && !marked; d = d.cdr()) marked = equal(d.car(), rec);
-    out.push(marked ? list({list_ref(rec, 0), list_ref(rec, 1),
-                            Value::string(list_ref(rec, 2).str() + Value(no_answer_mark).str()), list_ref(rec, 3)})
-                    : rec);
+    // The view shows a record's text; one that is no text shows as "?".
+    const Value text = chat::text(rec);
+    if (marked)
+      out.push(list({chat::time(rec), chat::partner(rec),
+                     Value::string(shown_text(text).str() + Value(no_answer_mark).str()), chat::flag(rec)}));
+    else if (!text.is_string())
+      out.push(list({chat::time(rec), chat::partner(rec), shown_text(text), chat::flag(rec)}));
+    else
+      out.push(rec);
   }
   return out.finish();
 }

@@ -7,6 +7,7 @@
 #include "app/messaging/common.h"
 #include "app/resources/app_resources.h"
 #include "app/shell/menu.h"
+#include "app/shell/messages.h"
 #include "app/shell/popup.h"
 #include "app/shell/screens.h"
 #include "app/shell/settings.h"
@@ -28,10 +29,10 @@ void draw_chat_user_row(const Value& rec, const Value& x, const Value& y, const 
   using namespace glgui;
   static const Value ascii16 = app_resource("ascii16.fnt"), arrow = app_resource("reply-arrow.img");
   Value yc = num_add(y, num_div(num_sub(h, Value(24)), Value(2)));
-  const Value& flag = list_ref(rec, 3);
+  const Value flag = chat::flag(rec);
   bool sent = flag.is_real() && num_eq(flag, Value(1));
   // Texts of any length are kept; the row draws at most the start of each.
-  const Value partner = drawn_text(list_ref(rec, 1));
+  const Value partner = drawn_text(chat::partner(rec));
   if (!sent) {
     draw_box(x, y, Value(75), h, priority_color_get(Value(1)));
     draw_text_left(x + Value(5), yc, Value(70), Value(24), partner, ascii16, White);
@@ -39,15 +40,15 @@ void draw_chat_user_row(const Value& rec, const Value& x, const Value& y, const 
     draw_text_left(x + Value(5), y + Value(14), Value(70), Value(24), partner, ascii16, White);
     draw_pixmap_left(num_add(x, Value(28)), num_add(y, Value(4)), Value(23), Value(14), arrow, LightGray);
   }
-  std::string age = age_text(num_sub(main_ref("LastUpdateTime", Value(0)), list_ref(rec, 0)));
+  std::string age = record_age_text(chat::time(rec));
   if (!age.empty()) {
     draw_text_left(num_add(x, Value(265)), num_add(y, Value(19)), Value(90), Value(16), Value(age), ascii16, DarkGray);
     draw_text_left(num_add(x, Value(265)), num_add(y, Value(3)), Value(90), Value(16), Value("ago"), ascii16, DarkGray);
   }
-  // An empty text has no line to show.
-  const Value& text = list_ref(rec, 2);
+  // An empty text has no line to show; one that is no text shows "?".
+  const Value text = shown_text(chat::text(rec));
   if (text.str().empty()) return;
-  std::vector<Value> lines = list_to_vector(string_split_width(drawn_text(text), Value(185), ascii16));
+  std::vector<Value> lines = list_to_vector(string_split_width(text, Value(185), ascii16));
   if (lines.size() == 1) {
     draw_text_left(num_add(x, Value(75)), yc, Value(185), Value(24), lines[0], ascii16, White);
   } else if (lines.size() > 1) {
@@ -72,9 +73,9 @@ Value build_chat_user_list() {
   for (Value r = chats; r.is_pair(); r = r.cdr()) {
     const Value& rec = r.car();
     if (!chat_record_p(rec)) continue;
-    if (!seen.insert(list_ref(rec, 1).str()).second) continue;
+    if (!seen.insert(chat::partner(rec).str()).second) continue;
     rows.push(chat_user_list_element(rec));
-    partners.push(list_ref(rec, 1));
+    partners.push(chat::partner(rec));
   }
   main_set("ChatUsers", partners.finish());
   return rows.finish();

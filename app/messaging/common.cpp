@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "app/shell/messages.h"
 #include "core/number.h"
 #include "core/numtext.h"
+#include "gui/frame/text.h"
 #include "store/store.h"
 
 namespace tavimo::messaging {
@@ -33,13 +35,19 @@ Value row(const char* name, std::function<void(const Value&, const Value&, const
 
 bool alert_record_p(const Value& rec) {
   if (!is_list(rec) || list_length(rec) < 5) return false;
-  return list_ref(rec, 0).is_real() && list_ref(rec, 1).is_string() && list_ref(rec, 2).is_string() &&
-         list_ref(rec, 3).is_real();
+  return alert::sender(rec).is_string() && alert::body(rec).is_string();
 }
 
-bool chat_record_p(const Value& rec) {
-  if (!is_list(rec) || list_length(rec) < 4) return false;
-  return list_ref(rec, 0).is_real() && list_ref(rec, 1).is_string() && list_ref(rec, 2).is_string();
+bool chat_record_p(const Value& rec) { return is_list(rec) && list_length(rec) >= 4 && chat::partner(rec).is_string(); }
+
+Value shown_text(const Value& v) {
+  static const Value unknown("?");
+  return v.is_string() ? drawn_text(v) : unknown;
+}
+
+std::string record_age_text(const Value& time) {
+  const Value now = main_ref("LastUpdateTime", Value(0));
+  return time.is_real() && now.is_real() ? age_text(now - time) : std::string();
 }
 
 std::string age_text(const Value& age) {

@@ -19,13 +19,22 @@ Value callback(const char* name,
 // A list row value (g id x y w h selected) around fn, which receives the row's box.
 Value row(const char* name, std::function<void(const Value& x, const Value& y, const Value& w, const Value& h)> fn);
 
-// An alert record that the screens can read: a list of five or more elements whose time is a
-// number, sender and body are strings and priority is a number. The communication thread only
-// stores such records; a login reply may carry others, which are shown as empty rows and never
-// opened.
+// An alert record that the screens can open and answer: a list of five or more elements whose
+// sender and body are strings; its time and priority may be anything (no age is shown for a time
+// that is not a number, and a priority that is not a positive number waits for no answer). The
+// communication thread only stores such records; a login reply may carry other elements, which
+// keep their rows (empty ones) and are never opened.
 bool alert_record_p(const Value& rec);
-// A chat record: a list of four or more elements, time a number, partner and text strings.
+// A chat record that the screens show: a list of four or more elements whose partner is a string;
+// a text that is not a string shows as "?", and a flag other than 1 as a received message.
 bool chat_record_p(const Value& rec);
+
+// A record's text as a screen draws it: cut (drawn_text) when it is a string, else "?".
+Value shown_text(const Value& v);
+
+// The age text (age_text) of a record of the given time against "LastUpdateTime"; "" when either
+// is not a real number.
+std::string record_age_text(const Value& time);
 
 // The longest age shown beside a record, in seconds: 2^53, about 285 million years.
 inline constexpr double MAX_AGE_SHOWN = 9007199254740992.0;

@@ -142,8 +142,6 @@ void Skips::finish() {
 
 namespace {
 
-bool text_p(const Value& v) { return v.is_string() && v.str().size() <= TEXT_LIMIT; }
-
 bool fixnum_in(const Value& v, int64_t lo, int64_t hi) {
   return v.is_fixnum() && v.as_fixnum() >= lo && v.as_fixnum() <= hi;
 }
@@ -243,44 +241,43 @@ Value keep_whole(const Value& reply, const char* where, Read read) {
   return kept.finish();
 }
 
-Value alert_record(const Value& r) {
-  if (!list_of(r, 5, 6)) return Value(false);
-  const Value &time = list_ref(r, 0), &sender = list_ref(r, 1), &body = list_ref(r, 2), &priority = list_ref(r, 3),
-              &reply = list_ref(r, 4);
-  if (!time.is_real() || !text_p(sender) || !body.is_string() || !priority.is_integer_exact()) return Value(false);
-  if (!reply.is_false() && !reply.is_string()) return Value(false);
-  if (list_length(r) == 6) {
-    const Value& extra = list_ref(r, 5);
-    if (!extra.is_string()) return Value(false);
-    return list({time, sender, body, priority, reply, extra});
-  }
-  return list({time, sender, body, priority, reply});
-}
-
-Value chat_record(const Value& r) {
-  if (!list_of(r, 4)) return Value(false);
-  const Value &time = list_ref(r, 0), &partner = list_ref(r, 1), &text = list_ref(r, 2), &flag = list_ref(r, 3);
-  if (!time.is_real() || !text_p(partner) || !text.is_string() || !fixnum_in(flag, 0, 1)) return Value(false);
-  return list({time, partner, text, flag});
-}
-
-Value records(const Value& v, const char* where, const char* what, Value (*check)(const Value&)) {
-  if (!proper(v)) {
-    if (v.truthy()) log_warning(std::string(where) + ": the " + what + " are not a list: " + excerpt(v));
-    return Value::null();
-  }
+// A record of the login's message lists is kept in its place whatever it holds: a list is
+// rebuilt (its pairs fresh, its elements as they came), so that answering one record in place
+// changes no other, and anything else is kept as it came. `shaped` tells which elements have the
+// record's shape, for the WARNING line about the others.
+MessageList message_list(const Value& v, const char* where, bool (*shaped)(const Value&)) {
+  MessageList out{Value::null(), Value::null()};
+  if (v.is_false()) return out;
   ListBuilder kept;
-  Skips skips(where);
-  for (Value p = v; p.is_pair(); p = p.cdr()) {
-    Value checked = check(p.car());
-    if (checked.is_false())
-      skips.note(std::string("one of the ") + what, p.car());
-    else
-      kept.push(checked);
+  Unread unread(where);
+  Value p = v;
+  for (; p.is_pair(); p = p.cdr()) {
+    const Value& e = p.car();
+    if (!shaped(e)) unread.note(e);
+    if (is_list(e)) {
+      ListBuilder copy;
+      for (Value f = e; f.is_pair(); f = f.cdr()) copy.push(f.car());
+      kept.push(copy.finish());
+    } else {
+      kept.push(e);
+    }
   }
-  skips.finish();
-  return kept.finish();
+  unread.finish();
+  out.records = kept.finish();
+  if (!p.is_null()) {
+    log_warning(std::string(where) + ": kept the end of a list that is not a proper list, as it came: " + excerpt(p));
+    out.end = p;
+  }
+  return out;
 }
+
+// The shapes the message screens read; a field's kind and size are its content.
+bool alert_shaped(const Value& r) {
+  if (!list_of(r, 5, 6)) return false;
+  return list_ref(r, 1).is_string() && list_ref(r, 2).is_string();
+}
+
+bool chat_shaped(const Value& r) { return list_of(r, 4) && list_ref(r, 1).is_string(); }
 
 // The room stores made through make_room_store. Both the GUI thread and the communication
 // thread ask.
@@ -316,23 +313,15 @@ std::string excerpt(const Value& v, size_t limit) {
 
 const char* message_problem(const Value& m) {
   if (!proper(m) || list_length(m) < 3) return "a server message that is not a list of three elements";
-  if (!list_ref(m, 0).is_real()) return "a server message whose time is not a number";
   const Value& text = list_ref(m, 1);
   if (!text.is_string()) return "a server message whose text is not a string";
-  // The sender is looked for no further than a sender may reach, however long the text.
-  const size_t colon = std::u32string_view(text.str()).substr(0, TEXT_LIMIT + 1).find(U':');
-  static const std::string long_sender =
-      "a server message without a sender of at most " + std::to_string(TEXT_LIMIT) + " characters";
-  if (colon == std::u32string::npos)
-    return text.str().size() <= TEXT_LIMIT ? "a server message without a sender" : long_sender.c_str();
-  // Priorities other than 1, 2 and 3 are alerts without a sound; the integer is kept as it came.
-  if (!list_ref(m, 2).is_integer_exact()) return "a server message whose priority is not an integer";
+  if (text.str().find(U':') == std::u32string::npos) return "a server message without a sender";
   return nullptr;
 }
 
-Value alert_records(const Value& v, const char* where) { return records(v, where, "alert records", alert_record); }
+MessageList alert_records(const Value& v, const char* where) { return message_list(v, where, alert_shaped); }
 
-Value chat_records(const Value& v, const char* where) { return records(v, where, "chat records", chat_record); }
+MessageList chat_records(const Value& v, const char* where) { return message_list(v, where, chat_shaped); }
 
 Value user_pairs(const Value& reply) {
   const char* where = "GETUSERS";

@@ -8,10 +8,10 @@
 //   - an element of a list reply that lacks its shape is skipped; each reply writes one WARNING
 //     line about its skipped elements, with their number and the first of them shown through
 //     `excerpt` (bounded, cycle-safe);
-//   - the lists that the client hands back (the phonebook, the reminders, the user's rooms) skip
-//     nothing: an element that lacks its shape is kept as it came (beside "myRooms", for the
-//     user's rooms), so that what goes back is what came, apart from the user's own changes; the
-//     reply writes one WARNING line about them alike;
+//   - the lists that the client hands back (the phonebook, the reminders, the user's rooms, the
+//     login's message lists) skip nothing: an element that lacks its shape is kept as it came (beside "myRooms", for
+//     the user's rooms), so that what goes back is what came, apart from the user's own changes; the reply writes one
+//     WARNING line about them alike;
 //   - a whole reply that is not the list it should be, or (for the other lists) a non-empty list
 //     none of whose elements has its shape, is refused (the functions answer false) and the
 //     caller keeps the previous value.
@@ -20,22 +20,24 @@
 // reminder's time in any year, an unknown phase or repeat. The screens that draw it protect
 // themselves (a text is cut where it is drawn, a time no formatter takes shows as "?").
 //
-// Records are rebuilt here from their checked fields, so a stored record shares no structure with
-// the reply or with another record (an in-place change of one record changes no other); the
-// strings they keep whole are the reply's own, so that what goes back shares them as what came
-// did. An element kept as it came is the reply's own.
+// Records are rebuilt here from their fields, so a stored record shares no structure with the
+// reply or with another record (an in-place change of one record changes no other); the fields
+// they keep are the reply's own, so that what goes back shares them as what came did. An element
+// kept as it came is the reply's own.
 //
 // The shapes that the stores hold once data has passed the door (store "main" unless named):
 //   "UserName"       a non-empty string.
 //   "LastUpdateTime" a real number, as the server gave it: seconds of the server's clock.
-//   "AlertMessages"  list of alert records (time sender body priority reply [extra]):
-//                    time a real number, as it came; sender a string of at most TEXT_LIMIT
-//                    characters; body a string; priority an exact integer of any size (2 alert,
-//                    3 emergency, answered -8 and -7; other values are alerts without a sound,
-//                    kept as they came); reply false or a string; extra a string.
-//   "ChatMessages"   list of chat records (time partner text flag): time a real number, as it
-//                    came; partner a string of at most TEXT_LIMIT characters; text a string; flag
-//                    the fixnum 0 (received) or 1 (sent).
+//   "AlertMessages"  list of alert records (time sender body priority reply [extra]) newest first:
+//                    a server message's time and priority as they came, whatever their kind (1, 2
+//                    and 3 are the known priorities, an answered one is p - 10; any other is an
+//                    alert without a sound); sender, body and extra strings of any length; reply
+//                    false or the answer. The login's list may hold elements of any other shape
+//                    in their places, and keeps the end of an improper list apart
+//                    (app/shell/messages.h).
+//   "ChatMessages"   list of chat records (time partner text flag): from a server message, time as
+//                    it came, partner and text strings, flag 0 (received) or 1 (sent); the login's
+//                    list as the alert list.
 //   "Users"          list of (name flag): name a string, flag the fixnum 1 (online) or 0.
 //   "myRooms"        list of room names: non-empty strings other than "main", each once.
 //   "myRoomsUnread"  list of the other elements of the same reply, as they came (duplicates of a
@@ -58,12 +60,11 @@
 //                    ("ECG1", "PLETH", "CO2", "INVP1") are never written from an overview element.
 // A false value in a (key value) pair removes the key, as the server means "no value".
 //
-// A message's time, priority or text of the right kind is kept whatever its value or length, and so
-// are the names, numbers, tasks and reminder times of the lists that the client hands back: the
+// A message's time, priority, sender or text is kept whatever its kind, value or length, and so are
+// the names, numbers, tasks and reminder times of the lists that the client hands back: the
 // screens that draw them show no time for a time that no clock shows, "?" for what they cannot
 // show, and cut a text where they draw it. What one reply can make the client hold is bounded by
-// what one frame may carry; only a sender's or chat partner's name is at most TEXT_LIMIT
-// characters (a longer one skips its message).
+// what one frame may carry.
 #pragma once
 
 #include <cstddef>
@@ -75,9 +76,6 @@
 #include "core/value.h"
 
 namespace tavimo::door {
-
-// The longest name a record keeps, in characters: more than any screen of the client shows.
-inline constexpr size_t TEXT_LIMIT = 1000;
 
 // The skipped elements of one reply, written as one WARNING line by finish: the reply, how many
 // were skipped, and the first of them.
@@ -98,14 +96,25 @@ class Skips {
 std::string excerpt(const Value& v, size_t limit = 120);
 
 // The reason a server message (time text priority ...) cannot be recorded, or nullptr when it
-// can: time a real number, text a string holding a ':' after a sender of at most TEXT_LIMIT
-// characters, priority an exact integer.
+// can: a list of at least three elements whose text is a string holding a ':' after the sender.
+// The time, the priority and the lengths are the message's content, whatever they are.
 const char* message_problem(const Value& message);
 
-// The alert records and chat records of a list (the login's lists); a value that is not a list
-// gives the empty list (with a WARNING unless it is false). `where` names the reply in warnings.
-Value alert_records(const Value& records, const char* where);
-Value chat_records(const Value& records, const char* where);
+// A message list of the login as the client keeps it: `records` a proper list of its elements,
+// each in its place, and `end` what ended the list instead of the empty list (the empty list when
+// nothing did).
+struct MessageList {
+  Value records, end;
+};
+
+// The login's alert list and chat list: every element is kept in its place, a list rebuilt from
+// its elements (an alert record answered in place changes no other list), anything else as it
+// came; one WARNING line names the elements without the record's shape (alert: 5 or 6 elements,
+// sender and body strings; chat: 4 elements, partner a string). A list that is not proper keeps
+// its end apart, and a value that is not a list at all (false aside, which is no list) is kept
+// whole as the end of an empty list. `where` names the reply in warnings.
+MessageList alert_records(const Value& records, const char* where);
+MessageList chat_records(const Value& records, const char* where);
 
 // The user pairs of a "GETUSERS" reply ((online-name ...) (offline-name ...)): flag 1 for the
 // names of the first list, 0 for the second; a part that is not a list adds nothing. False when

@@ -54,6 +54,15 @@ void build_screens() {
     if (*b) (*b)();
 }
 
+// Stores a message list of the login, aged, under key, and what ended it under end_key.
+void keep_messages(const char* key, const char* end_key, const door::MessageList& list, const Value& max_age) {
+  store_set(MAIN(), Value(key), expire_messages(list.records, max_age));
+  if (list.end.is_null())
+    store_clear(MAIN(), Value(end_key));
+  else
+    store_set(MAIN(), Value(end_key), list.end);
+}
+
 }  // namespace
 
 bool login_take(const Value& reply) {
@@ -70,14 +79,14 @@ bool login_take(const Value& reply) {
   }
   store_set(MAIN(), Value("UserName"), name);
   store_set(MAIN(), Value("LastUpdateTime"), list_ref(reply, 1));
-  store_set(MAIN(), Value("AlertMessages"),
-            expire_messages(door::alert_records(list_ref(reply, 2), "LOGIN"), Value(gui::alert_max_age)));
+  keep_messages("AlertMessages", ALERT_MESSAGES_END, door::alert_records(list_ref(reply, 2), "LOGIN"),
+                Value(gui::alert_max_age));
   // Reminders that are not a list are not loaded: "Reminders" stays false
   // until the communication thread fetches them, so that no save sends a list made without them.
   store_set(MAIN(), Value("Reminders"), door::reminders(list_ref(reply, 3), "LOGIN"));
   if (n == 5)
-    store_set(MAIN(), Value("ChatMessages"),
-              expire_messages(door::chat_records(list_ref(reply, 4), "LOGIN"), Value(gui::chat_max_age)));
+    keep_messages("ChatMessages", CHAT_MESSAGES_END, door::chat_records(list_ref(reply, 4), "LOGIN"),
+                  Value(gui::chat_max_age));
   return true;
 }
 

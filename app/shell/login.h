@@ -22,8 +22,9 @@ namespace tavimo {
 void login_attempt();
 
 // Stores what a "LOGIN" reply holds, through the door: "UserName", "LastUpdateTime" (any real
-// number, as it came), "AlertMessages", "Reminders" (false, not loaded, when the reply's reminders
-// are not a list of reminder records) and, for a reply of five elements, "ChatMessages". Answers
+// number, as it came), "AlertMessages" with the end of an improper list under ALERT_MESSAGES_END,
+// "Reminders" (false, not loaded, when the reply's reminders are not a list) and, for a reply of
+// five elements, "ChatMessages" and CHAT_MESSAGES_END alike. Answers
 // false, storing nothing, for a reply that is not a list of the user's name, an update time that
 // is a number and the lists.
 bool login_take(const Value& reply);

@@ -81,6 +81,24 @@ double time_of(const Value& record) {
   return std::isnan(d) ? -std::numeric_limits<double>::infinity() : d;
 }
 
+// The elements of a list up to its end, which goes to `end`: the empty list for a proper list,
+// else the last cdr (the whole value for one that is no list).
+std::vector<Value> elements(const Value& list, Value& end) {
+  std::vector<Value> out;
+  Value p = list;
+  for (; p.is_pair(); p = p.cdr()) out.push_back(p.car());
+  end = p;
+  return out;
+}
+
+// The elements not dropped, in their order, ending in `end`.
+Value kept(const std::vector<Value>& elements, const std::vector<bool>& dropped, const Value& end) {
+  Value out = end;
+  for (size_t i = elements.size(); i-- > 0;)
+    if (!dropped[i]) out = Value::cons(elements[i], out);
+  return out;
+}
+
 }  // namespace
 
 LogoutLimits logout_limits() {
@@ -99,8 +117,8 @@ LogoutLists logout_lists(const Value& key, const Value& last_update, const Value
     bool keep_last;  // an unanswered alert: left out only after every other record
     double time;
   };
-  const std::vector<Value> a = is_list(alerts) ? list_to_vector(alerts) : std::vector<Value>{};
-  const std::vector<Value> c = is_list(chats) ? list_to_vector(chats) : std::vector<Value>{};
+  Value alerts_end, chats_end;
+  const std::vector<Value> a = elements(alerts, alerts_end), c = elements(chats, chats_end);
   std::vector<Entry> order;
   for (size_t i = 0; i < a.size(); ++i) order.push_back({false, i, unanswered_alert_p(a[i]), time_of(a[i])});
   for (size_t i = 0; i < c.size(); ++i) order.push_back({true, i, false, time_of(c[i])});
@@ -115,8 +133,7 @@ LogoutLists logout_lists(const Value& key, const Value& last_update, const Value
     costs.push_back(cost_of(e.chat ? c[e.index] : a[e.index]));
     total += costs.back();
   }
-  Value empty_a = is_list(alerts) ? Value::null() : alerts, empty_c = is_list(chats) ? Value::null() : chats;
-  Value head = request_of(key, last_update, empty_a, empty_c);
+  Value head = request_of(key, last_update, alerts_end, chats_end);
   total.data += object_to_u8vector(head).hlength();
   count_values(head, total);
   size_t k = 0;
@@ -125,13 +142,8 @@ LogoutLists logout_lists(const Value& key, const Value& last_update, const Value
   for (;;) {
     std::vector<bool> drop_a(a.size(), false), drop_c(c.size(), false);
     for (size_t i = 0; i < k; ++i) (order[i].chat ? drop_c : drop_a)[order[i].index] = true;
-    ListBuilder ka, kc;
-    for (size_t i = 0; i < a.size(); ++i)
-      if (!drop_a[i]) ka.push(a[i]);
-    for (size_t i = 0; i < c.size(); ++i)
-      if (!drop_c[i]) kc.push(c[i]);
-    out.alerts = is_list(alerts) ? ka.finish() : alerts;
-    out.chats = is_list(chats) ? kc.finish() : chats;
+    out.alerts = kept(a, drop_a, alerts_end);
+    out.chats = kept(c, drop_c, chats_end);
     out.dropped = k;
     out.dropped_unanswered = 0;
     for (size_t i = 0; i < k; ++i) out.dropped_unanswered += order[i].keep_last ? 1 : 0;

@@ -173,10 +173,17 @@ bool parse_message(const Value& message) {
 }
 
 void bound_message_lists() {
-  bound_list<1>("ChatMessages", {CHAT_RECORDS_HELD}, [](const Value&) { return size_t{0}; });
+  Bounded<1> chats = bound_list<1>("ChatMessages", {CHAT_RECORDS_HELD}, [](const Value&) { return size_t{0}; });
+  if (chats.dropped[0] > 0)
+    log_warning("GETMESSAGES: ", static_cast<long long>(chats.dropped[0]),
+                " chat records left out, the oldest, to keep the newest ", static_cast<long long>(CHAT_RECORDS_HELD));
   constexpr size_t ANSWERED = 0, UNANSWERED = 1;
   Bounded<2> alerts = bound_list<2>("AlertMessages", {ANSWERED_ALERTS_HELD, UNANSWERED_ALERTS_HELD},
                                     [](const Value& r) { return unanswered_alert_p(r) ? UNANSWERED : ANSWERED; });
+  if (alerts.dropped[ANSWERED] > 0)
+    log_warning("GETMESSAGES: ", static_cast<long long>(alerts.dropped[ANSWERED]),
+                " answered alerts left out, the oldest, to keep the newest ",
+                static_cast<long long>(ANSWERED_ALERTS_HELD));
   bool& told = client_state().session.told_unanswered_dropped;
   if (alerts.dropped[UNANSWERED] == 0) {
     if (alerts.held[UNANSWERED] < UNANSWERED_ALERTS_HELD) told = false;
@@ -253,23 +260,23 @@ bool unanswered_alert_p(const Value& record) {
 }
 
 Value expire_messages(const Value& records, const Value& max_age) {
-  if (!is_list(records)) {
-    if (records.truthy()) log_warning("a message list that is not a list was dropped");
-    return Value::null();
-  }
   double limit = max_age.to_double();
   ListBuilder kept;
   for (Value r = records; r.is_pair(); r = r.cdr()) {
     const Value& rec = r.car();
-    if (!rec.is_pair() || !is_list(rec) || !rec.car().is_real()) {
-      log_warning("a message record that is not a list headed by its time was dropped");
-      continue;
-    }
-    // A record whose age cannot be told (its time is not a number) is not known to be old: kept.
-    const double age = sys::now - rec.car().to_double();
+    const double age = rec.is_pair() && rec.car().is_real() ? sys::now - rec.car().to_double() : std::nan("");
     if (!(age >= limit)) kept.push(rec);
   }
   return kept.finish();
+}
+
+Value with_list_end(const Value& records, const Value& end) {
+  if (end.is_absent() || end.is_false() || end.is_null()) return records;
+  std::vector<Value> elements;
+  for (Value r = records; r.is_pair(); r = r.cdr()) elements.push_back(r.car());
+  Value out = end;
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it) out = Value::cons(*it, out);
+  return out;
 }
 
 }  // namespace tavimo

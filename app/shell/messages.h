@@ -11,10 +11,11 @@
 //   "ChatMessages":  (time partner text flag), flag 0 received, 1 sent.
 //
 // Nothing the server sends ends the client: a reply that is not the expected pair is not used,
-// and a message that is not a list of at least three elements, whose time is not a number, whose
-// text is not a string with a ':' or whose priority is not an exact integer is skipped
-// (door::message_problem). A priority other than 1, 2 and 3 is an alert without a sound. Times,
-// priorities and texts are kept as they came, whatever their size; the screens protect themselves.
+// and a message that is not a list of at least three elements or whose text is not a string with
+// a ':' is skipped (door::message_problem). Only the integer 1 makes a chat message and only the
+// integers 1, 2 and 3 play a sound; any other priority (3.0, 2.5, a string) is an alert without a
+// sound. Times, priorities, senders and texts are kept as they came, whatever their kind or size;
+// the screens protect themselves.
 #pragma once
 
 #include <cstddef>
@@ -54,8 +55,9 @@ inline constexpr int DROPPED_ALERTS_RANK = 4;
 bool store_update_messages(const Value& reply);
 
 // Leaves the newest CHAT_RECORDS_HELD chat records, the newest UNANSWERED_ALERTS_HELD unanswered
-// alerts and the newest ANSWERED_ALERTS_HELD answered ones in the lists. Unanswered alerts left
-// out are counted in a WARNING line, and the user is told by a pop-up notice once: again only
+// alerts and the newest ANSWERED_ALERTS_HELD answered ones in the lists. Each list that loses
+// records writes one WARNING line with their number; unanswered alerts left out are counted in a
+// line of their own, and the user is told by a pop-up notice once: again only
 // after fewer unanswered alerts than the bound have been found (the user answered some), or
 // after the next login.
 void bound_message_lists();
@@ -64,15 +66,44 @@ void bound_message_lists();
 // number. A record of any shape may be asked.
 bool unanswered_alert_p(const Value& record);
 
+// The fields of the records, by name. A record of any shape may be asked: a field it lacks reads
+// as false.
+namespace alert {
+inline Value time(const Value& r) { return list_ref_or(r, 0); }
+inline Value sender(const Value& r) { return list_ref_or(r, 1); }
+inline Value body(const Value& r) { return list_ref_or(r, 2); }
+inline Value priority(const Value& r) { return list_ref_or(r, 3); }
+inline Value reply(const Value& r) { return list_ref_or(r, 4); }
+inline Value extra(const Value& r) { return list_ref_or(r, 5); }
+}  // namespace alert
+namespace chat {
+inline Value time(const Value& r) { return list_ref_or(r, 0); }
+inline Value partner(const Value& r) { return list_ref_or(r, 1); }
+inline Value text(const Value& r) { return list_ref_or(r, 2); }
+inline Value flag(const Value& r) { return list_ref_or(r, 3); }
+}  // namespace chat
+
+// The keys of store "main" beside "AlertMessages" and "ChatMessages" that keep what ended the
+// login's list when it was not a proper list: its last cdr (or the whole value, when it was not a
+// list at all and not false). "LOGOUT" puts it back at the end of the list, so that the server
+// gets its list back as it sent it; the screens and the thread see only proper lists.
+inline constexpr const char* ALERT_MESSAGES_END = "AlertMessagesEnd";
+inline constexpr const char* CHAT_MESSAGES_END = "ChatMessagesEnd";
+
+// The list as it is handed back: the records of `records` (a proper list) ending in `end` instead of
+// the empty list; `records` itself when end is absent, false or the empty list.
+Value with_list_end(const Value& records, const Value& end);
+
 // Records one server message: plays the sound of its priority, answers a room transfer ("Transfer
 // accepted" fetches the user's rooms again, both answers end the pending offer) and puts the
 // record in front of its list; a chat message from the user is not recorded. Answers false, with
 // a WARNING line, for a malformed message, which is skipped.
 bool parse_message(const Value& message);
 
-// The records of the list whose age (the current time less their first element) is below
-// max_age seconds or cannot be told (a time of NaN), in their order. Elements that are not lists headed by a number are
-// dropped with a WARNING line; anything but a list gives the empty list.
+// The elements of a list of records in their order, but for the records whose age (the current
+// time less their first element, a real number) is max_age seconds or more. An element whose age
+// cannot be told (not a list headed by a real number, or a time of NaN) is kept. The elements of a
+// list that is not proper are taken up to its end; anything but a list gives the empty list.
 Value expire_messages(const Value& records, const Value& max_age);
 
 }  // namespace tavimo

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/shell/comm.h"
+#include "app/shell/messages.h"
 #include "app/shell/popup.h"
 #include "app/shell/settings.h"
 #include "comms/rpc_client.h"
@@ -50,8 +51,11 @@ bool rupi_logout(const LogoutLimits& limits) {
   Value client = rupi_client(Value(0), client_state().server.key, rupi::addr, rupi::port);
   Value main("main");
   Value key = store_ref(main, Value("Key")), last_update = store_ref(main, Value("LastUpdateTime"));
-  LogoutLists lists = logout_lists(key, last_update, store_ref(main, Value("AlertMessages")),
-                                   store_ref(main, Value("ChatMessages")), limits);
+  // The lists go back as the login brought them: an improper list with its end.
+  LogoutLists lists = logout_lists(
+      key, last_update,
+      with_list_end(store_ref(main, Value("AlertMessages")), store_ref(main, Value(ALERT_MESSAGES_END))),
+      with_list_end(store_ref(main, Value("ChatMessages")), store_ref(main, Value(CHAT_MESSAGES_END))), limits);
   if (lists.dropped > 0)
     log_warning("LOGOUT: ", static_cast<long long>(lists.dropped),
                 " records left out to fit one frame (answered alerts and chat messages first, oldest first; ",

@@ -185,7 +185,9 @@ void chat_draw(const Value& g, const Value& id) {
       }
     } else {
       const Value& older = next.car();
-      if (record_time(rec) - record_time(older) > deltatime) {
+      // Records whose times are no numbers are not apart in time.
+      const Value &t = record_time(rec), &t_older = record_time(older);
+      if (t.is_real() && t_older.is_real() && t - t_older > deltatime) {
         if (room) draw_text_center(x, above, w, dh, Value(stamp(record_time(rec))), font, White);
         p = p + dh;
       }

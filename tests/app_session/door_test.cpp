@@ -261,27 +261,48 @@ TEST_F(DoorTest, ListRepliesKeepWellFormedElementsAndOtherwiseThePreviousValue) 
   EXPECT_TRUE(list_ref(book, 1).identical(list_ref(reply, 1)));
 }
 
-// The login's lists: records of the wrong shape or whose priority is not an integer are skipped
-// (an unknown integer priority is kept as it came); records are copies, so answering one changes
-// no other; an update time of any real number logs in, anything else refuses the login.
+// The login's lists keep every element in its place, whatever its shape or content, and an
+// improper list keeps its end apart; records are copies, so answering one changes no other; an
+// update time of any real number logs in, anything else refuses the login.
 TEST_F(DoorTest, LoginRecords) {
   Value shared_tail = list({Value(2), Value(false)});
   Value a1 = Value::cons(Value(T0 - 10), Value::cons(S("OR1"), Value::cons(S("Low SpO2"), shared_tail)));
   Value a2 = Value::cons(Value(T0 - 20), Value::cons(S("OR2"), Value::cons(S("Low HR"), shared_tail)));
-  Value alerts = list({a1, a2, list({Value(T0 - 30), S("OR3"), S("x"), Value(7), Value(false)}),
-                       list({Value(T0 - 30), S("OR3"), S("x"), Value(NAN), Value(false)}),
-                       list({Value(T0 - 40), S("OR3"), S("answered"), Value(-7), S("On my way")})});
-  Value chats = list(
-      {list({Value(T0 - 5), S("Berg"), S("Coffee?"), Value(0)}), list({Value(T0 - 5), S("Berg"), Value(1), Value(0)})});
+  const Value others[] = {list({Value(T0 - 30), S("OR3"), S("x"), Value(7), Value(false)}),
+                          list({Value(T0 - 30), S("OR3"), S("x"), Value(NAN), Value(false)}),
+                          list({Value(T0 - 35), S("OR3"), S("x"), Value(2.5), Value(false)}),
+                          list({Value(T0 - 40), S("OR3"), S("answered"), Value(-7), S("On my way")}),
+                          Value(5),
+                          S("s"),
+                          Value::null(),
+                          list({Value(T0 - 45), S("OR4"), S("three")})};
+  Value alerts = Value(9);  // an improper list: its end is not the empty list
+  for (size_t i = std::size(others); i-- > 0;) alerts = Value::cons(others[i], alerts);
+  alerts = Value::cons(a1, Value::cons(a2, alerts));
+  const Value c1 = list({Value(T0 - 5), S("Berg"), S("Coffee?"), Value(0)}),
+              c2 = list({Value(T0 - 5), S("Berg"), Value(1), Value(0)}),
+              c3 = list({Value(T0 - 6), S("Chen"), S("flagged"), Value(7)});
+  Value chats = list({c1, c2, Value(5), S("s"), Value::null(), c3});
   ASSERT_TRUE(login_take(list({S("Amsel"), Value(T0), alerts, Value::null(), chats})));
-  EXPECT_EQ(main_written("AlertMessages"),
-            "((1765699190.0 \"OR1\" \"Low SpO2\" 2 #f) (1765699180.0 \"OR2\" \"Low HR\" 2 #f) "
-            "(1765699170.0 \"OR3\" \"x\" 7 #f) (1765699160.0 \"OR3\" \"answered\" -7 \"On my way\"))");
-  EXPECT_EQ(main_written("ChatMessages"), "((1765699195.0 \"Berg\" \"Coffee?\" 0))");
-  EXPECT_EQ(lines("WARNING").size(), 2u);
+  std::string expected = "(" + write(a1) + " " + write(a2);
+  for (const Value& o : others) expected += " " + write(o);
+  EXPECT_EQ(main_written("AlertMessages"), expected + ")");
+  EXPECT_EQ(main_written(ALERT_MESSAGES_END), "9");
+  EXPECT_EQ(main_written("ChatMessages"), write(chats));
+  EXPECT_FALSE(main_ref(CHAT_MESSAGES_END).truthy());
+  // One line for the alerts without a record's shape, one for the end, one for the chats.
+  EXPECT_EQ(lines("WARNING").size(), 3u);
   Value stored = main_ref("AlertMessages");
   list_ref(stored, 0).cdr().cdr().cdr().set_car(Value(-8));
   EXPECT_EQ(write(list_ref(list_ref(stored, 1), 3)), "2") << "records share no structure";
+  EXPECT_FALSE(list_ref(stored, 2).identical(others[0])) << "a record is a copy";
+
+  // A value that is no list at all is the end of an empty list; false is no list at all.
+  ASSERT_TRUE(login_take(list({S("Amsel"), Value(T0), S("junk"), Value::null(), Value(false)})));
+  EXPECT_EQ(main_written("AlertMessages"), "()");
+  EXPECT_EQ(main_written(ALERT_MESSAGES_END), "\"junk\"");
+  EXPECT_EQ(main_written("ChatMessages"), "()");
+  EXPECT_FALSE(main_ref(CHAT_MESSAGES_END).truthy());
 
   // The update time is kept as it came, whatever real number it is.
   for (const Value& t : {Value(32503680000.0), Value(1765699200000.0), Value(NAN), Value(INFINITY), Value(-1.0),
@@ -296,28 +317,28 @@ TEST_F(DoorTest, LoginRecords) {
   EXPECT_EQ(main_written("UserName"), "\"before\"");
 }
 
-// Every integer priority is kept as it came, an alert without a sound unless it is 1, 2 or 3, and
-// answering a positive one gives p - 10; only what is not an integer is skipped, with one line for
-// the reply.
+// Every priority is kept as it came, an alert without a sound unless it is the integer 1, 2 or 3,
+// and answering a positive one gives p - 10.
 TEST_F(DoorTest, MessagePrioritiesAreKeptAsTheyCame) {
   store_clear(Value("main"), Value("AlertMessages"));
   const Value big = exact_integer(mpz_class("99999999999999999999999"));
-  Value reply = list(
-      {Value(T0), list({Value(T0 - 1), S("OR1:High HR"), Value(2)}), list({Value(T0 - 2), S("OR1:odd"), Value(9)}),
-       list({Value(T0 - 3), S("OR1:odd"), Value(2.5)}), list({Value(T0 - 4), S("OR1:big"), big}),
-       list({Value(T0 - 5), S("OR1:max"), Value(int64_t{2147483647})}),
-       list({Value(T0 - 6), S("OR1:min"), Value(int64_t{-2147483648})}),
-       list({Value(T0 - 7), S("OR1:eleven"), Value(11)}), list({Value(T0 - 8), S("OR1:minus twelve"), Value(-12)})});
+  Value reply =
+      list({Value(T0), list({Value(T0 - 1), S("OR1:High HR"), Value(2)}), list({Value(T0 - 2), S("OR1:odd"), Value(9)}),
+            list({Value(T0 - 3), S("OR1:odd"), Value(2.5)}), list({Value(T0 - 4), S("OR1:big"), big}),
+            list({Value(T0 - 5), S("OR1:max"), Value(int64_t{2147483647})}),
+            list({Value(T0 - 6), S("OR1:min"), Value(int64_t{-2147483648})}),
+            list({Value(T0 - 7), S("OR1:eleven"), Value(11)}), list({Value(T0 - 8), S("OR1:minus twelve"), Value(-12)}),
+            list({Value(T0 - 9), S("OR1:word"), S("high")})});
   EXPECT_TRUE(store_update_messages(reply));
   EXPECT_EQ(main_written("AlertMessages"),
             "((1765699199.0 \"OR1\" \"High HR\" 2 #f) (1765699198.0 \"OR1\" \"odd\" 9 #f) "
+            "(1765699197.0 \"OR1\" \"odd\" 2.5 #f) "
             "(1765699196.0 \"OR1\" \"big\" 99999999999999999999999 #f) "
             "(1765699195.0 \"OR1\" \"max\" 2147483647 #f) (1765699194.0 \"OR1\" \"min\" -2147483648 #f) "
-            "(1765699193.0 \"OR1\" \"eleven\" 11 #f) (1765699192.0 \"OR1\" \"minus twelve\" -12 #f))");
-  ASSERT_EQ(lines("WARNING").size(), 1u);
-  EXPECT_EQ(lines("WARNING")[0], "GETMESSAGES: skipped a server message whose priority is not an integer: " +
-                                     door::excerpt(list({Value(T0 - 3), S("OR1:odd"), Value(2.5)})));
-  EXPECT_EQ(unanswered_message_number_get(), 5);
+            "(1765699193.0 \"OR1\" \"eleven\" 11 #f) (1765699192.0 \"OR1\" \"minus twelve\" -12 #f) "
+            "(1765699191.0 \"OR1\" \"word\" \"high\" #f))");
+  EXPECT_TRUE(lines("WARNING").empty());
+  EXPECT_EQ(unanswered_message_number_get(), 6);
   EXPECT_EQ(unanswered_message_highest_priority_value_get(), 9);
 
   // An answer takes 10 from a positive priority, however large, and leaves the others alone.
@@ -326,21 +347,19 @@ TEST_F(DoorTest, MessagePrioritiesAreKeptAsTheyCame) {
     alert_markseen(r.car(), S("Okay"));
     answered.push_back(write(list_ref(r.car(), 3)));
   }
-  EXPECT_EQ(answered,
-            (std::vector<std::string>{"-8", "-1", "99999999999999999999989", "2147483637", "-2147483648", "1", "-12"}));
+  EXPECT_EQ(answered, (std::vector<std::string>{"-8", "-1", "-7.5", "99999999999999999999989", "2147483637",
+                                                "-2147483648", "1", "-12", "\"high\""}));
 
   // The login's records alike.
   Value alerts = list({list({Value(T0 - 1), S("OR1"), S("x"), Value(int64_t{2147483647}), Value(false)}),
                        list({Value(T0 - 2), S("OR1"), S("y"), Value(int64_t{-2147483648}), S("Okay")}),
                        list({Value(T0 - 3), S("OR1"), S("z"), big, Value(false)}),
                        list({Value(T0 - 4), S("OR1"), S("w"), Value(2.0), Value(false)})});
-  EXPECT_EQ(write(door::alert_records(alerts, "LOGIN")),
-            "((1765699199.0 \"OR1\" \"x\" 2147483647 #f) (1765699198.0 \"OR1\" \"y\" -2147483648 \"Okay\") "
-            "(1765699197.0 \"OR1\" \"z\" 99999999999999999999999 #f))");
+  EXPECT_EQ(write(door::alert_records(alerts, "LOGIN").records), write(alerts));
 }
 
 // Times of any real number are kept as they came: in milliseconds, before the epoch, beyond any
-// clock, exact integers of any size, not finite. Only what is not a number is skipped.
+// clock, exact integers of any size, not finite; and so is a time that is no number.
 TEST_F(DoorTest, MessageTimesAreKeptAsTheyCame) {
   const Value times[] = {Value(1765699200000.0),
                          Value(32503680000.0),
@@ -358,28 +377,31 @@ TEST_F(DoorTest, MessageTimesAreKeptAsTheyCame) {
         list({Value(T0), list({t, S("OR1:Asystole"), Value(3)}), list({t, S("Berg:hi"), Value(1)})})));
     EXPECT_EQ(main_written("AlertMessages"), write(list({list({t, S("OR1"), S("Asystole"), Value(3), Value(false)})})));
     EXPECT_EQ(main_written("ChatMessages"), write(list({list({t, S("Berg"), S("hi"), Value(0)})})));
-    Value login_alerts = door::alert_records(list({list({t, S("OR2"), S("x"), Value(2), Value(false)})}), "LOGIN");
-    Value login_chats = door::chat_records(list({list({t, S("Berg"), S("y"), Value(1)})}), "LOGIN");
+    Value login_alerts =
+        door::alert_records(list({list({t, S("OR2"), S("x"), Value(2), Value(false)})}), "LOGIN").records;
+    Value login_chats = door::chat_records(list({list({t, S("Berg"), S("y"), Value(1)})}), "LOGIN").records;
     EXPECT_EQ(list_length(login_alerts), 1);
     EXPECT_EQ(list_length(login_chats), 1);
     EXPECT_TRUE(lines("WARNING").empty()) << lines("WARNING").front();
   }
+  // A time that is no number is the message's content too.
+  store_clear(Value("main"), Value("AlertMessages"));
   EXPECT_TRUE(store_update_messages(list({Value(T0), list({S("noon"), S("OR1:x"), Value(2)})})));
-  EXPECT_EQ(lines("WARNING"), std::vector<std::string>{"GETMESSAGES: skipped a server message whose time is not a "
-                                                       "number: (\"noon\" \"OR1:x\" 2)"});
+  EXPECT_EQ(main_written("AlertMessages"), "((\"noon\" \"OR1\" \"x\" 2 #f))");
+  EXPECT_TRUE(lines("WARNING").empty());
 }
 
-// Texts of any length are kept whole wherever they come in: the body, the extra, the chat text and
-// the answer. Only the sender keeps its bound.
+// Texts of any length are kept whole wherever they come in: the sender, the body, the extra, the
+// chat text and the answer.
 TEST_F(DoorTest, LongTextsAreKeptWhole) {
   const std::u32string long1(1200, U'a'), long2(250000, U'b');
   Value chats = list({list({Value(T0 - 1), S("Berg"), Value::string(long1), Value(0)}),
                       list({Value(T0 - 2), S("Berg"), Value::string(long2), Value(1)})});
-  Value kept = door::chat_records(chats, "LOGIN");
+  Value kept = door::chat_records(chats, "LOGIN").records;
   EXPECT_TRUE(equal(kept, chats));
   Value alerts = list(
       {list({Value(T0 - 1), S("OR1"), Value::string(long2), Value(-8), Value::string(long1), Value::string(long1)})});
-  EXPECT_TRUE(equal(door::alert_records(alerts, "LOGIN"), alerts));
+  EXPECT_TRUE(equal(door::alert_records(alerts, "LOGIN").records, alerts));
 
   store_clear(Value("main"), Value("ChatMessages"), Value("AlertMessages"));
   Value reply = list({Value(T0), list({Value(T0 - 1), Value::string(U"Berg:" + long1), Value(1)}),

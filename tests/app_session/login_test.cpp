@@ -193,7 +193,9 @@ TEST_F(LoginTest, LoginReplyMessagesExpire) {
   Value chats = list({chat(now - 604799, "kept"), chat(now - 604800, "dropped")});
 
   ASSERT_TRUE(login_accept(list({Value("Amsel"), Value(now), alerts, Value::null(), chats})));
-  EXPECT_EQ(main_written("AlertMessages"), write(list({alert(now - 10, "new"), alert(now - 21599, "kept")})));
+  EXPECT_EQ(main_written("AlertMessages"),
+            write(list({alert(now - 10, "new"), Value("not a record"), alert(now - 21599, "kept")})))
+      << "an element that is not a record has no age and stays in its place";
   EXPECT_EQ(main_written("ChatMessages"), write(list({chat(now - 604799, "kept")})));
   EXPECT_EQ(lines("WARNING").size(), 1u) << "the element that is not a record";
   stop_thread();
@@ -289,8 +291,9 @@ TEST_F(LoginTest, LargeListsSurviveLogoutAndLogin) {
   login("4711");
   EXPECT_EQ(list_length(main_ref("AlertMessages")), 16000);
   EXPECT_EQ(list_length(main_ref("ChatMessages")), 8000);
-  EXPECT_TRUE(main_written("AlertMessages") == write(sent_alerts));
-  EXPECT_TRUE(main_written("ChatMessages") == write(sent_chats));
+  // Compared whole: a written form would stop after its first few thousand characters.
+  EXPECT_TRUE(equal(main_ref("AlertMessages"), sent_alerts));
+  EXPECT_TRUE(equal(main_ref("ChatMessages"), sent_chats));
   EXPECT_TRUE(lines("ERROR").empty()) << lines("ERROR").front();
   EXPECT_TRUE(lines("WARNING").empty()) << lines("WARNING").front();
 }

@@ -112,6 +112,24 @@ TEST_F(MessagesTest, TextsBecomeRecords) {
        w({exact_integer(mpz_class(1) << 100), Value("OR2"), Value("Low SpO2"), Value(2), Value(false)}), "", "alert"},
       {list({Value(std::nan("")), Value("Berg:When?"), Value(1)}), "",
        w({Value(std::nan("")), Value("Berg"), Value("When?"), Value(0)}), "message"},
+      {list({Value("yesterday"), Value("OR1:x"), Value(2)}),
+       w({Value("yesterday"), Value("OR1"), Value("x"), Value(2), Value(false)}), "", "alert"},
+      {list({Value(false), Value("Berg:x"), Value(1)}), "", w({Value(false), Value("Berg"), Value("x"), Value(0)}),
+       "message"},
+      // Only the integers 1, 2 and 3 have a sound, and only the integer 1 makes a chat message: any
+      // other priority is an alert without a sound, kept as it came.
+      {msg(t, "OR1:Asystole", Value(3.0)), w({Value(t), Value("OR1"), Value("Asystole"), Value(3.0), Value(false)}), "",
+       "none"},
+      {msg(t, "OR1:x", Value(2.5)), w({Value(t), Value("OR1"), Value("x"), Value(2.5), Value(false)}), "", "none"},
+      {msg(t, "Berg:hi", Value(1.0)), w({Value(t), Value("Berg"), Value("hi"), Value(1.0), Value(false)}), "", "none"},
+      {msg(t, "OR1:x", Value("2")), w({Value(t), Value("OR1"), Value("x"), Value("2"), Value(false)}), "", "none"},
+      {msg(t, "OR1:x", exact_ratio(mpq_class(5, 2))),
+       w({Value(t), Value("OR1"), Value("x"), exact_ratio(mpq_class(5, 2)), Value(false)}), "", "none"},
+      // A sender of any length.
+      {list({Value(t), Value::string(std::u32string(1500, U'S') + U":body"), Value(2)}),
+       w({Value(t), Value::string(std::u32string(1500, U'S')), Value("body"), Value(2), Value(false)}), "", "alert"},
+      {list({Value(t), Value::string(std::u32string(1500, U'S') + U":hi"), Value(1)}), "",
+       w({Value(t), Value::string(std::u32string(1500, U'S')), Value("hi"), Value(0)}), "message"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(write(c.message));
@@ -136,19 +154,9 @@ TEST_F(MessagesTest, MalformedMessagesAreSkippedWithAWarning) {
        "GETMESSAGES: skipped a server message that is not a list of three elements"},
       {Value("OR1:not a list"), "GETMESSAGES: skipped a server message that is not a list of three elements"},
       {msg(T0, "OR1:x", Value(2)).cdr(), "GETMESSAGES: skipped a server message that is not a list of three elements"},
-      {list({Value("yesterday"), Value("OR1:x"), Value(2)}),
-       "GETMESSAGES: skipped a server message whose time is not a number"},
-      {list({Value(false), Value("OR1:x"), Value(2)}),
-       "GETMESSAGES: skipped a server message whose time is not a number"},
       {list({Value(T0), Value(42), Value(2)}), "GETMESSAGES: skipped a server message whose text is not a string"},
-      {list({Value(T0), Value::string(std::u32string(1500, U'S') + U":body"), Value(2)}),
-       "GETMESSAGES: skipped a server message without a sender of at most 1000 characters"},
       {list({Value(T0), Value::string(std::u32string(200000, U'S')), Value(2)}),
-       "GETMESSAGES: skipped a server message without a sender of at most 1000 characters"},
-      {msg(T0, "OR1:x", Value(2.0)), "GETMESSAGES: skipped a server message whose priority is not an integer"},
-      {msg(T0, "OR1:x", Value("2")), "GETMESSAGES: skipped a server message whose priority is not an integer"},
-      {msg(T0, "OR1:x", exact_ratio(mpq_class(5, 2))),
-       "GETMESSAGES: skipped a server message whose priority is not an integer"},
+       "GETMESSAGES: skipped a server message without a sender"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(write(c.message));
@@ -401,6 +409,13 @@ TEST_F(MessagesTest, ExpiryKeepsYoungerRecordsInOrder) {
   EXPECT_EQ(write(expire_messages(list({r1, r2, r3}), Value(21600))), write(list({r1, r3})));
   EXPECT_EQ(write(expire_messages(Value::null(), Value(21600))), "()");
   EXPECT_EQ(write(expire_messages(Value(false), Value(21600))), "()");
+  // What has no age that can be told stays in its place: elements that are no records, records
+  // whose time is no number. An old record among them still goes.
+  Value noon = list({Value("noon"), Value("OR1")});
+  Value mixed = list({Value(5), r2, Value("s"), Value::null(), noon, r1});
+  EXPECT_EQ(write(expire_messages(mixed, Value(21600))), write(list({Value(5), Value("s"), Value::null(), noon, r1})));
+  // The elements of an improper list, up to its end.
+  EXPECT_EQ(write(expire_messages(Value::cons(r1, Value::cons(r2, Value(7))), Value(21600))), write(list({r1})));
 }
 
 }  // namespace

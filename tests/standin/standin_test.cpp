@@ -317,7 +317,7 @@ TEST_F(StandinTest, TheControlChannelSwitchesDialects) {
   end_thread(channel.thread, 5.0);
 }
 
-// A message with a time and a priority of any size travels as it was given, in the replies to
+// A message with a time and a priority of any kind and size travels as it was given, in the replies to
 // "GETMESSAGES" and in the lists that "LOGIN" hands back; the mailbox still orders it by the
 // server's clock.
 TEST_F(StandinTest, TheControlChannelSendsMessagesOfAnyTimeAndPriority) {
@@ -333,8 +333,11 @@ TEST_F(StandinTest, TheControlChannelSendsMessagesOfAnyTimeAndPriority) {
   EXPECT_EQ(control(conn, "message Amsel +nan.0 -12 OR1:Minus twelve"), (std::vector<std::string>{"ok 1"}));
   EXPECT_EQ(control(conn, "message Amsel 5 99999999999999999999999 OR3:big"), (std::vector<std::string>{"ok 1"}));
   EXPECT_EQ(control(conn, "message Amsel 1e300 1 Berg:hello"), (std::vector<std::string>{"ok 1"}));
+  EXPECT_EQ(control(conn, "message Amsel 6 2.5 OR1:half"), (std::vector<std::string>{"ok 1"}));
+  EXPECT_EQ(control(conn, "message Amsel \"noon\" \"2\" OR1:word"), (std::vector<std::string>{"ok 1"}));
   const std::string sent =
-      "((1e300 \"Berg:hello\" 1) (5 \"OR3:big\" 99999999999999999999999) (+nan.0 \"OR1:Minus twelve\" -12) "
+      "((\"noon\" \"OR1:word\" \"2\") (6 \"OR1:half\" 2.5) "
+      "(1e300 \"Berg:hello\" 1) (5 \"OR3:big\" 99999999999999999999999) (+nan.0 \"OR1:Minus twelve\" -12) "
       "(32503680000 \"OR1:Eleven\" 11) (1765699200000.0 \"OR2:Asystole|HR 0\" 3))";
   Value msgs = cmd(c, "GETMESSAGES", "4711", since);
   ASSERT_TRUE(msgs.is_pair());
@@ -342,12 +345,12 @@ TEST_F(StandinTest, TheControlChannelSendsMessagesOfAnyTimeAndPriority) {
   Value login = cmd(c, "LOGIN", "4711", "0", "h");
   ASSERT_EQ(list_length(login), 5);
   EXPECT_EQ(write(list_ref(login, 2)),
-            "((5 \"OR3\" \"big\" 99999999999999999999999 #f) (+nan.0 \"OR1\" \"Minus twelve\" -12 #f) "
+            "((\"noon\" \"OR1\" \"word\" \"2\" #f) (6 \"OR1\" \"half\" 2.5 #f) "
+            "(5 \"OR3\" \"big\" 99999999999999999999999 #f) (+nan.0 \"OR1\" \"Minus twelve\" -12 #f) "
             "(32503680000 \"OR1\" \"Eleven\" 11 #f) (1765699200000.0 \"OR2\" \"Asystole\" 3 #f \"HR 0\"))");
   EXPECT_EQ(write(list_ref(login, 4)), "((1e300 \"Berg\" \"hello\" 0))");
 
-  for (const char* bad : {"message Amsel 5 2", "message Amsel noon 2 OR1:x", "message Amsel 5 2.5 OR1:x",
-                          "message Amsel 5 \"2\" OR1:x", "message Amsel (5 2 OR1:x"}) {
+  for (const char* bad : {"message Amsel 5 2", "message Amsel (5 2 OR1:x", "message Amsel 5 \"2 OR1:x"}) {
     auto reply = control(conn, bad);
     ASSERT_EQ(reply.size(), 1u) << bad;
     EXPECT_EQ(reply[0], "error: message TO TIME PRIORITY TEXT") << bad;

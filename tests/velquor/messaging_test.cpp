@@ -115,6 +115,28 @@ TEST_F(Messaging, LongLogoutListsAreKeptWhole) {
   EXPECT_TRUE(equal(list_ref(r, 4), c));
 }
 
+// Lists of any shape are kept as they came: elements that are no records, an improper list, a
+// value that is no list; new messages go in front of them.
+TEST_F(Messaging, LogoutListsOfAnyShapeComeBackAsTheyWent) {
+  double u = login("5282");
+  const Value record = list({Value(kT0 - 1), Value("OR4"), Value("x"), Value(2), Value(false)});
+  const Value a = Value::cons(record, Value::cons(Value(5), Value("end")));
+  const Value c =
+      list({list({Value(kT0 - 1), Value("Chen"), Value("hi"), Value(7)}), Value(5), Value("s"), Value::null()});
+  EXPECT_EQ(call({"LOGOUT", "5282", u, a, c}).kind(), Kind::True);
+  Value r = call({"LOGIN", "5282", "0", "h"});
+  EXPECT_EQ(write(list_ref(r, 2)), write(a));
+  EXPECT_EQ(write(list_ref(r, 4)), write(c));
+
+  u = list_ref(r, 1).to_double();
+  EXPECT_EQ(call({"LOGOUT", "5282", u, Value(9), c}).kind(), Kind::True);
+  sim.inject("Berg", 2, "OR4:Check Room");
+  r = call({"LOGIN", "5282", "0", "h"});
+  ASSERT_TRUE(list_ref(r, 2).is_pair());
+  EXPECT_EQ(list_ref(list_ref(r, 2).car(), 2).utf8(), "Check Room");
+  EXPECT_EQ(write(list_ref(r, 2).cdr()), "9");
+}
+
 TEST_F(Messaging, AClientThatNeverLoggedOutGetsTheMessagesOfItsLostSessionAtLogin) {
   double u = login("5282");
   sim.inject("Berg", 2, "OR4:Check Room");

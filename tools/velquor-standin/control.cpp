@@ -111,7 +111,7 @@ std::string control_command(Standin& standin, const std::string& raw, bool* quit
     };
     const Value time = w.size() >= 5 ? datum(w[2]) : Value::absent();
     const Value priority = w.size() >= 5 ? datum(w[3]) : Value::absent();
-    if (!time.is_real() || !priority.is_integer_exact()) return "error: message TO TIME PRIORITY TEXT\n";
+    if (time.is_absent() || priority.is_absent()) return "error: message TO TIME PRIORITY TEXT\n";
     return ok(standin.sim().inject_as(w[1], time, priority, rest_after(line, 4)));
   }
   if (cmd == "drop") {

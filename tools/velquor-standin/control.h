@@ -7,10 +7,10 @@
 //                               subscribers, or * for everyone)             -> ok USERS-REACHED
 //   message TO TIME PRIORITY TEXT
 //                               the same with the time and the priority that the message carries
-//                               given in the data syntax: any real TIME (1765699200000.0,
-//                               32503680000, +nan.0) and any exact integer PRIORITY (11, -12,
-//                               99999999999999999999); the mailbox orders it by the server's
-//                               clock all the same                          -> ok USERS-REACHED
+//                               given in the data syntax, one value each: any TIME
+//                               (1765699200000.0, 32503680000, +nan.0, "noon") and any
+//                               PRIORITY (11, -12, 99999999999999999999, 3.0, 2.5); the mailbox
+//                               orders it by the server's clock all the same -> ok USERS-REACHED
 //   page ROOM PRIORITY BODY     an alert (2) or emergency (3) from ROOM with its vital signs
 //                                                                           -> ok USERS-REACHED
 //   drop [N]                    close the connection of each of the next N requests (1)

@@ -737,9 +737,11 @@ Value Sim::login(User& u, double now) {
       alerts.push(list({time, Value(p.sender), Value(p.body), priority, Value(false)}));
     }
   }
+  // The lists kept at the logout go on behind the new messages as they came, improper ones too.
+  auto kept = [](const Value& saved) { return !saved.is_absent() && !saved.is_false(); };
   Value a = alerts.finish(), c = chats.finish();
-  if (is_list(u.saved_alerts)) a = list_append(a, deep_copy(u.saved_alerts));
-  if (is_list(u.saved_chats)) c = list_append(c, deep_copy(u.saved_chats));
+  if (kept(u.saved_alerts)) a = list_append(a, deep_copy(u.saved_alerts));
+  if (kept(u.saved_chats)) c = list_append(c, deep_copy(u.saved_chats));
   u.saved_alerts = deep_copy(a);
   u.saved_chats = deep_copy(c);
   u.saved_update = update;
@@ -747,10 +749,10 @@ Value Sim::login(User& u, double now) {
 }
 
 Value Sim::logout(User& u, const Value& last_update, const Value& alerts, const Value& chats) {
-  // The lists are kept whole, as the client handed them over: what one frame carries bounds them.
-  auto keep = [](const Value& lst) { return is_list(lst) ? deep_copy(lst) : Value(); };
-  u.saved_alerts = keep(alerts);
-  u.saved_chats = keep(chats);
+  // The lists are kept whole, as the client handed them over, whatever they hold: what one frame
+  // carries bounds them.
+  u.saved_alerts = deep_copy(alerts);
+  u.saved_chats = deep_copy(chats);
   if (last_update.is_real()) u.saved_update = last_update.to_double();
   u.online_until = -1;
   return Value(true);
