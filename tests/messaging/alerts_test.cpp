@@ -496,6 +496,66 @@ TEST_F(AlertsTest, AlertsOfAnyTimeAreListedAndOpened) {
   EXPECT_NO_THROW(redraw());
 }
 
+// A login list keeps every element in its place, so each row stays on its record: the rows of
+// elements that are no records stay empty and open nothing, a record whose sender is no text shows
+// "?" and opens nothing, and the records around them are opened and answered as they are. A
+// priority 2.5 waits for an answer and becomes -7.5; a time that is no number goes back as it
+// came; a priority that is no number waits for none. Nothing else in the list changes.
+TEST_F(AlertsTest, ARowOfALoginListOfAnyShapeReachesItsOwnRecord) {
+  const Value noon("noon");
+  const Value login = list({Value(5), list({Value(T0), Value("OR1"), Value("Low SpO2"), Value(2), Value(false)}),
+                            list({Value(T0), Value(42), Value("no sender"), Value(0), Value(false)}), Value("s"),
+                            list({noon, Value("OR2"), Value("Check"), Value(2.5), Value(false)}),
+                            list({Value(T0), Value("OR3"), Value("Word"), Value("high"), Value(false)})});
+  store_set(Value("main"), Value("AlertMessages"), door::alert_records(login, "LOGIN").records);
+  glgui_list_reset(client_state().screen.messaging, client_state().widget.alert_list, build_alert_list());
+  nav(0);
+  event();
+  EXPECT_EQ(display(menu_get(client_state().shell.message_number, "label")), "2") << "priorities 2 and 2.5";
+  redraw();
+  EXPECT_GT(light_in(2, 386 - 40 * 2, 70, 36), 0) << "the '?' of the sender that is no text";
+  EXPECT_EQ(light_in(2, 386, 70, 36), 0) << "the row of 5 is empty";
+
+  // The list shows three rows at a time: row r of the list scrolled to `first` is element first + r.
+  auto tap_element = [&](int i) {
+    client_state().ui.mode = MODE_MESSAGING;
+    glgui_widget_set(client_state().screen.messaging, client_state().widget.alert_list, sym("offset"),
+                     Value(i < 3 ? 0 : 3));
+    tap_alert_row(i % 3);
+  };
+  for (int i : {0, 2, 3}) {
+    SCOPED_TRACE(i);
+    tap_element(i);
+    EXPECT_EQ(client_state().ui.mode, MODE_MESSAGING) << "nothing to open";
+  }
+  size_t before = request_count();
+  for (auto [i, sender] : std::vector<std::pair<int, const char*>>{{1, "OR1"}, {4, "OR2"}}) {
+    SCOPED_TRACE(i);
+    tap_element(i);
+    ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
+    EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_string),
+              std::string("Reply to ") + sender + ":");
+    EXPECT_FALSE(
+        widget(client_state().screen.alert, client_state().messaging.accept_alert_screen_button, "hidden").truthy());
+    tap_okay();
+  }
+  tap_element(5);
+  ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
+  EXPECT_EQ(label(client_state().screen.alert, client_state().messaging.response_string), "Reply to OR3:");
+  EXPECT_TRUE(
+      widget(client_state().screen.alert, client_state().messaging.accept_alert_screen_button, "hidden").truthy())
+      << "a priority that is no number waits for no answer";
+  EXPECT_NO_THROW(redraw());
+  EXPECT_EQ(sent(before),
+            (std::vector<std::string>{answer_request("OR1", "Okay", Value(T0)), answer_request("OR2", "Okay", noon)}));
+
+  const Value answered = list({Value(5), list({Value(T0), Value("OR1"), Value("Low SpO2"), Value(-8), Value("Okay")}),
+                               list({Value(T0), Value(42), Value("no sender"), Value(0), Value(false)}), Value("s"),
+                               list({noon, Value("OR2"), Value("Check"), Value(-7.5), Value("Okay")}),
+                               list({Value(T0), Value("OR3"), Value("Word"), Value("high"), Value(false)})});
+  EXPECT_EQ(write(alerts()), write(answered));
+}
+
 // A message text of a quarter of a megabyte is stored whole; the screens that draw it take only its
 // start, ending in "..." where they cut it: the alert screen's lines, the pop-up, the chat view.
 TEST_F(AlertsTest, ALongTextIsStoredWholeAndDrawnCut) {

@@ -2,6 +2,7 @@
 // keyboard, the panels' effect on the chat view, and leaving the chat.
 #include "app/messaging/chat_users.h"
 #include "app/messaging/users.h"
+#include "app/shell/door.h"
 #include "core/exact.h"
 #include "gui/buttons/list.h"
 #include "messaging_fixture.h"
@@ -253,6 +254,37 @@ TEST_F(ChatTest, ATapBeyondThePartnerListOrOnOneselfChangesNothing) {
   event();
   EXPECT_EQ(popup_message(), "You can't send a message to yourself.");
   EXPECT_FALSE(menu_get(client_state().shell.navigation_bar, "hidden").truthy());
+}
+
+// A login's chat list keeps every element in its place: elements that are no records have no
+// partner row, a record flagged 7 is drawn as a received one, a text that is no text shows "?", and
+// a time that is no number shows none; the conversations open on their own records.
+TEST_F(ChatTest, ALoginChatListOfAnyShapeShowsWhatItCan) {
+  const Value berg = list({Value(T0), Value("Berg"), Value("flagged"), Value(7)}),
+              chen = list({Value("noon"), Value("Chen"), Value(42), Value(0)}),
+              berg_old = list({Value(T0 - 400), Value("Berg"), Value("older"), Value(1)});
+  const Value login = list({berg, Value(5), Value("s"), Value::null(), chen, berg_old});
+  store_set(Value("main"), Value("ChatMessages"), door::chat_records(login, "LOGIN").records);
+  EXPECT_EQ(write(chats()), write(login));
+  nav(0);
+  glgui_list_reset(client_state().screen.messaging, client_state().widget.chat_user_list, build_chat_user_list());
+  EXPECT_EQ(main_written("ChatUsers"), R"(("Berg" "Chen"))");
+  event();
+  EXPECT_EQ(display(menu_get(client_state().shell.message_number, "label")), "1") << "Chen's received message";
+  EXPECT_NO_THROW(redraw());
+
+  tap_partner_row(1);
+  ASSERT_EQ(client_state().ui.mode, MODE_CHAT);
+  EXPECT_EQ(write(view("list")), write(list({list({Value("noon"), Value("Chen"), Value("?"), Value(0)})})));
+  redraw();
+  EXPECT_GT(light_in(0, 41, 300, 14), 5) << "the '?'";
+  tap_chat_back();
+  tap_partner_row(0);
+  ASSERT_EQ(client_state().ui.mode, MODE_CHAT);
+  EXPECT_EQ(write(view("list")), write(list({berg, berg_old})));
+  EXPECT_NO_THROW(redraw());
+  tap_chat_back();
+  EXPECT_EQ(write(chats()), write(login)) << "nothing changed in the list";
 }
 
 // A chat message comes in whatever its time: it is recorded as it came, its partner heads the

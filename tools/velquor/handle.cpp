@@ -104,8 +104,8 @@ Value velquor_answer(Sim& sim, const Value& request) {
     }
     // The answer to an alert: (answer alert-time).
     const Value& ans = a[3];
-    if (!is_list(ans) || list_length(ans) != 2 || !ans.car().is_string() || !ans.cdr().car().is_real())
-      return Value(false);
+    // The alert's time is the one the server gave it, whatever its kind.
+    if (!is_list(ans) || list_length(ans) != 2 || !ans.car().is_string()) return Value(false);
     if (!sim.user_by_name(to) && !sim.room_by_name(to)) return Value(false);
     push_capped(sim.answers_, AlertAnswer{now, user->name, to, ans.car().utf8(), ans.cdr().car()}, Sim::kLogSize);
     return done();
