@@ -69,7 +69,8 @@ namespace {
 struct Unanswered {
   Value chats_entry = Value(false), alerts_entry = Value(false);
   bool made = false;
-  int number = 0, highest = 1;
+  int number = 0;
+  Value highest = Value(1);
 };
 
 Value records_of(const Value& entry) { return entry.is_pair() ? entry.car() : Value(false); }
@@ -101,7 +102,7 @@ Unanswered count_unanswered(const Value& chats_entry, const Value& alerts_entry)
       if (p > Value(0)) ++u.number;
       if (p <= Value(9) && p > best) best = p;
     }
-  u.highest = num_eq(best, Value(-1)) ? 1 : static_cast<int>(fix(best).to_int());
+  u.highest = num_eq(best, Value(-1)) ? Value(1) : best;
   u.made = true;
   return u;
 }
@@ -121,6 +122,6 @@ Unanswered unanswered() {
 
 int unanswered_message_number_get() { return unanswered().number; }
 
-int unanswered_message_highest_priority_value_get() { return unanswered().highest; }
+Value unanswered_message_highest_priority_value_get() { return unanswered().highest; }
 
 }  // namespace tavimo

@@ -20,6 +20,6 @@ Value build_alert_list();
 // Conversations whose newest message came from the partner, plus alerts with a priority above 0.
 int unanswered_message_number_get();
 // The highest priority from 0 to 9 among the alerts; 1 when there is none.
-int unanswered_message_highest_priority_value_get();
+Value unanswered_message_highest_priority_value_get();
 
 }  // namespace tavimo

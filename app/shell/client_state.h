@@ -212,7 +212,7 @@ struct ScreenModules {
   // The messaging badge: the number of alerts and conversations waiting for an answer, and the
   // priority whose colour the badge takes.
   std::function<int()> unanswered_message_number_get;
-  std::function<int()> unanswered_message_highest_priority_value_get;
+  std::function<Value()> unanswered_message_highest_priority_value_get;
 
   // Leaving the chat screen by another way than its own "Back" (the pop-up's tap): the menu bar's
   // hidden widgets come back and the open chat panel closes.

@@ -104,7 +104,7 @@ void badges() {
       set_menu(client_state().shell.message_number, "label", badge_label(client_state().shell.message_number, n));
       if (client_state().modules.unanswered_message_highest_priority_value_get)
         set_menu(client_state().shell.message_number, "color",
-                 priority_color_get(Value(client_state().modules.unanswered_message_highest_priority_value_get())));
+                 priority_color_get(client_state().modules.unanswered_message_highest_priority_value_get()));
     }
   }
   Value reminders = main_ref("Reminders", Value::null());

@@ -339,7 +339,7 @@ TEST_F(DoorTest, MessagePrioritiesAreKeptAsTheyCame) {
             "(1765699191.0 \"OR1\" \"word\" \"high\" #f))");
   EXPECT_TRUE(lines("WARNING").empty());
   EXPECT_EQ(unanswered_message_number_get(), 6);
-  EXPECT_EQ(unanswered_message_highest_priority_value_get(), 9);
+  EXPECT_EQ(write(unanswered_message_highest_priority_value_get()), "9");
 
   // An answer takes 10 from a positive priority, however large, and leaves the others alone.
   std::vector<std::string> answered;

@@ -7,6 +7,9 @@
 // value each and its output goes into a pipe.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include "harness.h"
 #include "own_server_fixture.h"
 #include "own_session.h"
@@ -135,6 +138,70 @@ TEST_F(MessageValuesEndToEnd, EveryMessageIsShownAndHandedBack) {
   for (Value r = list_ref(lists, 4); r.is_pair(); r = r.cdr()) long_chat |= equal(list_ref(r.car(), 2), Value(chat));
   EXPECT_TRUE(long_body) << "the 1200-character body";
   EXPECT_TRUE(long_chat) << "the 1200-character chat text";
+}
+
+// Whatever priority, sender or shape the server gives, nothing is lost: the login's lists, whose
+// chat list holds a record flagged 7, the number 5, the string "s" and the empty list and whose
+// alert list is improper, and then alerts of priority 3.0 and 2.5 (listed without a sound) and an
+// alert and a chat message from a sender of 1500 characters, all go back to the server at the
+// logout, whole and in their order.
+TEST_F(MessageValuesEndToEnd, MessagesOfAnyPrioritySenderOrShapeGoBackWhole) {
+  const std::string pin = pins["Amsel"];
+  ASSERT_EQ(pin.size(), 4u);
+  std::vector<std::string> clock = control("clock");
+  ASSERT_EQ(clock.size(), 1u);
+  const double server_now = std::strtod(clock[0].c_str() + 3, nullptr);
+  const double now = static_cast<double>(::time(nullptr));  // the client's clock ages the login's lists
+  const Value a1 = list({Value(now - 60), Value("OR1"), Value("Low SpO2"), Value(2), Value(false)}),
+              c7 = list({Value(now - 30), Value("Berg"), Value("flagged"), Value(7)}),
+              c0 = list({Value(now - 40), Value("Chen"), Value("hello"), Value(0)});
+  const Value kept_alerts = Value::cons(a1, Value::cons(Value(5), Value("end")));
+  const Value kept_chats = list({c7, Value(5), Value("s"), Value::null(), c0});
+  ASSERT_TRUE(ask(list({Value("LOGOUT"), Value(pin), Value(server_now), kept_alerts, kept_chats}), 7).truthy());
+
+  log_in(pin);
+  const std::pair<int, int> messaging{32, 30}, overview{160, 30};
+  screen->tap(messaging.first, messaging.second);
+  const std::string sender(1500, 'S');
+  const std::string t = std::to_string(static_cast<long long>(server_now));
+  uint64_t mark = sound.position();
+  const struct {
+    std::string priority, text;
+    int y;  // the list whose top row it heads: alerts 386, chat partners 246
+  } sent[] = {{"3.0", "OR1:Emergency as 3.0", 386},
+              {"2.5", "OR2:Half a priority", 386},
+              {"2", sender + ":Long sender alert", 386},
+              {"1", sender + ":Long sender chat", 246}};
+  for (const auto& m : sent) {
+    SCOPED_TRACE(m.priority);
+    const Frame before = screen->frame();
+    ASSERT_EQ(control("message Amsel " + t + " " + m.priority + " " + m.text).back(), "ok 1");
+    ASSERT_TRUE(wait_for([&] { return changed(before, screen->frame(), 0, m.y, 320, 36) > 100; }, 10.0))
+        << "listed at the top";
+  }
+  picture("any-shape");
+  ASSERT_TRUE(wait_for([&] { return sound.ended_runs_from(mark).size() >= 2; }, 20.0));
+  const std::vector<SoundCapture::Run> heard = sound.ended_runs_from(mark);
+  ASSERT_EQ(heard.size(), 2u) << "3.0 and 2.5 play no sound";
+  EXPECT_EQ(heard[0].value, kAlertSample);
+  EXPECT_EQ(heard[1].value, kMessageSample);
+
+  for (int i = 0; i < 4; ++i) screen->tap(overview.first, overview.second);
+  ASSERT_TRUE(wait_for([&] { return login_screen(screen->frame()); }, 10.0)) << "logged out";
+  ASSERT_TRUE(wait_for([&] { return !recorded_requests("(\"LOGOUT\" \"" + pin + "\"").empty(); }, 5.0));
+
+  // What the server keeps, and hands back at the next login, is every element of both lists.
+  const Value ts(static_cast<long long>(server_now)), long_sender(sender);
+  const Value alerts = Value::cons(
+      list({ts, long_sender, Value("Long sender alert"), Value(2), Value(false)}),
+      Value::cons(
+          list({ts, Value("OR2"), Value("Half a priority"), Value(2.5), Value(false)}),
+          Value::cons(list({ts, Value("OR1"), Value("Emergency as 3.0"), Value(3.0), Value(false)}), kept_alerts)));
+  const Value chats = Value::cons(list({ts, long_sender, Value("Long sender chat"), Value(0)}), kept_chats);
+  Value lists = ask(list({Value("LOGIN"), Value(pin), Value("0"), Value("e2e")}), 7);
+  ASSERT_TRUE(is_list(lists) && list_length(lists) == 5) << write(lists).substr(0, 200);
+  EXPECT_TRUE(equal(list_ref(lists, 2), alerts)) << write(list_ref(lists, 2)).substr(0, 600);
+  EXPECT_TRUE(equal(list_ref(lists, 4), chats)) << write(list_ref(lists, 4)).substr(0, 600);
 }
 
 }  // namespace

@@ -366,32 +366,36 @@ TEST_F(AlertsTest, ASelectionBeyondTheListOrOfNoListChangesNothing) {
 
 struct CountCase {
   const char* name;
-  std::vector<int> priorities;
+  std::vector<Value> priorities;
   // (partner flag), newest first
   std::vector<std::pair<const char*, int>> chats;
   int count;
-  int highest;
+  std::string highest;
   Value badge;  // the badge's colour when count > 0
 };
 
 TEST_F(AlertsTest, BadgeCountsAndColoursByPriority) {
   const CountCase cases[] = {
-      {"alerts and an emergency", {2, -8, 3}, {}, 2, 3, Red},
-      {"all answered", {-7, -8}, {}, 0, 1, Black},
-      {"chats only", {}, {{"B", 0}, {"A", 1}, {"B", 1}, {"C", 0}, {"A", 0}}, 2, 1, Blue},
-      {"an alert", {2}, {}, 1, 2, Orange},
-      {"priority 12 counts, colours nothing", {12}, {}, 1, 1, Blue},
-      {"priority 0 beside a chat", {0}, {{"A", 0}}, 1, 0, Black},
+      {"alerts and an emergency", {Value(2), Value(-8), Value(3)}, {}, 2, "3", Red},
+      {"all answered", {Value(-7), Value(-8)}, {}, 0, "1", Black},
+      {"chats only", {}, {{"B", 0}, {"A", 1}, {"B", 1}, {"C", 0}, {"A", 0}}, 2, "1", Blue},
+      {"an alert", {Value(2)}, {}, 1, "2", Orange},
+      {"priority 12 counts, colours nothing", {Value(12)}, {}, 1, "1", Blue},
+      {"priority 0 beside a chat", {Value(0)}, {{"A", 0}}, 1, "0", Black},
+      // Compared by value: 3.0 is an emergency's colour, 2.5 none; a priority that is no number
+      // waits for no answer.
+      {"priority 2.5 counts, colours nothing", {Value(2.5), Value("high")}, {}, 1, "2.5", Black},
+      {"priority 3.0 beside an alert", {Value(2), Value(3.0)}, {}, 2, "3.0", Red},
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.name);
     ListBuilder a, ch;
-    for (int p : c.priorities) a.push(list({Value(T0), Value("OR1"), Value("x"), Value(p), Value(false)}));
+    for (const Value& p : c.priorities) a.push(list({Value(T0), Value("OR1"), Value("x"), p, Value(false)}));
     for (auto& [partner, flag] : c.chats) ch.push(list({Value(T0), Value(partner), Value("hi"), Value(flag)}));
     store_set(Value("main"), Value("AlertMessages"), a.finish());
     store_set(Value("main"), Value("ChatMessages"), ch.finish());
     EXPECT_EQ(unanswered_message_number_get(), c.count);
-    EXPECT_EQ(unanswered_message_highest_priority_value_get(), c.highest);
+    EXPECT_EQ(write(unanswered_message_highest_priority_value_get()), c.highest);
     glgui_widget_set(client_state().screen.menu, client_state().shell.message_number, sym("color"), White);
     event();
     EXPECT_EQ(display(menu_get(client_state().shell.message_number, "label")),
@@ -429,7 +433,7 @@ TEST_F(AlertsTest, BadgeFollowsEveryWriteOfTheLists) {
     SCOPED_TRACE(step.name);
     step.write();
     EXPECT_EQ(unanswered_message_number_get(), step.count);
-    EXPECT_EQ(unanswered_message_highest_priority_value_get(), step.highest);
+    EXPECT_EQ(write(unanswered_message_highest_priority_value_get()), std::to_string(step.highest));
   }
 }
 
