@@ -16,7 +16,6 @@
 #include "app/shell/shell.h"
 #include "colour/colour.h"
 #include "comms/rpc_client.h"
-#include "core/list.h"
 #include "core/log.h"
 #include "core/number.h"
 #include "core/numtext.h"
@@ -67,15 +66,49 @@ int64_t row_index(const Value& g, const Value& wgt, int64_t count) {
   return i.as_fixnum();
 }
 
-Value sorted_names(const Value& names) {
-  std::vector<Value> v = list_to_vector(names);
-  std::stable_sort(v.begin(), v.end(), [](const Value& a, const Value& b) {
-    if (!a.is_string() || !b.is_string()) return false;
-    return a.str() < b.str();
-  });
+// The name of a room entry (name (subscriber ...)); false for anything else.
+Value room_entry_name(const Value& entry) {
+  return entry.is_pair() && entry.car().is_string() ? entry.car() : Value(false);
+}
+
+// The list of the user's rooms that a tap changes: the server's list as it came while "myRooms"
+// names its rooms, otherwise (no such list, or one whose rooms "myRooms" no longer shows)
+// "myRooms", so that no room goes back followed that the rows do not show as followed.
+Value rooms_to_change(const Value& mine) {
+  Value given = main_ref("myRoomsGiven");
+  return is_list(given) && equal(door::room_names_of(given), mine) ? given : mine;
+}
+
+// The list without any element equal to name; the others keep their order.
+Value unfollowed(const Value& rooms, const Value& name) {
   ListBuilder out;
-  for (const Value& x : v) out.push(x);
+  for (Value p = rooms; p.is_pair(); p = p.cdr())
+    if (!equal(p.car(), name)) out.push(p.car());
   return out.finish();
+}
+
+// The list with name appended and its room names sorted by character codes ("OR10" before
+// "OR2") among the places that hold room names; an element that is not a room name keeps its
+// index, so that the server gets it back where it put it.
+Value followed(const Value& rooms, const Value& name) {
+  std::vector<Value> all = list_to_vector(rooms);
+  all.push_back(name);
+  std::vector<size_t> places;
+  std::vector<Value> names;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (door::room_name_p(all[i])) {
+      places.push_back(i);
+      names.push_back(all[i]);
+    }
+  std::stable_sort(names.begin(), names.end(), [](const Value& a, const Value& b) { return a.str() < b.str(); });
+  for (size_t k = 0; k < places.size(); ++k) all[places[k]] = names[k];
+  return list_from(all);
+}
+
+// Stores the user's rooms as a tap leaves them: the whole list and the names the screens read.
+void store_my_rooms(const Value& given, const Value& mine) {
+  store_set(MAIN(), Value("myRoomsGiven"), given);
+  store_set(MAIN(), Value("myRooms"), mine);
 }
 
 void draw_room_row(const Value& entry, const Value& x, const Value& y, const Value& w, const Value& h) {
@@ -182,19 +215,15 @@ void room_callback(const Value& g, const Value& wgt, int, const Value&, const Va
   }
   const int64_t i = row_index(g, wgt, is_list(rooms) ? list_length(rooms) : 0);
   if (i < 0) return;
-  const Value& entry = list_ref(rooms, i);
-  if (!entry.is_pair() || !entry.car().is_string()) return;
-  Value name = entry.car();
-  Value next =
-      member(previous, name) ? list_delete_item(previous, name) : sorted_names(list_append(previous, list({name})));
-  store_set(MAIN(), Value("myRooms"), next);
+  const Value name = room_entry_name(list_ref(rooms, i));
+  if (!name.is_string()) return;
+  const Value previous_given = main_ref("myRoomsGiven");
+  const Value before = rooms_to_change(previous);
+  const Value sent = member(previous, name) ? unfollowed(before, name) : followed(before, name);
+  store_my_rooms(sent, door::room_names_of(sent));
   // Whatever the server answers, it has the change; only a failed exchange leaves that in doubt.
-  // The elements of the server's list that are not room names go back after the names.
-  Value unread = main_ref("myRoomsUnread");
-  Value sent = store_ref(MAIN(), Value("myRooms"), Value::null());
-  if (is_list(unread) && unread.is_pair()) sent = list_append(sent, unread);
   if (!rupi_send("SETMYROOMS", {sent})) {
-    store_set(MAIN(), Value("myRooms"), previous);
+    store_my_rooms(previous_given, previous);
     report("Room Subscription", no_answer_text);
   }
   Value offset = glgui_widget_get(g, wgt, sym("offset"));

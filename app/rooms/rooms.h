@@ -3,10 +3,16 @@
 // screen carries the hand-over panel ("Transfer To?": offer the user's rooms to a colleague) and
 // the recovery-room filter ("Show PACU").
 //
-// A tap changes "myRooms" at once and sends the whole new list with "SETMYROOMS"; when the server
-// does not take it the user is told and the list goes back to what it was. Nothing is sent while
-// "myRooms" has never been loaded, since the list sent would replace the user's rooms on the server;
-// a tap then fetches them again ("GETMYROOMS"), so that the next tap can work.
+// A tap changes the user's rooms at once and sends the whole new list with "SETMYROOMS". The list
+// changed is the server's own ("myRoomsGiven", every element as it came and in its order), so that
+// what goes back is what came apart from the tap: leaving a room takes out every element equal to
+// its name; following one appends the name and sorts the room names by character codes among the
+// places that hold room names, every other element keeping its index; duplicates stay. Without
+// that list, or when "myRooms" no longer names its rooms, the list changed is "myRooms". "myRooms"
+// is then the room names of the new list. When the exchange fails the user is told and both keys
+// go back to what they were. Nothing is sent while "myRooms" has never been loaded, since the list
+// sent would replace the user's rooms on the server; a tap then fetches them again ("GETMYROOMS"),
+// so that the next tap can work.
 // The hand-over panel shows the users list's rows (modules.build_user_list) and keeps the
 // colleagues' names together with them, so a pick offers the rooms to the colleague on the row
 // tapped.

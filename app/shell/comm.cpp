@@ -106,10 +106,10 @@ bool take_reply(const Value& store, const std::string& command, const Value& rep
     return true;
   }
   if (command == "GETMYROOMS") {
-    Value unread;
-    Value rooms = door::room_names(reply, "GETMYROOMS", &unread);
+    Value given;
+    Value rooms = door::room_names(reply, "GETMYROOMS", &given);
     if (rooms.is_false()) return false;
-    store_set(store, Value("myRoomsUnread"), unread);
+    store_set(store, Value("myRoomsGiven"), given);
     store_set(store, Value("myRooms"), rooms);
     return true;
   }
@@ -161,11 +161,12 @@ void init_server_communication(const Value& store) {
   Value client = store_ref(store, Value("RupiClient"));
 
   door::forget_unkept_rooms();
+  door::forget_unread_reminders();
   // A start request that fails leaves false behind, so that nothing of an earlier login shows.
   Value key = store_ref(store, Value("Key"));
   if (!comm::take_reply(store, "GETMYROOMS", cmd(client, "GETMYROOMS", key))) {
     store_set(store, Value("myRooms"), Value(false));
-    store_clear(store, Value("myRoomsUnread"));
+    store_clear(store, Value("myRoomsGiven"));
   }
   Value entries = door::room_entries(cmd(client, "GETROOMS", key));
   store_set(store, Value("Rooms"), entries);

@@ -45,9 +45,10 @@ void log_buffer_push(const Value& line);
 
 // The start of communication at a login, on the GUI thread (store: "main"): a new client handle
 // for key slot 0, server.key, rupi::addr and rupi::port under "RupiClient"; "GETMYROOMS" into
-// "myRooms" and "GETROOMS" into "Rooms" (false when the request failed), a store for every room
-// of "Rooms"; "GETPHONEBOOK" into "Phonebook" when it answered. The rooms without a store that
-// overviews named in the log are forgotten, so that this login's log names them again. The
+// "myRoomsGiven" and "myRooms" (when the request failed, "myRooms" false and no "myRoomsGiven"),
+// "GETROOMS" into "Rooms" (false when the request failed), a store for every room of "Rooms"; "GETPHONEBOOK" into
+// "Phonebook" when it answered. The rooms without a store that overviews named in the log, and the
+// unread reminder elements named, are forgotten, so that this login's log names them again. The
 // communication thread is made and stored under "Thread" but not started: the login starts it
 // once every screen is built, so that no turn touches a screen before it exists.
 void init_server_communication(const Value& store);

@@ -156,9 +156,6 @@ bool list_of(const Value& v, int64_t n, int64_t n_max = -1) {
   return n_max < 0 ? len == n : len >= n && len <= n_max;
 }
 
-// A room name of any length; "main" names the client's own store.
-bool room_name_p(const Value& v) { return v.is_string() && !v.str().empty() && v.str() != U"main"; }
-
 bool strings_p(const Value& v) {
   if (!proper(v)) return false;
   for (Value p = v; p.is_pair(); p = p.cdr())
@@ -203,12 +200,16 @@ class Unread {
   void note(const Value& v) {
     if (count_++ == 0) first_ = excerpt(v);
   }
+  // The line about them; empty when there are none.
+  std::string line() const {
+    if (count_ == 1) return where_ + ": kept an element the client cannot read, as it came: " + first_;
+    if (count_ > 1)
+      return where_ + ": kept " + std::to_string(count_) +
+             " elements the client cannot read, as they came; the first: " + first_;
+    return {};
+  }
   void finish() const {
-    if (count_ == 1)
-      log_warning(where_ + ": kept an element the client cannot read, as it came: " + first_);
-    else if (count_ > 1)
-      log_warning(where_ + ": kept " + std::to_string(count_) +
-                  " elements the client cannot read, as they came; the first: " + first_);
+    if (count_ > 0) log_warning(line());
   }
 
  private:
@@ -217,11 +218,41 @@ class Unread {
   std::string first_;
 };
 
+// The line about the unread elements of the previous reply of a request that every turn makes,
+// so that the same elements, turn after turn, are named once. The line holds their number and the
+// first of them, so a change of either names them again. Both the GUI thread (after saving a
+// reminder) and the communication thread ask.
+class RepeatedLine {
+ public:
+  // Whether `line` is to be written: it is not empty and differs from the previous reply's.
+  bool fresh(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool changed = line != last_;
+    last_ = line;
+    return changed && !line.empty();
+  }
+  void forget() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    last_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string last_;
+};
+
+RepeatedLine& reminder_line() {
+  static RepeatedLine r;
+  return r;
+}
+
 // Every element of a list reply that the client hands back, in its order: an element that `read`
 // takes (not false) as the record it should be is stored as `read` rebuilds it; any other is kept
-// as it came, so that the list handed back holds it. False for a reply that is not a list.
+// as it came, so that the list handed back holds it. False for a reply that is not a list. With
+// `repeated`, the line about the unread elements is written only when it differs from the
+// previous reply's.
 template <class Read>
-Value keep_whole(const Value& reply, const char* where, Read read) {
+Value keep_whole(const Value& reply, const char* where, Read read, RepeatedLine* repeated = nullptr) {
   if (!proper(reply)) {
     if (reply.truthy()) log_warning(std::string(where) + ": the reply is not a list: " + excerpt(reply));
     return Value(false);
@@ -237,8 +268,21 @@ Value keep_whole(const Value& reply, const char* where, Read read) {
       kept.push(record);
     }
   }
-  unread.finish();
+  if (!repeated)
+    unread.finish();
+  else if (const std::string line = unread.line(); repeated->fresh(line))
+    log_warning(line);
   return kept.finish();
+}
+
+// A reminder record (room task when), rebuilt; false for anything else.
+Value reminder_record(const Value& r) {
+  if (!list_of(r, 3) || !list_ref(r, 0).is_string() || !list_ref(r, 1).is_string()) return Value(false);
+  const Value& when = list_ref(r, 2);
+  if (when.is_integer_exact()) return list({list_ref(r, 0), list_ref(r, 1), when});
+  if (list_of(when, 2) && when.car().is_real() && list_ref(when, 1).is_real())
+    return list({list_ref(r, 0), list_ref(r, 1), list({when.car(), list_ref(when, 1)})});
+  return Value(false);
 }
 
 // A record of the login's message lists is kept in its place whatever it holds: a list is
@@ -356,25 +400,30 @@ Value user_pairs(const Value& reply) {
   return users.finish();
 }
 
-Value room_names(const Value& reply, const char* where, Value* unread) {
+bool room_name_p(const Value& v) { return v.is_string() && !v.str().empty() && v.str() != U"main"; }
+
+Value room_names(const Value& reply, const char* where, Value* given) {
   if (!proper(reply)) {
     if (reply.truthy()) log_warning(std::string(where) + ": the reply is not a list: " + excerpt(reply));
     return Value(false);
   }
-  std::set<std::u32string> seen;
-  ListBuilder names, others;
+  ListBuilder whole;
   Unread note(where);
   for (Value p = reply; p.is_pair(); p = p.cdr()) {
-    const Value& v = p.car();
-    if (room_name_p(v)) {
-      if (seen.insert(v.str()).second) names.push(v);
-    } else {
-      note.note(v);
-      others.push(v);
-    }
+    if (!room_name_p(p.car())) note.note(p.car());
+    whole.push(p.car());
   }
   note.finish();
-  if (unread) *unread = others.finish();
+  if (given) *given = whole.finish();
+  return room_names_of(reply);
+}
+
+Value room_names_of(const Value& given) {
+  if (!proper(given)) return Value::null();
+  std::set<std::u32string> seen;
+  ListBuilder names;
+  for (Value p = given; p.is_pair(); p = p.cdr())
+    if (room_name_p(p.car()) && seen.insert(p.car().str()).second) names.push(p.car());
   return names.finish();
 }
 
@@ -389,15 +438,13 @@ Value room_entries(const Value& reply) {
 }
 
 Value reminders(const Value& reply, const char* where) {
-  return keep_whole(reply, where, [](const Value& r) {
-    if (!list_of(r, 3) || !list_ref(r, 0).is_string() || !list_ref(r, 1).is_string()) return Value(false);
-    const Value& when = list_ref(r, 2);
-    if (when.is_integer_exact()) return list({list_ref(r, 0), list_ref(r, 1), when});
-    if (list_of(when, 2) && when.car().is_real() && list_ref(when, 1).is_real())
-      return list({list_ref(r, 0), list_ref(r, 1), list({when.car(), list_ref(when, 1)})});
-    return Value(false);
-  });
+  // Every turn of the communication thread asks "GETREMINDERS" and mostly gets the same list; the
+  // login's list comes once a login, and keeps its line.
+  RepeatedLine* repeated = std::string_view(where) == "GETREMINDERS" ? &reminder_line() : nullptr;
+  return keep_whole(reply, where, reminder_record, repeated);
 }
+
+void forget_unread_reminders() { reminder_line().forget(); }
 
 Value phonebook(const Value& reply) {
   return keep_whole(reply, "GETPHONEBOOK", [](const Value& e) {

@@ -9,9 +9,11 @@
 //     line about its skipped elements, with their number and the first of them shown through
 //     `excerpt` (bounded, cycle-safe);
 //   - the lists that the client hands back (the phonebook, the reminders, the user's rooms, the
-//     login's message lists) skip nothing: an element that lacks its shape is kept as it came (beside "myRooms", for
-//     the user's rooms), so that what goes back is what came, apart from the user's own changes; the reply writes one
-//     WARNING line about them alike;
+//     login's message lists) skip nothing: an element that lacks its shape is kept as it came (in
+//     "myRoomsGiven", for the user's rooms), so that what goes back is what came, apart from the
+//     user's own changes; the reply writes one WARNING line about them alike, but for the
+//     "GETREMINDERS" of every turn, whose line is written only when it differs from the previous
+//     reply's since the login (forget_unread_reminders);
 //   - a whole reply that is not the list it should be, or (for the other lists) a non-empty list
 //     none of whose elements has its shape, is refused (the functions answer false) and the
 //     caller keeps the previous value.
@@ -39,9 +41,13 @@
 //                    it came, partner and text strings, flag 0 (received) or 1 (sent); the login's
 //                    list as the alert list.
 //   "Users"          list of (name flag): name a string, flag the fixnum 1 (online) or 0.
-//   "myRooms"        list of room names: non-empty strings other than "main", each once.
-//   "myRoomsUnread"  list of the other elements of the same reply, as they came (duplicates of a
-//                    room name are not among them); "SETMYROOMS" hands them back after "myRooms".
+//   "myRoomsGiven"   the user's rooms as the server gave them: every element of the "GETMYROOMS"
+//                    reply, as it came and in its order, duplicates and elements that are not
+//                    room names included. A tap on the rooms screen changes this list and
+//                    "SETMYROOMS" sends it back.
+//   "myRooms"        the room names of "myRoomsGiven" (room_names_of): non-empty strings other
+//                    than "main", each once, in the order they first come; what the screens read.
+//                    Both keys are written together.
 //   "Rooms"          list of room entries (name (subscriber ...)): name a room name as above,
 //                    subscribers strings; further fields of a reply's entry are left out.
 //   "Reminders"      list whose elements are reminder records (room task when), room and task
@@ -121,17 +127,34 @@ MessageList chat_records(const Value& records, const char* where);
 // the reply is not a list of at least one list.
 Value user_pairs(const Value& reply);
 
-// The room names of a "GETMYROOMS" reply, each once; false when it is not a list. With `unread`,
-// that receives the reply's other elements, as they came, in their order.
-Value room_names(const Value& reply, const char* where = "GETMYROOMS", Value* unread = nullptr);
+// A room name: a non-empty string other than "main", of any length ("main" names the client's own
+// store).
+bool room_name_p(const Value& v);
+
+// The room names of a "GETMYROOMS" reply (room_names_of), with one WARNING line about the elements
+// that are not room names; false when it is not a list. With `given`, that receives a new list of
+// every element of the reply, as it came, in its order.
+Value room_names(const Value& reply, const char* where = "GETMYROOMS", Value* given = nullptr);
+
+// The room names of a list of the user's rooms, each once, in the order they first come; the
+// empty list for anything but a list. Writes no log line.
+Value room_names_of(const Value& given);
 
 // The room entries of a "GETROOMS" reply; false when it is not a list, or none of a non-empty
 // list's elements is a room entry.
 Value room_entries(const Value& reply);
 
 // The elements of a "GETREMINDERS" reply (or the login's list): the reminder records rebuilt, the
-// others as they came; false when it is not a list.
+// others as they came; false when it is not a list. The WARNING line about the others is written
+// for every list but a "GETREMINDERS" reply whose line is the same as the previous reply's: the
+// same unread elements, turn after turn, are named once, and again when their number or the first
+// of them changes, when they come back after a reply without any, or after the next login
+// (forget_unread_reminders).
 Value reminders(const Value& reply, const char* where = "GETREMINDERS");
+
+// Forgets the line of the previous "GETREMINDERS" reply: the login calls it, so that each login's
+// log names the unread reminder elements again.
+void forget_unread_reminders();
 
 // The elements of a "GETPHONEBOOK" reply: the entries rebuilt, the others as they came; false when
 // it is not a list.

@@ -50,6 +50,7 @@ TEST_F(CommTest, StartRequestsComeFirstAndFillTheStores) {
   connect();
   EXPECT_EQ(commands(), (std::vector<std::string>{"GETMYROOMS", "GETROOMS", "GETPHONEBOOK"}));
   EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\")");
+  EXPECT_EQ(main_written("myRoomsGiven"), "(\"OR1\" \"OR2\" \"OR3\")");
   Value rooms = main_ref("Rooms");
   ASSERT_EQ(list_length(rooms), 12) << "stored unfiltered at the start";
   EXPECT_EQ(write(list_ref(rooms, 8)), "(\"P1\" (\"Dahl\"))");
@@ -62,6 +63,7 @@ TEST_F(CommTest, StartRequestsComeFirstAndFillTheStores) {
   standin->drop_next(3);
   connect();
   EXPECT_FALSE(main_ref("myRooms").truthy());
+  EXPECT_TRUE(main_ref("myRoomsGiven", Value::absent()).is_absent()) << main_written("myRoomsGiven");
   EXPECT_FALSE(main_ref("Rooms").truthy());
   EXPECT_EQ(main_written("Phonebook"), "\"earlier\"");
 }
@@ -309,6 +311,56 @@ TEST_F(CommTest, AnOverviewRoomWithoutAStoreIsNamedOncePerLogin) {
                             " rooms the client does not keep; the others are skipped without a line");
   turn();
   EXPECT_EQ(overview_warnings().size(), got.size()) << "the second poll names nobody";
+}
+
+// A reminder list holding an element the client cannot read comes back at every turn, element
+// and all; its line is written once per login, and again when what cannot be read changes or comes
+// back after a list without it. The login's list is not a turn's and keeps its line.
+TEST_F(CommTest, AnUnreadReminderElementIsNamedOncePerLogin) {
+  auto reminder_warnings = [this] {
+    std::vector<std::string> out;
+    for (const auto& l : lines("WARNING"))
+      if (l.rfind("GETREMINDERS:", 0) == 0) out.push_back(l);
+    return out;
+  };
+  const Value meeting = list({Value("OR1"), Value("Meeting"), Value(2)});
+  const Value odd = list({Value("OR1"), Value("Meeting")});  // no "when"
+  const Value with_odd = list({meeting, odd});
+  const std::string odd_line =
+      "GETREMINDERS: kept an element the client cannot read, as it came: (\"OR1\" \"Meeting\")";
+  for (int login = 1; login <= 2; ++login) {
+    SCOPED_TRACE(login);
+    connect();
+    standin->answer_next("GETREMINDERS", with_odd, 3);
+    for (int i = 0; i < 3; ++i) turn();
+    EXPECT_EQ(reminder_warnings(), std::vector<std::string>(login, odd_line));
+    EXPECT_EQ(main_written("Reminders"), write(with_odd)) << "the element stays in the list";
+  }
+
+  struct Step {
+    Value reply;
+    const char* line;  // the line it writes, or nullptr for none
+  } steps[] = {
+      {with_odd, nullptr},
+      {list({meeting, odd, Value(5)}),
+       "GETREMINDERS: kept 2 elements the client cannot read, as they came; the first: (\"OR1\" \"Meeting\")"},
+      {list({meeting, Value(5)}), "GETREMINDERS: kept an element the client cannot read, as it came: 5"},
+      {list({meeting}), nullptr},
+      {with_odd, odd_line.c_str()},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(write(step.reply));
+    logged.clear();
+    standin->answer_next("GETREMINDERS", step.reply);
+    turn();
+    EXPECT_EQ(reminder_warnings(), step.line ? std::vector<std::string>{step.line} : std::vector<std::string>{});
+    EXPECT_EQ(main_written("Reminders"), write(step.reply));
+  }
+
+  logged.clear();
+  EXPECT_EQ(write(door::reminders(with_odd, "LOGIN")), write(with_odd));
+  EXPECT_EQ(write(door::reminders(with_odd, "LOGIN")), write(with_odd));
+  EXPECT_EQ(lines("WARNING").size(), 2u) << "a line for each of the login's lists";
 }
 
 TEST_F(CommTest, ReplyPastTheDeadlineIsAFailedRequest) {

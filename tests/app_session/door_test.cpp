@@ -153,10 +153,10 @@ TEST_F(DoorTest, OverviewValuesByKey) {
 }
 
 // The user's rooms, fetched at the start and again on a "Transfer accepted" message through the
-// same reply handling: the room names are kept, of any length, and the elements that are not room
-// names are set aside as they came, to go back with the next "SETMYROOMS"; the next redraw of the
+// same reply handling: the reply is kept whole as it came ("myRoomsGiven"), to go back with the
+// next "SETMYROOMS", and "myRooms" holds its room names, of any length; the next redraw of the
 // overview draws the names.
-TEST_F(DoorTest, MyRoomsKeepRoomNamesAndSetTheRestAside) {
+TEST_F(DoorTest, MyRoomsKeepRoomNamesAndTheWholeReply) {
   init_server_communication(Value("main"));
   store_clear(Value("main"), Value("Thread"));
   init_gui_overview();
@@ -164,10 +164,10 @@ TEST_F(DoorTest, MyRoomsKeepRoomNamesAndSetTheRestAside) {
   Value reply = standin->handle(list({S("GETMYROOMS"), S("4711")}));
   ASSERT_TRUE(reply.is_pair());
   const Value long_name = Value::string(std::u32string(1100, U'R'));
-  EXPECT_TRUE(comm::take_reply(Value("main"), "GETMYROOMS",
-                               Value::cons(Value(42), list_append(reply, list({long_name, S(""), S("main")})))));
+  const Value odd_reply = Value::cons(Value(42), list_append(reply, list({long_name, S(""), S("main")})));
+  EXPECT_TRUE(comm::take_reply(Value("main"), "GETMYROOMS", odd_reply));
   EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\" " + write(long_name) + ")");
-  EXPECT_EQ(main_written("myRoomsUnread"), "(42 \"\" \"main\")");
+  EXPECT_EQ(main_written("myRoomsGiven"), "(42 \"OR1\" \"OR2\" \"OR3\" " + write(long_name) + " \"\" \"main\")");
   ASSERT_EQ(lines("WARNING").size(), 1u);
   EXPECT_EQ(lines("WARNING")[0], "GETMYROOMS: kept 3 elements the client cannot read, as they came; the first: 42");
   EXPECT_NO_THROW({
@@ -178,21 +178,23 @@ TEST_F(DoorTest, MyRoomsKeepRoomNamesAndSetTheRestAside) {
   // A reply without a room name is the user's rooms all the same: none, and 42 to hand back.
   EXPECT_TRUE(comm::take_reply(Value("main"), "GETMYROOMS", list({Value(42)})));
   EXPECT_EQ(main_written("myRooms"), "()");
-  EXPECT_EQ(main_written("myRoomsUnread"), "(42)");
+  EXPECT_EQ(main_written("myRoomsGiven"), "(42)");
   // One that is not a list keeps both.
   EXPECT_FALSE(comm::take_reply(Value("main"), "GETMYROOMS", S("busy")));
   EXPECT_EQ(main_written("myRooms"), "()");
-  EXPECT_EQ(main_written("myRoomsUnread"), "(42)");
+  EXPECT_EQ(main_written("myRoomsGiven"), "(42)");
 }
 
-// A room the reply names twice is kept once, so that one unsubscription takes it out.
-TEST_F(DoorTest, MyRoomsKeepEachRoomOnce) {
+// A room the reply names twice is one row of the screens, so that one tap takes it out; the list
+// to hand back keeps the reply's every element in its order, duplicates and what is no room name.
+TEST_F(DoorTest, MyRoomsNameEachRoomOnceAndTheGivenListKeepsEveryElement) {
   init_server_communication(Value("main"));
   store_clear(Value("main"), Value("Thread"));
-  standin->answer_next("GETMYROOMS", list({S("OR1"), S("OR2"), S("OR1"), S("OR2"), S("OR3")}));
+  standin->answer_next("GETMYROOMS", list({S("OR2"), S("OR1"), S("OR2"), Value(5), list({S("x")}), S("OR3")}));
   ASSERT_TRUE(comm::take_reply(Value("main"), "GETMYROOMS",
                                rupi_cmd(main_ref("RupiClient"), S("GETMYROOMS"), main_ref("Key"))));
-  EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" \"OR3\")");
+  EXPECT_EQ(main_written("myRooms"), "(\"OR2\" \"OR1\" \"OR3\")");
+  EXPECT_EQ(main_written("myRoomsGiven"), "(\"OR2\" \"OR1\" \"OR2\" 5 (\"x\") \"OR3\")");
 }
 
 // Each list reply: the elements of their shape are kept (rebuilt, sharing nothing), whatever their

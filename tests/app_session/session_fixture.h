@@ -162,28 +162,11 @@ class Session : public ::testing::Test {
     app::suspended = false;
     client_state().ui.battery_tstamp = Value(false);  // as the init hook leaves it
     make_store(Value("main"));
-    for (const char* k : {"popup-text",
-                          "battery",
-                          "ConnChkTime",
-                          "LastUpdateTimeLocal",
-                          "RoomSendTime",
-                          "LogBuffer",
-                          "Reminders",
-                          "myRooms",
-                          "Rooms",
-                          "Users",
-                          "Phonebook",
-                          "RupiClient",
-                          "waveform-room-idx",
-                          "LogoutCount",
-                          "Key",
-                          "Thread",
-                          "UserName",
-                          "LastUpdateTime",
-                          "AlertMessages",
-                          "ChatMessages",
-                          "ChatReceiver",
-                          "ChatNoAnswer"})
+    for (const char* k : {"popup-text",   "battery",      "ConnChkTime", "LastUpdateTimeLocal", "RoomSendTime",
+                          "LogBuffer",    "Reminders",    "myRooms",     "myRoomsGiven",        "Rooms",
+                          "Users",        "Phonebook",    "RupiClient",  "waveform-room-idx",   "LogoutCount",
+                          "Key",          "Thread",       "UserName",    "LastUpdateTime",      "AlertMessages",
+                          "ChatMessages", "ChatReceiver", "ChatNoAnswer"})
       store_clear(Value("main"), Value(k));
     shell::event_sleep = [](double) {};
     sys::set_exit_handler([](int status) { throw Exited{status}; });

@@ -131,7 +131,7 @@ TEST_F(RoomScreen, AnyAnswerOfTheServerKeepsTheChange) {
 }
 
 // The user's rooms as the server gave them: a room name of any length is followed like any other,
-// and the elements that are not room names go back after the names with every "SETMYROOMS". The
+// and the elements that are not room names go back in their places with every "SETMYROOMS". The
 // rooms screen, the overview and the waveform and trend screens draw the long name cut.
 TEST_F(RoomScreen, ALongRoomNameAndWhatIsNoRoomNameGoBackWithEveryChange) {
   const Value long_name = Value::string(std::u32string(1100, U'R'));
@@ -149,16 +149,17 @@ TEST_F(RoomScreen, ALongRoomNameAndWhatIsNoRoomNameGoBackWithEveryChange) {
     std::vector<Value> got = server.received();
     return got.empty() ? Value(false) : got[0];
   };
+  // Following OR2 appends it, and the names sort into the places of names: 42 keeps its index 2.
   Value sent = tap_sent(1);  // follow OR2
   EXPECT_TRUE(
-      equal(sent, list({Value("SETMYROOMS"), Value("4711"), list({Value("OR1"), Value("OR2"), long_name, Value(42)})})))
+      equal(sent, list({Value("SETMYROOMS"), Value("4711"), list({Value("OR1"), Value("OR2"), Value(42), long_name})})))
       << write(sent);
   sent = tap_sent(2);  // leave the long one
   EXPECT_TRUE(equal(sent, list({Value("SETMYROOMS"), Value("4711"), list({Value("OR1"), Value("OR2"), Value(42)})})))
       << write(sent);
   sent = tap_sent(2);  // and follow it again
   EXPECT_TRUE(
-      equal(sent, list({Value("SETMYROOMS"), Value("4711"), list({Value("OR1"), Value("OR2"), long_name, Value(42)})})))
+      equal(sent, list({Value("SETMYROOMS"), Value("4711"), list({Value("OR1"), Value("OR2"), Value(42), long_name})})))
       << write(sent);
   EXPECT_EQ(main_written("myRooms"), "(\"OR1\" \"OR2\" " + write(long_name) + ")");
 
@@ -181,12 +182,85 @@ TEST_F(RoomScreen, ALongRoomNameAndWhatIsNoRoomNameGoBackWithEveryChange) {
   });
 }
 
+// A tap sends the server's list as it came with only the tap applied: leaving a room takes out
+// every element of its name; following one appends the name and sorts the names among the places
+// of names, each other element keeping its index. The rows show each room once ("myRooms"). A
+// plain list of names goes back as a sorted list of names would. Without the server's list the
+// tap changes "myRooms". Rows 0 to 3 are OR1 to OR4.
+TEST_F(RoomScreen, ATapSendsTheServersListWithOnlyTheTapApplied) {
+  const Value odd = list({Value("OR2"), Value("OR1"), Value("OR2"), Value(5), list({Value("x")}), Value("OR3")});
+  struct Case {
+    const char* name;
+    Value given;  // the "GETMYROOMS" reply; for "only myRooms", "myRooms" itself
+    bool only_my_rooms;
+    int row;
+    const char* sent;
+    const char* my_rooms;
+  } cases[] = {
+      {"leave a room", odd, false, 0, R"(("OR2" "OR2" 5 ("x") "OR3"))", R"(("OR2" "OR3"))"},
+      {"leave a room named twice", odd, false, 1, R"(("OR1" 5 ("x") "OR3"))", R"(("OR1" "OR3"))"},
+      {"follow beside duplicates and what is no name", odd, false, 3, R"(("OR1" "OR2" "OR2" 5 ("x") "OR3" "OR4"))",
+       R"(("OR1" "OR2" "OR3" "OR4"))"},
+      {"follow with two plain names", list({Value("OR3"), Value("OR1")}), false, 1, R"(("OR1" "OR2" "OR3"))",
+       R"(("OR1" "OR2" "OR3"))"},
+      {"leave one of two plain names", list({Value("OR3"), Value("OR1")}), false, 0, R"(("OR3"))", R"(("OR3"))"},
+      {"follow without the server's list", list({Value("OR3"), Value("OR1")}), true, 3, R"(("OR1" "OR3" "OR4"))",
+       R"(("OR1" "OR3" "OR4"))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.only_my_rooms) {
+      store_clear(Value("main"), Value("myRoomsGiven"));
+      store_set(Value("main"), Value("myRooms"), c.given);
+    } else {
+      ASSERT_TRUE(comm::take_reply(Value("main"), "GETMYROOMS", c.given));
+    }
+    std::vector<std::string> got;
+    {
+      AnsweringServer server(Value(true));
+      tap_row(c.row);
+      got = server.requests();
+    }
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0], std::string(R"(("SETMYROOMS" "4711" )") + c.sent + ")");
+    EXPECT_EQ(main_written("myRooms"), c.my_rooms);
+    EXPECT_EQ(main_written("myRoomsGiven"), c.sent);
+    EXPECT_FALSE(main_ref("popup-text").truthy());
+  }
+  // The screens read the names once each, in the order they first come.
+  ASSERT_TRUE(comm::take_reply(Value("main"), "GETMYROOMS", odd));
+  EXPECT_EQ(main_written("myRooms"), R"(("OR2" "OR1" "OR3"))");
+}
+
+// A tap whose exchange fails leaves both the server's list and the names as they were.
 TEST_F(RoomScreen, AChangeWithoutAnAnswerIsTakenBack) {
   standin->drop_next(1);
   tap_row(4);  // OR5
   EXPECT_EQ(main_written("myRooms"), R"(("OR1" "OR2" "OR3"))");
+  EXPECT_EQ(main_written("myRoomsGiven"), R"(("OR1" "OR2" "OR3"))");
   EXPECT_EQ(main_written("popup-text"),
             R"(("Room Subscription" "No answer from the Velquor; it may not have arrived."))");
+
+  ASSERT_TRUE(
+      comm::take_reply(Value("main"), "GETMYROOMS",
+                       list({Value("OR2"), Value("OR1"), Value("OR2"), Value(5), list({Value("x")}), Value("OR3")})));
+  const Value given = main_ref("myRoomsGiven"), mine = main_ref("myRooms");
+  double t = 0;
+  for (int row : {0, 3}) {  // leave OR1, follow OR4
+    SCOPED_TRACE(row);
+    // The pop-up of the failure before goes after its 4 seconds.
+    event();
+    at(t += 4.5);
+    event();
+    ASSERT_FALSE(main_ref("popup-text").truthy());
+    const int sent = count("SETMYROOMS");
+    standin->drop_next(1);
+    tap_row(row);
+    EXPECT_EQ(count("SETMYROOMS"), sent + 1) << "the tap sent its list";
+    EXPECT_TRUE(main_ref("popup-text").truthy());
+    EXPECT_TRUE(main_ref("myRoomsGiven").identical(given)) << main_written("myRoomsGiven");
+    EXPECT_TRUE(main_ref("myRooms").identical(mine)) << main_written("myRooms");
+  }
 }
 
 TEST_F(RoomScreen, RowsShowFollowedRoomsWhiteWithTheirIcon) {
