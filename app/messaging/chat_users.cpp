@@ -99,7 +99,7 @@ void chat_user_select(const Value& g, const Value& wgt, int, const Value&, const
   }
   if (client_state().screen.menu.truthy())
     glgui_widget_set(client_state().screen.menu, client_state().shell.title, sym("label"),
-                     Value::string(U"Chat: " + partner.str()));
+                     Value::string(U"Chat: " + drawn_text(partner).str()));
   if (client_state().screen.chat.truthy() && client_state().widget.chat_list.truthy())
     glgui_widget_set(client_state().screen.chat, client_state().widget.chat_list, sym("list"),
                      build_chat_list(partner));

@@ -256,6 +256,38 @@ TEST_F(ChatTest, ATapBeyondThePartnerListOrOnOneselfChangesNothing) {
   EXPECT_FALSE(menu_get(client_state().shell.navigation_bar, "hidden").truthy());
 }
 
+// A chat partner's name of any length is a conversation like any other: its messages are
+// recorded, the title shows the start of the name, an answer goes to the whole name, and the
+// partner's next message reaches the open conversation.
+TEST_F(ChatTest, AConversationWithALongNameKeepsEveryMessage) {
+  const std::string name(1500, 'S');
+  standin->answer_next("GETMESSAGES", list({Value(T0 + 20), list({Value(T0 + 19), Value(name + ":hello"), Value(1)})}));
+  poll(20.0);
+  ASSERT_EQ(main_written("ChatMessages"), write(list({list({Value(T0 + 19), Value(name), Value("hello"), Value(0)})})));
+  nav(0);
+  tap_partner_row(0);
+  ASSERT_EQ(client_state().ui.mode, MODE_CHAT);
+  EXPECT_EQ(display(menu_get(client_state().shell.title, "label")), "Chat: " + name.substr(0, 997) + "...");
+  tap_input_button();
+  size_t before = request_count();
+  tap_quicktext(1);  // "Thanks"
+  // The server's record of a request cuts long texts: the request is told by what was sent.
+  EXPECT_EQ(sent(before).size(), 1u);
+  EXPECT_TRUE(equal(main_ref("ChatReceiver"), Value(name)));
+  EXPECT_EQ(write(chats().car().cdr()), write(list({Value(name), Value("Thanks"), Value(1)})));
+  EXPECT_FALSE(main_ref(chat_no_answer_key).truthy()) << "the exchange went through";
+
+  standin->answer_next("GETMESSAGES",
+                       list({Value(T0 + 25), list({Value(T0 + 24), Value(name + ":welcome"), Value(1)})}));
+  at(25.0);
+  comm::turn(Value("main"));
+  EXPECT_FALSE(main_ref("popup-text").truthy()) << "the open conversation takes it";
+  Value shown = view("list");
+  ASSERT_EQ(list_length(shown), 3);
+  EXPECT_EQ(display(list_ref(shown.car(), 2)), "welcome");
+  EXPECT_NO_THROW(redraw());
+}
+
 // A login's chat list keeps every element in its place: elements that are no records have no
 // partner row, a record flagged 7 is drawn as a received one, a text that is no text shows "?", and
 // a time that is no number shows none; the conversations open on their own records.
