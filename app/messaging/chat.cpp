@@ -13,6 +13,7 @@
 #include "gui/buttons/button.h"
 #include "gui/display/chat.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/text.h"
 
 namespace tavimo {
 
@@ -74,8 +75,11 @@ Value build_chat_list(const Value& partner) {
     if (!chat_record_p(rec) || list_ref(rec, 1).str() != partner.str()) continue;
     bool marked = false;
     for (Value d = doubtful; d.is_pair() && !marked; d = d.cdr()) marked = equal(d.car(), rec);
+    // The view draws no more of a text than drawn_text keeps, so only that much is copied before
+    // the mark.
     out.push(marked ? list({list_ref(rec, 0), list_ref(rec, 1),
-                            Value::string(list_ref(rec, 2).str() + Value(no_answer_mark).str()), list_ref(rec, 3)})
+                            Value::string(drawn_text(list_ref(rec, 2)).str() + Value(no_answer_mark).str()),
+                            list_ref(rec, 3)})
                     : rec);
   }
   return out.finish();
