@@ -16,7 +16,6 @@
 #include "colour/colour.h"
 #include "core/number.h"
 #include "core/numtext.h"
-#include "core/strings.h"
 #include "gui/buttons/button.h"
 #include "gui/buttons/list.h"
 #include "gui/frame/glgui.h"

@@ -19,7 +19,6 @@
 #include "comms/rpc_client.h"
 #include "core/log.h"
 #include "core/number.h"
-#include "core/strings.h"
 #include "core/timetext.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/text.h"
@@ -135,7 +134,7 @@ struct Parts {
 Parts parts_of(std::u32string_view proper) {
   const size_t bar = proper.find(U'|');
   Parts p{Value::string(std::u32string(proper.substr(0, bar))), Value(false)};
-  if (bar != std::u32string_view::npos && bar + 1 < proper.size()) {
+  if (bar != proper.npos && bar + 1 < proper.size()) {
     const size_t from = bar + 1, next = proper.find(U'|', from);
     p.extra = Value::string(std::u32string(proper.substr(from, next == proper.npos ? proper.npos : next - from)));
   }
