@@ -9,13 +9,18 @@
 //     entries that share one name of range(1) characters (counter "entries": what the reply
 //     left in the phonebook); PhonebookSaveUnchecked the same with the entries stored as given;
 //   - PollTurn: a turn of the communication thread whose "GETMESSAGES" is answered with the
-//     largest message reply, or with the fraction of two 4 MiB integers of ReplyRead;
+//     largest message reply, with the fraction of two 4 MiB integers of ReplyRead, or with one
+//     alert whose text fills the frame: with '|', with ';' in its extra or with ':' after the
+//     sender, each beside a plain text of the same length;
+//   - AlertScreen: opening the alert screen on an alert whose extra holds millions of ';', beside
+//     a plain extra of the same length;
 //   - ReplyRead: the reading of one reply's data as the client reads every reply (within the frame
 //     budget), without dropping the value read, for shapes at the frame's limits: ordinary ones, and exact numbers that
 //     a hostile server may send (counter "refused": 1 when the budget refuses the reply). After the table, the
 //     costliest exact-number read is set beside the costliest ordinary one.
 //   - PhonebookFrame: one frame of the phonebook screen in edit mode over such a phonebook, whose
 //     rows show the long name; the names of 8 characters are the reference.
+// After the table, each separator case is also set beside its plain twin.
 #include <benchmark/benchmark.h>
 #include <gmpxx.h>
 
@@ -27,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "app/messaging/alert_screen.h"
 #include "app/phonebook/phonebook.h"
 #include "app/reminders/reminders.h"
 #include "app/rooms/module.h"
@@ -43,6 +49,7 @@
 #include "core/thread.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/theme.h"
+#include "platform/events.h"
 #include "platform/gl_core.h"
 #include "store/store.h"
 #include "tools/velquor-standin/standin.h"
@@ -174,7 +181,18 @@ struct ReplyShape {
   const char* name;
   bool exact;  // exact numbers that a hostile server may send; else an ordinary reply
   Bytes (*make)();
+  const char* twin = nullptr;  // for a text full of separators: the plain text of its length
 };
+
+// The length of an alert's text that fills a frame's data, with room for the reply around it.
+constexpr size_t kAlertText = rupi::MAX_DATA - 64;
+
+// A "GETMESSAGES" reply of one alert whose text is `head` filled up to kAlertText characters with c.
+Bytes alert_filled(const char* head, char32_t c) {
+  std::u32string text = Value(head).str();
+  text.resize(kAlertText, c);
+  return serialised(list({Value(T0), list({Value(T0), Value::string(std::move(text)), Value(2)})}));
+}
 
 const ReplyShape reply_shapes[] = {
     {"messages: 97000 chat records", false,
@@ -235,6 +253,10 @@ const ReplyShape reply_shapes[] = {
        mpz_ui_pow_ui(z.get_mpz_t(), 3, static_cast<unsigned long>((rupi::MAX_DATA - 16) * 8 / 1.585));
        return serialised(exact_integer(z));
      }},
+    {"alert: plain text", false, [] { return alert_filled("OR1:SpO2 low", U'a'); }},
+    {"alert: text of '|'", false, [] { return alert_filled("OR1:SpO2 low", U'|'); }, "alert: plain text"},
+    {"alert: extra of ';'", false, [] { return alert_filled("OR1:SpO2 low|", U';'); }, "alert: plain text"},
+    {"alert: text of ':'", false, [] { return alert_filled("OR1:SpO2 low", U':'); }, "alert: plain text"},
     {"72-bit integers", true,
      [] {
        mpz_class z = mpz_class(1) << 71;
@@ -270,11 +292,14 @@ void BM_ReplyRead(benchmark::State& state) {
   state.counters["MiB"] = static_cast<double>(data.hlength()) / (1 << 20);
 }
 
-size_t shape_named(const char* name) {
-  for (size_t i = 0; i < std::size(reply_shapes); ++i)
-    if (std::string(reply_shapes[i].name) == name) return i;
+template <class Shapes>
+size_t named(const Shapes& shapes, const char* name) {
+  for (size_t i = 0; i < std::size(shapes); ++i)
+    if (std::string(shapes[i].name) == name) return i;
   std::abort();
 }
+
+size_t shape_named(const char* name) { return named(reply_shapes, name); }
 
 // One turn of the communication thread whose "GETMESSAGES" is answered with a reply shape, end to
 // end: the stand-in writes and sends it, the client reads it and takes it in, and the turn's other
@@ -287,30 +312,70 @@ void BM_PollTurn(benchmark::State& state) {
   rt::Lock runtime;
   const Value reply = u8vector_to_object(Value::u8vector(shape.make()));
   const Value main("main");
-  for (auto _ : state) {
-    state.PauseTiming();
+  auto prepare = [&] {
     store_set(main, Value("ChatMessages"), Value::null());
     store_set(main, Value("AlertMessages"), Value::null());
     standin->answer_next("GETMESSAGES", reply);
+  };
+  // One turn first, untimed: on a virtual machine the first touch of memory that the process never
+  // had costs more than the turn's own work, and would fall on whichever shape runs first.
+  prepare();
+  comm::turn(main);
+  for (auto _ : state) {
+    state.PauseTiming();
+    prepare();
     state.ResumeTiming();
     comm::turn(main);
   }
 }
 
+// An alert extra for the alert screen: kAlertText characters of c.
+struct ExtraShape {
+  const char* name;
+  char32_t c;
+  const char* twin;  // for an extra full of separators: the plain one of its length
+};
+
+const ExtraShape extra_shapes[] = {
+    {"plain extra", U'x', nullptr},
+    {"extra of ';'", U';', "plain extra"},
+};
+
+size_t extra_named(const char* name) { return named(extra_shapes, name); }
+
+// Opening the alert screen on one alert of "AlertMessages" whose extra is an extra shape: the tap
+// on its row in the alert list.
+void BM_AlertScreen(benchmark::State& state) {
+  const ExtraShape& shape = extra_shapes[state.range(0)];
+  state.SetLabel(shape.name);
+  rt::Lock runtime;
+  init_gui_alert();
+  const Value rows = make_glgui();
+  const Value list_widget = glgui_widget_add(rows, {sym("current"), Value(0)});
+  const Value record = list({Value(T0), Value("OR1"), Value("SpO2 low"), Value(2), Value(false),
+                             Value::string(std::u32string(kAlertText, shape.c))});
+  store_set(Value("main"), Value("AlertMessages"), list({record}));
+  for (auto _ : state) alert_select(rows, list_widget, EVENT_BUTTON1UP, Value(0), Value(0));
+  if (client_state().ui.mode != MODE_ALERT) state.SkipWithError("the alert screen did not open");
+  store_set(Value("main"), Value("AlertMessages"), Value::null());
+  client_state().ui.mode = MODE_OVERVIEW;
+}
+
 // After the table: the costliest read of an exact-number shape beside the costliest ordinary one,
-// in CPU time (the median when runs are repeated, as on a busy machine:
-// --benchmark_filter=ReplyRead --benchmark_repetitions=5).
+// and every separator case of PollTurn and AlertScreen beside its plain twin, in CPU time (the
+// median when runs are repeated, as on a busy machine: --benchmark_repetitions=5).
 class ReadReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
-      const std::string name = r.run_name.str();
-      const std::string prefix = "BM_ReplyRead/";
-      if (r.error_occurred || name.rfind(prefix, 0) != 0) continue;
       const bool taken = r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median" : r.repetitions <= 1;
-      if (!taken) continue;
-      const ReplyShape& shape = reply_shapes[std::stoul(name.substr(prefix.size()))];
+      if (r.error_occurred || !taken) continue;
+      const std::string name = r.run_name.str();
       const double ms = r.GetAdjustedCPUTime();  // in the benchmark's unit, milliseconds
+      ms_[name] = ms;
+      const std::string prefix = "BM_ReplyRead/";
+      if (name.rfind(prefix, 0) != 0) continue;
+      const ReplyShape& shape = reply_shapes[std::stoul(name.substr(prefix.size()))];
       auto& worst = shape.exact ? exact_ : ordinary_;
       if (ms > worst.second) worst = {shape.name, ms};
     }
@@ -318,14 +383,31 @@ class ReadReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    if (ordinary_.first.empty() || exact_.first.empty()) return;
-    std::printf("\nCostliest ordinary read: %s, %.1f ms\n", ordinary_.first.c_str(), ordinary_.second);
-    std::printf("Costliest exact-number read: %s, %.1f ms: %.2fx the ordinary one\n", exact_.first.c_str(),
-                exact_.second, exact_.second / ordinary_.second);
+    if (!ordinary_.first.empty() && !exact_.first.empty()) {
+      std::printf("\nCostliest ordinary read: %s, %.1f ms\n", ordinary_.first.c_str(), ordinary_.second);
+      std::printf("Costliest exact-number read: %s, %.1f ms: %.2fx the ordinary one\n", exact_.first.c_str(),
+                  exact_.second, exact_.second / ordinary_.second);
+    }
+    bool header = false;
+    auto twins = [&](const char* bench, const auto& shapes, auto index_of) {
+      for (size_t i = 0; i < std::size(shapes); ++i) {
+        if (!shapes[i].twin) continue;
+        auto one = ms_.find(std::string(bench) + "/" + std::to_string(i));
+        auto plain = ms_.find(std::string(bench) + "/" + std::to_string(index_of(shapes[i].twin)));
+        if (one == ms_.end() || plain == ms_.end()) continue;
+        if (!header) std::printf("\nSeparators beside plain text of the same length (CPU time):\n");
+        header = true;
+        std::printf("  %s %s: %.1f ms, %s %.1f ms: %.2fx\n", bench, shapes[i].name, one->second, shapes[i].twin,
+                    plain->second, one->second / plain->second);
+      }
+    };
+    twins("BM_PollTurn", reply_shapes, shape_named);
+    twins("BM_AlertScreen", extra_shapes, extra_named);
   }
 
  private:
   std::pair<std::string, double> ordinary_{"", 0}, exact_{"", 0};
+  std::map<std::string, double> ms_;
 };
 
 BENCHMARK(BM_MessageFlood)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -340,6 +422,13 @@ BENCHMARK(BM_PhonebookSaveUnchecked)->Apply(phonebook_sizes);
 BENCHMARK(BM_PollTurn)
     ->Arg(static_cast<int64_t>(shape_named("messages: 97000 chat records")))
     ->Arg(static_cast<int64_t>(shape_named("one fraction of two 4 MiB integers")))
+    ->Arg(static_cast<int64_t>(shape_named("alert: plain text")))
+    ->Arg(static_cast<int64_t>(shape_named("alert: text of '|'")))
+    ->Arg(static_cast<int64_t>(shape_named("alert: extra of ';'")))
+    ->Arg(static_cast<int64_t>(shape_named("alert: text of ':'")))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlertScreen)
+    ->DenseRange(0, static_cast<int64_t>(std::size(extra_shapes)) - 1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplyRead)
     ->DenseRange(0, static_cast<int64_t>(std::size(reply_shapes)) - 1)

@@ -1,5 +1,8 @@
 #include "app/messaging/alert_screen.h"
 
+#include <array>
+#include <string_view>
+
 #include "app/messaging/alert_list.h"
 #include "app/messaging/chat.h"
 #include "app/messaging/common.h"
@@ -14,7 +17,6 @@
 #include "colour/colour.h"
 #include "core/number.h"
 #include "core/numtext.h"
-#include "core/strings.h"
 #include "gui/buttons/button.h"
 #include "gui/buttons/list.h"
 #include "gui/frame/glgui.h"
@@ -49,6 +51,24 @@ Value line_colour(const Value& p) {
   for (int known : {1, 2, 3})
     if (num_eq(before, Value(known))) return priority_color_get(before);
   return White;
+}
+
+// The vital-sign lines of an extra, whose pieces are separated by ';' (a ';' at its very end adds
+// no piece): the first piece, the second, and the third when it is the last one; a line without
+// its piece is empty. Only the first few ';' are looked for, and each piece is copied no further
+// than its line draws it.
+std::array<Value, 3> vital_lines(std::u32string_view extra) {
+  std::array<Value, 3> lines{Value(""), Value(""), Value("")};
+  size_t from = 0;
+  for (size_t k = 0; k < lines.size() && from < extra.size(); ++k) {
+    const size_t end = extra.find(U';', from);
+    const size_t stop = end == extra.npos ? extra.size() : end;
+    // The third line stays empty when a fourth piece follows.
+    if (k == 2 && stop + 1 < extra.size()) break;
+    lines[k] = drawn_piece(extra.substr(from, stop - from));
+    from = stop + 1;
+  }
+  return lines;
 }
 
 }  // namespace
@@ -123,10 +143,10 @@ void alert_select(const Value& g, const Value& wgt, int, const Value&, const Val
     }
     // An extra part without the expected pieces leaves the lines it lacks empty.
     const Value& extra = list_ref(rec, 5);
-    std::vector<Value> pieces = extra.is_string() ? list_to_vector(string_split(extra, U';')) : std::vector<Value>{};
-    set(client_state().messaging.response_vitals, "label", pieces.size() >= 1 ? drawn_text(pieces[0]) : Value(""));
-    set(client_state().messaging.response_vitals2, "label", pieces.size() >= 2 ? drawn_text(pieces[1]) : Value(""));
-    set(client_state().messaging.response_vitals3, "label", pieces.size() == 3 ? drawn_text(pieces[2]) : Value(""));
+    const std::array<Value, 3> vitals = vital_lines(extra.is_string() ? std::u32string_view(extra.str()) : U"");
+    set(client_state().messaging.response_vitals, "label", vitals[0]);
+    set(client_state().messaging.response_vitals2, "label", vitals[1]);
+    set(client_state().messaging.response_vitals3, "label", vitals[2]);
   } else {
     set(client_state().messaging.response_detail, "label", text_of({U"Reminder: ", drawn_text(body).str()}));
     for (const Value* id : {&client_state().messaging.response_vitals, &client_state().messaging.response_vitals2,

@@ -14,6 +14,7 @@
 #include "gui/buttons/button.h"
 #include "gui/display/chat.h"
 #include "gui/frame/glgui.h"
+#include "gui/frame/text.h"
 
 namespace tavimo {
 
@@ -75,7 +76,8 @@ Value build_chat_list(const Value& partner) {
     if (!chat_record_p(rec) || chat::partner(rec).str() != partner.str()) continue;
     bool marked = false;
     for (Value d = doubtful; d.is_pair() && !marked; d = d.cdr()) marked = equal(d.car(), rec);
-    // The view shows a record's text; one that is no text shows as "?".
+    // The view shows a record's text, one that is no text as "?", and draws no more of it than
+    // drawn_text keeps: only that much is copied before the mark.
     const Value text = chat::text(rec);
     if (marked)
       out.push(list({chat::time(rec), chat::partner(rec),

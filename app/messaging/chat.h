@@ -17,7 +17,8 @@ extern const char* const no_answer_mark;
 void init_gui_chat();
 
 // The records of "ChatMessages" whose partner is exactly partner, newest first. A record listed
-// under chat_no_answer_key is shown with no_answer_mark after its text.
+// under chat_no_answer_key is shown with no_answer_mark after its text, of which it holds only
+// what the view draws (drawn_text, gui/frame/text.h).
 Value build_chat_list(const Value& partner);
 
 // Opens panel (screen.messaging_quicktext or screen.messaging_keyboard), closing the open one first.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/shell/comm.h"
@@ -18,7 +19,6 @@
 #include "comms/rpc_client.h"
 #include "core/log.h"
 #include "core/number.h"
-#include "core/strings.h"
 #include "core/timetext.h"
 #include "gui/frame/glgui.h"
 #include "gui/frame/text.h"
@@ -125,6 +125,22 @@ int rank_of(const Value& priority) {
 
 std::string text_of(const Value& v) { return v.is_string() ? v.utf8() : display(v); }
 
+// The body and the extra of a message proper: the pieces before its first '|' and between that
+// one and the next. The extra is false when nothing follows the first '|'. Only these two pieces
+// are looked for and copied, however many '|' the text holds.
+struct Parts {
+  Value body, extra;
+};
+Parts parts_of(std::u32string_view proper) {
+  const size_t bar = proper.find(U'|');
+  Parts p{Value::string(std::u32string(proper.substr(0, bar))), Value(false)};
+  if (bar != proper.npos && bar + 1 < proper.size()) {
+    const size_t from = bar + 1, next = proper.find(U'|', from);
+    p.extra = Value::string(std::u32string(proper.substr(from, next == proper.npos ? proper.npos : next - from)));
+  }
+  return p;
+}
+
 // parse_message with the skipped messages counted in skips; with `accepted`, a "Transfer
 // accepted" sets it instead of fetching the rooms, which its caller does once for the reply.
 bool record_message(const Value& message, door::Skips& skips, bool* accepted = nullptr) {
@@ -137,8 +153,8 @@ bool record_message(const Value& message, door::Skips& skips, bool* accepted = n
   const Value& priority = list_ref(message, 2);
   size_t colon = text.find(U':');
   Value sender = Value::string(text.substr(0, colon));
-  Value pieces = string_split(Value::string(text.substr(colon + 1)), U'|');
-  Value body = pieces.is_pair() ? pieces.car() : Value("");
+  const Parts parts = parts_of(std::u32string_view(text).substr(colon + 1));
+  const Value& body = parts.body;
   play(priority);
   const std::u32string& b = body.str();
   if (b == U"Transfer accepted") {
@@ -156,8 +172,8 @@ bool record_message(const Value& message, door::Skips& skips, bool* accepted = n
       push_front("ChatMessages", list({time, sender, body, Value(0)}));
     return true;
   }
-  bool has_extra = pieces.is_pair() && pieces.cdr().is_pair();
-  Value record = has_extra ? list({time, sender, body, priority, Value(false), pieces.cdr().car()})
+  bool has_extra = parts.extra.is_string();
+  Value record = has_extra ? list({time, sender, body, priority, Value(false), parts.extra})
                            : list({time, sender, body, priority, Value(false)});
   push_front("AlertMessages", record);
   return true;

@@ -344,8 +344,13 @@ void wrap_words(const std::u32string& text, int64_t width, const Value& font, st
 
 Value drawn_text(const Value& text, size_t limit) {
   if (!text.is_string() || text.str().size() <= limit) return text;
+  return drawn_piece(text.str(), limit);
+}
+
+Value drawn_piece(std::u32string_view piece, size_t limit) {
+  if (piece.size() <= limit) return Value::string(std::u32string(piece));
   const size_t kept = limit < 3 ? 0 : limit - 3;
-  return Value::string(text.str().substr(0, kept) + U"...");
+  return Value::string(std::u32string(piece.substr(0, kept)) + U"...");
 }
 
 Value string_split_width(const Value& text, const Value& width, const Value& font) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "core/value.h"
 
@@ -41,6 +42,10 @@ inline constexpr size_t DRAWN_TEXT_LIMIT = 1000;
 // frame never handles more than `limit` characters of it. Anything but a string comes back as it
 // is.
 Value drawn_text(const Value& text, size_t limit = DRAWN_TEXT_LIMIT);
+
+// A piece of a longer text as drawn_text gives it, a new string: of a piece longer than `limit`
+// only the characters that drawn_text keeps are copied.
+Value drawn_piece(std::u32string_view piece, size_t limit = DRAWN_TEXT_LIMIT);
 
 // The lines of a word-wrapped text, each word followed by one space. A word wider than the width
 // stands alone on its line; when it is the first word, an empty line comes before it.

@@ -144,6 +144,50 @@ TEST_F(MessagesTest, TextsBecomeRecords) {
   EXPECT_TRUE(lines("WARNING").empty());
 }
 
+// The sender ends at the first ':'; the message proper is cut at '|' into the body and the extra,
+// and what follows a second '|' is dropped. Huge texts of separators give the same pieces.
+TEST_F(MessagesTest, TheMessageProperIsCutIntoBodyAndExtra) {
+  const size_t many = 3000000;
+  const std::u32string bars(many, U'|'), colons(many, U':'), letters(many, U'a');
+  const Value none(false);  // a record of five elements, without an extra
+  struct Case {
+    const char* name;
+    std::u32string proper;
+    std::u32string body;
+    Value extra;
+  } cases[] = {
+      {"body only", U"Low SpO2", U"Low SpO2", none},
+      {"empty", U"", U"", none},
+      {"one '|' at the end", U"Low SpO2|", U"Low SpO2", none},
+      {"only '|'", U"|", U"", none},
+      {"two '|' after the body", U"Low SpO2||", U"Low SpO2", Value("")},
+      {"extra", U"Low SpO2|HR 50", U"Low SpO2", Value("HR 50")},
+      {"extra and more", U"Low SpO2|HR 50|more|and more", U"Low SpO2", Value("HR 50")},
+      {"extra ending in '|'", U"Low SpO2|HR 50|", U"Low SpO2", Value("HR 50")},
+      {"empty body", U"|HR 50", U"", Value("HR 50")},
+      {"empty extra before more", U"Low||HR 50", U"Low", Value("")},
+      {"colons in body and extra", U"BP at 10:30: 80/40|at 10:31: 85/45", U"BP at 10:30: 80/40",
+       Value("at 10:31: 85/45")},
+      {"many '|' after the body", U"Low SpO2" + bars, U"Low SpO2", Value("")},
+      {"many '|' after the extra", U"Low SpO2|HR 50" + bars, U"Low SpO2", Value("HR 50")},
+      {"many ':' after the sender", colons, colons, none},
+      {"a long body and an extra", letters + U"|x", letters, Value("x")},
+      {"a long extra", U"Low|" + letters + U"|x", U"Low", Value::string(letters)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_clear(Value("main"), Value("AlertMessages"));
+    ASSERT_TRUE(parse_message(list({Value(T0), Value::string(U"OR1:" + c.proper), Value(2)})));
+    const Value record = main_ref("AlertMessages").car();
+    ASSERT_EQ(list_length(record), c.extra.is_false() ? 5 : 6);
+    EXPECT_EQ(write(list_ref(record, 1)), "\"OR1\"");
+    EXPECT_TRUE(equal(list_ref(record, 2), Value::string(c.body))) << write(list_ref(record, 2)).substr(0, 40);
+    if (!c.extra.is_false()) {
+      EXPECT_TRUE(equal(list_ref(record, 5), c.extra)) << write(list_ref(record, 5)).substr(0, 40);
+    }
+  }
+}
+
 TEST_F(MessagesTest, MalformedMessagesAreSkippedWithAWarning) {
   struct Case {
     Value message;

@@ -119,6 +119,29 @@ TEST(DrawnText, AtMostTheLimitEndingInAMarkWhereCut) {
   }
 }
 
+TEST(DrawnText, APieceIsCopiedAsFarAsItIsDrawn) {
+  const std::u32string text = U"ab;" + std::u32string(DRAWN_TEXT_LIMIT + 1, U'z') + U";cd";
+  const std::u32string_view view(text);
+  struct Case {
+    std::u32string_view piece;
+    size_t limit;
+    Value drawn;
+  } cases[] = {
+      {view.substr(0, 2), DRAWN_TEXT_LIMIT, Value("ab")},
+      {view.substr(3, DRAWN_TEXT_LIMIT), DRAWN_TEXT_LIMIT, Value::string(std::u32string(DRAWN_TEXT_LIMIT, U'z'))},
+      {view.substr(3, DRAWN_TEXT_LIMIT + 1), DRAWN_TEXT_LIMIT,
+       Value::string(std::u32string(DRAWN_TEXT_LIMIT - 3, U'z') + U"...")},
+      {view.substr(3), 5, Value("zz...")},
+      {view.substr(text.size() - 2), 5, Value("cd")},
+      {view.substr(2, 0), 5, Value("")},
+  };
+  for (const Case& c : cases) {
+    const Value drawn = drawn_piece(c.piece, c.limit);
+    EXPECT_TRUE(equal(drawn, c.drawn)) << write(drawn).substr(0, 40);
+    EXPECT_TRUE(equal(drawn, drawn_text(Value::string(std::u32string(c.piece)), c.limit)));
+  }
+}
+
 TEST(Wrap, WordsFollowedBySpaces) {
   Value f = simple_font();
   // "ab ab" with its space is 15 wide; two such pieces fit in 30.

@@ -5,6 +5,7 @@
 #include "app/shell/door.h"
 #include "core/exact.h"
 #include "gui/buttons/list.h"
+#include "gui/frame/text.h"
 #include "messaging_fixture.h"
 
 namespace tavimo::sessiontest {
@@ -333,6 +334,59 @@ TEST_F(AlertsTest, TheAlertScreenShowsEachKindOfRecord) {
     EXPECT_EQ(
         widget(client_state().screen.alert, client_state().messaging.clear_alert_screen_button, "hidden").truthy(),
         c.unanswered);
+  }
+}
+
+// The vital-sign lines show the pieces of the extra between ';': the first, the second, and the
+// third only when it is the last (a ';' at the very end adds no piece); each cut where it is long.
+TEST_F(AlertsTest, TheVitalSignLinesShowTheFirstPiecesOfTheExtra) {
+  const size_t many = 3000000;
+  const std::u32string semicolons(many, U';'), letters(many, U'c');
+  const std::u32string cut = std::u32string(DRAWN_TEXT_LIMIT - 3, U'c') + U"...";
+  struct Case {
+    const char* name;
+    std::u32string extra;
+    std::u32string lines[3];
+  } cases[] = {
+      {"no piece", U"", {U"", U"", U""}},
+      {"one piece", U"HR 80", {U"HR 80", U"", U""}},
+      {"two pieces", U"HR 80;SpO2 85", {U"HR 80", U"SpO2 85", U""}},
+      {"three pieces", U"HR 80;SpO2 85;BP 90/60", {U"HR 80", U"SpO2 85", U"BP 90/60"}},
+      {"three pieces and a ';'", U"HR 80;SpO2 85;BP 90/60;", {U"HR 80", U"SpO2 85", U"BP 90/60"}},
+      {"four pieces", U"HR 80;SpO2 85;BP 90/60;T 38", {U"HR 80", U"SpO2 85", U""}},
+      {"four pieces, the last empty", U"a;b;c;;", {U"a", U"b", U""}},
+      {"three pieces, the last empty", U"a;b;;", {U"a", U"b", U""}},
+      {"empty pieces", U";;", {U"", U"", U""}},
+      {"an empty first piece", U";SpO2 85", {U"", U"SpO2 85", U""}},
+      {"an empty second piece", U"a;;c", {U"a", U"", U"c"}},
+      {"a piece at the limit",
+       std::u32string(DRAWN_TEXT_LIMIT, U'c') + U";b",
+       {std::u32string(DRAWN_TEXT_LIMIT, U'c'), U"b", U""}},
+      {"a piece beyond the limit", std::u32string(DRAWN_TEXT_LIMIT + 1, U'c') + U";b", {cut, U"b", U""}},
+      {"a long third piece", U"a;b;" + letters, {U"a", U"b", cut}},
+      {"a long first piece", letters + U";b;c", {cut, U"b", U"c"}},
+      {"many ';' after a piece", U"HR 80;" + semicolons, {U"HR 80", U"", U""}},
+      {"only ';'", semicolons, {U"", U"", U""}},
+      {"many ';' after three pieces", U"a;b;c" + semicolons, {U"a", U"b", U""}},
+  };
+  nav(0);
+  const Value* lines[] = {&client_state().messaging.response_vitals, &client_state().messaging.response_vitals2,
+                          &client_state().messaging.response_vitals3};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const Value* id : lines) glgui_widget_set(client_state().screen.alert, *id, sym("label"), Value("before"));
+    store_set(
+        Value("main"), Value("AlertMessages"),
+        list({list({Value(kT0), Value("OR2"), Value("Low SpO2"), Value(2), Value(false), Value::string(c.extra)})}));
+    glgui_widget_set(client_state().screen.messaging, client_state().widget.alert_list, sym("current"), Value(0));
+    client_state().ui.mode = MODE_MESSAGING;
+    alert_select(client_state().screen.messaging, client_state().widget.alert_list, EVENT_BUTTON1UP, Value(0),
+                 Value(0));
+    ASSERT_EQ(client_state().ui.mode, MODE_ALERT);
+    for (size_t i = 0; i < 3; ++i) {
+      const Value shown = widget(client_state().screen.alert, *lines[i], "label");
+      EXPECT_TRUE(equal(shown, Value::string(c.lines[i]))) << "line " << i + 1 << ": " << write(shown).substr(0, 40);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include "app/shell/door.h"
 #include "core/exact.h"
 #include "gui/buttons/list.h"
+#include "gui/frame/text.h"
 #include "messaging_fixture.h"
 
 namespace tavimo::sessiontest {
@@ -187,6 +188,25 @@ TEST_F(ChatTest, AMessageWithoutAnAnswerIsKeptMarkedAndStaysFourFields) {
   for (Value r = chats(); r.is_pair(); r = r.cdr()) kept += display(list_ref(r.car(), 2)) == "Can you help?";
   EXPECT_EQ(kept, 2);
   EXPECT_EQ(lines("WARNING"), std::vector<std::string>{});
+}
+
+// A marked record's row holds of its text only what the view draws, then the mark; the view draws
+// the same as it would of the whole text with its mark.
+TEST_F(ChatTest, AMarkedLongTextIsHeldOnlyAsFarAsTheViewDrawsIt) {
+  std::u32string text;
+  while (text.size() < 5 * DRAWN_TEXT_LIMIT) text += U"word ";
+  const std::u32string mark = Value(no_answer_mark).str();
+  const Value long_one = list({Value(T0 + 2), Value("Berg"), Value::string(text), Value(1)}),
+              short_one = list({Value(T0 + 1), Value("Berg"), Value("Short one"), Value(1)});
+  store_set(Value("main"), Value("ChatMessages"), list({long_one, short_one}));
+  store_set(Value("main"), Value(chat_no_answer_key), list({short_one, long_one}));
+  const Value rows = build_chat_list(Value("Berg"));
+  ASSERT_EQ(list_length(rows), 2);
+  const Value held = list_ref(list_ref(rows, 0), 2);
+  EXPECT_TRUE(equal(held, Value::string(text.substr(0, DRAWN_TEXT_LIMIT - 3) + U"..." + mark)))
+      << write(held).substr(0, 40);
+  EXPECT_TRUE(equal(drawn_text(held), drawn_text(Value::string(text + mark))));
+  EXPECT_EQ(display(list_ref(list_ref(rows, 1), 2)), "Short one (may not have arrived)");
 }
 
 TEST_F(ChatTest, LeavingTheChatByThePopupRestoresTheMenuAndTheView) {
