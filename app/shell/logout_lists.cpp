@@ -114,30 +114,35 @@ LogoutLists logout_lists(const Value& key, const Value& last_update, const Value
   struct Entry {
     bool chat;
     size_t index;
-    bool keep_last;  // an unanswered alert: left out only after every other record
+    bool alone_too_large;  // does not fit even alone: left out first, so that it costs no other
+    bool keep_last;        // an unanswered alert: left out only after every other record
     double time;
+    Cost cost;
   };
   Value alerts_end, chats_end;
   const std::vector<Value> a = elements(alerts, alerts_end), c = elements(chats, chats_end);
+  Value head = request_of(key, last_update, alerts_end, chats_end);
+  Cost total;
+  total.data += object_to_u8vector(head).hlength();
+  count_values(head, total);
+  const Cost head_cost = total;
   std::vector<Entry> order;
-  for (size_t i = 0; i < a.size(); ++i) order.push_back({false, i, unanswered_alert_p(a[i]), time_of(a[i])});
-  for (size_t i = 0; i < c.size(); ++i) order.push_back({true, i, false, time_of(c[i])});
+  auto add = [&](bool chat, size_t i, const Value& record, bool keep_last) {
+    Cost cost = cost_of(record), alone = head_cost;
+    alone += cost;
+    order.push_back({chat, i, !alone.within(limits), keep_last, time_of(record), cost});
+    total += cost;
+  };
+  for (size_t i = 0; i < a.size(); ++i) add(false, i, a[i], unanswered_alert_p(a[i]));
+  for (size_t i = 0; i < c.size(); ++i) add(true, i, c[i], false);
   std::stable_sort(order.begin(), order.end(), [](const Entry& x, const Entry& y) {
+    if (x.alone_too_large != y.alone_too_large) return x.alone_too_large;
     return x.keep_last != y.keep_last ? y.keep_last : x.time < y.time;
   });
 
   // The first guess from the records' costs, then more left out until the request fits.
-  std::vector<Cost> costs;
-  Cost total;
-  for (const Entry& e : order) {
-    costs.push_back(cost_of(e.chat ? c[e.index] : a[e.index]));
-    total += costs.back();
-  }
-  Value head = request_of(key, last_update, alerts_end, chats_end);
-  total.data += object_to_u8vector(head).hlength();
-  count_values(head, total);
   size_t k = 0;
-  while (k < order.size() && !total.within(limits)) total -= costs[k++];
+  while (k < order.size() && !total.within(limits)) total -= order[k++].cost;
 
   for (;;) {
     std::vector<bool> drop_a(a.size(), false), drop_c(c.size(), false);

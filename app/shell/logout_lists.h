@@ -27,10 +27,10 @@ struct LogoutLists {
 };
 
 // The lists of the request ("LOGOUT" key last-update alerts chats) within limits. When the
-// request does not fit, the oldest records are left out, answered alerts and chat records
-// first: an unanswered alert (positive priority) is left out only when the unanswered alerts
-// alone do not fit. What ends a list that is not proper stays its end, and a value that is not a
-// list is passed on as it is.
+// request does not fit, a record that would not fit even alone is left out first; then the
+// oldest records are, answered alerts and chat records first: an unanswered alert (positive
+// priority) is left out only when the unanswered alerts alone do not fit. What ends a list that is not proper stays its
+// end, and a value that is not a list is passed on as it is.
 LogoutLists logout_lists(const Value& key, const Value& last_update, const Value& alerts, const Value& chats,
                          const LogoutLimits& limits);
 

@@ -164,6 +164,36 @@ TEST(LogoutLists, TimesThatAreNotNumbersCountAsTheOldest) {
   }
 }
 
+// A record that does not fit even alone goes first, whatever its age or priority, so that it costs
+// no other record its place: the newest unanswered alert with a text too long for the request
+// leaves every older one in the list.
+TEST(LogoutLists, ARecordTooLargeAloneCostsNoOther) {
+  const Value huge =
+      list({Value(110.0), Value("OR2"), Value::string(std::u32string(5000, U'x')), Value(3), Value(false)});
+  const Value alerts = Value::cons(huge, ALERTS);
+  const LogoutLimits limits{object_to_u8vector(request(ALERTS, CHATS)).hlength(), {kMax, kMax}};
+  LogoutLists got = logout_lists(KEY, UPDATE, alerts, CHATS, limits);
+  EXPECT_EQ(write(got.alerts), write(ALERTS));
+  EXPECT_EQ(write(got.chats), write(CHATS));
+  EXPECT_EQ(got.dropped, 1u);
+  EXPECT_EQ(got.dropped_unanswered, 1u);
+}
+
+// What ends an improper list, or a list that is no list at all, goes back as it came, and its
+// cost counts: the records are fitted beside it.
+TEST(LogoutLists, TheEndOfAListGoesBackAsItCame) {
+  const Value end = Value("the end");
+  const Value alerts = Value::cons(alert(100, 2), Value::cons(alert(90, -8), end));
+  const Value want = Value::cons(alert(100, 2), end);
+  LogoutLists got = logout_lists(KEY, UPDATE, alerts, Value(7),
+                                 LogoutLimits{object_to_u8vector(request(want, Value(7))).hlength(), {kMax, kMax}});
+  EXPECT_EQ(write(got.alerts), write(want));
+  EXPECT_EQ(write(got.chats), "7");
+  EXPECT_EQ(got.dropped, 1u);
+  got = logout_lists(KEY, UPDATE, alerts, Value(7), LogoutLimits{kMax, {kMax, kMax}});
+  EXPECT_TRUE(eq(got.alerts, alerts)) << "what fits goes as it is";
+}
+
 // A list that is absent (false) is sent as false; the other one is still fitted.
 TEST(LogoutLists, AbsentListStaysFalse) {
   const Value want = request(list({alert(100, 2)}), Value(false));
