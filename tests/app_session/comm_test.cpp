@@ -27,6 +27,14 @@ class CommTest : public Session {
   }
   static void turn() { comm::turn(Value("main")); }
 
+  // The WARNING lines logged about one command's replies.
+  std::vector<std::string> warnings_of(const std::string& command) const {
+    std::vector<std::string> out;
+    for (const auto& l : lines("WARNING"))
+      if (l.rfind(command + ":", 0) == 0) out.push_back(l);
+    return out;
+  }
+
   // Runs a turn in a thread of its own; `watch` is called between the test thread's short sleeps
   // until the turn has ended.
   void turn_aside(const std::function<void()>& watch) {
@@ -275,12 +283,7 @@ TEST_F(CommTest, RepliesOfTheWrongKindStoreNothing) {
 // is dropped at every poll, and named in the log once per login; the rooms named are bounded, so
 // that a server naming ever new rooms grows neither the log nor the memory.
 TEST_F(CommTest, AnOverviewRoomWithoutAStoreIsNamedOncePerLogin) {
-  auto overview_warnings = [this] {
-    std::vector<std::string> out;
-    for (const auto& l : lines("WARNING"))
-      if (l.rfind("GETOVERVIEW:", 0) == 0) out.push_back(l);
-    return out;
-  };
+  auto overview_warnings = [this] { return warnings_of("GETOVERVIEW"); };
   const Value reply =
       list({list({Value("OR9"), list({Value("hr"), Value(50)})}), list({Value("OR1"), list({Value("hr"), Value(70)})}),
             list({Value("X1"), list({Value("hr"), Value(60)})})});
@@ -317,12 +320,7 @@ TEST_F(CommTest, AnOverviewRoomWithoutAStoreIsNamedOncePerLogin) {
 // and all; its line is written once per login, and again when what cannot be read changes or comes
 // back after a list without it. The login's list is not a turn's and keeps its line.
 TEST_F(CommTest, AnUnreadReminderElementIsNamedOncePerLogin) {
-  auto reminder_warnings = [this] {
-    std::vector<std::string> out;
-    for (const auto& l : lines("WARNING"))
-      if (l.rfind("GETREMINDERS:", 0) == 0) out.push_back(l);
-    return out;
-  };
+  auto reminder_warnings = [this] { return warnings_of("GETREMINDERS"); };
   const Value meeting = list({Value("OR1"), Value("Meeting"), Value(2)});
   const Value odd = list({Value("OR1"), Value("Meeting")});  // no "when"
   const Value with_odd = list({meeting, odd});
