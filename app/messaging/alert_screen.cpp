@@ -122,9 +122,7 @@ void alert_select(const Value& g, const Value& wgt, int, const Value&, const Val
   Value rec = list_ref(alerts, i);
   if (!alert_record_p(rec)) return;
   client_state().messaging.selected_alert = rec;
-  const Value& sender = list_ref(rec, 1);
-  const Value& body = list_ref(rec, 2);
-  const Value& p = list_ref(rec, 3);
+  const Value sender = alert::sender(rec), body = alert::body(rec), p = alert::priority(rec);
 
   set(client_state().messaging.alert_detail_list, "list", list({alert_list_row(rec)}));
   hide_alert_close_button(unanswered_alert_p(rec));
@@ -142,7 +140,7 @@ void alert_select(const Value& g, const Value& wgt, int, const Value&, const Val
           text_of({U"Please come to ", drawn_text(sender).str(), alert ? U" soon." : U" now!"}));
     }
     // An extra part without the expected pieces leaves the lines it lacks empty.
-    const Value& extra = list_ref(rec, 5);
+    const Value extra = alert::extra(rec);
     const std::array<Value, 3> vitals = vital_lines(extra.is_string() ? std::u32string_view(extra.str()) : U"");
     set(client_state().messaging.response_vitals, "label", vitals[0]);
     set(client_state().messaging.response_vitals2, "label", vitals[1]);

@@ -79,13 +79,12 @@ Value build_chat_list(const Value& partner) {
     // The view shows a record's text, one that is no text as "?", and draws no more of it than
     // drawn_text keeps: only that much is copied before the mark.
     const Value text = chat::text(rec);
-    if (marked)
-      out.push(list({chat::time(rec), chat::partner(rec),
-                     Value::string(shown_text(text).str() + Value(no_answer_mark).str()), chat::flag(rec)}));
-    else if (!text.is_string())
-      out.push(list({chat::time(rec), chat::partner(rec), shown_text(text), chat::flag(rec)}));
-    else
+    if (!marked && text.is_string()) {
       out.push(rec);
+      continue;
+    }
+    const Value shown = marked ? Value::string(shown_text(text).str() + Value(no_answer_mark).str()) : shown_text(text);
+    out.push(list({chat::time(rec), chat::partner(rec), shown, chat::flag(rec)}));
   }
   return out.finish();
 }

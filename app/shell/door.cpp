@@ -403,19 +403,10 @@ Value user_pairs(const Value& reply) {
 bool room_name_p(const Value& v) { return v.is_string() && !v.str().empty() && v.str() != U"main"; }
 
 Value room_names(const Value& reply, const char* where, Value* given) {
-  if (!proper(reply)) {
-    if (reply.truthy()) log_warning(std::string(where) + ": the reply is not a list: " + excerpt(reply));
-    return Value(false);
-  }
-  ListBuilder whole;
-  Unread note(where);
-  for (Value p = reply; p.is_pair(); p = p.cdr()) {
-    if (!room_name_p(p.car())) note.note(p.car());
-    whole.push(p.car());
-  }
-  note.finish();
-  if (given) *given = whole.finish();
-  return room_names_of(reply);
+  const Value whole = keep_whole(reply, where, [](const Value& v) { return room_name_p(v) ? v : Value(false); });
+  if (whole.is_false()) return whole;
+  if (given) *given = whole;
+  return room_names_of(whole);
 }
 
 Value room_names_of(const Value& given) {

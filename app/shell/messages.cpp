@@ -288,11 +288,7 @@ Value expire_messages(const Value& records, const Value& max_age) {
 
 Value with_list_end(const Value& records, const Value& end) {
   if (end.is_absent() || end.is_false() || end.is_null()) return records;
-  std::vector<Value> elements;
-  for (Value r = records; r.is_pair(); r = r.cdr()) elements.push_back(r.car());
-  Value out = end;
-  for (auto it = elements.rbegin(); it != elements.rend(); ++it) out = Value::cons(*it, out);
-  return out;
+  return list_append(is_list(records) ? records : Value::null(), end);
 }
 
 }  // namespace tavimo
